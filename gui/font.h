@@ -1,0 +1,58 @@
+// The system's bitmap font: a proportional font of one height, drawn
+// straight into screen memory in one colour. Record k is the glyph of
+// character code 32 + k.
+#ifndef GUI_FONT_H
+#define GUI_FONT_H
+
+#include <cstdint>
+#include <memory>
+
+#include "files/errors.h"
+
+struct fontblock {
+  signed char charwidth = 0;
+  std::int16_t bmpsize = 0;
+  std::unique_ptr<unsigned char[]> bitmap;  // height rows of charwidth bytes
+};
+
+class font {
+ public:
+  static constexpr int FIRST_CODE = 32;
+  static constexpr int HEADER_SIZE = 20;
+  static constexpr int IMPORTED_RECORDS = 96;
+
+  int load(const char* filename);
+  int save(const char* filename) const;
+  int importbmp(const char* filename);
+
+  void printchar(char ascii, int x, int y, unsigned char color) const;
+  void printstring(const char* string, int x, int y, unsigned char color) const;
+  int getwidth(char ascii) const;
+  int getwidth(const char* string) const;
+  int getheight() const { return height; }
+  int gethspacing() const { return hspacing; }
+  int getmaxwidth() const { return maxwidth; }
+
+  // The glyph of a code, or null for a code the font does not cover.
+  const fontblock* glyph(char ascii) const;
+  int getnumofchrs() const { return numofchrs; }
+
+  // Builds a font from glyphs in memory (the font tools use this).
+  int setglyphs(int glyph_height, int spacing, int count, const signed char* widths,
+                const unsigned char* const* bitmaps);
+
+ private:
+  char sig[3] = {0, 0, 0};
+  signed char format = 0;
+  signed char height = 0;
+  signed char cset = 0;
+  std::int16_t numofchrs = 0;
+  signed char maxwidth = 0;
+  signed char hspacing = 0;
+  char reserved[10] = {};
+  std::unique_ptr<fontblock[]> fblock;
+};
+
+extern font basefont;
+
+#endif

@@ -1,0 +1,19 @@
+// The terminal the program was started from: text mode's screen and
+// keyboard.
+#ifndef PLATFORM_CONSOLE_H
+#define PLATFORM_CONSOLE_H
+
+#include <string>
+
+namespace console {
+
+void write(const std::string& text);
+// Whether a key can be read without waiting.
+bool key_ready();
+// Reads one key without echo; its bytes are the BIOS codes (0 and a scan
+// code for an extended key). End of input counts as Enter.
+std::string read_key();
+
+}  // namespace console
+
+#endif

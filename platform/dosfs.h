@@ -1,0 +1,86 @@
+// DOS files and directories on the host file system.
+//
+// Drive C: is the world folder (the folder the program was started in, or
+// the one given to mount()). Paths are DOS paths: an optional drive
+// letter, '\' or '/' as separators, "." and "..". A path that begins with
+// a separator starts at the root of the drive, any other at its current
+// directory. ".." at the root stays at the root, so nothing outside the
+// world folder is reached. Names are looked up without regard to case; a
+// new file is created with its name as given. Directory searches report
+// names as DOS does: 8.3, upper case; host names that do not fit 8.3 are
+// left out. Only drive C: exists.
+#ifndef PLATFORM_DOSFS_H
+#define PLATFORM_DOSFS_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+// File attribute bits.
+constexpr int FA_RDONLY = 0x01;
+constexpr int FA_HIDDEN = 0x02;
+constexpr int FA_SYSTEM = 0x04;
+constexpr int FA_LABEL = 0x08;
+constexpr int FA_DIREC = 0x10;
+constexpr int FA_ARCH = 0x20;
+
+constexpr int DRIVE_C = 2;        // drive numbers as getdisk counts them: A: is 0
+constexpr int MAX_DIRECTORY = 64;  // getcurdir's buffer, terminator included
+constexpr int NAME_BUFFER = 13;    // an 8.3 name and its terminator
+
+struct found_entry {
+  std::string name;  // 8.3, upper case
+  int attrib;
+  long size;
+  unsigned short time;
+  unsigned short date;
+};
+
+// One directory search, as findfirst fills it and findnext moves it on.
+struct ffblk {
+  char ff_attrib = 0;
+  unsigned short ff_ftime = 0;
+  unsigned short ff_fdate = 0;
+  long ff_fsize = 0;
+  char ff_name[NAME_BUFFER] = {};
+
+  std::vector<found_entry> matches;  // the rest of the search
+  std::size_t next = 0;
+};
+
+// Makes host_root drive C: and its root the current directory of C:.
+// Until it is called, the host's working directory at first use serves.
+void mount(const std::string& host_root);
+
+// Searches the directory of path for names matching its last component
+// (a mask with '*' and '?', DOS rules). Attribute 0 finds ordinary files
+// (read-only and archive included); FA_DIREC adds directories, with "."
+// and ".." outside the root. Returns 0 when an entry was found, -1 else.
+int findfirst(const char* path, ffblk* block, int attrib);
+int findnext(ffblk* block);
+
+int getdisk();               // the current drive, A: = 0
+int setdisk(int drive);      // makes drive current if it exists; returns 26
+int getcurdir(int drive, char* directory);  // drive 0 = current, 1 = A:
+int chdir(const char* path);                // 0, or -1 when it is no directory
+
+// The host path a DOS path names, for opening an existing file or
+// directory (empty when it does not exist) or for creating one (empty
+// when its directory does not exist or the path leaves the drive).
+std::string existing_host_path(const char* path);
+std::string creatable_host_path(const char* path);
+
+// Opens a DOS path with a C stdio mode ("rb", "wb", "r+b", "ab").
+std::FILE* fopen(const char* path, const char* mode);
+int remove(const char* path);
+// Replaces to with from (both DOS paths) in one step where the host allows.
+int rename(const char* from, const char* to);
+
+// Whether name matches an 8.3 mask, DOS style ("*.*" matches every name).
+bool mask_matches(const char* mask, const char* name);
+
+}  // namespace dos
+
+#endif

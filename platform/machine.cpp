@@ -1,0 +1,185 @@
+#include "platform/machine.h"
+
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+constexpr int PORT_PEL_MASK = 0x3C6;
+constexpr int PORT_DAC_READ_INDEX = 0x3C7;
+constexpr int PORT_DAC_WRITE_INDEX = 0x3C8;
+constexpr int PORT_DAC_DATA = 0x3C9;
+constexpr int COMPONENT_MASK = 63;
+
+machine* installed = nullptr;
+
+int clamp(int value, int low, int high) {
+  return value < low ? low : (value > high ? high : value);
+}
+
+}  // namespace
+
+machine::machine() {
+  std::memset(screen_, 0, sizeof screen_);
+  std::memcpy(dac_, default_vga_palette(), sizeof dac_);
+  std::memcpy(cursor_masks_, DEFAULT_POINTER_MASKS, sizeof cursor_masks_);
+}
+
+void machine::set_video_mode(int mode) {
+  mode_ = mode;
+  if (mode == MODE_13H) {
+    std::memset(screen_, 0, sizeof screen_);
+    std::memcpy(dac_, default_vga_palette(), sizeof dac_);
+    pel_mask_ = 0xFF;
+  }
+  mode_changed();
+}
+
+void machine::set_register(int reg, int red, int green, int blue) {
+  std::uint8_t* entry = dac_ + 3 * (reg & 0xFF);
+  entry[0] = static_cast<std::uint8_t>(red & COMPONENT_MASK);
+  entry[1] = static_cast<std::uint8_t>(green & COMPONENT_MASK);
+  entry[2] = static_cast<std::uint8_t>(blue & COMPONENT_MASK);
+}
+
+void machine::get_register(int reg, std::uint8_t& red, std::uint8_t& green,
+                           std::uint8_t& blue) const {
+  const std::uint8_t* entry = dac_ + 3 * (reg & 0xFF);
+  red = entry[0];
+  green = entry[1];
+  blue = entry[2];
+}
+
+void machine::port_out(int port, std::uint8_t value) {
+  switch (port) {
+    case PORT_PEL_MASK:
+      pel_mask_ = value;
+      break;
+    case PORT_DAC_WRITE_INDEX:
+      dac_write_index_ = value;
+      dac_write_component_ = 0;
+      break;
+    case PORT_DAC_READ_INDEX:
+      dac_read_index_ = value;
+      dac_read_component_ = 0;
+      break;
+    case PORT_DAC_DATA:
+      dac_write_latch_[dac_write_component_++] = value;
+      if (dac_write_component_ == 3) {
+        set_register(dac_write_index_, dac_write_latch_[0], dac_write_latch_[1],
+                     dac_write_latch_[2]);
+        dac_write_index_ = (dac_write_index_ + 1) & 0xFF;
+        dac_write_component_ = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint8_t machine::port_in(int port) {
+  switch (port) {
+    case PORT_PEL_MASK:
+      return pel_mask_;
+    case PORT_DAC_WRITE_INDEX:
+      return static_cast<std::uint8_t>(dac_write_index_);
+    case PORT_DAC_DATA: {
+      std::uint8_t value = dac_[3 * dac_read_index_ + dac_read_component_++];
+      if (dac_read_component_ == 3) {
+        dac_read_index_ = (dac_read_index_ + 1) & 0xFF;
+        dac_read_component_ = 0;
+      }
+      return value;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool machine::mouse_reset() {
+  if (!driver_present_) return false;
+  cursor_level_ = -1;
+  mouse_column_ = MOUSE_COLUMNS / 2;
+  mouse_row_ = SCREEN_ROWS / 2;
+  std::memcpy(cursor_masks_, DEFAULT_POINTER_MASKS, sizeof cursor_masks_);
+  cursor_hotspot_[0] = 0;
+  cursor_hotspot_[1] = 0;
+  pointer_moved_by_program();
+  return true;
+}
+
+void machine::mouse_show() {
+  ++show_calls_;
+  if (cursor_level_ < 0) ++cursor_level_;
+}
+
+void machine::mouse_hide() {
+  ++hide_calls_;
+  --cursor_level_;
+}
+
+int machine::mouse_status(int& column, int& row) {
+  poll(poll_point::mouse);
+  column = mouse_column_;
+  row = mouse_row_;
+  return buttons_;
+}
+
+void machine::mouse_set_position(int column, int row) {
+  set_pointer(column, row);
+  pointer_moved_by_program();
+}
+
+void machine::mouse_set_shape(int hotspot_column, int hotspot_row, const int* masks) {
+  cursor_hotspot_[0] = hotspot_column;
+  cursor_hotspot_[1] = hotspot_row;
+  for (int i = 0; i < 32; ++i) cursor_masks_[i] = masks[i] & 0xFFFF;
+}
+
+void machine::set_pointer(int column, int row) {
+  mouse_column_ = clamp(column, 0, MOUSE_COLUMNS - 1);
+  mouse_row_ = clamp(row, 0, SCREEN_ROWS - 1);
+}
+
+bool machine::kbhit() {
+  poll(poll_point::kbhit);
+  if (!keys_.empty()) return true;
+  return mode_ == MODE_TEXT && text_kbhit();
+}
+
+int machine::getch() {
+  poll(poll_point::getch);
+  while (keys_.empty()) {
+    if (mode_ == MODE_TEXT)
+      wait_for_text_key();
+    else
+      wait_for_key();
+  }
+  int code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void machine::push_ascii(int code) { keys_.push_back(static_cast<std::uint8_t>(code)); }
+
+void machine::push_extended(int scan_code) {
+  keys_.push_back(0);
+  keys_.push_back(static_cast<std::uint8_t>(scan_code));
+}
+
+void machine::delay(unsigned milliseconds) {
+  advance_clock(milliseconds);
+  poll(poll_point::delay);
+  sleep(milliseconds);
+}
+
+void machine::write_stdout(const char* text) { emit_stdout(text); }
+
+void machine::exit(int status) { end_program(status); }
+
+machine& current() { return *installed; }
+
+void use_machine(machine* m) { installed = m; }
+
+}  // namespace pc

@@ -1,0 +1,157 @@
+// The PC the editor runs on: screen memory, colour registers, video mode,
+// mouse driver, keyboard buffer, clock and standard output.
+//
+// The rest of the program reaches the machine only through the free
+// functions in namespace pc (see pc.h). Two machines implement it: a real
+// SDL2 window (sdl_machine.h) and a scripted, headless one for tests
+// (scripted.h). Everything that behaves the same on both lives here.
+#ifndef PLATFORM_MACHINE_H
+#define PLATFORM_MACHINE_H
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace pc {
+
+constexpr int SCREEN_COLUMNS = 320;
+constexpr int SCREEN_ROWS = 200;
+constexpr int SCREEN_BYTES = SCREEN_COLUMNS * SCREEN_ROWS;
+constexpr int DAC_REGISTERS = 256;
+constexpr int MODE_TEXT = 3;
+constexpr int MODE_13H = 19;
+
+// Mouse driver columns run 0..639 in mode 13h, twice the screen columns.
+constexpr int MOUSE_COLUMNS = 640;
+
+// Shift flags as the keyboard BIOS reports them (bioskey(2)).
+constexpr int SHIFT_RIGHT = 1;
+constexpr int SHIFT_LEFT = 2;
+constexpr int SHIFT_CTRL = 4;
+constexpr int SHIFT_ALT = 8;
+constexpr int SHIFT_NUMLOCK = 32;
+constexpr int SHIFT_CAPSLOCK = 64;
+
+// The mode-13h default colour table the video BIOS loads: 256 × (r, g, b).
+const std::uint8_t* default_vga_palette();
+
+// The driver's default pointer: an arrow, hot spot at its tip.
+extern const int DEFAULT_POINTER_MASKS[32];
+
+// The places where the program asks the machine for input or time; a
+// machine presents the screen and takes input at these points.
+enum class poll_point { mouse, kbhit, getch, delay };
+
+class machine {
+ public:
+  machine();
+  virtual ~machine() = default;
+  machine(const machine&) = delete;
+  machine& operator=(const machine&) = delete;
+
+  // Video.
+  std::uint8_t* screen() { return screen_; }
+  const std::uint8_t* screen() const { return screen_; }
+  int video_mode() const { return mode_; }
+  void set_video_mode(int mode);
+
+  // Colour registers; components are kept to 6 bits as the DAC does.
+  void set_register(int reg, int red, int green, int blue);
+  void get_register(int reg, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const;
+  const std::uint8_t* registers() const { return dac_; }
+  std::uint8_t pixel_mask() const { return pel_mask_; }
+  void port_out(int port, std::uint8_t value);
+  std::uint8_t port_in(int port);
+
+  // Mouse driver (INT 33h semantics; columns in driver units 0..639).
+  bool mouse_reset();
+  void mouse_show();
+  void mouse_hide();
+  int mouse_status(int& column, int& row);
+  void mouse_set_position(int column, int row);
+  void mouse_set_shape(int hotspot_column, int hotspot_row, const int* masks);
+  bool pointer_visible() const { return cursor_level_ == 0; }
+  int show_calls() const { return show_calls_; }
+  int hide_calls() const { return hide_calls_; }
+  int pointer_column() const { return mouse_column_; }
+  int pointer_row() const { return mouse_row_; }
+
+  // Keyboard buffer.
+  bool kbhit();
+  int getch();
+  int shift_flags() const { return shift_flags_; }
+
+  // Clock, output, end of the program.
+  void delay(unsigned milliseconds);
+  std::uint64_t milliseconds() const { return clock_ms_; }
+  void write_stdout(const char* text);
+  [[noreturn]] void exit(int status);
+
+ protected:
+  // Called at every poll point before the machine answers.
+  virtual void poll(poll_point where) = 0;
+  // Blocks until the keyboard buffer holds a key (graphics mode).
+  virtual void wait_for_key() = 0;
+  // Text mode: whether a key waits outside the buffer (the terminal), and
+  // blocking until the buffer holds a key read in text mode.
+  virtual bool text_kbhit() = 0;
+  virtual void wait_for_text_key() = 0;
+  // Passes the milliseconds of a delay; the clock has already advanced.
+  virtual void sleep(unsigned milliseconds) = 0;
+  virtual void emit_stdout(const std::string& text) = 0;
+  [[noreturn]] virtual void end_program(int status) = 0;
+  virtual void mode_changed() {}
+  // The host pointer follows a position the program set.
+  virtual void pointer_moved_by_program() {}
+
+  // For implementations: the BIOS keyboard buffer holds bytes; an
+  // extended key is 0 followed by its scan code.
+  void push_ascii(int code);
+  void push_extended(int scan_code);
+  bool key_waiting() const { return !keys_.empty(); }
+  void set_shift_flags(int flags) { shift_flags_ = flags; }
+  void set_pointer(int column, int row);
+  void set_buttons(int buttons) { buttons_ = buttons; }
+  int buttons() const { return buttons_; }
+  void set_driver_present(bool present) { driver_present_ = present; }
+  void advance_clock(unsigned milliseconds) { clock_ms_ += milliseconds; }
+  const int* cursor_masks() const { return cursor_masks_; }
+  int cursor_hotspot_column() const { return cursor_hotspot_[0]; }
+  int cursor_hotspot_row() const { return cursor_hotspot_[1]; }
+
+ private:
+  std::uint8_t screen_[SCREEN_BYTES];
+  std::uint8_t dac_[DAC_REGISTERS * 3];
+  std::uint8_t pel_mask_ = 0xFF;
+  int mode_ = MODE_TEXT;
+
+  // DAC port state: the register being written or read and which of its
+  // three components comes next.
+  int dac_write_index_ = 0;
+  int dac_read_index_ = 0;
+  int dac_write_component_ = 0;
+  int dac_read_component_ = 0;
+  std::uint8_t dac_write_latch_[3] = {0, 0, 0};
+
+  bool driver_present_ = true;
+  int cursor_level_ = -1;
+  int show_calls_ = 0;
+  int hide_calls_ = 0;  // the driver's show counter: 0 shows the pointer
+  int mouse_column_ = 320;
+  int mouse_row_ = 100;
+  int buttons_ = 0;
+  int cursor_hotspot_[2] = {0, 0};
+  int cursor_masks_[32];  // 16 words of screen mask, 16 of pointer mask
+
+  std::deque<std::uint8_t> keys_;
+  int shift_flags_ = 0;
+  std::uint64_t clock_ms_ = 0;
+};
+
+// The machine the program runs on; set once at start (or per test).
+machine& current();
+void use_machine(machine* m);
+
+}  // namespace pc
+
+#endif

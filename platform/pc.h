@@ -1,0 +1,57 @@
+// The machine services the program is written against: video BIOS, VGA
+// colour ports, mouse driver, keyboard BIOS, timer, standard output and
+// process exit. Each forwards to the machine in use (machine.h).
+#ifndef PLATFORM_PC_H
+#define PLATFORM_PC_H
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+// Video BIOS and screen memory.
+inline int video_mode() { return current().video_mode(); }
+inline void set_video_mode(int mode) { current().set_video_mode(mode); }
+inline std::uint8_t* video_memory() { return current().screen(); }
+inline void bios_set_register(int reg, int red, int green, int blue) {
+  current().set_register(reg, red, green, blue);
+}
+inline void bios_get_register(int reg, std::uint8_t& red, std::uint8_t& green,
+                              std::uint8_t& blue) {
+  current().get_register(reg, red, green, blue);
+}
+void bios_set_registers(int first, int count, const std::uint8_t* rgb);
+void bios_get_registers(int first, int count, std::uint8_t* rgb);
+
+// I/O ports (only the VGA colour ports are wired).
+inline void outp(int port, std::uint8_t value) { current().port_out(port, value); }
+inline std::uint8_t inp(int port) { return current().port_in(port); }
+
+// Mouse driver; columns are driver units (0..639 in mode 13h).
+inline bool mouse_driver_reset() { return current().mouse_reset(); }
+inline void mouse_driver_show() { current().mouse_show(); }
+inline void mouse_driver_hide() { current().mouse_hide(); }
+inline int mouse_driver_status(int& column, int& row) {
+  return current().mouse_status(column, row);
+}
+inline void mouse_driver_set_position(int column, int row) {
+  current().mouse_set_position(column, row);
+}
+inline void mouse_driver_set_shape(int hotspot_column, int hotspot_row, const int* masks) {
+  current().mouse_set_shape(hotspot_column, hotspot_row, masks);
+}
+
+// Keyboard BIOS: kbhit, getch without echo (0 then the scan code for an
+// extended key) and the shift flags of bioskey(2).
+inline int kbhit() { return current().kbhit() ? 1 : 0; }
+inline int getch() { return current().getch(); }
+inline int shift_flags() { return current().shift_flags(); }
+
+inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
+inline void print(const char* text) { current().write_stdout(text); }
+[[noreturn]] inline void exit(int status) { current().exit(status); }
+
+}  // namespace pc
+
+#endif

@@ -1,0 +1,130 @@
+// A headless machine whose input comes from a script, for tests and for
+// scripted runs. Time is virtual: delay() advances a clock and returns.
+//
+// Steps are taken in order at the program's poll points (mouse status,
+// kbhit, getch, delay). A step is applied at a poll point and the next
+// one waits until the program has taken it: a pointer or button step
+// once the program has read the mouse status, a key once the program has
+// read it with getch, a wait once that many polls have passed. When the
+// program asks for input after the last step, or stops taking input for
+// a long time, the run stops with script_ended naming the last step
+// reached, and the screen is written as PNG beside the test's output.
+#ifndef PLATFORM_SCRIPTED_H
+#define PLATFORM_SCRIPTED_H
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+// Thrown out of a poll point when the script cannot go on.
+class script_ended : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by exit(): the program asked to end with this status.
+class program_exit : public std::runtime_error {
+ public:
+  explicit program_exit(int status);
+  int status;
+};
+
+enum class mouse_button { left = 1, right = 2 };
+
+struct text_match {
+  int x;
+  int y;
+  int colour;
+};
+
+class scripted_machine : public machine {
+ public:
+  scripted_machine();
+
+  // Script steps, in screen pixels (0..319, 0..199) unless named raw.
+  scripted_machine& move(int x, int y);
+  scripted_machine& move_raw(int column, int row);  // driver units
+  scripted_machine& press(mouse_button b = mouse_button::left);
+  scripted_machine& release(mouse_button b = mouse_button::left);
+  scripted_machine& click(int x, int y, mouse_button b = mouse_button::left);
+  scripted_machine& key(int ascii, int shift = 0);
+  scripted_machine& extended_key(int scan_code, int shift = 0);
+  scripted_machine& type(const std::string& text);
+  scripted_machine& wait_polls(int polls);
+
+  // Whether the mouse driver answers its reset.
+  void set_mouse_driver(bool present) { set_driver_present(present); }
+
+  // Where failure pictures go and what they are called.
+  void set_name(const std::string& name) { name_ = name; }
+  void set_output_folder(const std::string& folder) { folder_ = folder; }
+
+  std::size_t steps_left() const { return steps_.size() - next_step_; }
+  const std::string& output() const { return stdout_; }
+  void clear_output() { stdout_.clear(); }
+
+  // Writes the screen through the colour registers (and the pointer when
+  // it is shown and with_pointer is set) as an RGB PNG.
+  bool write_png(const std::string& path, bool with_pointer = false) const;
+
+  // The colour index at (x, y).
+  int pixel(int x, int y) const { return screen()[y * SCREEN_COLUMNS + x]; }
+
+  // Finds text drawn in a font: every ink pixel of the string in one
+  // colour and no pixel between them in that colour. Searches the
+  // rectangle given (the whole screen by default), top to bottom, left
+  // to right.
+  struct glyph_source {
+    virtual ~glyph_source() = default;
+    virtual int height() const = 0;
+    virtual int spacing() const = 0;
+    // Width of the glyph for code, and its ink at (row, column).
+    virtual int width(unsigned char code) const = 0;
+    virtual bool ink(unsigned char code, int row, int column) const = 0;
+  };
+  std::optional<text_match> find_text(const glyph_source& font, const std::string& text,
+                                      int left = 0, int top = 0, int right = SCREEN_COLUMNS,
+                                      int bottom = SCREEN_ROWS) const;
+
+ protected:
+  void poll(poll_point where) override;
+  void wait_for_key() override;
+  bool text_kbhit() override { return false; }
+  void wait_for_text_key() override { wait_for_key(); }
+  void sleep(unsigned) override {}
+  void emit_stdout(const std::string& text) override { stdout_ += text; }
+  [[noreturn]] void end_program(int status) override;
+
+ private:
+  enum class step_kind { move, press, release, key, extended_key, wait };
+  struct step {
+    step_kind kind;
+    int a;  // column, button, code or poll count
+    int b;  // row or shift flags
+    std::string describe() const;
+  };
+
+  scripted_machine& add(step s);
+  void apply(const step& s);
+  bool taken(poll_point where);
+  [[noreturn]] void fail(const std::string& why);
+
+  std::vector<step> steps_;
+  std::size_t next_step_ = 0;
+  bool step_pending_ = false;   // steps_[next_step_ - 1] applied, not yet taken
+  int polls_to_wait_ = 0;
+  long polls_without_progress_ = 0;
+  std::string stdout_;
+  std::string name_ = "scripted";
+  std::string folder_ = ".";
+};
+
+}  // namespace pc
+
+#endif

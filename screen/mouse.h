@@ -1,0 +1,26 @@
+// The mouse driver layer: one global record of the pointer, polled by
+// every screen, and show/hide calls that never nest.
+#ifndef SCREEN_MOUSE_H
+#define SCREEN_MOUSE_H
+
+#include <cstdint>
+
+struct mouseinfo {
+  std::int16_t x;        // column 0..319
+  std::int16_t y;        // row 0..199
+  std::int16_t button1;  // 1 while the left button is down
+  std::int16_t button2;  // 2 while the right button is down
+  std::int16_t shown;    // 1 while the pointer is displayed
+};
+
+extern mouseinfo mousestatus;
+
+void initmouse();
+int getmouseshown();
+void showmouse();
+void hidemouse();
+int getmousestatus();
+void setmousepos(int x, int y);
+void setmousecursor(int hotspot_x, int hotspot_y, const int* masks);
+
+#endif
