@@ -23,7 +23,6 @@ class font {
 
   int load(const char* filename);
   int save(const char* filename) const;
-  int importbmp(const char* filename);
 
   void printchar(char ascii, int x, int y, unsigned char color) const;
   void printstring(const char* string, int x, int y, unsigned char color) const;

@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pc {
@@ -28,6 +29,7 @@ machine::machine() {
 
 void machine::set_video_mode(int mode) {
   mode_ = mode;
+  ++mode_changes_;
   if (mode == MODE_13H) {
     std::memset(screen_, 0, sizeof screen_);
     std::memcpy(dac_, default_vga_palette(), sizeof dac_);
@@ -176,10 +178,29 @@ void machine::delay(unsigned milliseconds) {
 
 void machine::write_stdout(const char* text) { emit_stdout(text); }
 
-void machine::exit(int status) { end_program(status); }
+void machine::exit(int status) {
+  end_program(status);
+  std::abort();  // an implementation that returned from ending the program
+}
 
 machine& current() { return *installed; }
 
 void use_machine(machine* m) { installed = m; }
+
+}  // namespace pc
+
+#include "platform/pc.h"
+
+namespace pc {
+
+void bios_set_registers(int first, int count, const std::uint8_t* rgb) {
+  for (int i = 0; i < count; ++i)
+    current().set_register(first + i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
+
+void bios_get_registers(int first, int count, std::uint8_t* rgb) {
+  for (int i = 0; i < count; ++i)
+    current().get_register(first + i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
 
 }  // namespace pc

@@ -53,6 +53,7 @@ class machine {
   std::uint8_t* screen() { return screen_; }
   const std::uint8_t* screen() const { return screen_; }
   int video_mode() const { return mode_; }
+  int mode_changes() const { return mode_changes_; }
   void set_video_mode(int mode);
 
   // Colour registers; components are kept to 6 bits as the DAC does.
@@ -124,6 +125,7 @@ class machine {
   std::uint8_t dac_[DAC_REGISTERS * 3];
   std::uint8_t pel_mask_ = 0xFF;
   int mode_ = MODE_TEXT;
+  int mode_changes_ = 0;
 
   // DAC port state: the register being written or read and which of its
   // three components comes next.

@@ -1,0 +1,48 @@
+#include "platform/png_writer.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+namespace pc {
+
+namespace {
+
+bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool write_png_argb(const std::string& path, int width, int height, const std::uint32_t* argb) {
+  std::vector<png_byte> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int i = 0; i < width * height; ++i) {
+    rgb[3 * i] = static_cast<png_byte>(argb[i] >> 16);
+    rgb[3 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
+    rgb[3 * i + 2] = static_cast<png_byte>(argb[i]);
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = write_rows(file, width, height, rows);
+  return std::fclose(file) == 0 && written;
+}
+
+}  // namespace pc

@@ -1,0 +1,15 @@
+// Writing pictures as PNG files.
+#ifndef PLATFORM_PNG_WRITER_H
+#define PLATFORM_PNG_WRITER_H
+
+#include <cstdint>
+#include <string>
+
+namespace pc {
+
+// Writes width x height pixels of 0xAARRGGBB as an 8-bit RGB PNG.
+bool write_png_argb(const std::string& path, int width, int height, const std::uint32_t* argb);
+
+}  // namespace pc
+
+#endif

@@ -1,0 +1,60 @@
+#include "screen/mouse.h"
+
+#include "gui/guifunc.h"
+#include "platform/pc.h"
+#include "screen/vga.h"
+
+mouseinfo mousestatus = {0, 0, 0, 0, 0};
+
+namespace {
+
+constexpr int LEFT_BUTTON_BIT = 1;
+constexpr int RIGHT_BUTTON_BIT = 2;
+
+}  // namespace
+
+// Without a pointer device no dialog can be closed, so the program says
+// why in text mode, waits for a key there and ends.
+void initmouse() {
+  if (!pc::mouse_driver_reset()) {
+    closevga();
+    errmsg("No mouse driver installed!");
+    pc::exit(1);
+  }
+  mousestatus.shown = 0;
+}
+
+int getmouseshown() { return mousestatus.shown; }
+
+void showmouse() {
+  if (mousestatus.shown) return;
+  pc::mouse_driver_show();
+  mousestatus.shown = 1;
+}
+
+void hidemouse() {
+  if (!mousestatus.shown) return;
+  pc::mouse_driver_hide();
+  mousestatus.shown = 0;
+}
+
+int getmousestatus() {
+  int column = 0;
+  int row = 0;
+  const int buttons = pc::mouse_driver_status(column, row);
+  mousestatus.button1 = static_cast<std::int16_t>(buttons & LEFT_BUTTON_BIT);
+  mousestatus.button2 = static_cast<std::int16_t>(buttons & RIGHT_BUTTON_BIT);
+  mousestatus.x = static_cast<std::int16_t>(column / 2);
+  mousestatus.y = static_cast<std::int16_t>(row);
+  return mousestatus.button1;
+}
+
+void setmousepos(int x, int y) {
+  mousestatus.x = static_cast<std::int16_t>(x);
+  mousestatus.y = static_cast<std::int16_t>(y);
+  pc::mouse_driver_set_position(2 * x, y);
+}
+
+void setmousecursor(int hotspot_x, int hotspot_y, const int* masks) {
+  pc::mouse_driver_set_shape(hotspot_x, hotspot_y, masks);
+}

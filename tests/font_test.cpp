@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "gui/font.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+
+class font_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    initvga();
+    testing_support::make_test_font(f);
+  }
+  font f;
+  world_folder world;
+};
+
+TEST_F(font_test, strings_advance_by_width_and_spacing) {
+  // In the test font 'A' (65) is 2 wide and 'B' (66) 3 wide.
+  EXPECT_EQ(f.getwidth('A'), 2);
+  EXPECT_EQ(f.getwidth('B'), 3);
+  EXPECT_EQ(f.getwidth("AB"), 2 + 3 + 2 * f.gethspacing());
+  EXPECT_EQ(f.getwidth(""), 0);
+  EXPECT_EQ(f.getheight(), 3);
+  EXPECT_EQ(f.getmaxwidth(), 4);
+
+  f.printstring("", 10, 10, 4);
+  EXPECT_EQ(count_colour(4), 0);
+  f.printstring("AB", 10, 10, 4);
+  // 'A': a diagonal of 2 and a bottom row of 2 (one shared); 'B' starts
+  // after A's width and the spacing.
+  EXPECT_EQ(machine.pixel(10, 10), 4);
+  EXPECT_EQ(machine.pixel(11, 10), 0);
+  EXPECT_EQ(machine.pixel(13, 10), 4);
+  EXPECT_EQ(machine.pixel(12, 12), 0) << "the spacing column stays clear";
+  EXPECT_EQ(count_colour(4), 4 + 5);
+}
+
+TEST_F(font_test, background_pixels_keep_what_was_under_them) {
+  drawbox(0, 0, 40, 10, 7, 7);
+  f.printstring("AB", 5, 3, 4);
+  f.printstring("AB", 5, 3, 9);
+  EXPECT_EQ(count_colour(4), 0);
+  EXPECT_EQ(count_colour(9), 9);
+  EXPECT_EQ(count_colour(7), 400 - 9);
+}
+
+TEST_F(font_test, codes_outside_the_font_are_skipped) {
+  EXPECT_EQ(f.getwidth('\n'), 0);
+  EXPECT_EQ(f.getwidth(static_cast<char>(200)), 0);
+  EXPECT_EQ(f.getwidth("A\nB"), f.getwidth("AB"));
+  f.printstring("\x01\xff", 10, 10, 4);
+  EXPECT_EQ(count_colour(4), 0);
+}
+
+TEST_F(font_test, text_past_the_screen_edge_is_clipped) {
+  f.printstring("ABCDABCD", 315, 198, 4);
+  EXPECT_GT(count_colour(4), 0);
+}
+
+TEST_F(font_test, a_saved_font_has_the_file_layout_and_loads_back) {
+  ASSERT_EQ(f.save("TEST.FFF"), NO_ERROR);
+  const auto bytes = read_bytes(world / "TEST.FFF");
+  ASSERT_GE(bytes.size(), 20u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 3), "FFF");
+  EXPECT_EQ(bytes[4], 3) << "height";
+  EXPECT_EQ(bytes[6] | (bytes[7] << 8), 96) << "record count";
+  EXPECT_EQ(bytes[8], 4) << "widest glyph";
+  EXPECT_EQ(bytes[9], 1) << "spacing";
+  // The first record, the space (32 % 4 + 1 = 1 wide): width, size, 3 bytes.
+  EXPECT_EQ(bytes[20], 1);
+  EXPECT_EQ(bytes[21] | (bytes[22] << 8), 3);
+  std::size_t expected_size = 20;
+  for (int code = 32; code < 128; ++code) expected_size += 3 + (code % 4 + 1) * 3;
+  EXPECT_EQ(bytes.size(), expected_size);
+
+  font loaded;
+  ASSERT_EQ(loaded.load("test.fff"), NO_ERROR) << "names are found whatever their case";
+  EXPECT_EQ(loaded.getwidth("Hello, world"), f.getwidth("Hello, world"));
+  loaded.printstring("AB", 50, 50, 4);
+  f.printstring("AB", 50, 60, 9);
+  for (int x = 50; x < 60; ++x)
+    for (int y = 0; y < 3; ++y) EXPECT_EQ(machine.pixel(x, 50 + y) == 4, machine.pixel(x, 60 + y) == 9);
+}
+
+TEST_F(font_test, loading_refuses_bad_files_and_keeps_the_font) {
+  ASSERT_EQ(f.save("GOOD.FFF"), NO_ERROR);
+  const auto good = read_bytes(world / "GOOD.FFF");
+
+  auto changed = [&](std::size_t at, unsigned char value) {
+    auto bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  struct bad_file {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int result;
+  } cases[] = {
+      {"cut inside a record", {good.begin(), good.end() - 2}, FILE_READ_ERROR},
+      {"cut inside the header", {good.begin(), good.begin() + 12}, FILE_READ_ERROR},
+      {"glyph size disagrees with its width", changed(21, 4), INVALID_FORMAT_ERROR},
+      {"negative glyph width", changed(20, 0xFF), INVALID_FORMAT_ERROR},
+      {"negative record count", changed(7, 0x80), INVALID_FORMAT_ERROR},
+  };
+  font target;
+  ASSERT_EQ(target.load("GOOD.FFF"), NO_ERROR);
+  for (const bad_file& c : cases) {
+    write_bytes(world / "BAD.FFF", c.bytes);
+    EXPECT_EQ(target.load("BAD.FFF"), c.result) << c.what;
+    EXPECT_EQ(target.getwidth("AB"), f.getwidth("AB")) << c.what << ": the font stays as it was";
+  }
+  EXPECT_EQ(target.load("MISSING.FFF"), FILE_OPEN_ERROR);
+
+  write_bytes(world / "ODD.FFF", changed(0, 'X'));  // signature and format are not checked
+  auto odd = read_bytes(world / "ODD.FFF");
+  odd[3] = 7;
+  write_bytes(world / "ODD.FFF", odd);
+  EXPECT_EQ(target.load("ODD.FFF"), NO_ERROR);
+}
+
+}  // namespace

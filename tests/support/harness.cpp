@@ -1,0 +1,76 @@
+#include "support/harness.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "platform/dosfs.h"
+#include "screen/mouse.h"
+
+namespace testing_support {
+
+bool font_glyphs::ink(unsigned char code, int row, int column) const {
+  const fontblock* g = font_.glyph(static_cast<char>(code));
+  return g && g->bitmap && g->bitmap[row * g->charwidth + column] != 0;
+}
+
+void make_test_font(font& f) {
+  constexpr int count = 96;
+  constexpr int height = 3;
+  signed char widths[count];
+  std::vector<std::vector<unsigned char>> pixels(count);
+  const unsigned char* bitmaps[count];
+  for (int k = 0; k < count; ++k) {
+    const int width = (k + font::FIRST_CODE) % 4 + 1;
+    widths[k] = static_cast<signed char>(width);
+    pixels[k].assign(width * height, 0);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        pixels[k][row * width + column] = (row == height - 1 || row == column) ? 1 : 0;
+    bitmaps[k] = pixels[k].data();
+  }
+  ASSERT_EQ(f.setglyphs(height, 1, count, widths, bitmaps), NO_ERROR);
+}
+
+std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+world_folder::world_folder() {
+  std::random_device seed;
+  path_ = std::filesystem::temp_directory_path() /
+          ("mapweave-test-" + std::to_string(seed()) + std::to_string(seed()));
+  std::filesystem::create_directories(path_);
+  dos::mount(path_.string());
+}
+
+world_folder::~world_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void machine_test::SetUp() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  machine.set_name(name);
+  pc::use_machine(&machine);
+  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+}
+
+void machine_test::TearDown() { pc::use_machine(nullptr); }
+
+int machine_test::count_colour(int c) const {
+  int count = 0;
+  for (int i = 0; i < pc::SCREEN_BYTES; ++i) count += machine.screen()[i] == c;
+  return count;
+}
+
+}  // namespace testing_support

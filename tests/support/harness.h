@@ -1,0 +1,68 @@
+// What the tests share: a scripted machine installed for each test, a
+// world folder of the test's own, and fonts to draw and find text with.
+#ifndef TESTS_SUPPORT_HARNESS_H
+#define TESTS_SUPPORT_HARNESS_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/font.h"
+#include "platform/scripted.h"
+
+namespace testing_support {
+
+// Reads a font's glyphs for the scripted machine's text search.
+class font_glyphs : public pc::scripted_machine::glyph_source {
+ public:
+  explicit font_glyphs(const font& f) : font_(f) {}
+  int height() const override { return font_.getheight(); }
+  int spacing() const override { return font_.gethspacing(); }
+  int width(unsigned char code) const override { return font_.getwidth(static_cast<char>(code)); }
+  bool ink(unsigned char code, int row, int column) const override;
+
+ private:
+  const font& font_;
+};
+
+// A small font of its own for tests that measure and draw: height 3,
+// spacing 1; each code's glyph is as wide as (code % 4) + 1 with ink on
+// the diagonal and the whole bottom row.
+void make_test_font(font& f);
+
+// Bytes of a file, and a file made of bytes.
+std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// An empty folder mounted as drive C: for the length of a test.
+class world_folder {
+ public:
+  world_folder();
+  ~world_folder();
+  world_folder(const world_folder&) = delete;
+  world_folder& operator=(const world_folder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A test on the scripted machine: installed before the test, named after
+// it so that failure pictures say which test they belong to.
+class machine_test : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Counts the pixels of the screen that have colour c.
+  int count_colour(int c) const;
+
+  pc::scripted_machine machine;
+};
+
+}  // namespace testing_support
+
+#endif
