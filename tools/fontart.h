@@ -74,7 +74,8 @@ inline std::string nameof(int code) {
 
 class parser {
  public:
-  parser(int first_code, int count) : first(first_code), expected(count) {}
+  parser(int first_code, int count, int first_line)
+      : first(first_code), expected(count), linenumber(first_line - 1) {}
 
   // Returns an empty string when the art is good, else what is wrong and where.
   std::string run(const std::string& text, fontart& art) {
@@ -103,8 +104,8 @@ class parser {
   void takeheight(const std::string& line) {
     const int height = beginswithword(line, "height") ? numberafter(line, "height") : -1;
     if (height < 1 || height > MAX_HEIGHT)
-      return fail("line " + std::to_string(linenumber) + ": the art must begin with \"height N\", N from 1 to " +
-                  std::to_string(MAX_HEIGHT));
+      return failhere("the art must begin with \"height N\", N from 1 to " +
+                      std::to_string(MAX_HEIGHT));
     result.height = height;
   }
 
@@ -114,7 +115,7 @@ class parser {
     const int code = numberafter(line, "code");
     const int wanted = first + static_cast<int>(result.glyphs.size());
     if (code != wanted)
-      return fail("line " + std::to_string(linenumber) + ": expected \"code " + std::to_string(wanted) + "\"");
+      return failhere("expected \"code " + std::to_string(wanted) + "\"");
     result.glyphs.push_back(artglyph{});
     result.glyphs.back().code = code;
     result.glyphs.back().line = linenumber;
@@ -122,13 +123,15 @@ class parser {
 
   void takerow(const std::string& row) {
     if (result.glyphs.empty())
-      return fail("line " + std::to_string(linenumber) + ": a row before the first \"code\" line");
+      return failhere("a row before the first \"code\" line");
     artglyph& glyph = result.glyphs.back();
-    if (glyph.rows == result.height) return failat(glyph, "more than " + std::to_string(result.height) + " rows");
+    if (glyph.rows == result.height)
+      return failat(glyph, "more than " + std::to_string(result.height) + " rows");
     if (row.find_first_not_of("#.") != std::string::npos)
       return failat(glyph, "a row may hold only '#' and '.'");
     const int width = static_cast<int>(row.size());
-    if (glyph.rows == 0 && width > MAX_WIDTH) return failat(glyph, "wider than " + std::to_string(MAX_WIDTH));
+    if (glyph.rows == 0 && width > MAX_WIDTH)
+      return failat(glyph, "wider than " + std::to_string(MAX_WIDTH));
     if (glyph.rows > 0 && width != glyph.width)
       return failat(glyph, "row is " + std::to_string(width) + " wide, the glyph's first row is " +
                                std::to_string(glyph.width));
@@ -141,8 +144,8 @@ class parser {
     if (result.glyphs.empty()) return;
     const artglyph& glyph = result.glyphs.back();
     if (glyph.rows != result.height)
-      fail(nameof(glyph.code) + " (line " + std::to_string(glyph.line) + "): " + std::to_string(glyph.rows) +
-           " rows, expected " + std::to_string(result.height));
+      fail(nameof(glyph.code) + " (line " + std::to_string(glyph.line) + "): " +
+           std::to_string(glyph.rows) + " rows, expected " + std::to_string(result.height));
   }
 
   void checkcount() {
@@ -150,6 +153,10 @@ class parser {
     if (static_cast<int>(result.glyphs.size()) != expected)
       fail("the art holds " + std::to_string(result.glyphs.size()) + " glyphs, expected " +
            std::to_string(expected));
+  }
+
+  void failhere(const std::string& what) {
+    fail("line " + std::to_string(linenumber) + ": " + what);
   }
 
   void failat(const artglyph& glyph, const std::string& what) {
@@ -162,7 +169,7 @@ class parser {
 
   int first;
   int expected;
-  int linenumber = 0;
+  int linenumber;
   fontart result;
   std::string error;
 };
@@ -171,9 +178,11 @@ class parser {
 
 // Reads art holding exactly count glyphs, the first of them for first_code.
 // Returns an empty string when it is good, else a message naming the glyph
-// and line at fault; art is left alone then.
-inline std::string parsefontart(const std::string& text, int first_code, int count, fontart& art) {
-  return fontart_detail::parser(first_code, count).run(text, art);
+// and line at fault; art is left alone then. first_line is the number of
+// the text's first line where it sits in a larger file.
+inline std::string parsefontart(const std::string& text, int first_code, int count, fontart& art,
+                                int first_line = 1) {
+  return fontart_detail::parser(first_code, count, first_line).run(text, art);
 }
 
 // Hands parsed art to a font, spacing blank columns after each character.
