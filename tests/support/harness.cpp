@@ -6,6 +6,8 @@
 
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
+#include "tools/basefont_art.h"
+#include "tools/fontart.h"
 
 namespace testing_support {
 
@@ -30,6 +32,12 @@ void make_test_font(font& f) {
     bitmaps[k] = pixels[k].data();
   }
   ASSERT_EQ(f.setglyphs(height, 1, count, widths, bitmaps), NO_ERROR);
+}
+
+void make_system_font(font& f) {
+  fontart art;
+  ASSERT_EQ(parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art), "");
+  ASSERT_EQ(buildfont(art, 1, f), NO_ERROR);
 }
 
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {

@@ -32,6 +32,9 @@ class font_glyphs : public pc::scripted_machine::glyph_source {
 // the diagonal and the whole bottom row.
 void make_test_font(font& f);
 
+// The editor's own font, built from its glyph art.
+void make_system_font(font& f);
+
 // Bytes of a file, and a file made of bytes.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

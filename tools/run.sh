@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the editor (Release), makes the sample world the first time and
+# starts the editor in it. A world that is already there is never
+# overwritten.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target mapweave mkfont
+
+world=${MAPWEAVE_WORLD:-world}
+mkdir -p "$world"
+[ -e "$world/basefont.fff" ] || build/release/tools/mkfont "$world/basefont.fff"
+program=$PWD/build/release/mapweave
+cd "$world"
+exec "$program"
