@@ -13,6 +13,7 @@ namespace {
 // A program that polls this often without taking the step in front of it
 // is not going to take it.
 constexpr long POLLS_BEFORE_GIVING_UP = 200000;
+constexpr long POLLS_AFTER_LAST_STEP = 1000;
 
 std::string default_output_folder() {
   const char* folder = std::getenv("MAPWEAVE_TEST_OUTPUT");
@@ -41,6 +42,10 @@ std::string scripted_machine::step::describe() const {
       return "extended key " + std::to_string(a);
     case step_kind::wait:
       return "wait " + std::to_string(a) + " polls";
+    case step_kind::snapshot:
+      return "snapshot " + name;
+    case step_kind::call:
+      return "check";
   }
   return "?";
 }
@@ -50,18 +55,18 @@ scripted_machine& scripted_machine::add(step s) {
   return *this;
 }
 
-scripted_machine& scripted_machine::move(int x, int y) { return add({step_kind::move, 2 * x, y}); }
+scripted_machine& scripted_machine::move(int x, int y) { return add({step_kind::move, 2 * x, y, {}, {}}); }
 
 scripted_machine& scripted_machine::move_raw(int column, int row) {
-  return add({step_kind::move, column, row});
+  return add({step_kind::move, column, row, {}, {}});
 }
 
 scripted_machine& scripted_machine::press(mouse_button b) {
-  return add({step_kind::press, static_cast<int>(b), 0});
+  return add({step_kind::press, static_cast<int>(b), 0, {}, {}});
 }
 
 scripted_machine& scripted_machine::release(mouse_button b) {
-  return add({step_kind::release, static_cast<int>(b), 0});
+  return add({step_kind::release, static_cast<int>(b), 0, {}, {}});
 }
 
 scripted_machine& scripted_machine::click(int x, int y, mouse_button b) {
@@ -69,11 +74,11 @@ scripted_machine& scripted_machine::click(int x, int y, mouse_button b) {
 }
 
 scripted_machine& scripted_machine::key(int ascii, int shift) {
-  return add({step_kind::key, ascii & 0xFF, shift});
+  return add({step_kind::key, ascii & 0xFF, shift, {}, {}});
 }
 
 scripted_machine& scripted_machine::extended_key(int scan_code, int shift) {
-  return add({step_kind::extended_key, scan_code & 0xFF, shift});
+  return add({step_kind::extended_key, scan_code & 0xFF, shift, {}, {}});
 }
 
 scripted_machine& scripted_machine::type(const std::string& text) {
@@ -81,7 +86,15 @@ scripted_machine& scripted_machine::type(const std::string& text) {
   return *this;
 }
 
-scripted_machine& scripted_machine::wait_polls(int polls) { return add({step_kind::wait, polls, 0}); }
+scripted_machine& scripted_machine::wait_polls(int polls) { return add({step_kind::wait, polls, 0, {}, {}}); }
+
+scripted_machine& scripted_machine::snapshot(const std::string& name) {
+  return add({step_kind::snapshot, 0, 0, name, {}});
+}
+
+scripted_machine& scripted_machine::call(std::function<void()> check) {
+  return add({step_kind::call, 0, 0, {}, std::move(check)});
+}
 
 void scripted_machine::apply(const step& s) {
   const bool is_key = s.kind == step_kind::key || s.kind == step_kind::extended_key;
@@ -106,6 +119,12 @@ void scripted_machine::apply(const step& s) {
     case step_kind::wait:
       polls_to_wait_ = s.a;
       break;
+    case step_kind::snapshot:
+      write_png(folder_ + "/" + s.name + ".png", true);
+      break;
+    case step_kind::call:
+      s.check();
+      break;
   }
 }
 
@@ -121,6 +140,9 @@ bool scripted_machine::taken(poll_point where) {
       return !key_waiting();
     case step_kind::wait:
       return polls_to_wait_-- <= 0;
+    case step_kind::snapshot:
+    case step_kind::call:
+      return true;
   }
   return true;
 }
@@ -138,9 +160,13 @@ void scripted_machine::poll(poll_point where) {
     return;
   }
   if (next_step_ == steps_.size()) {
-    if (where != poll_point::delay) fail("the program asked for input after the last step");
+    // A program needs a few polls to see the end of the last step (the
+    // release after a click, say); one that goes on polling wants more.
+    if (where != poll_point::delay && ++polls_after_last_step_ > POLLS_AFTER_LAST_STEP)
+      fail("the program asked for input after the last step");
     return;
   }
+  polls_after_last_step_ = 0;
   apply(steps_[next_step_++]);
   step_pending_ = true;
   polls_without_progress_ = 0;

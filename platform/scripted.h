@@ -6,13 +6,14 @@
 // one waits until the program has taken it: a pointer or button step
 // once the program has read the mouse status, a key once the program has
 // read it with getch, a wait once that many polls have passed. When the
-// program asks for input after the last step, or stops taking input for
-// a long time, the run stops with script_ended naming the last step
+// program waits for a key after the last step, goes on polling long after
+// it, or stops taking input for a long time, the run stops with script_ended naming the last step
 // reached, and the screen is written as PNG beside the test's output.
 #ifndef PLATFORM_SCRIPTED_H
 #define PLATFORM_SCRIPTED_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,12 @@ class scripted_machine : public machine {
   scripted_machine& extended_key(int scan_code, int shift = 0);
   scripted_machine& type(const std::string& text);
   scripted_machine& wait_polls(int polls);
+  // Writes the screen (with the pointer) as <output folder>/<name>.png
+  // when the program reaches this step.
+  scripted_machine& snapshot(const std::string& name);
+  // Runs a check of the test's own when the program reaches this step,
+  // for looking at the screen while a modal loop runs.
+  scripted_machine& call(std::function<void()> check);
 
   // Whether the mouse driver answers its reset.
   void set_mouse_driver(bool present) { set_driver_present(present); }
@@ -102,11 +109,13 @@ class scripted_machine : public machine {
   [[noreturn]] void end_program(int status) override;
 
  private:
-  enum class step_kind { move, press, release, key, extended_key, wait };
+  enum class step_kind { move, press, release, key, extended_key, wait, snapshot, call };
   struct step {
     step_kind kind;
     int a;  // column, button, code or poll count
     int b;  // row or shift flags
+    std::string name;  // of a snapshot
+    std::function<void()> check;
     std::string describe() const;
   };
 
@@ -120,6 +129,7 @@ class scripted_machine : public machine {
   bool step_pending_ = false;   // steps_[next_step_ - 1] applied, not yet taken
   int polls_to_wait_ = 0;
   long polls_without_progress_ = 0;
+  long polls_after_last_step_ = 0;
   std::string stdout_;
   std::string name_ = "scripted";
   std::string folder_ = ".";
