@@ -1,0 +1,700 @@
+#include "platform/sdl_machine.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/frame.h"
+#include "platform/sdl_geometry.h"
+
+namespace pc {
+
+namespace {
+
+constexpr char WINDOW_TITLE[] = "Mapweave";
+// Presents come at most this often; a change waits no longer than this.
+constexpr Uint64 FRAME_MS = 15;
+// Polls with nothing new before the machine takes the program for idle
+// and waits for input instead of returning at once.
+constexpr int QUIET_POLLS_BEFORE_WAITING = 8;
+// A change of the picture this long after the last input is the program
+// working on its own (drawing progress, say) between polls with nothing
+// new; it is not taken for idle for a while after.
+constexpr Uint64 REACTION_MS = 100;
+constexpr Uint64 WORKING_MS = 1000;
+// How long an idle wait lasts without input. It bounds how late a pointer
+// pushed beyond the window (which sends no events) is noticed.
+constexpr int IDLE_WAIT_MS = 30;
+// How long the pointer ignores the host after a warp the host has not yet
+// caught up with.
+constexpr Uint64 WARP_SETTLE_MS = 250;
+// Button changes kept for the program to see one at a time; a program
+// that stops reading the mouse does not build up a backlog of clicks.
+constexpr std::size_t MAX_QUEUED_BUTTON_STATES = 8;
+
+constexpr int KEY_ENTER = 13;
+constexpr int KEY_ESC = 27;
+constexpr int KEY_BACKSPACE = 8;
+constexpr int KEY_TAB = 9;
+constexpr int SCAN_SHIFT_TAB = 15;
+constexpr int BUTTON_LEFT = 1;
+constexpr int BUTTON_RIGHT = 2;
+
+// The BIOS scan codes of Alt with a letter, a to z.
+constexpr int ALT_LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// A key the BIOS reports as 0 and a scan code, plain and with Ctrl (0
+// where Ctrl has no code of its own and the plain one is sent).
+struct extended_key {
+  SDL_Scancode scancode;
+  int plain;
+  int with_ctrl;
+};
+
+constexpr extended_key EXTENDED_KEYS[] = {
+    {SDL_SCANCODE_UP, 72, 141},     {SDL_SCANCODE_DOWN, 80, 145},
+    {SDL_SCANCODE_LEFT, 75, 115},   {SDL_SCANCODE_RIGHT, 77, 116},
+    {SDL_SCANCODE_HOME, 71, 119},   {SDL_SCANCODE_END, 79, 117},
+    {SDL_SCANCODE_PAGEUP, 73, 132}, {SDL_SCANCODE_PAGEDOWN, 81, 118},
+    {SDL_SCANCODE_INSERT, 82, 0},   {SDL_SCANCODE_DELETE, 83, 0},
+};
+
+// With Num Lock off the keypad digits are the cursor keys.
+constexpr extended_key KEYPAD_CURSOR_KEYS[] = {
+    {SDL_SCANCODE_KP_8, 72, 141},     {SDL_SCANCODE_KP_2, 80, 145},
+    {SDL_SCANCODE_KP_4, 75, 115},     {SDL_SCANCODE_KP_6, 77, 116},
+    {SDL_SCANCODE_KP_7, 71, 119},     {SDL_SCANCODE_KP_1, 79, 117},
+    {SDL_SCANCODE_KP_9, 73, 132},     {SDL_SCANCODE_KP_3, 81, 118},
+    {SDL_SCANCODE_KP_0, 82, 0},       {SDL_SCANCODE_KP_PERIOD, 83, 0},
+};
+
+// Keypad + and - have codes of their own only with Ctrl; plain, they come
+// as text.
+constexpr extended_key CTRL_KEYPAD_KEYS[] = {
+    {SDL_SCANCODE_KP_PLUS, 0, 144},
+    {SDL_SCANCODE_KP_MINUS, 0, 142},
+};
+
+template <std::size_t N>
+int scan_code_in(const extended_key (&table)[N], SDL_Scancode scancode, bool ctrl) {
+  for (const extended_key& key : table)
+    if (key.scancode == scancode) return ctrl && key.with_ctrl ? key.with_ctrl : key.plain;
+  return 0;
+}
+
+// F1..F10: plain 59.., Shift 84.., Ctrl 94.., Alt 104...
+int function_key_scan(SDL_Scancode scancode, Uint16 mod) {
+  if (scancode < SDL_SCANCODE_F1 || scancode > SDL_SCANCODE_F10) return 0;
+  const int number = scancode - SDL_SCANCODE_F1;
+  if (mod & KMOD_ALT) return 104 + number;
+  if (mod & KMOD_CTRL) return 94 + number;
+  if (mod & KMOD_SHIFT) return 84 + number;
+  return 59 + number;
+}
+
+int bios_shift_flags(SDL_Keymod mod) {
+  int flags = 0;
+  if (mod & KMOD_RSHIFT) flags |= SHIFT_RIGHT;
+  if (mod & KMOD_LSHIFT) flags |= SHIFT_LEFT;
+  if (mod & KMOD_CTRL) flags |= SHIFT_CTRL;
+  if (mod & KMOD_ALT) flags |= SHIFT_ALT;
+  if (mod & KMOD_NUM) flags |= SHIFT_NUMLOCK;
+  if (mod & KMOD_CAPS) flags |= SHIFT_CAPSLOCK;
+  return flags;
+}
+
+bool is_enter(SDL_Scancode scancode) {
+  return scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+}
+
+// The letter (0 for A .. 25 for Z) of a key, by the layout's meaning so
+// that Ctrl+Z is Z wherever Z sits; by its place on the keyboard where
+// the layout has no Latin letters. -1 for other keys.
+int letter_of(const SDL_Keysym& keysym) {
+  if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) return keysym.sym - SDLK_a;
+  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z &&
+      keysym.sym >= 128)
+    return keysym.scancode - SDL_SCANCODE_A;
+  return -1;
+}
+
+// The ASCII code of a key that is a control character on the PC (Enter,
+// Esc, Backspace, Tab, Ctrl with a letter), or 0.
+int control_ascii(const SDL_Keysym& keysym) {
+  const SDL_Scancode scancode = keysym.scancode;
+  if (is_enter(scancode)) return KEY_ENTER;
+  if (scancode == SDL_SCANCODE_ESCAPE) return KEY_ESC;
+  if (scancode == SDL_SCANCODE_BACKSPACE) return KEY_BACKSPACE;
+  if (scancode == SDL_SCANCODE_TAB && !(keysym.mod & KMOD_SHIFT)) return KEY_TAB;
+  const int letter = letter_of(keysym);
+  if (letter >= 0 && (keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT)) return letter + 1;
+  return 0;
+}
+
+// The scan code of a key the BIOS sends as 0 and a scan code, or 0.
+int extended_scan(const SDL_Keysym& keysym) {
+  const SDL_Scancode scancode = keysym.scancode;
+  const bool ctrl = keysym.mod & KMOD_CTRL;
+  if (scancode == SDL_SCANCODE_TAB) return SCAN_SHIFT_TAB;  // Tab alone went as ASCII
+  int scan = scan_code_in(EXTENDED_KEYS, scancode, ctrl);
+  if (!scan && !(keysym.mod & KMOD_NUM)) scan = scan_code_in(KEYPAD_CURSOR_KEYS, scancode, ctrl);
+  if (!scan && ctrl) scan = scan_code_in(CTRL_KEYPAD_KEYS, scancode, ctrl);
+  if (!scan) scan = function_key_scan(scancode, keysym.mod);
+  const int letter = letter_of(keysym);
+  if (!scan && (keysym.mod & KMOD_ALT) && letter >= 0) scan = ALT_LETTER_SCAN[letter];
+  return scan;
+}
+
+Uint64 now_ms() { return SDL_GetTicks64(); }
+
+// What the program has on show besides screen memory and the colour
+// registers; a change in any of it needs a present.
+struct picture_state {
+  std::uint8_t pel_mask = 0;
+  bool pointer_shown = false;
+  int pointer_x = -1;
+  int pointer_y = -1;
+  int hotspot_x = 0;
+  int hotspot_y = 0;
+  int masks[32] = {};
+};
+
+bool operator==(const picture_state& a, const picture_state& b) {
+  return a.pel_mask == b.pel_mask && a.pointer_shown == b.pointer_shown &&
+         a.pointer_x == b.pointer_x && a.pointer_y == b.pointer_y && a.hotspot_x == b.hotspot_x &&
+         a.hotspot_y == b.hotspot_y && std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
+}
+
+}  // namespace
+
+struct sdl_machine::window {
+  explicit window(sdl_machine& owner) : m(owner) {}
+  ~window() { shut_down(); }
+  window(const window&) = delete;
+  window& operator=(const window&) = delete;
+
+  sdl_machine& m;
+  bool last_key_gave_code = false;
+  SDL_Window* sdl_window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  bool started = false;
+  bool shown = false;
+
+  // What the program had on show at the last poll, to tell a poll that
+  // changed the picture from one that did not.
+  std::vector<std::uint8_t> seen_screen = std::vector<std::uint8_t>(SCREEN_BYTES);
+  std::uint8_t seen_dac[DAC_REGISTERS * 3] = {};
+  picture_state seen_state;
+  bool dirty = false;  // a change not yet presented
+  Uint64 last_present = 0;
+  int quiet_polls = 0;
+  Uint64 last_input = 0;
+  Uint64 working_until = 0;
+  std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(SCREEN_BYTES);
+
+  // Button states from the host in order; each is shown to one mouse
+  // poll, so a click quicker than the program's loop is not lost.
+  std::deque<int> button_states;
+  int host_buttons = 0;
+
+  point last_local_pointer = {-1, -1};
+  point last_host_point = {-1, -1};
+  bool warp_pending = false;
+  point warp_target = {0, 0};
+  Uint64 warp_deadline = 0;
+  Uint64 global_query_time = ~Uint64{0};
+  point global_pointer = {0, 0};
+
+  // The modifiers of the last key pressed: text input comes after its key
+  // and carries none, and the current state may already be past it.
+  Uint16 last_key_mod = 0;
+
+  void start();
+  void open_window();
+  void shut_down();
+  void show();
+  void hide();
+
+  // What a poll found: input from the host, a change of the picture.
+  struct activity {
+    bool input = false;
+    bool picture_changed = false;
+  };
+
+  // A poll point of the program: waits for input first when it is idle.
+  void program_poll(poll_point where);
+  // One poll: events, pointer, shift flags, buttons, presenting.
+  activity refresh(poll_point where);
+  void note_activity(activity found);
+  bool idle() const;
+  int handle_pending_events();
+  bool handle(const SDL_Event& event);
+  void handle_window_event(const SDL_WindowEvent& event);
+  void key_down(const SDL_KeyboardEvent& key);
+  void text_input(const char* text);
+  void button_event(const SDL_MouseButtonEvent& button);
+  bool take_button_state();
+  void settle_buttons();
+  void toggle_full_screen();
+
+  bool host_pointer_moved(point& where);
+  bool global_pointer_moved();
+  point global_pointer_in_window() const;
+  bool track_host_pointer();
+  void warp_to_program_pointer();
+  area window_picture() const;
+
+  bool note_changes();
+  picture_state current_state() const;
+  void present_when_due();
+  void present();
+  int ms_until_present_due() const;
+  bool wait_for_event(int timeout_ms);
+};
+
+void sdl_machine::window::start() {
+  // Signals keep their usual meaning; SDL would otherwise turn them into a
+  // quit request, which reaches the program as Esc.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "Mapweave cannot start the display: %s\n", SDL_GetError());
+    std::exit(EXIT_FAILURE);
+  }
+  started = true;
+  open_window();
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+}
+
+void sdl_machine::window::open_window() {
+  SDL_Rect usable{0, 0, 960, 720};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const extent size = initial_window_size({usable.w, usable.h});
+  sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (sdl_window) renderer = SDL_CreateRenderer(sdl_window, -1, 0);
+  if (renderer)
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                SCREEN_COLUMNS, SCREEN_ROWS);
+  if (!texture) {
+    std::fprintf(stderr, "Mapweave cannot open its window: %s\n", SDL_GetError());
+    shut_down();
+    std::exit(EXIT_FAILURE);
+  }
+}
+
+void sdl_machine::window::shut_down() {
+  if (texture) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (sdl_window) SDL_DestroyWindow(sdl_window);
+  texture = nullptr;
+  renderer = nullptr;
+  sdl_window = nullptr;
+  if (started) SDL_Quit();
+  started = false;
+  shown = false;
+}
+
+void sdl_machine::window::show() {
+  if (!started) start();
+  SDL_ShowWindow(sdl_window);
+  SDL_RaiseWindow(sdl_window);
+  shown = true;
+  // Where the host pointer is now is no movement; the program's pointer
+  // stays where the program put it until the user moves.
+  SDL_GetMouseState(&last_local_pointer.x, &last_local_pointer.y);
+  global_query_time = ~Uint64{0};
+  global_pointer_moved();
+  last_host_point = {-1, -1};
+  note_changes();
+  present();
+}
+
+void sdl_machine::window::hide() {
+  if (!shown) return;
+  SDL_HideWindow(sdl_window);
+  shown = false;
+}
+
+void sdl_machine::window::program_poll(poll_point where) {
+  const bool may_wait = where == poll_point::mouse || where == poll_point::kbhit;
+  const bool woken = may_wait && idle() && wait_for_event(IDLE_WAIT_MS);
+  activity found = refresh(where);
+  found.input = found.input || woken;
+  note_activity(found);
+}
+
+sdl_machine::window::activity sdl_machine::window::refresh(poll_point where) {
+  activity found;
+  found.input = handle_pending_events() > 0;
+  found.input = track_host_pointer() || found.input;
+  m.set_shift_flags(bios_shift_flags(SDL_GetModState()));
+  if (where == poll_point::mouse) found.input = take_button_state() || found.input;
+  found.picture_changed = note_changes();
+  present_when_due();
+  return found;
+}
+
+void sdl_machine::window::note_activity(activity found) {
+  const Uint64 now = now_ms();
+  if (found.input)
+    last_input = now;
+  else if (found.picture_changed && now - last_input > REACTION_MS)
+    working_until = now + WORKING_MS;
+  quiet_polls = found.input || found.picture_changed ? 0 : quiet_polls + 1;
+}
+
+// A program that polls over and over with nothing new to see or draw is
+// waiting for the user; one that draws on its own is not.
+bool sdl_machine::window::idle() const {
+  return quiet_polls >= QUIET_POLLS_BEFORE_WAITING && now_ms() >= working_until;
+}
+
+int sdl_machine::window::handle_pending_events() {
+  int handled = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event))
+    if (handle(event)) ++handled;
+  return handled;
+}
+
+// Whether the event is one the program or the picture cares about.
+bool sdl_machine::window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window is a request like any other to leave, and the
+      // program's own screens ask what to do with unsaved work.
+      m.push_ascii(KEY_ESC);
+      return true;
+    case SDL_WINDOWEVENT:
+      handle_window_event(event.window);
+      return true;
+    case SDL_KEYDOWN:
+      key_down(event.key);
+      return true;
+    case SDL_KEYUP:
+      return true;
+    case SDL_TEXTINPUT:
+      text_input(event.text.text);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      button_event(event.button);
+      return true;
+    case SDL_MOUSEMOTION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void sdl_machine::window::handle_window_event(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      dirty = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // A release the window never hears of must not leave a button held.
+      if (host_buttons != 0) {
+        host_buttons = 0;
+        button_states.push_back(0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void sdl_machine::window::key_down(const SDL_KeyboardEvent& key) {
+  last_key_mod = key.keysym.mod;
+  if (is_enter(key.keysym.scancode) && (key.keysym.mod & KMOD_ALT)) {
+    if (!key.repeat) toggle_full_screen();
+    return;
+  }
+  last_key_gave_code = true;
+  if (const int ascii = control_ascii(key.keysym))
+    m.push_ascii(ascii);
+  else if (const int scan = extended_scan(key.keysym))
+    m.push_extended(scan);
+  else
+    last_key_gave_code = false;
+}
+
+// Printable ASCII as the host's layout, Shift and Caps Lock made it. A
+// key that went as a code of its own gives no text, nor does one with
+// Ctrl or the left Alt held; the right Alt (AltGr) makes characters such
+// as the backslash on many layouts, so its text counts.
+void sdl_machine::window::text_input(const char* text) {
+  if (last_key_gave_code || (last_key_mod & (KMOD_CTRL | KMOD_LALT))) return;
+  for (const char* c = text; *c; ++c) {
+    const unsigned char code = static_cast<unsigned char>(*c);
+    if (code >= 32 && code <= 126) m.push_ascii(code);
+  }
+}
+
+void sdl_machine::window::button_event(const SDL_MouseButtonEvent& button) {
+  int bit = 0;
+  if (button.button == SDL_BUTTON_LEFT) bit = BUTTON_LEFT;
+  if (button.button == SDL_BUTTON_RIGHT) bit = BUTTON_RIGHT;
+  if (!bit) return;
+  const int buttons = button.state == SDL_PRESSED ? (host_buttons | bit) : (host_buttons & ~bit);
+  if (buttons == host_buttons) return;
+  host_buttons = buttons;
+  if (button_states.size() >= MAX_QUEUED_BUTTON_STATES) button_states.clear();
+  button_states.push_back(buttons);
+}
+
+// Hands the program the next button state; returns whether there was one.
+bool sdl_machine::window::take_button_state() {
+  if (button_states.empty()) return false;
+  m.set_buttons(button_states.front());
+  button_states.pop_front();
+  return true;
+}
+
+// Clicks made while the program read only keys were never seen, as with
+// a real driver; what is held now is.
+void sdl_machine::window::settle_buttons() {
+  button_states.clear();
+  m.set_buttons(host_buttons);
+}
+
+void sdl_machine::window::toggle_full_screen() {
+  const Uint32 flags = SDL_GetWindowFlags(sdl_window);
+  const bool full = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(sdl_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  dirty = true;
+}
+
+area sdl_machine::window::window_picture() const {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(sdl_window, &width, &height);
+  return picture_area({width, height});
+}
+
+// Whether the host pointer moved since the last poll, and to which window
+// point. The events over the window tell, and leaving the window they
+// leave it at the edge it crossed. While the window has the keyboard the
+// global state tells too, so a pointer moving on beyond an edge reads as
+// that edge; some servers only update it when the pointer moves in the
+// window, so a change of either counts.
+bool sdl_machine::window::host_pointer_moved(point& where) {
+  point local{0, 0};
+  SDL_GetMouseState(&local.x, &local.y);
+  const bool local_moved = local != last_local_pointer;
+  last_local_pointer = local;
+  // The global point is compared on the desktop, as the window moving
+  // under a pointer that stays is no movement of it.
+  const bool global_moved = SDL_GetKeyboardFocus() == sdl_window && global_pointer_moved();
+  if (local_moved)
+    where = local;
+  else if (global_moved)
+    where = global_pointer_in_window();
+  return local_moved || global_moved;
+}
+
+// Asking the display server is a round trip; a program polling in a
+// tight loop asks once a millisecond.
+bool sdl_machine::window::global_pointer_moved() {
+  const Uint64 now = now_ms();
+  if (now == global_query_time) return false;
+  global_query_time = now;
+  const point before = global_pointer;
+  SDL_GetGlobalMouseState(&global_pointer.x, &global_pointer.y);
+  return global_pointer != before;
+}
+
+point sdl_machine::window::global_pointer_in_window() const {
+  int left = 0;
+  int top = 0;
+  SDL_GetWindowPosition(sdl_window, &left, &top);
+  return {global_pointer.x - left, global_pointer.y - top};
+}
+
+// The program's pointer follows the host's only when the host's moves, so
+// a position the program set stays put until the user moves the mouse.
+// Returns whether the host's moved.
+bool sdl_machine::window::track_host_pointer() {
+  point host{0, 0};
+  // The events and the global state may tell of one move a poll apart.
+  if (!host_pointer_moved(host) || host == last_host_point) return false;
+  last_host_point = host;
+  if (warp_pending) {
+    // Until the warp arrives, what comes is from before it.
+    const bool arrived = host == warp_target;
+    if (!arrived && now_ms() < warp_deadline) return true;
+    warp_pending = false;
+    if (arrived) return true;
+  }
+  const point pixel = screen_pixel_at(window_picture(), host);
+  m.set_pointer(2 * pixel.x, pixel.y);
+  return true;
+}
+
+void sdl_machine::window::warp_to_program_pointer() {
+  // The user's pointer is theirs while they work in another window.
+  if (SDL_GetKeyboardFocus() != sdl_window) return;
+  warp_target = window_point_of(window_picture(), {m.pointer_column() / 2, m.pointer_row()});
+  SDL_WarpMouseInWindow(sdl_window, warp_target.x, warp_target.y);
+  warp_pending = true;
+  warp_deadline = now_ms() + WARP_SETTLE_MS;
+}
+
+picture_state sdl_machine::window::current_state() const {
+  picture_state state;
+  state.pel_mask = m.pixel_mask();
+  state.pointer_shown = m.pointer_visible();
+  state.pointer_x = m.pointer_column() / 2;
+  state.pointer_y = m.pointer_row();
+  state.hotspot_x = m.cursor_hotspot_column();
+  state.hotspot_y = m.cursor_hotspot_row();
+  std::memcpy(state.masks, m.cursor_masks(), sizeof state.masks);
+  return state;
+}
+
+// Whether the picture changed since the last poll; a change is kept
+// dirty until presented.
+bool sdl_machine::window::note_changes() {
+  bool changed = false;
+  if (std::memcmp(seen_screen.data(), m.screen(), SCREEN_BYTES) != 0) {
+    std::memcpy(seen_screen.data(), m.screen(), SCREEN_BYTES);
+    changed = true;
+  }
+  if (std::memcmp(seen_dac, m.registers(), sizeof seen_dac) != 0) {
+    std::memcpy(seen_dac, m.registers(), sizeof seen_dac);
+    changed = true;
+  }
+  const picture_state state = current_state();
+  if (!(state == seen_state)) {
+    seen_state = state;
+    changed = true;
+  }
+  dirty = dirty || changed;
+  return changed;
+}
+
+int sdl_machine::window::ms_until_present_due() const {
+  const Uint64 elapsed = now_ms() - last_present;
+  return elapsed >= FRAME_MS ? 0 : static_cast<int>(FRAME_MS - elapsed);
+}
+
+void sdl_machine::window::present_when_due() {
+  if (dirty && ms_until_present_due() == 0) present();
+}
+
+void sdl_machine::window::present() {
+  frame_to_argb(m.screen(), m.registers(), m.pixel_mask(), argb.data());
+  // The pointer goes into the picture only; screen memory stays the
+  // program's.
+  if (m.pointer_visible())
+    overlay_pointer(argb.data(), m.pointer_column() / 2, m.pointer_row(),
+                    m.cursor_hotspot_column(), m.cursor_hotspot_row(), m.cursor_masks());
+  SDL_UpdateTexture(texture, nullptr, argb.data(), SCREEN_COLUMNS * sizeof(std::uint32_t));
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  const area picture = picture_area({width, height});
+  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderCopy(renderer, texture, nullptr, &target);
+  SDL_RenderPresent(renderer);
+  last_present = now_ms();
+  dirty = false;
+}
+
+// Waits for an event, or until a pending change is due on the window, or
+// the timeout; handles the event. Returns whether one that matters came.
+bool sdl_machine::window::wait_for_event(int timeout_ms) {
+  if (dirty) {
+    const int due = ms_until_present_due();
+    if (due < timeout_ms) timeout_ms = due;
+  }
+  SDL_Event event;
+  if (timeout_ms <= 0 || !SDL_WaitEventTimeout(&event, timeout_ms)) return false;
+  return handle(event);
+}
+
+sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {}
+
+sdl_machine::~sdl_machine() = default;
+
+void sdl_machine::poll(poll_point where) {
+  window& w = *window_;
+  if (!w.shown) {
+    // Text mode: the hidden window has nothing to say.
+    if (w.started) {
+      SDL_PumpEvents();
+      SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    return;
+  }
+  w.program_poll(where);
+}
+
+void sdl_machine::wait_for_key() {
+  window& w = *window_;
+  // A mode without a window of its own is read from the terminal.
+  if (!w.shown) {
+    wait_for_text_key();
+    return;
+  }
+  while (!key_waiting()) {
+    w.wait_for_event(IDLE_WAIT_MS);
+    w.note_activity(w.refresh(poll_point::getch));
+  }
+  w.settle_buttons();
+}
+
+bool sdl_machine::text_kbhit() { return console::key_ready(); }
+
+void sdl_machine::wait_for_text_key() {
+  for (char byte : console::read_key()) push_ascii(static_cast<unsigned char>(byte));
+}
+
+void sdl_machine::sleep(unsigned milliseconds) {
+  window& w = *window_;
+  if (!w.shown) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return;
+  }
+  const Uint64 deadline = now_ms() + milliseconds;
+  for (Uint64 now = now_ms(); now < deadline; now = now_ms()) {
+    w.wait_for_event(static_cast<int>(deadline - now));
+    w.note_activity(w.refresh(poll_point::delay));
+  }
+}
+
+void sdl_machine::emit_stdout(const std::string& text) { console::write(text); }
+
+void sdl_machine::end_program(int status) {
+  window_->shut_down();
+  std::exit(status);
+}
+
+void sdl_machine::mode_changed() {
+  if (video_mode() == MODE_13H)
+    window_->show();
+  else
+    window_->hide();
+}
+
+void sdl_machine::pointer_moved_by_program() {
+  if (window_->shown) window_->warp_to_program_pointer();
+}
+
+}  // namespace pc

@@ -1,0 +1,106 @@
+// Runs the real window with a test card on it and reports, one line each,
+// what the program sees of the mouse ("mouse <x> <y> <buttons>", x in
+// screen pixels) and every byte the keyboard gives ("key <code>"). Key w
+// sets the pointer to driver column 101, row 60 (pixel 50, 60); key p
+// reports the driver's position ("position <column> <row>"). Ends on q or
+// Esc, back in text mode.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "platform/sdl_machine.h"
+
+namespace {
+
+// Default palette colours.
+constexpr std::uint8_t RED = 4;
+constexpr std::uint8_t GREEN = 2;
+constexpr std::uint8_t BLUE = 1;
+constexpr std::uint8_t YELLOW = 14;
+constexpr std::uint8_t WHITE = 15;
+
+void fill(std::uint8_t* screen, int left, int top, int width, int height, std::uint8_t colour) {
+  for (int y = top; y < top + height; ++y)
+    std::memset(screen + y * pc::SCREEN_COLUMNS + left, colour, static_cast<std::size_t>(width));
+}
+
+// Four quadrants, and a 24 x 20 white block in the red one that a 4:3
+// picture shows square.
+void draw_test_card(std::uint8_t* screen) {
+  fill(screen, 0, 0, 160, 100, RED);
+  fill(screen, 160, 0, 160, 100, GREEN);
+  fill(screen, 0, 100, 160, 100, BLUE);
+  fill(screen, 160, 100, 160, 100, YELLOW);
+  fill(screen, 40, 40, 24, 20, WHITE);
+}
+
+void report(const char* format, int a, int b = 0, int c = 0) {
+  char line[64];
+  std::snprintf(line, sizeof line, format, a, b, c);
+  pc::print(line);
+}
+
+struct mouse_reading {
+  int x = -1;
+  int y = -1;
+  int buttons = -1;
+  bool operator!=(const mouse_reading& other) const {
+    return x != other.x || y != other.y || buttons != other.buttons;
+  }
+};
+
+mouse_reading read_mouse() {
+  int column = 0;
+  int row = 0;
+  mouse_reading reading;
+  reading.buttons = pc::mouse_driver_status(column, row);
+  reading.x = column / 2;
+  reading.y = row;
+  return reading;
+}
+
+void report_position() {
+  int column = 0;
+  int row = 0;
+  pc::mouse_driver_status(column, row);
+  report("position %d %d\n", column, row);
+}
+
+// Reports the keys waiting and acts on w and p; returns whether one of
+// them ends the run. The byte after a 0 is a scan code, no command.
+bool report_keys(bool& after_zero) {
+  while (pc::kbhit()) {
+    const int code = pc::getch();
+    report("key %d\n", code);
+    const bool command = !after_zero;
+    after_zero = command && code == 0;
+    if (command && (code == 'q' || code == 27)) return true;
+    if (command && code == 'w') pc::mouse_driver_set_position(101, 60);
+    if (command && code == 'p') report_position();
+  }
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  pc::sdl_machine machine;
+  pc::use_machine(&machine);
+  pc::mouse_driver_reset();
+  pc::set_video_mode(pc::MODE_13H);
+  draw_test_card(pc::video_memory());
+  pc::mouse_driver_show();
+  pc::print("ready\n");
+
+  mouse_reading last;
+  bool after_zero = false;
+  for (;;) {
+    const mouse_reading now = read_mouse();
+    if (now != last) report("mouse %d %d %d\n", now.x, now.y, now.buttons);
+    last = now;
+    if (report_keys(after_zero)) break;
+  }
+  pc::set_video_mode(pc::MODE_TEXT);
+  pc::print("done\n");
+  return 0;
+}
