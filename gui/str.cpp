@@ -1,0 +1,117 @@
+#include "gui/str.h"
+
+#include <cstring>
+
+#include "platform/pc.h"
+#include "screen/vga.h"
+
+void stringbox::setstring(char* s) {
+  strptr = s;
+  strln = s ? static_cast<int>(std::strlen(s)) + 1 : 0;
+}
+
+void stringbox::setboxx(int a) {
+  boxx = a;
+  stringx = a + XINPUT_INDENTATION;
+}
+
+void stringbox::setboxy(int a) {
+  boxy = a;
+  stringy = a + TOP_YINPUT_INDENTATION;
+}
+
+void stringbox::setfont(font* f) {
+  strfont = f;
+  boxheight = f->getheight() + TOP_YINPUT_INDENTATION + BOTTOM_YINPUT_INDENTATION;
+}
+
+void stringbox::show() {
+  drawbox(boxx, boxy, boxwidth, boxheight, bordercolor, boxcolor);
+  if (strptr) strfont->printstring(strptr, stringx, stringy, strcolor);
+}
+
+void stringbox::measure() { strln = static_cast<int>(std::strlen(strptr)) + 1; }
+
+void stringbox::drawcursor(int color) {
+  const int hspace = strfont->gethspacing();
+  cursorposition = 0;
+  for (int i = 0; i < strpos && strptr[i]; ++i) cursorposition += strfont->getwidth(strptr[i]) + hspace;
+  cursorlength = strpos >= strln - 1 ? strfont->getwidth(' ') : strfont->getwidth(strptr[strpos]);
+  const unsigned char c = static_cast<unsigned char>(color);
+  drawbox(stringx + cursorposition, stringy + strfont->getheight(), cursorlength, 1, c, c);
+}
+
+// Removes the character at position; the rest, terminator included,
+// moves one place left.
+void stringbox::removeat(int position) {
+  std::memmove(strptr + position, strptr + position + 1, strln - position - 1);
+}
+
+void stringbox::typechar(char ch1, int strwidth) {
+  const bool fits =
+      boxwidth - strfont->getwidth(ch1) - strfont->getwidth(' ') - XINPUT_INDENTATION > strwidth;
+  if (!fits) return;
+  if (insertmode) {
+    if (strln >= maxlength) return;
+    std::memmove(strptr + strpos + 1, strptr + strpos, strln - strpos);
+    strptr[strpos++] = ch1;
+    return;
+  }
+  if (strpos >= maxlength - 1) return;
+  strptr[strpos++] = ch1;
+  if (strpos == strln) strptr[strpos] = '\0';
+}
+
+bool stringbox::handleextended(int ch2) {
+  switch (static_cast<signed char>(ch2)) {
+    case LEFT_ARROW_KEY:
+      if (strpos > 0) --strpos;
+      return true;
+    case RIGHT_ARROW_KEY:
+      if (strpos < strln - 1) ++strpos;
+      return true;
+    case INSERT_KEY:
+      insertmode = !insertmode;
+      return true;
+    case DELETE_KEY:
+      if (strpos < strln - 1) removeat(strpos);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool stringbox::handlekey(int ch1) {
+  switch (ch1) {
+    case 13:
+    case 27:
+      return false;
+    case 0:
+      return handleextended(pc::getch());
+    case 8:
+      if (strpos > 0) removeat(--strpos);
+      return true;
+    default:
+      // Codes the font cannot draw are not typed.
+      if (strfont->glyph(static_cast<char>(ch1)))
+        typechar(static_cast<char>(ch1), strfont->getwidth(strptr));
+      return true;
+  }
+}
+
+char* stringbox::activate() {
+  if (!strptr) return strptr;
+  measure();
+  if (strpos > strln - 1) strpos = strln - 1;  // the text may have shrunk since the last edit
+  if (strpos < 0) strpos = 0;
+  show();
+  bool editing = true;
+  while (editing) {
+    drawcursor(cursorcolor);
+    editing = handlekey(pc::getch());
+    measure();
+    show();
+  }
+  drawcursor(boxcolor);
+  return strptr;
+}

@@ -1,0 +1,94 @@
+// The line editor: edits a caller's character buffer in place inside a
+// framed box, from the keyboard, until Enter, Esc or another extended key.
+#ifndef GUI_STR_H
+#define GUI_STR_H
+
+#include "gui/font.h"
+
+constexpr int DEFAULT_STRING_COLOR = 31;
+constexpr int DEFAULT_CURSOR_COLOR = 31;
+constexpr int DEFAULT_BORDER_COLOR = 31;
+constexpr int DEFAULT_BOX_COLOR = 16;
+constexpr int XINPUT_INDENTATION = 3;
+constexpr int TOP_YINPUT_INDENTATION = 3;
+constexpr int BOTTOM_YINPUT_INDENTATION = 3;
+
+constexpr int UP_ARROW_KEY = 72;
+constexpr int DOWN_ARROW_KEY = 80;
+constexpr int LEFT_ARROW_KEY = 75;
+constexpr int RIGHT_ARROW_KEY = 77;
+constexpr int INSERT_KEY = 82;
+constexpr int DELETE_KEY = 83;
+constexpr int CTRL_LEFT_KEY = 115;
+constexpr int CTRL_RIGHT_KEY = 116;
+constexpr int CTRL_UP_KEY = -115;
+constexpr int CTRL_DOWN_KEY = -111;
+constexpr int CTRL_PLUS_KEY = -112;
+constexpr int CTRL_MINUS_KEY = -114;
+
+class stringbox {
+ public:
+  void setstring(char* s);
+  void setmaxlength(int n) { maxlength = n; }
+  void setstringx(int a) { stringx = a; }
+  void setstringy(int a) { stringy = a; }
+  void setboxx(int a);
+  void setboxy(int a);
+  void setboxwidth(int w) { boxwidth = w; }
+  void setstrcolor(int c) { strcolor = static_cast<unsigned char>(c); }
+  void setcursorcolor(int c) { cursorcolor = static_cast<unsigned char>(c); }
+  void setboxcolor(int c) { boxcolor = static_cast<unsigned char>(c); }
+  void setbordercolor(int c) { bordercolor = static_cast<unsigned char>(c); }
+  void setstrpos(int p) { strpos = p; }
+  void setfont(font* f);
+  void setinsertmode(int m) { insertmode = m; }
+
+  char* getstring() const { return strptr; }
+  int getmaxlength() const { return maxlength; }
+  int getstringx() const { return stringx; }
+  int getstringy() const { return stringy; }
+  int getboxx() const { return boxx; }
+  int getboxy() const { return boxy; }
+  int getboxwidth() const { return boxwidth; }
+  int getboxheight() const { return boxheight; }
+  int getstringcolor() const { return strcolor; }
+  int getcursorcolor() const { return cursorcolor; }
+  int getboxcolor() const { return boxcolor; }
+  int getbordercolor() const { return bordercolor; }
+  font* getstringfont() const { return strfont; }
+  int getstrpos() const { return strpos; }
+  int getinsertmode() const { return insertmode; }
+
+  void show();
+  void drawcursor(int color);
+  char* activate();
+
+ private:
+  // What a key did: go on editing or stop.
+  bool handlekey(int ch1);
+  bool handleextended(int ch2);
+  void typechar(char ch1, int strwidth);
+  void removeat(int position);
+  void measure();
+
+  char* strptr = nullptr;
+  int strpos = 0;
+  int maxlength = 0;
+  int strln = 0;
+  int stringx = 0;
+  int stringy = 0;
+  int boxx = 0;
+  int boxy = 0;
+  int boxwidth = 0;
+  int boxheight = 0;
+  unsigned char strcolor = DEFAULT_STRING_COLOR;
+  unsigned char cursorcolor = DEFAULT_CURSOR_COLOR;
+  unsigned char boxcolor = DEFAULT_BOX_COLOR;
+  unsigned char bordercolor = DEFAULT_BORDER_COLOR;
+  font* strfont = &::basefont;
+  int cursorposition = 0;
+  int cursorlength = 0;
+  int insertmode = 1;
+};
+
+#endif
