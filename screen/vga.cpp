@@ -81,6 +81,12 @@ void walk_outline(int x, int y, int xlength, int ylength, Visit visit) {
   }
 }
 
+// Rows that span the whole screen lie back to back in both the bitmap and
+// the screen, so they go in one copy.
+bool whole_rows_on_screen(int xpos, int ypos, int xlength, int ylength) {
+  return xpos == 0 && xlength == SCREENWIDTH && ypos >= 0 && ypos + ylength <= SCREENHEIGHT;
+}
+
 }  // namespace
 
 char getvideomode() { return static_cast<char>(pc::video_mode()); }
@@ -164,6 +170,10 @@ void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color,
 
 void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* storage) {
   if (xlength <= 0 || ylength <= 0) return;
+  if (whole_rows_on_screen(xpos, ypos, xlength, ylength)) {
+    std::memcpy(storage, screen() + ypos * SCREENWIDTH, static_cast<std::size_t>(ylength) * xlength);
+    return;
+  }
   const span s = clip_span(xpos, xlength);
   for (int row = 0; row < ylength; ++row) {
     unsigned char* out = storage + row * xlength;
@@ -176,6 +186,10 @@ void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* st
 
 void writebitmap(int xpos, int ypos, int xlength, int ylength, const unsigned char* storage) {
   if (xlength <= 0 || ylength <= 0) return;
+  if (whole_rows_on_screen(xpos, ypos, xlength, ylength)) {
+    std::memcpy(screen() + ypos * SCREENWIDTH, storage, static_cast<std::size_t>(ylength) * xlength);
+    return;
+  }
   const span s = clip_span(xpos, xlength);
   if (s.count == 0) return;
   for (int row = 0; row < ylength; ++row) {
