@@ -1,0 +1,157 @@
+// gallery <folder>: lays out one of each widget and each standard dialog
+// on the scripted machine and writes their pictures into folder as PNGs,
+// for a person to look at.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gui/gui.h"
+#include "gui/guifunc.h"
+#include "platform/scripted.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "tools/basefont_art.h"
+#include "tools/fontart.h"
+
+namespace {
+
+// A backdrop like an editor screen, so that boxes show what they cover.
+void draw_backdrop() {
+  for (int y = 0; y < SCREENHEIGHT; y += 20)
+    for (int x = 0; x < SCREENWIDTH; x += 24)
+      drawbox(x, y, 24, 20, 2, static_cast<unsigned char>(((x / 24 + y / 20) % 2) ? 120 : 122));
+}
+
+void widgets_page(pc::scripted_machine& m, const std::string& folder) {
+  draw_backdrop();
+  guipanel panel;
+  panel.setlengthx(300);
+  panel.setlengthy(180);
+  panel.setx(10);
+  panel.sety(10);
+  guitext caption(&panel);
+  caption.setstring("One of each widget");
+  caption.setx(10);
+  caption.sety(6);
+  guiline line(&panel);
+  line.setx(10);
+  line.sety(18);
+  line.setlengthx(280);
+  textbutton ok(&panel);
+  ok.setstring("OK");
+  ok.setx(10);
+  ok.sety(26);
+  ok.setlengthx(40);
+  ok.setlengthy(20);
+  textbutton sunk(&panel);
+  sunk.setstring("Pressed");
+  sunk.setx(60);
+  sunk.sety(26);
+  sunk.setlengthx(50);
+  sunk.setlengthy(20);
+  sunk.setstayspressed(1);
+  sunk.setpressed(1);
+  button plain(&panel);
+  plain.setx(120);
+  plain.sety(26);
+  plain.setlengthx(20);
+  plain.setlengthy(20);
+  checkbox on(&panel);
+  on.setstring("Impassable");
+  on.setchecked(1);
+  on.setx(150);
+  on.sety(26);
+  checkbox off(&panel);
+  off.setstring("Monster");
+  off.setx(150);
+  off.sety(38);
+  colorbox swatch(&panel);
+  swatch.setx(240);
+  swatch.sety(26);
+  swatch.setlengthx(20);
+  swatch.setlengthy(20);
+  swatch.setfillcolor(44);
+  char name[13] = "FOREST.TWV";
+  textinputbox entry(&panel);
+  entry.setpromptstring("File:");
+  entry.setinputstring(name);
+  entry.setmaxlength(13);
+  entry.setinputfont(&basefont);
+  entry.setx(10);
+  entry.sety(56);
+  entry.setlengthx(130);
+  numeric_entrybox number(&panel);
+  number.setpromptstring("Width:");
+  number.setinputfont(&basefont);
+  number.setnumber(255);
+  number.setx(150);
+  number.sety(56);
+  number.setlengthx(90);
+  char item_text[8][13] = {"FOREST.TWV", "WATER.TWV", "TOWN.TWV", "CAVE.TWV",
+                           "DESERT.TWV", "SNOW.TWV", "CASTLE.TWV", "SWAMP.TWV"};
+  char* items[8];
+  for (int i = 0; i < 8; ++i) items[i] = item_text[i];
+  listbox list(&panel);
+  list.setlengthx(110);
+  list.setlengthy(74);
+  list.setx(10);
+  list.sety(80);
+  list.setstring(items);
+  list.setnumofitems(8);
+  list.setselection(2);
+  hidemouse();
+  panel.show();
+  m.write_png(folder + "/widgets.png");
+}
+
+void dialog_page(pc::scripted_machine& m, const std::string& folder, const char* name,
+                 void (*open)(pc::scripted_machine&)) {
+  clrscreen();
+  draw_backdrop();
+  showmouse();
+  open(m);
+  std::printf("wrote %s/%s.png\n", folder.c_str(), name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: gallery <folder>\n");
+    return EXIT_FAILURE;
+  }
+  const std::string folder = argv[1];
+  fontart art;
+  if (!parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art).empty() ||
+      buildfont(art, 1, basefont) != NO_ERROR) {
+    std::fprintf(stderr, "gallery: the font art does not build\n");
+    return EXIT_FAILURE;
+  }
+  pc::scripted_machine m;
+  m.set_output_folder(folder);
+  pc::use_machine(&m);
+  initvga();
+  initmouse();
+  widgets_page(m, folder);
+
+  m.move(150, 100).snapshot("confirm").key('y');
+  dialog_page(m, folder, "confirm", [](pc::scripted_machine&) { confirm("Exit to DOS"); });
+  m.move(160, 100).snapshot("putmessage").click(160, 120);
+  dialog_page(m, folder, "putmessage", [](pc::scripted_machine&) {
+    putmessage("Ba Bye", "I think I stayed up too late tonight");
+  });
+  m.snapshot("errmsg").click(160, 120);
+  dialog_page(m, folder, "errmsg", [](pc::scripted_machine&) { errmsg("Unable to open file"); });
+  m.click(150, 100).type("forest").snapshot("getstring").key(13).click(160, 125);
+  dialog_page(m, folder, "getstring", [](pc::scripted_machine&) {
+    char buffer[13];
+    getstring("New Tile Set", "Name:", buffer, sizeof buffer);
+  });
+  m.move(200, 60).snapshot("about").key(13);
+  dialog_page(m, folder, "about", [](pc::scripted_machine&) { about(); });
+  // A box dragged part-way: only its outline moves.
+  m.move(150, 72).press().move(200, 40).snapshot("drag").release().key('n');
+  dialog_page(m, folder, "drag", [](pc::scripted_machine&) { confirm("Clear Block"); });
+  pc::use_machine(nullptr);
+  return EXIT_SUCCESS;
+}
