@@ -36,6 +36,15 @@ void handlestrictclick(guibox& box) {
   showmouse();
 }
 
+// The loop of a box that only its OK button closes.
+void rununtilclicked(guibox& box, const textbutton& ok) {
+  for (;;) {
+    getmousestatus();
+    if (ok.getwasclicked()) return;
+    handlestrictclick(box);
+  }
+}
+
 void placebox(guibox& box, int x, int y, int width, int height, const char* title) {
   box.setlengthx(width);
   box.setlengthy(height);
@@ -118,11 +127,7 @@ void putmessage(const char* title, const char* message) {
     endprogram("Could not display message box\nMessage:\n\n" + std::string(title) + "\n" +
                message + "\n");
   showmouse();
-  for (;;) {
-    getmousestatus();
-    if (ok.getwasclicked()) break;
-    handlestrictclick(box);
-  }
+  rununtilclicked(box, ok);
   hidemouse();
   box.hide();
   pointer.restore();
@@ -152,11 +157,7 @@ char* getstring(const char* title, const char* prompt, char* buffer, int maxleng
     endprogram("Could not display input box");
   }
   showmouse();
-  for (;;) {
-    getmousestatus();
-    if (ok.getwasclicked()) break;
-    handlestrictclick(box);
-  }
+  rununtilclicked(box, ok);
   hidemouse();
   box.hide();
   pointer.restore();
