@@ -346,8 +346,8 @@ class guitext : public guiobject {
 
 class textinputbox : public guiobject {
  public:
-  textinputbox() = default;
-  explicit textinputbox(guihost* h) : guiobject(h) {}
+  textinputbox() { lengthy = inputbox.getboxheight(); }
+  explicit textinputbox(guihost* h) : guiobject(h) { lengthy = inputbox.getboxheight(); }
   const char* setpromptstring(const char* s);
   void setpromptfont(font* f) { promptfont = f; }
   void setinputfont(font* f);

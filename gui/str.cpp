@@ -20,13 +20,10 @@ void stringbox::setboxy(int a) {
   stringy = a + TOP_YINPUT_INDENTATION;
 }
 
-void stringbox::setfont(font* f) {
-  strfont = f;
-  boxheight = f->getheight() + TOP_YINPUT_INDENTATION + BOTTOM_YINPUT_INDENTATION;
-}
+void stringbox::setfont(font* f) { strfont = f; }
 
 void stringbox::show() {
-  drawbox(boxx, boxy, boxwidth, boxheight, bordercolor, boxcolor);
+  drawbox(boxx, boxy, boxwidth, getboxheight(), bordercolor, boxcolor);
   if (strptr) strfont->printstring(strptr, stringx, stringy, strcolor);
 }
 

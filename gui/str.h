@@ -50,7 +50,10 @@ class stringbox {
   int getboxx() const { return boxx; }
   int getboxy() const { return boxy; }
   int getboxwidth() const { return boxwidth; }
-  int getboxheight() const { return boxheight; }
+  // The font's height and the rows above and below the text.
+  int getboxheight() const {
+    return strfont->getheight() + TOP_YINPUT_INDENTATION + BOTTOM_YINPUT_INDENTATION;
+  }
   int getstringcolor() const { return strcolor; }
   int getcursorcolor() const { return cursorcolor; }
   int getboxcolor() const { return boxcolor; }
@@ -80,7 +83,6 @@ class stringbox {
   int boxx = 0;
   int boxy = 0;
   int boxwidth = 0;
-  int boxheight = 0;
   unsigned char strcolor = DEFAULT_STRING_COLOR;
   unsigned char cursorcolor = DEFAULT_CURSOR_COLOR;
   unsigned char boxcolor = DEFAULT_BOX_COLOR;
