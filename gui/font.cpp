@@ -97,10 +97,12 @@ int font::load(const char* filename) {
   return NO_ERROR;
 }
 
+// Written beside the old file, which is replaced only once the whole new
+// file is on the disk.
 int font::save(const char* filename) const {
-  file_handle file(dos::fopen(filename, "wb"));
-  if (!file) return FILE_OPEN_ERROR;
-  binwriter out(file.get());
+  dos::replacement file(filename);
+  if (!file.file()) return FILE_OPEN_ERROR;
+  binwriter out(file.file());
   out.bytes(sig, 3);
   out.u8(static_cast<std::uint8_t>(format));
   out.u8(static_cast<std::uint8_t>(height));
@@ -115,9 +117,8 @@ int font::save(const char* filename) const {
     out.u16(static_cast<std::uint16_t>(record.bmpsize));
     if (record.bmpsize > 0) out.bytes(record.bitmap.get(), record.bmpsize);
   }
-  out.finish();
-  const bool closed = std::fclose(file.release()) == 0;
-  return out.failed() || !closed ? FILE_WRITE_ERROR : NO_ERROR;
+  if (out.failed() || !file.commit()) return FILE_WRITE_ERROR;
+  return NO_ERROR;
 }
 
 int font::setglyphs(int glyph_height, int spacing, int count, const signed char* widths,

@@ -476,4 +476,35 @@ bool mask_matches(const char* mask, const char* name) {
   return true;
 }
 
+replacement::replacement(const char* path) {
+  target_ = creatable_host_path(path);
+  if (target_.empty()) return;
+  temporary_ = target_ + "~new";
+  file_ = std::fopen(temporary_.c_str(), "wb");
+  struct stat old {};
+  // The new file takes the place of the old one with its permissions.
+  if (file_ && ::stat(target_.c_str(), &old) == 0) ::fchmod(::fileno(file_), old.st_mode & 07777);
+}
+
+replacement::~replacement() { abandon(); }
+
+void replacement::abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  ::unlink(temporary_.c_str());
+}
+
+bool replacement::commit() {
+  if (!file_) return false;
+  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!written || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    ::unlink(temporary_.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace dos

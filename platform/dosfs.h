@@ -78,6 +78,31 @@ int remove(const char* path);
 // Replaces to with from (both DOS paths) in one step where the host allows.
 int rename(const char* from, const char* to);
 
+// A file written in place of another: the bytes go to a new file beside
+// the old one, which is replaced only by commit(), once everything is
+// written and on the disk. Without a commit the old file stays as it was
+// and the new one is removed. The new file's host name does not fit 8.3,
+// so directory searches never show it.
+class replacement {
+ public:
+  explicit replacement(const char* path);
+  ~replacement();
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
+
+  std::FILE* file() const { return file_; }
+  // Flushes, syncs and closes the new file and puts it in the old one's
+  // place; false (and the old file untouched) when any of it fails.
+  bool commit();
+
+ private:
+  void abandon();
+
+  std::FILE* file_ = nullptr;
+  std::string target_;
+  std::string temporary_;
+};
+
 // Whether name matches an 8.3 mask, DOS style ("*.*" matches every name).
 bool mask_matches(const char* mask, const char* name);
 

@@ -127,3 +127,23 @@ TEST_F(font_test, loading_refuses_bad_files_and_keeps_the_font) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(font_test, a_save_that_cannot_be_written_leaves_the_old_file) {
+  ASSERT_EQ(f.save("KEEP.FFF"), NO_ERROR);
+  const auto old_bytes = read_bytes(world / "KEEP.FFF");
+  font wider;
+  testing_support::make_system_font(wider);
+  {
+    testing_support::file_size_limit full_disk(100);
+    EXPECT_EQ(wider.save("KEEP.FFF"), FILE_WRITE_ERROR);
+  }
+  EXPECT_EQ(read_bytes(world / "KEEP.FFF"), old_bytes);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "the unfinished file was cleared away";
+}
+
+}  // namespace

@@ -39,6 +39,20 @@ void make_system_font(font& f);
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 
+// While it lives, no file of this process can grow past `bytes`: a write
+// beyond fails as on a full disk. For testing what a failed save leaves.
+class file_size_limit {
+ public:
+  explicit file_size_limit(long bytes);
+  ~file_size_limit();
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+
+ private:
+  long previous_soft_limit_;
+  void (*previous_handler_)(int);
+};
+
 // An empty folder mounted as drive C: for the length of a test.
 class world_folder {
  public:

@@ -1,0 +1,162 @@
+// File handling shared by every document: DOS paths (filepath), the
+// document base with its load and save prompts (io_file) and the file
+// browser dialog (filebrowser).
+#ifndef FILES_FILEIO_H
+#define FILES_FILEIO_H
+
+#include <cstdio>
+
+#include "files/errors.h"
+#include "gui/gui.h"
+
+constexpr int MAX_PATH_LENGTH = 80;
+constexpr int MAX_DRIVE_LENGTH = 3;
+constexpr int MAX_DIR_LENGTH = 67;
+constexpr int MAX_NAME_LENGTH = 9;
+constexpr int MAX_EXT_LENGTH = 5;
+constexpr int MAX_MASK_LENGTH = 13;
+constexpr int MAX_FILE_TYPE_LENGTH = 50;
+constexpr int MAX_LIST_LENGTH = 256;
+
+// One DOS path of at most 79 characters, read and replaced by component:
+// drive (C:), directory (\GAME\MAPS\), name (TOWN) and extension (.MWV).
+class filepath {
+ public:
+  filepath() = default;
+
+  void setdrive(const char* d);
+  // Puts a '\' in front of d in the caller's buffer when it has none (the
+  // buffer needs room for one more character).
+  void setdir(char* d);
+  void setname(const char* n);
+  void setext(const char* e);
+  void setfilename(const char* f);
+  void setpath(const char* p);
+
+  char* getdrive(char* dest) const;
+  char* getdir(char* dest) const;  // always begins with '\'
+  char* getname(char* dest) const;
+  char* getext(char* dest) const;
+  char* getfilename(char* dest) const;
+  char* getpath(char* dest) const;
+
+  // The 80 bytes as documents store them; bytes after the terminator
+  // mean nothing. setbytes always leaves a terminator.
+  const char* getbytes() const { return path; }
+  void setbytes(const char* bytes);
+  bool empty() const { return path[0] == '\0'; }
+
+ private:
+  struct parts;
+  parts split() const;
+  void merge(const parts& p);
+
+  char path[MAX_PATH_LENGTH] = {};
+};
+
+// The base of every document that lives in a file: it owns the document's
+// path and everything the user sees around loading and saving.
+class io_file {
+ public:
+  io_file();
+  virtual ~io_file() = default;
+  io_file(const io_file&) = delete;
+  io_file& operator=(const io_file&) = delete;
+
+  virtual int create() = 0;
+  virtual int save(const char* path) = 0;
+  virtual int load(const char* path) = 0;
+
+  void setdefault_mask(const char* m);
+  void setfile_type_string(const char* s);
+  void setdefault_filename(const char* f);
+  int getlastchoice() const { return lastchoice; }
+  const filepath& getdefault_path() const { return default_path; }
+  int gethas_default_filename() const { return has_default_filename; }
+  const char* getdefault_mask() const { return default_mask; }
+  const char* getfile_type_string() const { return file_type_string; }
+
+  int quicksave();
+  int quicksave(const char* name);
+  int promptsave();
+  int promptsave(const char* name);
+  int quickload();
+  int quickload(const char* name);
+  int promptload();
+  int promptload(const char* name);
+
+  int getsavechoice();
+  int getuserfilename(int function);
+  int promptcreate();
+  int fileexists();
+  int savefile();
+  int loadfile();
+
+ protected:
+  filepath default_path;
+  char default_mask[MAX_MASK_LENGTH] = "*.*";
+  char file_type_string[MAX_FILE_TYPE_LENGTH] = "file";
+  int has_default_filename = FALSE;
+  int lastchoice = 0;
+
+ private:
+  void takename(const char* name);
+  int savedresult(int result);
+};
+
+// Gives a path that has no extension the extension of a mask: the mask
+// from its first '.' on (".TWV" for "*.TWV"); nothing for a mask without.
+void applymaskextension(filepath& path, const char* mask);
+
+// The modal dialog in which the user picks a file: directories and
+// drives, the files that match a mask, a name and a mask field.
+class filebrowser {
+ public:
+  filebrowser();
+  void setboxtitle(const char* t);
+  void setfilemask(const char* m);
+  void setcurrent_selection(const filepath& p) { current_selection = p; }
+  filepath getcurrent_selection() const { return current_selection; }
+  int browse();
+
+  // What the lists hold, for those who look at the dialog from outside.
+  int getnumoffiles() const { return numoffiles; }
+  int getnumofdirs() const { return numofdirs; }
+  const char* getfileentry(int i) const { return flist[i]; }
+  const char* getdirentry(int i) const { return dlist[i]; }
+
+ private:
+  void initialize();
+  void movedir(const char* entry);
+  void refreshlists();
+  void refreshscreenstructs();
+  void redrawboxitems();
+  void handleclick(int& result);
+  void listdirectories(const char* where);
+  void listdrives();
+  void listfiles(const char* where);
+
+  filepath current_selection;
+  char filemask[MAX_MASK_LENGTH] = {};
+  int numoffiles = 0;
+  int numofdirs = 0;
+  char flist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
+  char dlist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
+  char* flistptr[MAX_LIST_LENGTH] = {};
+  char* dlistptr[MAX_LIST_LENGTH] = {};
+  char boxtitle[MAX_FILE_TYPE_LENGTH] = {};
+  char fnamestr[MAX_MASK_LENGTH] = {};
+  char dirstring[GUITEXT_MAX_TEXT_LENGTH] = {};
+  guibox browsebox;
+  guitext dirtext;
+  guitext fmasktitle;
+  textinputbox fmaskbox;
+  guitext fnametitle;
+  textinputbox fnamebox;
+  listbox filelist;
+  listbox dirlist;
+  textbutton okbut;
+  textbutton cancelbut;
+};
+
+#endif
