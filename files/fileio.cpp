@@ -1,0 +1,659 @@
+#include "files/fileio.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "gui/guifunc.h"
+#include "platform/dosfs.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+
+// File paths.
+
+struct filepath::parts {
+  std::string drive;
+  std::string dir;
+  std::string name;
+  std::string ext;
+};
+
+namespace {
+
+constexpr std::size_t DRIVE_LIMIT = 2;
+constexpr std::size_t DIR_LIMIT = 65;
+constexpr std::size_t NAME_LIMIT = 8;
+constexpr std::size_t EXT_LIMIT = 4;
+constexpr std::size_t FILENAME_LIMIT = 12;
+
+bool isseparator(char c) { return c == '\\' || c == '/'; }
+
+std::string cut(const std::string& text, std::size_t limit) { return text.substr(0, limit); }
+
+void copyout(char* dest, int size, const std::string& text) { copybounded(dest, size, text.c_str()); }
+
+}  // namespace
+
+// The DOS splitting rule: drive, directory up to the last separator,
+// then name and extension of the last component ("." and ".." belong to
+// the directory).
+filepath::parts filepath::split() const {
+  std::string text(path, strnlen(path, MAX_PATH_LENGTH));
+  const std::size_t first = text.find_first_not_of(' ');
+  text = first == std::string::npos ? std::string() : text.substr(first);
+  parts p;
+  std::size_t start = 0;
+  if (text.size() >= 2 && text[1] == ':') {
+    p.drive = text.substr(0, 2);
+    start = 2;
+  }
+  std::size_t last = text.size();
+  while (last > start && !isseparator(text[last - 1])) --last;
+  std::string component = text.substr(last);
+  std::string directory = text.substr(start, last - start);
+  if (component == "." || component == "..") {
+    directory += component;
+    component.clear();
+  }
+  const std::size_t dot = component.rfind('.');
+  if (dot != std::string::npos) {
+    p.ext = component.substr(dot);
+    component.erase(dot);
+  }
+  p.dir = cut(directory, DIR_LIMIT);
+  p.name = cut(component, NAME_LIMIT);
+  p.ext = cut(p.ext, EXT_LIMIT);
+  p.drive = cut(p.drive, DRIVE_LIMIT);
+  return p;
+}
+
+// The DOS merging rule; the result is cut to fit the 80-byte field.
+void filepath::merge(const parts& p) {
+  std::string text;
+  if (!p.drive.empty()) text += std::string(1, p.drive[0]) + ":";
+  if (!p.dir.empty()) {
+    text += p.dir;
+    if (!isseparator(p.dir.back())) text += '\\';
+  }
+  text += p.name;
+  if (!p.ext.empty()) text += (p.ext[0] == '.' ? "" : ".") + p.ext;
+  copyout(path, sizeof path, text);
+}
+
+void filepath::setdrive(const char* d) {
+  parts p = split();
+  p.drive = d;
+  merge(p);
+}
+
+void filepath::setdir(char* d) {
+  if (d[0] != '\\') {
+    std::memmove(d + 1, d, std::strlen(d) + 1);
+    d[0] = '\\';
+  }
+  parts p = split();
+  p.dir = d;
+  merge(p);
+}
+
+void filepath::setname(const char* n) {
+  parts p = split();
+  p.name = n;
+  merge(p);
+}
+
+void filepath::setext(const char* e) {
+  parts p = split();
+  p.ext = e;
+  merge(p);
+}
+
+void filepath::setfilename(const char* f) {
+  parts p = split();
+  const std::string name = cut(f, FILENAME_LIMIT);
+  const std::size_t dot = name.find('.');
+  p.name = name.substr(0, dot);
+  p.ext = dot == std::string::npos ? std::string() : cut(name.substr(dot), EXT_LIMIT);
+  merge(p);
+}
+
+void filepath::setpath(const char* p) { copybounded(path, sizeof path, p); }
+
+void filepath::setbytes(const char* bytes) {
+  std::memcpy(path, bytes, sizeof path);
+  path[MAX_PATH_LENGTH - 1] = '\0';
+}
+
+char* filepath::getdrive(char* dest) const {
+  copyout(dest, MAX_DRIVE_LENGTH, split().drive);
+  return dest;
+}
+
+char* filepath::getdir(char* dest) const {
+  const std::string dir = split().dir;
+  copyout(dest, MAX_DIR_LENGTH, (dir.empty() || dir[0] != '\\') ? "\\" + dir : dir);
+  return dest;
+}
+
+char* filepath::getname(char* dest) const {
+  copyout(dest, MAX_NAME_LENGTH, split().name);
+  return dest;
+}
+
+char* filepath::getext(char* dest) const {
+  copyout(dest, MAX_EXT_LENGTH, split().ext);
+  return dest;
+}
+
+char* filepath::getfilename(char* dest) const {
+  const parts p = split();
+  copyout(dest, MAX_MASK_LENGTH, p.name + p.ext);
+  return dest;
+}
+
+char* filepath::getpath(char* dest) const {
+  copybounded(dest, MAX_PATH_LENGTH, path);
+  return dest;
+}
+
+void applymaskextension(filepath& path, const char* mask) {
+  char ext[MAX_EXT_LENGTH];
+  if (path.getext(ext)[0] != '\0') return;
+  const char* dot = std::strchr(mask, '.');
+  if (dot) path.setext(dot);
+}
+
+// Questions in boxes: a line of text above a row of buttons, each with a
+// letter that answers it from the keyboard.
+
+namespace {
+
+struct choice {
+  const char* label;
+  int x;
+  int width;
+  int result;
+  char key;
+};
+
+void placebutton(textbutton& b, const choice& c) {
+  b.setstring(c.label);
+  b.setx(c.x);
+  b.sety(40);
+  b.setlengthx(c.width);
+  b.setlengthy(20);
+}
+
+// Runs the question until a button or a key answers it.
+template <int N>
+int askchoice(const std::string& title, int width, const std::string& question,
+              const choice (&choices)[N]) {
+  const int wasshown = getmouseshown();
+  guibox box;
+  box.setlengthx(width);
+  box.setlengthy(70);
+  box.setx(CENTERED);
+  box.sety(CENTERED);
+  box.settitle(title.c_str());
+  guitext text(&box);
+  text.setstring(question.c_str());
+  text.setx(width / 2 - text.getlengthx() / 2);
+  text.sety(20);
+  textbutton buttons[N];
+  for (int i = 0; i < N; ++i) {
+    buttons[i].setparent(&box);
+    placebutton(buttons[i], choices[i]);
+  }
+  hidemouse();
+  box.show();
+  showmouse();
+  int answer = 0;
+  getmousestatus();
+  while (!answer) {
+    if (mousestatus.button1 && mouse_is_in(box)) {
+      hidemouse();
+      box.activate();
+      for (int i = 0; i < N && !answer; ++i)
+        if (buttons[i].getwasclicked()) {
+          buttons[i].resetwasclicked();
+          answer = choices[i].result;
+        }
+      showmouse();
+    }
+    if (!answer && pc::kbhit()) {
+      const int key = std::toupper(static_cast<signed char>(pc::getch()));
+      for (const choice& c : choices)
+        if (key == c.key) answer = c.result;
+    }
+    if (!answer) getmousestatus();
+  }
+  hidemouse();
+  box.hide();
+  if (wasshown) showmouse();
+  return answer;
+}
+
+std::string filenameof(const filepath& p) {
+  char name[MAX_MASK_LENGTH];
+  return p.getfilename(name);
+}
+
+std::string pathof(const filepath& p) {
+  char whole[MAX_PATH_LENGTH];
+  return p.getpath(whole);
+}
+
+// The notice shown while a file is read or written.
+class filenotice {
+ public:
+  filenotice(const char* verb, const filepath& p) {
+    notice.setmessage((verb + filenameof(p)).c_str());
+    notice.setlengthx(120);
+    notice.setx(CENTERED);
+    notice.show();
+  }
+  ~filenotice() { notice.hide(); }
+
+ private:
+  quickmessage notice;
+};
+
+}  // namespace
+
+// The document base.
+
+io_file::io_file() = default;
+
+void io_file::setdefault_mask(const char* m) { copybounded(default_mask, sizeof default_mask, m); }
+
+void io_file::setfile_type_string(const char* s) {
+  copybounded(file_type_string, sizeof file_type_string, s);
+}
+
+void io_file::setdefault_filename(const char* f) {
+  default_path.setfilename(f);
+  has_default_filename = 1;
+}
+
+void io_file::takename(const char* name) {
+  default_path.setpath(name);
+  has_default_filename = TRUE;
+}
+
+int io_file::savedresult(int result) { return result == 0 ? 0 : -1; }
+
+int io_file::quicksave() {
+  if (has_default_filename) return savedresult(savefile());
+  if (getuserfilename(SAVE) != OK) return 0;
+  const int result = savefile();
+  has_default_filename = TRUE;
+  return savedresult(result);
+}
+
+int io_file::quicksave(const char* name) {
+  takename(name);
+  return quicksave();
+}
+
+int io_file::quickload() {
+  if (has_default_filename) return savedresult(loadfile());
+  if (getuserfilename(LOAD) != OK) return 0;
+  const int result = loadfile();
+  has_default_filename = TRUE;
+  return savedresult(result);
+}
+
+int io_file::quickload(const char* name) {
+  takename(name);
+  return quickload();
+}
+
+int io_file::promptsave() {
+  if (!has_default_filename) {
+    if (getuserfilename(SAVE) == CANCEL) return 0;
+    const int result = savefile();
+    has_default_filename = TRUE;
+    return savedresult(result);
+  }
+  switch (getsavechoice()) {
+    case YES:
+      return savedresult(savefile());
+    case SAVE_AS: {
+      if (getuserfilename(SAVE) != OK) return 0;
+      const int result = savefile();
+      has_default_filename = TRUE;
+      return savedresult(result);
+    }
+    default:
+      return 0;
+  }
+}
+
+int io_file::promptsave(const char* name) {
+  takename(name);
+  return promptsave();
+}
+
+int io_file::promptload() {
+  const filepath oldname = default_path;
+  if (getuserfilename(LOAD) != OK) return -1;
+  const filepath newname = default_path;
+  if (!has_default_filename) {
+    has_default_filename = TRUE;
+    return loadfile();
+  }
+  default_path = oldname;
+  if (promptsave() != 0) return 0;
+  if (lastchoice == CANCEL) return 0;
+  default_path = newname;
+  const int result = loadfile();
+  if (result != 0) default_path = oldname;
+  has_default_filename = TRUE;
+  return result;
+}
+
+int io_file::promptload(const char* name) {
+  takename(name);
+  return promptload();
+}
+
+int io_file::getsavechoice() {
+  static const choice choices[] = {{"Yes", 10, 50, YES, 'Y'},
+                                   {"No", 70, 50, NO, 'N'},
+                                   {"Cancel", 130, 50, CANCEL, 'C'},
+                                   {"Save As", 190, 50, SAVE_AS, 'A'}};
+  lastchoice = askchoice(std::string("Save ") + file_type_string, 250,
+                         "Save " + filenameof(default_path) + "?", choices);
+  return lastchoice;
+}
+
+int io_file::promptcreate() {
+  static const choice choices[] = {{"Yes", 220 / 2 - 30 - 10, 30, YES, 'Y'},
+                                   {"No", 220 / 2 + 10, 30, NO, 'N'}};
+  lastchoice = askchoice(std::string("Create ") + file_type_string, 220,
+                         filenameof(default_path) + " doesn't exist.  Create it?", choices);
+  return lastchoice;
+}
+
+int io_file::getuserfilename(int function) {
+  filebrowser browser;
+  browser.setfilemask(default_mask);
+  browser.setboxtitle(((function == SAVE ? "Save " : "Load ") + std::string(file_type_string)).c_str());
+  lastchoice = browser.browse();
+  if (lastchoice == OK) {
+    default_path = browser.getcurrent_selection();
+    applymaskextension(default_path, default_mask);
+  }
+  return lastchoice;
+}
+
+int io_file::fileexists() {
+  dos::ffblk found;
+  return dos::findfirst(pathof(default_path).c_str(), &found, 0) == 0 ? TRUE : FALSE;
+}
+
+int io_file::savefile() {
+  const filenotice notice("Saving ", default_path);
+  return save(pathof(default_path).c_str()) == 0 ? 0 : -1;
+}
+
+int io_file::loadfile() {
+  if (!fileexists()) {
+    if (promptcreate() != YES) return FILE_NO_EXIST;
+    create();
+    return 0;
+  }
+  const filenotice notice("Loading ", default_path);
+  return load(pathof(default_path).c_str()) == 0 ? 0 : -1;
+}
+
+// The file browser.
+
+namespace {
+
+constexpr int BROWSEBOX_X = 30;
+constexpr int BROWSEBOX_Y = 5;
+constexpr int BROWSEBOX_WIDTH = 260;
+constexpr int BROWSEBOX_HEIGHT = 190;
+constexpr int DIRLINE_WIDTH = 240;
+constexpr int DRIVE_COUNT = 26;
+
+void place(guiobject& w, int x, int y, int width, int height) {
+  w.setx(x);
+  w.sety(y);
+  w.setlengthx(width);
+  w.setlengthy(height);
+}
+
+void placefield(textinputbox& field, char* text, int x) {
+  field.setpromptstring("");
+  field.setinputstring(text);
+  field.setmaxlength(MAX_MASK_LENGTH);
+  field.setinputfont(&basefont);
+  field.setpromptfont(&basefont);
+  field.setx(x);
+  field.sety(50);
+  field.setlengthx(93);
+}
+
+void uppercase(char* text) {
+  for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+}
+
+}  // namespace
+
+filebrowser::filebrowser() {
+  for (int i = 0; i < MAX_LIST_LENGTH; ++i) {
+    flistptr[i] = flist[i];
+    dlistptr[i] = dlist[i];
+  }
+  browsebox.setlengthx(BROWSEBOX_WIDTH);
+  browsebox.setlengthy(BROWSEBOX_HEIGHT);
+  browsebox.setx(BROWSEBOX_X);
+  browsebox.sety(BROWSEBOX_Y);
+  browsebox.settitle(boxtitle);
+  for (guiobject* w : std::initializer_list<guiobject*>{&dirtext, &fmasktitle, &fmaskbox, &fnametitle,
+                                                       &fnamebox, &filelist, &dirlist, &okbut,
+                                                       &cancelbut})
+    w->setparent(&browsebox);
+  dirtext.setx(10);
+  dirtext.sety(20);
+  fmasktitle.setstring("File Mask");
+  fmasktitle.setx(10);
+  fmasktitle.sety(37);
+  placefield(fmaskbox, filemask, 8);
+  fnametitle.setstring("Filename");
+  fnametitle.setx(140);
+  fnametitle.sety(37);
+  placefield(fnamebox, fnamestr, 138);
+  place(dirlist, 10, 75, 110, 74);
+  dirlist.setstring(dlistptr);
+  place(filelist, 140, 75, 110, 74);
+  filelist.setstring(flistptr);
+  okbut.setstring("OK");
+  place(okbut, BROWSEBOX_WIDTH / 2 - 50, BROWSEBOX_HEIGHT - 30, 40, 20);
+  cancelbut.setstring("Cancel");
+  place(cancelbut, BROWSEBOX_WIDTH / 2 + 10, BROWSEBOX_HEIGHT - 30, 40, 20);
+}
+
+void filebrowser::setboxtitle(const char* t) {
+  copybounded(boxtitle, sizeof boxtitle, t);
+  browsebox.settitle(boxtitle);
+}
+
+void filebrowser::setfilemask(const char* m) { copybounded(filemask, sizeof filemask, m); }
+
+void filebrowser::initialize() {
+  char drive[MAX_DRIVE_LENGTH] = {static_cast<char>('A' + dos::getdisk()), ':', '\0'};
+  char dir[MAX_DIR_LENGTH + 1] = {};
+  dos::getcurdir(0, dir);
+  fnamestr[0] = '\0';
+  current_selection.setdrive(drive);
+  current_selection.setdir(dir);
+  current_selection.setfilename(fnamestr);
+  fnamebox.setinputstring(fnamestr);
+  refreshlists();
+  refreshscreenstructs();
+}
+
+// Where the lists are read from: the drive and directory of the selection.
+static std::string browsedfolder(const filepath& selection) {
+  char drive[MAX_DRIVE_LENGTH];
+  char dir[MAX_DIR_LENGTH];
+  return std::string(selection.getdrive(drive)) + selection.getdir(dir);
+}
+
+void filebrowser::listdirectories(const char* where) {
+  dos::ffblk found;
+  for (int more = dos::findfirst((std::string(where) + "*.*").c_str(), &found, dos::FA_DIREC);
+       more == 0 && numofdirs < MAX_LIST_LENGTH; more = dos::findnext(&found))
+    if (found.ff_attrib & dos::FA_DIREC) copybounded(dlist[numofdirs++], MAX_MASK_LENGTH, found.ff_name);
+}
+
+// A drive exists when it can be made the current one.
+void filebrowser::listdrives() {
+  const int remembered = dos::getdisk();
+  for (int drive = 0; drive < DRIVE_COUNT && numofdirs < MAX_LIST_LENGTH; ++drive) {
+    dos::setdisk(drive);
+    if (dos::getdisk() != drive) continue;
+    const char name[3] = {static_cast<char>('A' + drive), ':', '\0'};
+    copybounded(dlist[numofdirs++], MAX_MASK_LENGTH, name);
+  }
+  dos::setdisk(remembered);
+}
+
+void filebrowser::listfiles(const char* where) {
+  dos::ffblk found;
+  for (int more = dos::findfirst((std::string(where) + filemask).c_str(), &found, 0);
+       more == 0 && numoffiles < MAX_LIST_LENGTH; more = dos::findnext(&found))
+    copybounded(flist[numoffiles++], MAX_MASK_LENGTH, found.ff_name);
+}
+
+void filebrowser::refreshlists() {
+  numoffiles = 0;
+  numofdirs = 0;
+  const std::string where = browsedfolder(current_selection);
+  listdirectories(where.c_str());
+  listdrives();
+  listfiles(where.c_str());
+}
+
+void filebrowser::refreshscreenstructs() {
+  copybounded(dirstring, sizeof dirstring,
+              ("Directory: " + browsedfolder(current_selection)).c_str());
+  dirtext.setstring(dirstring);
+  for (listbox* list : {&dirlist, &filelist}) {
+    list->setnumofitems(list == &dirlist ? numofdirs : numoffiles);
+    list->setselection(-1);
+    list->setfirstdisplayed(0);
+    list->setbarshown(0);
+  }
+  fnamestr[0] = '\0';
+}
+
+void filebrowser::redrawboxitems() {
+  drawbox(browsebox.getx() + dirtext.getx(), browsebox.gety() + dirtext.gety(), DIRLINE_WIDTH,
+          dirtext.getlengthy(), GUIBOX_FILL_COLOR, GUIBOX_FILL_COLOR);
+  dirtext.show();
+  fmaskbox.show();
+  fnamebox.show();
+  filelist.show();
+  dirlist.show();
+}
+
+void filebrowser::movedir(const char* entry) {
+  char drive[MAX_DRIVE_LENGTH];
+  char dir[MAX_DIR_LENGTH + MAX_MASK_LENGTH + 2];
+  current_selection.getdrive(drive);
+  current_selection.getdir(dir);
+  if (std::strcmp(entry, "..") == 0) {
+    for (int cuts = 0; cuts < 2; ++cuts)
+      if (char* last = std::strrchr(dir, '\\')) *last = '\0';
+  } else if (std::strcmp(entry, ".") == 0) {
+    return;
+  } else if (std::strchr(entry, ':')) {
+    copybounded(drive, sizeof drive, entry);
+    dir[0] = '\0';
+    dos::getcurdir(std::toupper(static_cast<unsigned char>(entry[0])) - 64, dir);
+  } else {
+    copybounded(dir, sizeof dir, (std::string(dir) + entry + "\\").c_str());
+  }
+  current_selection.setdrive(drive);
+  current_selection.setdir(dir);
+}
+
+void filebrowser::handleclick(int& result) {
+  if (fnamebox.getwasclicked()) {
+    fnamebox.resetwasclicked();
+    uppercase(fnamestr);
+    current_selection.setfilename(fnamestr);
+    fnamebox.show();
+  }
+  if (fmaskbox.getwasclicked()) {
+    fmaskbox.resetwasclicked();
+    refreshlists();
+    refreshscreenstructs();
+    redrawboxitems();
+  }
+  if (dirlist.getwasclicked()) {
+    dirlist.resetwasclicked();
+    if (dirlist.getdoubleclick() && dirlist.getselection() >= 0) {
+      movedir(dlist[dirlist.getselection()]);
+      refreshlists();
+      refreshscreenstructs();
+      redrawboxitems();
+    }
+    dirlist.resetdoubleclick();
+  }
+  if (filelist.getwasclicked()) {
+    filelist.resetwasclicked();
+    if (filelist.getselection() >= 0) {
+      copybounded(fnamestr, sizeof fnamestr, flist[filelist.getselection()]);
+      current_selection.setfilename(fnamestr);
+      fnamebox.setinputstring(fnamestr);
+      fnamebox.show();
+    }
+    if (filelist.getdoubleclick()) {
+      filelist.resetdoubleclick();
+      result = OK;
+    }
+  }
+  if (okbut.getwasclicked()) {
+    okbut.resetwasclicked();
+    result = OK;
+  }
+  if (cancelbut.getwasclicked()) {
+    cancelbut.resetwasclicked();
+    result = CANCEL;
+  }
+}
+
+int filebrowser::browse() {
+  const int wasshown = getmouseshown();
+  initialize();
+  hidemouse();
+  if (browsebox.show() != NO_ERROR) {
+    errmsg("Unable to display file browse box");
+    return -1;
+  }
+  showmouse();
+  getmousestatus();
+  int result = 0;
+  while (!result) {
+    if (mousestatus.button1 && pointerstrictlyin(browsebox.getx(), browsebox.gety(),
+                                                 browsebox.getlengthx(), browsebox.getlengthy())) {
+      hidemouse();
+      browsebox.activate();
+      while (getmousestatus()) {
+      }
+      handleclick(result);
+      showmouse();
+    }
+    getmousestatus();
+  }
+  hidemouse();
+  browsebox.hide();
+  if (wasshown) showmouse();
+  return result;
+}

@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/fileio.h"
+#include "platform/dosfs.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+
+std::string components(const filepath& p) {
+  char drive[MAX_DRIVE_LENGTH], dir[MAX_DIR_LENGTH], name[MAX_NAME_LENGTH], ext[MAX_EXT_LENGTH],
+      filename[MAX_MASK_LENGTH];
+  return std::string(p.getdrive(drive)) + "|" + p.getdir(dir) + "|" + p.getname(name) + "|" +
+         p.getext(ext) + "|" + p.getfilename(filename);
+}
+
+std::string whole(const filepath& p) {
+  char text[MAX_PATH_LENGTH];
+  return p.getpath(text);
+}
+
+TEST(filepath_test, splits_a_path_into_its_components) {
+  struct split_case {
+    const char* path;
+    const char* expected;  // drive|dir|name|ext|filename
+  } cases[] = {
+      {"C:\\GAME\\MAPS\\TOWN.MWV", "C:|\\GAME\\MAPS\\|TOWN|.MWV|TOWN.MWV"},
+      {"TOWN.MWV", "|\\|TOWN|.MWV|TOWN.MWV"},
+      {"MAPS\\TOWN.MWV", "|\\MAPS\\|TOWN|.MWV|TOWN.MWV"},
+      {"C:\\GAME\\..", "C:|\\GAME\\..|||"},
+      {"C:\\P\\LONGFILENAME.TWV", "C:|\\P\\|LONGFILE|.TWV|LONGFILE.TWV"},
+      {"  C:\\A\\B.TBL", "C:|\\A\\|B|.TBL|B.TBL"},
+      {"C:A.B.C", "C:|\\|A.B|.C|A.B.C"},
+      {"dir/sub/file.ext", "|\\dir/sub/|file|.ext|file.ext"},
+      {"*.TWV", "|\\|*|.TWV|*.TWV"},
+      {"", "|\\|||"},
+  };
+  for (const split_case& c : cases) {
+    filepath p;
+    p.setpath(c.path);
+    EXPECT_EQ(components(p), c.expected) << c.path;
+  }
+}
+
+TEST(filepath_test, replaces_one_component_and_keeps_the_others) {
+  struct change_case {
+    const char* path;
+    void (*change)(filepath&);
+    const char* expected;
+  } cases[] = {
+      {"\\A\\B.TWV", [](filepath& p) { p.setdrive("D:"); }, "D:\\A\\B.TWV"},
+      {"C:\\A\\B.TWV", [](filepath& p) { p.setdrive(""); }, "\\A\\B.TWV"},
+      {"C:\\P\\DAY", [](filepath& p) { p.setext("HWV"); }, "C:\\P\\DAY.HWV"},
+      {"C:\\P\\DAY", [](filepath& p) { p.setext(".HWV"); }, "C:\\P\\DAY.HWV"},
+      {"C:\\P\\DAY.HWV", [](filepath& p) { p.setext(""); }, "C:\\P\\DAY"},
+      {"C:\\P\\OLD.TBL", [](filepath& p) { p.setfilename("NOEXT"); }, "C:\\P\\NOEXT"},
+      {"C:\\P\\OLD.TBL", [](filepath& p) { p.setfilename("A.B"); }, "C:\\P\\A.B"},
+      {"C:\\P\\OLD.TBL", [](filepath& p) { p.setfilename(""); }, "C:\\P\\"},
+      {"C:\\P\\OLD.TBL", [](filepath& p) { p.setname("NEW"); }, "C:\\P\\NEW.TBL"},
+      {"C:\\P\\OLD.TBL", [](filepath& p) { p.setfilename("TOOLONGNAME.TWVX"); }, "C:\\P\\TOOLONGNAME."},
+  };
+  for (const change_case& c : cases) {
+    filepath p;
+    p.setpath(c.path);
+    c.change(p);
+    EXPECT_EQ(whole(p), c.expected) << c.path;
+  }
+}
+
+TEST(filepath_test, setdir_puts_a_backslash_in_front_in_the_callers_string) {
+  filepath p;
+  p.setpath("C:\\X\\TOWN.MWV");
+  char dir[10] = "MAPS";
+  p.setdir(dir);
+  EXPECT_EQ(whole(p), "C:\\MAPS\\TOWN.MWV");
+  EXPECT_STREQ(dir, "\\MAPS");
+  char root[4] = "";
+  p.setdir(root);
+  EXPECT_EQ(whole(p), "C:\\TOWN.MWV");
+}
+
+TEST(filepath_test, long_values_are_cut_to_fit_with_a_terminator) {
+  filepath p;
+  const std::string longpath = "C:\\" + std::string(120, 'D') + "\\FILE.TWV";
+  p.setpath(longpath.c_str());
+  EXPECT_EQ(whole(p).size(), 79u);
+  p.setname(std::string(100, 'N').c_str());
+  EXPECT_EQ(whole(p).size(), 79u);
+  char bytes[MAX_PATH_LENGTH];
+  std::memset(bytes, 'x', sizeof bytes);
+  p.setbytes(bytes);
+  EXPECT_EQ(whole(p), std::string(79, 'x'));
+}
+
+}  // namespace
+
+namespace {
+
+// Screen positions of the browser's parts (its box stands at (30, 5)).
+constexpr int NAME_FIELD_X = 200, NAME_FIELD_Y = 60;
+constexpr int MASK_FIELD_X = 70, MASK_FIELD_Y = 60;
+constexpr int OK_X = 130, OK_Y = 175;
+constexpr int CANCEL_X = 190, CANCEL_Y = 175;
+int file_row_y(int row) { return 80 + 2 + 11 * row + 5; }
+constexpr int FILE_LIST_X = 200;
+constexpr int DIR_LIST_X = 70;
+
+class browser_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    testing_support::make_system_font(basefont);
+    initvga();
+    showmouse();
+    std::filesystem::create_directories(world / "GAME" / "MAPS");
+    std::filesystem::create_directories(world / "TILES");
+    for (const char* name : {"FOREST.TWV", "water.twv", "DAY.HWV", "NIGHT.HWV"})
+      write_bytes(world / name, {1, 2, 3});
+    write_bytes(world / "GAME" / "TOWN.MWV", {1});
+  }
+  std::vector<std::string> dirs(const filebrowser& b) const {
+    std::vector<std::string> names;
+    for (int i = 0; i < b.getnumofdirs(); ++i) names.push_back(b.getdirentry(i));
+    return names;
+  }
+  std::vector<std::string> files(const filebrowser& b) const {
+    std::vector<std::string> names;
+    for (int i = 0; i < b.getnumoffiles(); ++i) names.push_back(b.getfileentry(i));
+    return names;
+  }
+  bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
+  // What is in the name field, found in its box.
+  bool name_field_shows(const std::string& text) const {
+    return machine.find_text(glyphs, text, 168, 55, 264, 72).has_value();
+  }
+  // Lets the dialog finish handling the click before a check looks at it.
+  pc::scripted_machine& settled() { return machine.wait_polls(5); }
+  world_folder world;
+  font_glyphs glyphs{basefont};
+};
+
+TEST_F(browser_test, lists_directories_then_drives_and_the_files_that_match) {
+  filebrowser b;
+  b.setfilemask("*.TWV");
+  std::vector<std::string> seen_dirs, seen_files;
+  bool titled = false;
+  b.setboxtitle("Load Tileweave");
+  machine.call([&] {
+    seen_dirs = dirs(b);
+    seen_files = files(b);
+    titled = shows("Load Tileweave") && shows("Directory: C:\\");
+  });
+  machine.click(CANCEL_X, CANCEL_Y);
+  EXPECT_EQ(b.browse(), CANCEL);
+  EXPECT_TRUE(titled);
+  EXPECT_EQ(seen_dirs, (std::vector<std::string>{"GAME", "TILES", "C:"}));
+  EXPECT_EQ(seen_files, (std::vector<std::string>{"FOREST.TWV", "WATER.TWV"}));
+}
+
+TEST_F(browser_test, moves_into_directories_and_back_up_with_a_double_click) {
+  filebrowser b;
+  b.setfilemask("*.*");
+  std::vector<std::string> in_game, back_at_root;
+  bool shows_game = false, shows_root = false;
+  machine.click(DIR_LIST_X, file_row_y(0)).click(DIR_LIST_X, file_row_y(0));  // GAME
+  settled().call([&] {
+    in_game = dirs(b);
+    shows_game = shows("Directory: C:\\GAME\\");
+  });
+  machine.click(DIR_LIST_X, file_row_y(1)).click(DIR_LIST_X, file_row_y(1));  // ..
+  settled().call([&] {
+    back_at_root = dirs(b);
+    shows_root = shows("Directory: C:\\");
+  });
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_EQ(in_game, (std::vector<std::string>{".", "..", "MAPS", "C:"}));
+  EXPECT_TRUE(shows_game);
+  EXPECT_EQ(back_at_root, (std::vector<std::string>{"GAME", "TILES", "C:"}));
+  EXPECT_TRUE(shows_root);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\");
+}
+
+TEST_F(browser_test, a_typed_name_is_returned_in_upper_case_in_the_current_directory) {
+  ASSERT_EQ(dos::chdir("GAME"), 0);
+  filebrowser b;
+  b.setfilemask("*.TWV");
+  filepath elsewhere;
+  elsewhere.setpath("C:\\TILES\\OLD.TWV");
+  b.setcurrent_selection(elsewhere);
+  bool name_field_empty = false;
+  machine.call([&] { name_field_empty = !name_field_shows("OLD.TWV"); });
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("forest.twv").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_TRUE(name_field_empty) << "every browse starts with an empty name";
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\GAME\\FOREST.TWV");
+  ASSERT_EQ(dos::chdir("\\"), 0);
+}
+
+TEST_F(browser_test, picking_files_fills_the_name_and_a_double_click_chooses) {
+  filebrowser b;
+  b.setfilemask("*.TWV");
+  bool name_shown = false;
+  machine.click(FILE_LIST_X, file_row_y(1));
+  settled().call([&] { name_shown = name_field_shows("WATER.TWV"); });
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_TRUE(name_shown);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\WATER.TWV");
+
+  machine.click(FILE_LIST_X, file_row_y(0)).click(FILE_LIST_X, file_row_y(0));
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\FOREST.TWV");
+
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\") << "OK without a name";
+}
+
+TEST_F(browser_test, a_new_mask_rebuilds_the_files_and_keeps_the_name_picked) {
+  filebrowser b;
+  b.setfilemask("*.TWV");
+  std::vector<std::string> after;
+  bool name_cleared = false;
+  machine.click(FILE_LIST_X, file_row_y(0));
+  // The mask field: erase "*.TWV" and type another.
+  machine.click(MASK_FIELD_X, MASK_FIELD_Y);
+  for (int i = 0; i < 5; ++i) machine.extended_key(77);
+  for (int i = 0; i < 5; ++i) machine.key(8);
+  machine.type("*.HWV").key(13);
+  settled().call([&] {
+    after = files(b);
+    name_cleared = !name_field_shows("FOREST.TWV");
+  });
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_EQ(after, (std::vector<std::string>{"DAY.HWV", "NIGHT.HWV"}));
+  EXPECT_TRUE(name_cleared);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\FOREST.TWV");
+}
+
+// A document of its own for the load and save flows: its file holds one
+// line of text; a file reading "bad" is refused.
+class test_document : public io_file {
+ public:
+  test_document() {
+    setdefault_mask("*.TST");
+    setfile_type_string("Test");
+  }
+  int create() override {
+    ++creates;
+    contents = "created";
+    return 0;
+  }
+  int save(const char* path) override {
+    ++saves;
+    std::FILE* f = dos::fopen(path, "wb");
+    if (!f) return FILE_OPEN_ERROR;
+    std::fputs(contents.c_str(), f);
+    std::fclose(f);
+    return 0;
+  }
+  int load(const char* path) override {
+    ++loads;
+    std::FILE* f = dos::fopen(path, "rb");
+    if (!f) return FILE_OPEN_ERROR;
+    char text[40] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    if (std::string(text, got) == "bad") return INVALID_FORMAT_ERROR;
+    contents.assign(text, got);
+    return 0;
+  }
+  std::string path() const { return whole(default_path); }
+  void point_at(const char* p) { default_path.setpath(p); }
+  std::string contents = "empty";
+  int creates = 0, saves = 0, loads = 0;
+};
+
+class document_test : public browser_test {
+ protected:
+  void SetUp() override {
+    browser_test::SetUp();
+    write_bytes(world / "OLD.TST", {'o', 'l', 'd'});
+    write_bytes(world / "NEW.TST", {'n', 'e', 'w'});
+    write_bytes(world / "BAD.TST", {'b', 'a', 'd'});
+  }
+  std::string text_of(const std::string& name) {
+    const auto bytes = read_bytes(world / name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+TEST_F(document_test, quicksave_asks_for_a_name_only_when_there_is_none) {
+  test_document named;
+  named.setdefault_filename("OLD.TST");
+  named.contents = "changed";
+  EXPECT_EQ(named.quicksave(), 0);
+  EXPECT_EQ(text_of("OLD.TST"), "changed");
+
+  test_document unnamed;
+  bool browser_titled = false;
+  machine.call([&] { browser_titled = shows("Save Test"); });
+  machine.click(CANCEL_X, CANCEL_Y);
+  EXPECT_EQ(unnamed.quicksave(), 0);
+  EXPECT_TRUE(browser_titled);
+  EXPECT_EQ(unnamed.getlastchoice(), CANCEL);
+  EXPECT_EQ(unnamed.saves, 0);
+
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("fresh").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(unnamed.quicksave(), 0);
+  EXPECT_EQ(unnamed.path(), "C:\\FRESH.TST") << "the mask gives the extension";
+  EXPECT_TRUE(std::filesystem::exists(world / "FRESH.TST"));
+}
+
+TEST_F(document_test, promptsave_follows_the_answer_to_its_question) {
+  test_document doc;
+  doc.setdefault_filename("OLD.TST");
+  doc.contents = "mine";
+  bool asks = false;
+  machine.call([&] { asks = shows("Save OLD.TST?") && shows("Save Test"); });
+  machine.key('x').key('n');  // other keys are no answer
+  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_TRUE(asks);
+  EXPECT_EQ(doc.getlastchoice(), NO);
+  EXPECT_EQ(text_of("OLD.TST"), "old");
+
+  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("other.tst").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(text_of("OTHER.TST"), "mine");
+  EXPECT_EQ(doc.path(), "C:\\OTHER.TST");
+
+  machine.key('Y');
+  doc.contents = "again";
+  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(text_of("OTHER.TST"), "again");
+
+  machine.key('c');
+  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(doc.getlastchoice(), CANCEL);
+}
+
+TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
+  test_document doc;
+  doc.setdefault_filename("OLD.TST");
+  // Cancel at the save question: nothing is loaded, the old name stays.
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).key('c');  // NEW.TST
+  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(doc.loads, 0);
+  EXPECT_EQ(doc.path(), "OLD.TST");
+
+  // A failed load of the new file puts the old name back.
+  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).key('n');  // BAD.TST
+  EXPECT_EQ(doc.promptload(), -1);
+  EXPECT_EQ(doc.path(), "OLD.TST");
+
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).key('n');
+  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(doc.contents, "new");
+  EXPECT_EQ(doc.path(), "C:\\NEW.TST");
+
+  machine.click(CANCEL_X, CANCEL_Y);
+  EXPECT_EQ(doc.promptload(), -1) << "a browser not answered with OK";
+}
+
+TEST_F(document_test, a_missing_file_raises_the_create_question) {
+  test_document doc;
+  bool asks = false;
+  machine.call([&] { asks = shows("GONE.TST doesn't exist.  Create it?") && shows("Create Test"); });
+  machine.key('y');
+  EXPECT_EQ(doc.quickload("GONE.TST"), 0);
+  EXPECT_TRUE(asks);
+  EXPECT_EQ(doc.creates, 1);
+  EXPECT_EQ(doc.contents, "created");
+  EXPECT_FALSE(std::filesystem::exists(world / "GONE.TST")) << "nothing is written by creating";
+
+  machine.key('n');
+  EXPECT_EQ(doc.quickload("GONE.TST"), -1);
+  machine.key('N');
+  EXPECT_EQ(doc.loadfile(), FILE_NO_EXIST);
+  EXPECT_EQ(doc.getlastchoice(), NO);
+
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(13).click(OK_X, OK_Y).key('n');
+  test_document fresh;
+  EXPECT_EQ(fresh.promptload(), FILE_NO_EXIST);
+}
+
+TEST_F(document_test, files_are_found_in_the_directory_the_path_names) {
+  struct exists_case {
+    const char* path;
+    int exists;
+  } cases[] = {{"C:\\GAME\\TOWN.MWV", TRUE}, {"game\\town.mwv", TRUE}, {"TOWN.MWV", FALSE},
+               {"C:\\GAME", FALSE}, {"C:\\GAME\\MAPS\\TOWN.MWV", FALSE}};
+  for (const exists_case& c : cases) {
+    test_document doc;
+    doc.point_at(c.path);
+    EXPECT_EQ(doc.fileexists(), c.exists) << c.path;
+  }
+}
+
+}  // namespace
