@@ -1,14 +1,56 @@
 #include "app/main.h"
 
+#include "files/config.h"
 #include "files/errors.h"
+#include "files/serial.h"
 #include "gui/font.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
 // The program's global objects, defined here in the order they must be
-// constructed.
+// constructed (the configuration is its own module's).
 font basefont;
+serial_table twvtable;
+serial_table mwvtable;
+serial_table hwvtable;
+
+namespace {
+
+// The configuration names the map to open; when it cannot be read the
+// user sets it in the configuration dialog, which is then saved.
+void load_configuration() {
+  if (fileconfig.quickload() != 0) {
+    fileconfig.edit();
+    fileconfig.quicksave();
+  }
+}
+
+struct table_setup {
+  serial_table& table;
+  const char* member_file_type;
+  const char* member_default_mask;
+  const char* file;
+};
+
+// The tables through which maps name their tile sets and palettes; one
+// that cannot be read is edited and saved under its name.
+void load_tables() {
+  table_setup tables[] = {{mwvtable, "Mapweave", "*.MWV", "MWV.TBL"},
+                          {twvtable, "Tileweave", "*.TWV", "TWV.TBL"},
+                          {hwvtable, "Hueweave", "*.HWV", "HWV.TBL"}};
+  for (table_setup& t : tables) {
+    t.table.setmember_file_type(t.member_file_type);
+    t.table.setmember_default_mask(t.member_default_mask);
+  }
+  for (table_setup& t : tables) {
+    if (t.table.quickload(t.file) == 0) continue;
+    edit_serial_table(t.table);
+    t.table.quicksave(t.file);
+  }
+}
+
+}  // namespace
 
 int mapweave_main() {
   if (basefont.load("basefont.fff") != NO_ERROR) {
@@ -17,6 +59,8 @@ int mapweave_main() {
   }
   initvga();
   initmouse();
+  load_configuration();
+  load_tables();
 
   hidemouse();
   closevga();

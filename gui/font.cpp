@@ -4,6 +4,8 @@
 #include <new>
 
 #include "files/binio.h"
+#include "files/bmp.h"
+#include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/vga.h"
 
@@ -140,6 +142,97 @@ int font::setglyphs(int glyph_height, int spacing, int count, const signed char*
     if (!record.bitmap) return MEMORY_ERROR;
     std::memcpy(record.bitmap.get(), bitmaps[k], record.bmpsize);
   }
+  *this = std::move(built);
+  return NO_ERROR;
+}
+
+// Import of a font from a BMP strip.
+
+namespace {
+
+constexpr unsigned char INK_INDEX = 0;
+constexpr unsigned char START_MARKER = 1;
+constexpr unsigned char END_MARKER = 2;
+constexpr unsigned char STOP_MARKER = 5;
+// Glyph widths and the font's height are kept in signed chars.
+constexpr int LARGEST_GLYPH_SIDE = 127;
+
+// The column of the first end marker in the top row from x on, or the
+// picture's width when there is none.
+int findendmarker(const unsigned char* toprow, int x, int width) {
+  while (x < width && toprow[x] != END_MARKER) ++x;
+  return x;
+}
+
+// Cuts columns first .. end - 1 over the picture's full height: 1 where
+// the picture has ink, 0 for every other index.
+int cutglyph(const bmp& picture, int first, int end, fontblock& record) {
+  const int width = end - first;
+  const int height = picture.getheight();
+  if (width > LARGEST_GLYPH_SIDE) {
+    errmsg("Font glyphs wider than 127 pixels are not supported");
+    return INVALID_FORMAT_ERROR;
+  }
+  record.charwidth = static_cast<signed char>(width);
+  record.bmpsize = static_cast<std::int16_t>(width * height);
+  if (record.bmpsize == 0) return NO_ERROR;
+  record.bitmap.reset(new (std::nothrow) unsigned char[record.bmpsize]);
+  if (!record.bitmap) {
+    errmsg("Unable to allocate memory for font bitmap!\n");
+    return MEMORY_ERROR;
+  }
+  const unsigned char* pixels = picture.getbitmap();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      record.bitmap[y * width + x] = pixels[y * picture.getwidth() + first + x] == INK_INDEX;
+  return NO_ERROR;
+}
+
+// Scans the top row for glyphs. After a glyph the scan goes on from its
+// second column; start markers beyond the last record are passed over.
+int cutglyphs(const bmp& picture, fontblock* records) {
+  const unsigned char* toprow = picture.getbitmap();
+  const int width = picture.getwidth();
+  int curblock = 0;
+  for (int x = 0; x < width; ++x) {
+    if (toprow[x] == START_MARKER && curblock < font::IMPORTED_RECORDS) {
+      ++x;
+      const int result = cutglyph(picture, x, findendmarker(toprow, x, width), records[curblock++]);
+      if (result != NO_ERROR) return result;
+    }
+    if (x < width && toprow[x] == STOP_MARKER) break;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
+// Records the strip does not reach stay width 0 without a bitmap. A
+// picture that fails to load (or a missing one the user chose to
+// "create", which holds no picture) leaves the font untouched.
+int font::importbmp(const char* filename) {
+  bmp picture;
+  const int loaded = picture.quickload(filename);
+  if (loaded != NO_ERROR) return loaded;
+  if (!picture.getbitmap()) return GENERIC_ERROR;
+  if (picture.getheight() > LARGEST_GLYPH_SIDE) {
+    errmsg("Font bitmaps taller than 127 pixels are not supported");
+    return INVALID_FORMAT_ERROR;
+  }
+  font built;
+  std::memcpy(built.sig, "FFF", 3);
+  built.height = static_cast<signed char>(picture.getheight());
+  built.numofchrs = IMPORTED_RECORDS;
+  built.hspacing = 1;
+  built.fblock.reset(new (std::nothrow) fontblock[IMPORTED_RECORDS]);
+  if (!built.fblock) {
+    errmsg("Unable to allocate memory for font blocks!\n");
+    return MEMORY_ERROR;
+  }
+  const int result = cutglyphs(picture, built.fblock.get());
+  if (result != NO_ERROR) return result;
+  for (int k = 0; k < IMPORTED_RECORDS; ++k)
+    if (built.fblock[k].charwidth > built.maxwidth) built.maxwidth = built.fblock[k].charwidth;
   *this = std::move(built);
   return NO_ERROR;
 }

@@ -23,6 +23,11 @@ class font {
 
   int load(const char* filename);
   int save(const char* filename) const;
+  // Cuts the 96 glyphs of codes 32..127 out of an 8-bit BMP strip: in the
+  // top row, index 1 stands before a glyph, 2 after it and 5 ends the
+  // strip; inside a glyph index 0 is ink. The font is replaced only when
+  // the whole import succeeds.
+  int importbmp(const char* filename);
 
   void printchar(char ascii, int x, int y, unsigned char color) const;
   void printstring(const char* string, int x, int y, unsigned char color) const;

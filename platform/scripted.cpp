@@ -15,6 +15,14 @@ namespace {
 constexpr long POLLS_BEFORE_GIVING_UP = 200000;
 constexpr long POLLS_AFTER_LAST_STEP = 1000;
 
+}  // namespace
+
+bool scripted_machine::waits_for_settling(step_kind kind) {
+  return kind == step_kind::press || kind == step_kind::key || kind == step_kind::extended_key;
+}
+
+namespace {
+
 std::string default_output_folder() {
   const char* folder = std::getenv("MAPWEAVE_TEST_OUTPUT");
   return folder && *folder ? folder : ".";
@@ -148,10 +156,12 @@ bool scripted_machine::taken(poll_point where) {
 }
 
 void scripted_machine::poll(poll_point where) {
+  ++polls_since_taken_;
   if (step_pending_ && taken(where)) {
     // The program has just seen this step; the next one waits for the
     // next poll, or a press and its release could pass unseen.
     step_pending_ = false;
+    polls_since_taken_ = 0;
     return;
   }
   if (step_pending_) {
@@ -167,6 +177,10 @@ void scripted_machine::poll(poll_point where) {
     return;
   }
   polls_after_last_step_ = 0;
+  // A person presses a button or a key only once the screen has answered
+  // the last thing they did; a press that came at once would be taken by
+  // the last polls of a dialog that is closing.
+  if (waits_for_settling(steps_[next_step_].kind) && polls_since_taken_ < settling_polls_) return;
   apply(steps_[next_step_++]);
   step_pending_ = true;
   polls_without_progress_ = 0;

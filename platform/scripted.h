@@ -65,6 +65,13 @@ class scripted_machine : public machine {
   // for looking at the screen while a modal loop runs.
   scripted_machine& call(std::function<void()> check);
 
+  // A person presses a button or a key only once the screen has answered
+  // what they did before. With settling, a press or key step waits this
+  // many polls after the step before it was taken, so that the last polls
+  // of a closing dialog do not take a click meant for what comes next.
+  // Off (0) by default, for tests that step the machine poll by poll.
+  void set_settling_polls(long polls) { settling_polls_ = polls; }
+
   // Whether the mouse driver answers its reset.
   void set_mouse_driver(bool present) { set_driver_present(present); }
 
@@ -120,6 +127,7 @@ class scripted_machine : public machine {
   };
 
   scripted_machine& add(step s);
+  static bool waits_for_settling(step_kind kind);
   void apply(const step& s);
   bool taken(poll_point where);
   [[noreturn]] void fail(const std::string& why);
@@ -130,6 +138,8 @@ class scripted_machine : public machine {
   int polls_to_wait_ = 0;
   long polls_without_progress_ = 0;
   long polls_after_last_step_ = 0;
+  long polls_since_taken_ = 0;
+  long settling_polls_ = 0;
   std::string stdout_;
   std::string name_ = "scripted";
   std::string folder_ = ".";

@@ -1,0 +1,348 @@
+#include "files/serial.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <memory>
+
+#include "files/binio.h"
+#include "gui/guifunc.h"
+#include "platform/dosfs.h"
+#include "screen/mouse.h"
+
+namespace {
+
+struct closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, closer>;
+
+// Room for the longest version message with a three-digit version.
+constexpr int VERSION_MESSAGE_LENGTH = 64;
+
+int refuse(const char* message, int result) {
+  errmsg(message);
+  return result;
+}
+
+int refuseversion(char version) {
+  char message[VERSION_MESSAGE_LENGTH];
+  std::snprintf(message, sizeof message, "Serial table version %d is not supported (%d expected)",
+                static_cast<unsigned char>(version), SERIAL_TABLE_VERSION);
+  return refuse(message, INVALID_FORMAT_ERROR);
+}
+
+}  // namespace
+
+// The table.
+
+serial_table::serial_table() {
+  setdefault_mask("*.TBL");
+  setfile_type_string("Table");
+}
+
+int serial_table::create() {
+  edit_serial_table(*this);
+  quicksave();
+  return NO_ERROR;
+}
+
+int serial_table::getpath(int n, char* dest) const {
+  if (!inuse(n)) return -1;
+  entry[n].getpath(dest);
+  return 0;
+}
+
+int serial_table::getfilename(int n, char* dest) const {
+  if (!inuse(n)) return -1;
+  entry[n].getfilename(dest);
+  return 0;
+}
+
+void serial_table::setmember_file_type(const char* s) {
+  copybounded(member_file_type, sizeof member_file_type, s);
+}
+
+void serial_table::setmember_default_mask(const char* m) {
+  copybounded(member_default_mask, sizeof member_default_mask, m);
+}
+
+char* serial_table::getmember_file_type(char* dest) const {
+  copybounded(dest, sizeof member_file_type, member_file_type);
+  return dest;
+}
+
+char* serial_table::getmember_default_mask(char* dest) const {
+  copybounded(dest, sizeof member_default_mask, member_default_mask);
+  return dest;
+}
+
+void serial_table::setnum_of_entries(int n) {
+  if (n < 0) n = 0;
+  if (n > MAX_SERIAL_ENTRIES) n = MAX_SERIAL_ENTRIES;
+  header.num_of_entries = static_cast<std::int16_t>(n);
+}
+
+// Written beside the old file, which is replaced only once the whole new
+// file is on the disk: a failed save leaves the old table file intact.
+int serial_table::save(const char* path) {
+  dos::replacement file(path);
+  if (!file.file()) return refuse("Error opening serial table for output", FILE_OPEN_ERROR);
+  binwriter out(file.file());
+  out.bytes(header.sig, sizeof header.sig);
+  out.u8(static_cast<std::uint8_t>(header.version));
+  out.u16(static_cast<std::uint16_t>(header.num_of_entries));
+  for (int i = 0; i < header.num_of_entries; ++i) out.bytes(entry[i].getbytes(), MAX_PATH_LENGTH);
+  if (out.failed() || !file.commit()) return refuse("Error writing serial table", FILE_WRITE_ERROR);
+  return NO_ERROR;
+}
+
+namespace {
+
+// A header that does not fit the table is refused before anything of
+// the table changes.
+int readheader(std::FILE* file, serial_header& read) {
+  binreader in(file);
+  in.bytes(read.sig, sizeof read.sig);
+  read.version = static_cast<char>(in.u8());
+  read.num_of_entries = in.s16();
+  if (in.failed()) return refuse("Error reading serial table file", FILE_READ_ERROR);
+  if (std::memcmp(read.sig, "SFF", sizeof read.sig) != 0)
+    return refuse("Invalid serial table file", INVALID_FORMAT_ERROR);
+  if (read.version != SERIAL_TABLE_VERSION) return refuseversion(read.version);
+  if (read.num_of_entries < 0 || read.num_of_entries > MAX_SERIAL_ENTRIES)
+    return refuse("Invalid serial table file", INVALID_FORMAT_ERROR);
+  return NO_ERROR;
+}
+
+}  // namespace
+
+// Each complete entry is taken over as it is read; one cut short is not.
+int serial_table::readentries(std::FILE* file) {
+  binreader in(file);
+  for (int i = 0; i < header.num_of_entries; ++i) {
+    char bytes[MAX_PATH_LENGTH];
+    if (!in.bytes(bytes, sizeof bytes)) return refuse("Error reading serial table file", FILE_READ_ERROR);
+    entry[i].setbytes(bytes);
+  }
+  return NO_ERROR;
+}
+
+int serial_table::load(const char* path) {
+  file_handle file(dos::fopen(path, "rb"));
+  if (!file) return refuse("Error opening serial table file", FILE_OPEN_ERROR);
+  serial_header read;
+  const int result = readheader(file.get(), read);
+  if (result != NO_ERROR) return result;
+  header = read;
+  return readentries(file.get());
+}
+
+// The editor.
+
+namespace {
+
+constexpr int EDITBOX_X = 75;
+constexpr int EDITBOX_Y = 25;
+constexpr int EDITBOX_WIDTH = 170;
+constexpr int EDITBOX_HEIGHT = 150;
+constexpr int NAMEFIELD_LENGTH = 8;
+
+void place(guiobject& w, int x, int y, int width, int height) {
+  w.setx(x);
+  w.sety(y);
+  w.setlengthx(width);
+  w.setlengthy(height);
+}
+
+void placebutton(textbutton& b, const char* label, int y) {
+  b.setstring(label);
+  b.setfont(&basefont);
+  place(b, 120, y, 40, 20);
+}
+
+}  // namespace
+
+serial_table_editor::serial_table_editor() {
+  for (int i = 0; i < MAX_SERIAL_ENTRIES; ++i) filelist[i] = filenames[i];
+  placewidgets();
+}
+
+void serial_table_editor::placewidgets() {
+  editbox.setlengthx(EDITBOX_WIDTH);
+  editbox.setlengthy(EDITBOX_HEIGHT);
+  editbox.setx(EDITBOX_X);
+  editbox.sety(EDITBOX_Y);
+  editbox.setfont(&basefont);
+  editbox.settitle("Serial Table");
+  for (guiobject* w : {static_cast<guiobject*>(&filenamebox), static_cast<guiobject*>(&filenamelist),
+                       static_cast<guiobject*>(&okbutton), static_cast<guiobject*>(&editbutton),
+                       static_cast<guiobject*>(&addbutton), static_cast<guiobject*>(&deletebutton)})
+    w->setparent(&editbox);
+  filenamebox.setpromptstring("");
+  filenamebox.setpromptfont(&basefont);
+  filenamebox.setinputfont(&basefont);
+  filenamebox.setinputstring(selected_file);
+  filenamebox.setmaxlength(NAMEFIELD_LENGTH);
+  filenamebox.seteditable(FALSE);
+  filenamebox.setx(10);
+  filenamebox.sety(25);
+  filenamebox.setlengthx(70);
+  filenamelist.setfont(&basefont);
+  filenamelist.setstring(filelist);
+  place(filenamelist, 10, 45, 100, 90);
+  placebutton(okbutton, "Ok", 25);
+  placebutton(editbutton, "Edit", 55);
+  placebutton(addbutton, "Add", 85);
+  placebutton(deletebutton, "Delete", 115);
+}
+
+int serial_table_editor::browse_filename(int index) {
+  char type[MAX_FILE_TYPE_LENGTH];
+  char mask[MAX_MASK_LENGTH];
+  char title[MAX_FILE_TYPE_LENGTH];
+  table->getmember_default_mask(mask);
+  copybounded(title, sizeof title, ("Select " + std::string(table->getmember_file_type(type))).c_str());
+  filebrowser browser;
+  browser.setboxtitle(title);
+  browser.setfilemask(mask);
+  const int result = browser.browse();
+  filepath chosen = browser.getcurrent_selection();
+  char name[MAX_MASK_LENGTH];
+  if (result != OK || chosen.getfilename(name)[0] == '\0') return -1;
+  applymaskextension(chosen, mask);
+  table->setentry(index, chosen);
+  return 0;
+}
+
+int serial_table_editor::addentry() {
+  const int count = table->getnum_of_entries();
+  if (count >= MAX_SERIAL_ENTRIES) {
+    errmsg("Serial table is full");
+    return -1;
+  }
+  if (browse_filename(count) != 0) return -1;
+  table->setnum_of_entries(count + 1);
+  return 0;
+}
+
+void serial_table_editor::editentry(int index) { browse_filename(index); }
+
+// The later entries move down a place, and so get new serial numbers.
+void serial_table_editor::deleteentry(int index) {
+  const int count = table->getnum_of_entries();
+  if (index < 0 || index >= count) return;
+  for (int a = index; a < count - 1; ++a) {
+    table->setentry(a, table->getentry(a + 1));
+    showname(a);
+  }
+  const int selection = filenamelist.getselection();
+  if (selection >= count - 1) filenamelist.setselection(selection - 1);
+  table->setnum_of_entries(count - 1);
+  filenamelist.setnumofitems(count - 1);
+}
+
+// filenames[index] takes the file name of the table's entry index.
+void serial_table_editor::showname(int index) { table->getentry(index).getfilename(filenames[index]); }
+
+void serial_table_editor::fillnames() {
+  for (int i = 0; i < MAX_SERIAL_ENTRIES; ++i) showname(i);
+}
+
+void serial_table_editor::editselected() {
+  const int selection = filenamelist.getselection();
+  if (selection < 0) return;
+  editentry(selection);
+  showname(selection);
+  copybounded(selected_file, sizeof selected_file, filenames[selection]);
+  filenamebox.show();
+  filenamelist.show();
+}
+
+void serial_table_editor::addnew() {
+  if (addentry() == 0) showname(table->getnum_of_entries() - 1);
+  filenamelist.setnumofitems(table->getnum_of_entries());
+  filenamelist.show();
+}
+
+void serial_table_editor::deleteselected() {
+  const int selection = filenamelist.getselection();
+  if (selection < 0) return;
+  deleteentry(selection);
+  const int now = filenamelist.getselection();
+  copybounded(selected_file, sizeof selected_file, now >= 0 ? filenames[now] : "");
+  filenamelist.show();
+  filenamebox.show();
+}
+
+// Acts on the widgets the last click reached; true when the dialog is to
+// close.
+bool serial_table_editor::handleclick() {
+  bool closing = false;
+  if (filenamelist.getwasclicked()) {
+    filenamelist.resetwasclicked();
+    const int selection = filenamelist.getselection();
+    if (selection >= 0) {
+      copybounded(selected_file, sizeof selected_file, filenames[selection]);
+      filenamebox.show();
+    }
+    if (filenamelist.getdoubleclick()) closing = true;
+  }
+  if (okbutton.getwasclicked()) {
+    okbutton.resetwasclicked();
+    closing = true;
+  }
+  if (editbutton.getwasclicked()) {
+    editbutton.resetwasclicked();
+    editselected();
+  }
+  if (addbutton.getwasclicked()) {
+    addbutton.resetwasclicked();
+    addnew();
+  }
+  if (deletebutton.getwasclicked()) {
+    deletebutton.resetwasclicked();
+    deleteselected();
+  }
+  return closing;
+}
+
+int serial_table_editor::edit() {
+  const int wasshown = getmouseshown();
+  char type[MAX_FILE_TYPE_LENGTH];
+  char title[GUIBOX_MAX_TITLE_LENGTH];
+  copybounded(title, sizeof title, (std::string(table->getmember_file_type(type)) + " Serial Table").c_str());
+  editbox.settitle(title);
+  filenamelist.setnumofitems(table->getnum_of_entries());
+  selected_file[0] = '\0';
+  fillnames();
+  hidemouse();
+  if (editbox.show() != NO_ERROR) {
+    if (wasshown) showmouse();
+    return -1;
+  }
+  showmouse();
+  bool closing = false;
+  while (!closing) {
+    getmousestatus();
+    if (!mousestatus.button1 ||
+        !pointerstrictlyin(editbox.getx(), editbox.gety(), editbox.getlengthx(), editbox.getlengthy()))
+      continue;
+    hidemouse();
+    editbox.activate();
+    while (getmousestatus()) {
+    }
+    closing = handleclick();
+    showmouse();
+  }
+  hidemouse();
+  editbox.hide();
+  if (wasshown) showmouse();
+  return filenamelist.getselection();
+}
+
+int edit_serial_table(serial_table& t) {
+  serial_table_editor editor;
+  editor.settable(&t);
+  return editor.edit();
+}

@@ -1,0 +1,110 @@
+// Serial tables: numbered lists of file paths through which a map names
+// its tile sets and its palette by small serial numbers, with the dialog
+// that edits them and doubles as a chooser of one entry.
+#ifndef FILES_SERIAL_H
+#define FILES_SERIAL_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "files/fileio.h"
+#include "gui/gui.h"
+
+constexpr int MAX_SERIAL_ENTRIES = 40;
+constexpr int SERIAL_TABLE_VERSION = 2;
+constexpr int SERIAL_HEADER_SIZE = 6;
+
+// The head of a table file and of the table in memory.
+struct serial_header {
+  char sig[3] = {'S', 'F', 'F'};
+  char version = SERIAL_TABLE_VERSION;
+  std::int16_t num_of_entries = 0;
+};
+
+// Entry i is the path with serial number i; entries 0 to
+// num_of_entries - 1 are in use and always form one run.
+class serial_table : public io_file {
+ public:
+  serial_table();
+
+  // The editor on the table as it is, then a save under its name.
+  int create() override;
+  int save(const char* path) override;
+  int load(const char* path) override;
+
+  int getnum_of_entries() const { return header.num_of_entries; }
+  // 0 and the path (80 bytes) or file name (13 bytes) of entry n, or -1
+  // with dest untouched when n is no entry in use.
+  int getpath(int n, char* dest) const;
+  int getfilename(int n, char* dest) const;
+
+  void setmember_file_type(const char* s);
+  void setmember_default_mask(const char* m);
+  char* getmember_file_type(char* dest) const;   // 50 bytes
+  char* getmember_default_mask(char* dest) const;  // 13 bytes
+
+  // Direct access for the editor: any of the 40 slots, in use or not.
+  const filepath& getentry(int n) const { return entry[n]; }
+  void setentry(int n, const filepath& p) {
+    if (n >= 0 && n < MAX_SERIAL_ENTRIES) entry[n] = p;
+  }
+  // Kept within 0 .. MAX_SERIAL_ENTRIES.
+  void setnum_of_entries(int n);
+
+ private:
+  bool inuse(int n) const { return n >= 0 && n < header.num_of_entries; }
+  int readentries(std::FILE* file);
+
+  serial_header header;
+  filepath entry[MAX_SERIAL_ENTRIES];
+  char member_file_type[MAX_FILE_TYPE_LENGTH] = "File";
+  char member_default_mask[MAX_MASK_LENGTH] = "*.*";
+};
+
+// The modal dialog over one table: a list of the entries' file names,
+// the name of the selected one, and Ok, Edit, Add and Delete. Every
+// change stays in the table; there is no Cancel.
+class serial_table_editor {
+ public:
+  serial_table_editor();
+  void settable(serial_table* t) { table = t; }
+
+  // The serial number selected when the dialog closes, or -1.
+  int edit();
+  // 0 when entry index was set from the file browser, -1 when not.
+  int browse_filename(int index);
+  // 0 when an entry was appended, -1 when not.
+  int addentry();
+  void editentry(int index);
+  void deleteentry(int index);
+
+ private:
+  void placewidgets();
+  void fillnames();
+  void showname(int index);
+  bool handleclick();
+  void editselected();
+  void addnew();
+  void deleteselected();
+
+  serial_table* table = nullptr;
+  // Held in the object, so the list never needs memory it could fail to get.
+  char filenames[MAX_SERIAL_ENTRIES][MAX_MASK_LENGTH] = {};
+  char* filelist[MAX_SERIAL_ENTRIES] = {};
+  char selected_file[MAX_MASK_LENGTH] = {};
+  guibox editbox;
+  textinputbox filenamebox;
+  listbox filenamelist;
+  textbutton okbutton;
+  textbutton editbutton;
+  textbutton addbutton;
+  textbutton deletebutton;
+};
+
+// Runs the editor on t; the serial number selected when it closed, or -1.
+int edit_serial_table(serial_table& t);
+
+// The tables of maps, tile sets and palettes, loaded at start.
+extern serial_table mwvtable, twvtable, hwvtable;
+
+#endif

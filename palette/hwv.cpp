@@ -1,0 +1,187 @@
+#include "palette/hwv.h"
+
+#include <cstring>
+#include <new>
+
+#include "files/binio.h"
+#include "files/bmp.h"
+#include "gui/guifunc.h"
+#include "platform/dosfs.h"
+#include "platform/machine.h"
+#include "screen/vga.h"
+
+namespace {
+
+struct closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, closer>;
+
+std::unique_ptr<rgbcolor[]> newcolors(int count) {
+  return std::unique_ptr<rgbcolor[]>(new (std::nothrow) rgbcolor[count]);
+}
+
+// A new palette shows what the video BIOS puts in its registers, so a
+// palette created on request changes nothing on the screen.
+void takedefaultcolors(rgbcolor* colors, int first, int count) {
+  const std::uint8_t* bios = pc::default_vga_palette();
+  for (int k = 0; k < count; ++k) {
+    const std::uint8_t* entry = bios + 3 * (first + k);
+    colors[k] = rgbcolor{entry[0], entry[1], entry[2]};
+  }
+}
+
+bool readheader(binreader& in, hwvheader& header) {
+  in.bytes(header.sig, sizeof header.sig);
+  header.version = in.s8();
+  header.first_color = in.s16();
+  header.num_of_colors = in.s16();
+  return !in.failed();
+}
+
+bool readcolors(binreader& in, rgbcolor* colors, int count) {
+  for (int k = 0; k < count; ++k) {
+    colors[k].red = in.u8();
+    colors[k].green = in.u8();
+    colors[k].blue = in.u8();
+  }
+  return !in.failed();
+}
+
+void writeheader(binwriter& out, const hwvheader& header) {
+  out.bytes(header.sig, sizeof header.sig);
+  out.u8(static_cast<std::uint8_t>(header.version));
+  out.u16(static_cast<std::uint16_t>(header.first_color));
+  out.u16(static_cast<std::uint16_t>(header.num_of_colors));
+}
+
+void writecolors(binwriter& out, const rgbcolor* colors, int count) {
+  for (int k = 0; k < count; ++k) {
+    out.u8(colors[k].red);
+    out.u8(colors[k].green);
+    out.u8(colors[k].blue);
+  }
+}
+
+}  // namespace
+
+bool palette_run_fits(int first, int count) {
+  return first >= 0 && count >= 0 && first + count <= PALETTE_REGISTERS;
+}
+
+// Without room for the colours the palette is an empty run and keeps the
+// base's mask and type word.
+hueweave::hueweave() {
+  col = newcolors(DEFAULT_NUM_OF_COLORS);
+  if (!col) {
+    header.num_of_colors = 0;
+    errmsg("Error allocating memory for palette");
+    return;
+  }
+  takedefaultcolors(col.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
+  setdefault_mask("*.HWV");
+  setfile_type_string("Hueweave");
+}
+
+int hueweave::create() { return NO_ERROR; }
+
+void hueweave::setpal() const {
+  unsigned char registers[3 * PALETTE_REGISTERS];
+  for (int k = 0; k < header.num_of_colors; ++k) {
+    registers[3 * k] = col[k].red;
+    registers[3 * k + 1] = col[k].green;
+    registers[3 * k + 2] = col[k].blue;
+  }
+  setpalette(header.first_color, header.num_of_colors, registers);
+}
+
+void hueweave::getpal() {
+  unsigned char registers[3 * PALETTE_REGISTERS];
+  storepalette(header.first_color, header.num_of_colors, registers);
+  for (int k = 0; k < header.num_of_colors; ++k)
+    col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
+}
+
+// Written beside the old file, which is replaced only once the whole new
+// file is on the disk.
+int hueweave::save(const char* path) {
+  getpal();
+  dos::replacement file(path);
+  if (!file.file()) {
+    errmsg("Error opening palette file");
+    return FILE_OPEN_ERROR;
+  }
+  binwriter out(file.file());
+  writeheader(out, header);
+  writecolors(out, col.get(), header.num_of_colors);
+  if (out.failed() || !file.commit()) {
+    errmsg("Error writing palette file");
+    return FILE_WRITE_ERROR;
+  }
+  return NO_ERROR;
+}
+
+// Read into new storage and taken over only when the whole file is good,
+// so a refused file leaves the palette as it was.
+int hueweave::load(const char* path) {
+  file_handle file(dos::fopen(path, "rb"));
+  if (!file) {
+    errmsg("Error opening palette file");
+    return FILE_OPEN_ERROR;
+  }
+  binreader in(file.get());
+  hwvheader loaded;
+  if (!readheader(in, loaded)) {
+    errmsg("Error reading palette file");
+    return FILE_READ_ERROR;
+  }
+  if (std::memcmp(loaded.sig, "PFF", 3) != 0) {
+    errmsg("Invalid palette file");
+    return INVALID_FORMAT_ERROR;
+  }
+  if (loaded.version != VERSION) {
+    errmsg("This editor supports palette format 1");
+    return INVALID_FORMAT_ERROR;
+  }
+  if (!palette_run_fits(loaded.first_color, loaded.num_of_colors)) {
+    errmsg("Invalid palette file");
+    return INVALID_FORMAT_ERROR;
+  }
+  std::unique_ptr<rgbcolor[]> colors = newcolors(loaded.num_of_colors);
+  if (!colors) {
+    errmsg("Error allocating memory for new palette");
+    return MEMORY_ERROR;
+  }
+  if (!readcolors(in, colors.get(), loaded.num_of_colors)) {
+    errmsg("Error reading palette file");
+    return FILE_READ_ERROR;
+  }
+  header = loaded;
+  col = std::move(colors);
+  return NO_ERROR;
+}
+
+// A run that does not lie inside the registers is refused before the
+// picture is read; a missing picture that the user chose to "create"
+// holds no colours and counts as one that failed to load.
+int hueweave::importbmp(const char* filename, int start, int count) {
+  if (!palette_run_fits(start, count)) {
+    errmsg("Palette run must lie inside the 256 colour registers");
+    return GENERIC_ERROR;
+  }
+  bmp picture;
+  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
+  if (!colors) {
+    errmsg("Unable to allocate memory for new palette");
+    return MEMORY_ERROR;
+  }
+  if (picture.quickload(filename) != 0 || !picture.getbitmap()) {
+    errmsg("Error loading bmp file");
+    return GENERIC_ERROR;
+  }
+  for (int i = start; i < start + count; ++i) colors[i - start] = picture.getpalette(i);
+  header.first_color = static_cast<std::int16_t>(start);
+  header.num_of_colors = static_cast<std::int16_t>(count);
+  col = std::move(colors);
+  return NO_ERROR;
+}

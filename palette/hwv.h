@@ -1,0 +1,61 @@
+// The palette document: a run of consecutive VGA colour registers, its
+// first register and count, and one red/green/blue entry per register.
+// The registers are the live copy while editing; the document takes them
+// back (getpal) when it is saved and puts them up (setpal) when asked.
+#ifndef PALETTE_HWV_H
+#define PALETTE_HWV_H
+
+#include <cstdint>
+#include <memory>
+
+#include "files/fileio.h"
+
+constexpr int PALETTE_REGISTERS = 256;
+
+// One colour register's intensities, each 0 to 63.
+struct rgbcolor {
+  unsigned char red = 0;
+  unsigned char green = 0;
+  unsigned char blue = 0;
+};
+
+// The head of a palette file, 8 bytes on the disk.
+struct hwvheader {
+  char sig[3] = {'P', 'F', 'F'};
+  signed char version = 1;
+  std::int16_t first_color = 64;
+  std::int16_t num_of_colors = 128;
+};
+
+class hueweave : public io_file {
+ public:
+  static constexpr int HEADER_SIZE = 8;
+  static constexpr int VERSION = 1;
+  static constexpr int DEFAULT_FIRST_COLOR = 64;
+  static constexpr int DEFAULT_NUM_OF_COLORS = 128;
+
+  hueweave();
+
+  int create() override;
+  int save(const char* path) override;
+  int load(const char* path) override;
+
+  void setpal() const;
+  void getpal();
+  int importbmp(const char* filename, int start, int count);
+
+  const hwvheader& getheader() const { return header; }
+  int getfirst_color() const { return header.first_color; }
+  int getnum_of_colors() const { return header.num_of_colors; }
+  // Entry k of the run, the colour of register first_color + k.
+  const rgbcolor* getcolors() const { return col.get(); }
+
+ private:
+  hwvheader header;
+  std::unique_ptr<rgbcolor[]> col;
+};
+
+// Whether first .. first + count - 1 are all colour registers.
+bool palette_run_fits(int first, int count);
+
+#endif

@@ -1,0 +1,298 @@
+// The editor configuration: its 80-byte file, what a failed load or save
+// leaves, and the dialog with its file browser, driven by the scripted
+// machine.
+#include "files/config.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
+
+// Screen points of the configuration dialog (box at 45,55) and of the file
+// browser (box at 30,5).
+constexpr int NAME_FIELD_X = 150, NAME_FIELD_Y = 80;
+constexpr int BROWSE_X = 245, BROWSE_Y = 85;
+constexpr int DIALOG_OK_X = 130, DIALOG_CANCEL_X = 190, DIALOG_BUTTON_Y = 110;
+constexpr int BROWSER_NAME_X = 188, BROWSER_NAME_Y = 60;
+constexpr int BROWSER_FIRST_FILE_X = 200, BROWSER_FIRST_FILE_Y = 87;
+constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
+constexpr int DELETE_KEY_CODE = 83;
+
+// The 80 bytes of a configuration file naming path, followed by `tail`
+// after the terminator (bytes that carry no meaning).
+std::vector<unsigned char> configbytes(const std::string& path, unsigned char tail = 0) {
+  std::vector<unsigned char> bytes(CONFIG_FILE_SIZE, tail);
+  std::memcpy(bytes.data(), path.data(), path.size());
+  if (path.size() < bytes.size()) bytes[path.size()] = 0;
+  return bytes;
+}
+
+std::string mwvpath(const config& c) {
+  char path[MAX_PATH_LENGTH];
+  return c.getmwvfile().getpath(path);
+}
+
+class config_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    testing_support::make_system_font(basefont);
+  }
+  // Gives c a map path the way a run would: from a configuration file.
+  void seed(config& c, const std::string& path) {
+    write_bytes(world / "SEED.MED", configbytes(path));
+    ASSERT_EQ(c.load("C:\\SEED.MED"), NO_ERROR);
+    ASSERT_EQ(mwvpath(c), path);
+  }
+  void startdialogs() {
+    initvga();
+    drawbox(0, 0, 320, 200, 2, 2);
+    before.assign(machine.screen(), machine.screen() + 64000);
+    showmouse();
+  }
+  bool screen_restored() const {
+    return std::memcmp(before.data(), machine.screen(), before.size()) == 0;
+  }
+  bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
+  // After its OK or Cancel is released the browser reads the mouse twice
+  // more before it returns; a user never clicks again that fast.
+  void letbrowserclose() { machine.wait_polls(2); }
+  // Empties the dialog's name field: the cursor starts on its first
+  // character, so Delete takes them all.
+  void clearnamefield() {
+    for (int i = 0; i < MAX_MASK_LENGTH; ++i) machine.extended_key(DELETE_KEY_CODE);
+  }
+
+  testing_support::world_folder world;
+  font_glyphs glyphs{basefont};
+  std::vector<unsigned char> before;
+};
+
+TEST_F(config_test, a_new_configuration_saves_itself_as_config_med_without_asking) {
+  config c;
+  EXPECT_EQ(c.quicksave(), 0);  // in text mode a question would wait for a key and end the run
+  EXPECT_EQ(read_bytes(world / "CONFIG.MED"), std::vector<unsigned char>(CONFIG_FILE_SIZE, 0));
+  EXPECT_TRUE(c.getmwvfile().empty());
+}
+
+TEST_F(config_test, load_takes_the_80_bytes_and_save_writes_them_back) {
+  struct roundtrip_case {
+    std::vector<unsigned char> file;
+    std::string path;
+  } cases[] = {{configbytes("C:\\GAME\\MAPS\\TOWN.MWV"), "C:\\GAME\\MAPS\\TOWN.MWV"},
+               {configbytes("TOWN.MWV", 0xAA), "TOWN.MWV"},
+               {configbytes("", 0x55), ""},
+               // no terminator in the file at all: the last byte gives way to one
+               {std::vector<unsigned char>(CONFIG_FILE_SIZE, 'A'), std::string(79, 'A')}};
+  for (const roundtrip_case& c : cases) {
+    write_bytes(world / "CONFIG.MED", c.file);
+    config loaded;
+    ASSERT_EQ(loaded.load("C:\\CONFIG.MED"), NO_ERROR) << c.path;
+    EXPECT_EQ(mwvpath(loaded), c.path);
+    ASSERT_EQ(loaded.save("C:\\OUT.MED"), NO_ERROR) << c.path;
+    const std::vector<unsigned char> saved = read_bytes(world / "OUT.MED");
+    ASSERT_EQ(saved.size(), std::size_t{CONFIG_FILE_SIZE}) << c.path;
+    EXPECT_EQ(std::string(saved.begin(), saved.begin() + c.path.size()), c.path);
+    EXPECT_EQ(saved[c.path.size()], 0) << "the path is terminated in the file: " << c.path;
+  }
+  EXPECT_EQ(machine.output(), "") << "no message on success";
+}
+
+TEST_F(config_test, a_failed_load_says_nothing_and_keeps_the_map) {
+  std::vector<unsigned char> short_file = configbytes("C:\\NEW.MWV");
+  short_file.pop_back();
+  struct failure_case {
+    const char* what;
+    std::function<void()> prepare;
+    int result;
+  } cases[] = {
+      {"79 bytes", [&] { write_bytes(world / "CONFIG.MED", short_file); }, FILE_READ_ERROR},
+      {"empty file", [&] { write_bytes(world / "CONFIG.MED", {}); }, FILE_READ_ERROR},
+      {"missing file", [&] { std::filesystem::remove(world / "CONFIG.MED"); }, FILE_OPEN_ERROR},
+  };
+  for (const failure_case& f : cases) {
+    config c;
+    seed(c, "C:\\OLD.MWV");
+    f.prepare();
+    // In text mode a message would wait for a key, and the script has none.
+    EXPECT_EQ(c.load("C:\\CONFIG.MED"), f.result) << f.what;
+    EXPECT_EQ(mwvpath(c), "C:\\OLD.MWV") << f.what;
+  }
+  EXPECT_EQ(machine.output(), "");
+}
+
+TEST_F(config_test, a_failed_save_reports_and_leaves_the_old_file) {
+  struct failure_case {
+    const char* path;
+    long size_limit;
+    int result;
+    const char* message;
+  } cases[] = {{"C:\\CONFIG.MED", 40, FILE_WRITE_ERROR, "Error writing file"},
+               {"C:\\NODIR\\CONFIG.MED", 1000, FILE_OPEN_ERROR, "Error opening file"}};
+  const std::vector<unsigned char> old = configbytes("C:\\OLD.MWV");
+  write_bytes(world / "CONFIG.MED", old);
+  for (const failure_case& f : cases) {
+    config c;
+    seed(c, "C:\\MAPS\\NEWER.MWV");
+    machine.clear_output();
+    machine.key(13);
+    {
+      const testing_support::file_size_limit limit(f.size_limit);
+      EXPECT_EQ(c.save(f.path), f.result) << f.path;
+    }
+    EXPECT_EQ(machine.output(),
+              "\nError\n" + std::string(f.message) + "\nPress any key to continue...\n");
+    EXPECT_EQ(read_bytes(world / "CONFIG.MED"), old) << f.path;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(world.path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"CONFIG.MED", "SEED.MED"}))
+        << "no half-written file stays";
+  }
+}
+
+TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
+  write_bytes(world / "FOREST.MWV", {1, 2, 3});
+  write_bytes(world / "NOTES.TXT", {1});
+  struct browse_case {
+    const char* what;
+    std::function<void()> script;
+    int result;
+    const char* path;
+  } cases[] = {
+      {"cancel",
+       [&] {
+         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y)
+             .click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+       },
+       -1, "C:\\MAPS\\OLD.MWV"},
+      {"ok without a name", [&] { machine.click(BROWSER_OK_X, BROWSER_BUTTON_Y); }, -1,
+       "C:\\MAPS\\OLD.MWV"},
+      {"picked from the list",
+       [&] {
+         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y)
+             .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+       },
+       0, "C:\\FOREST.MWV"},
+      {"typed without extension",
+       [&] {
+         machine.click(BROWSER_NAME_X, BROWSER_NAME_Y)
+             .type("cave")
+             .key(13)
+             .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+       },
+       0, "C:\\CAVE.MWV"},
+  };
+  startdialogs();
+  for (const browse_case& b : cases) {
+    config c;
+    seed(c, "C:\\MAPS\\OLD.MWV");
+    bool titled = false;
+    bool lists_only_maps = false;
+    machine.call([&] {
+      titled = shows("Select Mapweave");
+      lists_only_maps = shows("FOREST.MWV") && !shows("NOTES.TXT");
+    });
+    b.script();
+    EXPECT_EQ(c.browse_filename(), b.result) << b.what;
+    EXPECT_EQ(mwvpath(c), b.path) << b.what;
+    EXPECT_TRUE(titled) << b.what;
+    EXPECT_TRUE(lists_only_maps) << b.what;
+    EXPECT_EQ(machine.steps_left(), 0u) << b.what;
+  }
+}
+
+TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
+  struct typing_case {
+    const char* before;
+    const char* after;
+  } cases[] = {{"C:\\GAME\\MAPS\\OLD.MWV", "C:\\GAME\\MAPS\\TOWN.MWV"}, {"", "TOWN.MWV"}};
+  startdialogs();
+  for (const typing_case& t : cases) {
+    config c;
+    seed(c, t.before);
+    bool field_upper_cased = false;
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y);
+    clearnamefield();
+    machine.type("town.mwv").key(13);
+    machine.call([&] { field_upper_cased = shows("TOWN.MWV") && !shows("town.mwv"); });
+    machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
+    EXPECT_EQ(c.edit(), OK) << t.before;
+    EXPECT_EQ(mwvpath(c), t.after);
+    EXPECT_TRUE(field_upper_cased) << t.before;
+    EXPECT_TRUE(screen_restored()) << t.before;
+    EXPECT_EQ(getmouseshown(), 0) << "the dialog leaves the pointer hidden";
+    showmouse();
+  }
+}
+
+TEST_F(config_test, the_dialog_shows_the_map_name_and_cancel_undoes_every_change) {
+  write_bytes(world / "FOREST.MWV", {1, 2, 3});
+  struct ending_case {
+    int button_x;
+    int result;
+    const char* path;
+  } cases[] = {{DIALOG_OK_X, OK, "C:\\OREST.MWV"}, {DIALOG_CANCEL_X, CANCEL, "C:\\MAPS\\OLD.MWV"}};
+  startdialogs();
+  for (const ending_case& e : cases) {
+    config c;
+    seed(c, "C:\\MAPS\\OLD.MWV");
+    bool titled_with_old_name = false;
+    bool new_name_shown = false;
+    machine.call([&] { titled_with_old_name = shows("Editor Configuration") && shows("OLD.MWV"); });
+    // Browse, cancel there (nothing changes), browse again and pick the map.
+    machine.click(BROWSE_X, BROWSE_Y).click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+    letbrowserclose();
+    machine.click(BROWSE_X, BROWSE_Y)
+        .click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y)
+        .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+    letbrowserclose();
+    machine.call([&] { new_name_shown = shows("FOREST.MWV") && !shows("OLD.MWV"); });
+    // Then Delete takes the first letter in the field: Cancel undoes both.
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y).extended_key(DELETE_KEY_CODE).key(13);
+    machine.click(e.button_x, DIALOG_BUTTON_Y);
+    const int result = c.edit();
+    EXPECT_EQ(result, e.result);
+    EXPECT_EQ(mwvpath(c), e.path);
+    EXPECT_TRUE(titled_with_old_name);
+    EXPECT_TRUE(new_name_shown);
+    EXPECT_TRUE(screen_restored());
+    showmouse();
+  }
+}
+
+TEST_F(config_test, a_missing_configuration_is_created_through_the_dialog_and_saved) {
+  startdialogs();
+  config c;
+  bool asked = false;
+  bool dialog_shown = false;
+  machine.call([&] { asked = shows("CONFIG.MED doesn't exist.  Create it?"); });
+  machine.key('y');
+  machine.call([&] { dialog_shown = shows("Editor Configuration"); });
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("town.mwv").key(13);
+  machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
+  EXPECT_EQ(c.quickload(), 0);
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(dialog_shown);
+  EXPECT_EQ(c.getlastchoice(), YES);
+  EXPECT_EQ(read_bytes(world / "CONFIG.MED"), configbytes("TOWN.MWV"));
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "palette/hwv.h"
+#include "platform/machine.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+
+using bytes = std::vector<unsigned char>;
+
+// A palette file: header fields as given, then `colors` bytes.
+bytes palettefile(const char* sig, int version, int first, int count, const bytes& colors) {
+  bytes out(sig, sig + 3);
+  out.push_back(static_cast<unsigned char>(version));
+  for (int value : {first, count}) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+  }
+  out.insert(out.end(), colors.begin(), colors.end());
+  return out;
+}
+
+// n registers' worth of distinct intensities, 0..63.
+bytes colorbytes(int n, int seed) {
+  bytes out;
+  for (int i = 0; i < 3 * n; ++i) out.push_back(static_cast<unsigned char>((i * 5 + seed) % 64));
+  return out;
+}
+
+bytes colorsof(const hueweave& palette) {
+  bytes out;
+  for (int k = 0; k < palette.getnum_of_colors(); ++k) {
+    const rgbcolor& c = palette.getcolors()[k];
+    out.insert(out.end(), {c.red, c.green, c.blue});
+  }
+  return out;
+}
+
+bytes registers(const pc::scripted_machine& m, int first, int count) {
+  return {m.registers() + 3 * first, m.registers() + 3 * (first + count)};
+}
+
+// A 1 x 1 8-bit BMP whose colour table entry i is (blue i, green 255 - i,
+// red 2i).
+bytes bmpfile() {
+  bytes out;
+  const auto u16 = [&](unsigned v) {
+    out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+  };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  out.insert(out.end(), {'B', 'M'});
+  u32(0), u16(0), u16(0), u32(14 + 40 + 1024);
+  u32(40), u32(1), u32(1), u16(1), u16(8), u32(0), u32(0), u32(0), u32(0), u32(0), u32(0);
+  for (unsigned i = 0; i < 256; ++i)
+    out.insert(out.end(), {static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i),
+                           static_cast<unsigned char>(2 * i), 0});
+  out.insert(out.end(), {7, 0, 0, 0});
+  return out;
+}
+
+std::string errorbox(const std::string& message) {
+  return "\nError\n" + message + "\nPress any key to continue...\n";
+}
+
+class hwv_test : public machine_test {
+ protected:
+  world_folder world;
+};
+
+TEST_F(hwv_test, a_new_palette_saves_its_header_and_registers_64_to_191) {
+  hueweave palette;
+  EXPECT_STREQ(palette.getdefault_mask(), "*.HWV");
+  EXPECT_STREQ(palette.getfile_type_string(), "Hueweave");
+  EXPECT_EQ(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192))
+      << "a new palette holds the video BIOS's colours";
+  const bytes live = colorbytes(256, 1);
+  setpalette(0, 256, live.data());
+  ASSERT_EQ(palette.save("NEW.HWV"), NO_ERROR);
+  const bytes expected = palettefile("PFF", 1, 64, 128, bytes(live.begin() + 3 * 64, live.begin() + 3 * 192));
+  EXPECT_EQ(read_bytes(world / "NEW.HWV"), expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1)
+      << "nothing is left beside the file";
+}
+
+TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_sets_all_256) {
+  const bytes colors = colorbytes(256, 7);
+  write_bytes(world / "ALL.HWV", palettefile("PFF", 1, 0, 256, colors));
+  const bytes before = registers(machine, 0, 256);
+  hueweave palette;
+  ASSERT_EQ(palette.load("ALL.HWV"), NO_ERROR);
+  EXPECT_EQ(palette.getfirst_color(), 0);
+  EXPECT_EQ(palette.getnum_of_colors(), 256);
+  EXPECT_EQ(colorsof(palette), colors);
+  EXPECT_EQ(registers(machine, 0, 256), before);
+  palette.setpal();
+  EXPECT_EQ(registers(machine, 0, 256), colors);
+}
+
+TEST_F(hwv_test, setpal_and_getpal_touch_only_the_run) {
+  write_bytes(world / "RUN.HWV", palettefile("PFF", 1, 10, 3, colorbytes(3, 2)));
+  hueweave palette;
+  ASSERT_EQ(palette.load("RUN.HWV"), NO_ERROR);
+  const bytes before = registers(machine, 0, 256);
+  palette.setpal();
+  bytes expected = before;
+  const bytes run = colorsof(palette);
+  std::copy(run.begin(), run.end(), expected.begin() + 30);
+  EXPECT_EQ(registers(machine, 0, 256), expected);
+  setpalreg(1, 2, 3, 11);
+  setpalreg(9, 9, 9, 13);
+  palette.getpal();
+  EXPECT_EQ(colorsof(palette), (bytes{expected[30], expected[31], expected[32], 1, 2, 3, expected[36],
+                                      expected[37], expected[38]}));
+}
+
+TEST_F(hwv_test, refused_files_leave_the_palette_as_it_was) {
+  struct refusal_case {
+    const char* name;
+    bytes file;
+    const char* message;
+    int result;
+  } cases[] = {
+      {"version 2", palettefile("PFF", 2, 0, 1, colorbytes(1, 0)), "This editor supports palette format 1",
+       INVALID_FORMAT_ERROR},
+      {"wrong signature", palettefile("PFX", 1, 0, 1, colorbytes(1, 0)), "Invalid palette file",
+       INVALID_FORMAT_ERROR},
+      {"cut short in the colours", palettefile("PFF", 1, 0, 4, colorbytes(3, 0)), "Error reading palette file",
+       FILE_READ_ERROR},
+      {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, "Error reading palette file", FILE_READ_ERROR},
+      {"run past register 255", palettefile("PFF", 1, 200, 57, colorbytes(57, 0)), "Invalid palette file",
+       INVALID_FORMAT_ERROR},
+      {"negative count", palettefile("PFF", 1, 0, -1, {}), "Invalid palette file", INVALID_FORMAT_ERROR},
+      {"negative first register", palettefile("PFF", 1, -1, 2, colorbytes(2, 0)), "Invalid palette file",
+       INVALID_FORMAT_ERROR},
+  };
+  const bytes good = colorbytes(2, 9);
+  write_bytes(world / "GOOD.HWV", palettefile("PFF", 1, 30, 2, good));
+  hueweave palette;
+  ASSERT_EQ(palette.load("GOOD.HWV"), NO_ERROR);
+  for (const refusal_case& c : cases) {
+    write_bytes(world / "BAD.HWV", c.file);
+    machine.clear_output();
+    machine.key(' ');
+    EXPECT_EQ(palette.load("BAD.HWV"), c.result) << c.name;
+    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
+    EXPECT_EQ(palette.getfirst_color(), 30) << c.name;
+    EXPECT_EQ(colorsof(palette), good) << c.name;
+  }
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(palette.load("NONE.HWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Error opening palette file"));
+}
+
+TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
+  write_bytes(world / "PIC.BMP", bmpfile());
+  hueweave palette;
+  const bytes before = registers(machine, 0, 256);
+  ASSERT_EQ(palette.importbmp("PIC.BMP", 16, 16), NO_ERROR);
+  EXPECT_EQ(palette.getfirst_color(), 16);
+  EXPECT_EQ(palette.getnum_of_colors(), 16);
+  bytes expected;
+  for (int i = 16; i < 32; ++i)
+    expected.insert(expected.end(), {static_cast<unsigned char>(2 * i / 4), static_cast<unsigned char>((255 - i) / 4),
+                                     static_cast<unsigned char>(i / 4)});
+  EXPECT_EQ(colorsof(palette), expected);
+  EXPECT_EQ(registers(machine, 0, 256), before) << "the caller puts them up with setpal";
+}
+
+TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
+  bytes fourbit = bmpfile();
+  fourbit[28] = 4;
+  write_bytes(world / "FOUR.BMP", fourbit);
+  write_bytes(world / "PIC.BMP", bmpfile());
+  struct import_case {
+    const char* name;
+    const char* file;
+    int start, count;
+    std::function<void()> answer;
+    std::string output;
+    int result;
+  } cases[] = {
+      {"a picture the loader refuses", "FOUR.BMP", 0, 16, [&] { machine.key(' ').key(' '); },
+       "Loading FOUR.BMP" + errorbox("Only 8 bits/pixel supported") + errorbox("Error loading bmp file"),
+       GENERIC_ERROR},
+      {"a missing picture, not created", "GONE.BMP", 0, 16, [&] { machine.key('n').key(' '); },
+       errorbox("Error loading bmp file"), GENERIC_ERROR},
+      {"a missing picture, created", "GONE.BMP", 0, 16, [&] { machine.key('y').key(' ').key(' '); },
+       "\nHAL 9000\nI'm sorry. I cannot create a bmp at this time\nPress any key to continue...\n" +
+           errorbox("Error loading bmp file"),
+       GENERIC_ERROR},
+      {"a run past register 255", "PIC.BMP", 250, 16, [&] { machine.key(' '); },
+       errorbox("Palette run must lie inside the 256 colour registers"), GENERIC_ERROR},
+  };
+  hueweave palette;
+  const bytes colors = colorsof(palette);
+  for (const import_case& c : cases) {
+    machine.clear_output();
+    c.answer();
+    EXPECT_EQ(palette.importbmp(c.file, c.start, c.count), c.result) << c.name;
+    EXPECT_EQ(machine.output(), c.output) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+    EXPECT_EQ(palette.getfirst_color(), 64) << c.name;
+    EXPECT_EQ(colorsof(palette), colors) << c.name;
+  }
+}
+
+TEST_F(hwv_test, a_failed_save_leaves_the_old_file) {
+  hueweave palette;
+  setpalette(0, 256, colorbytes(256, 3).data());
+  ASSERT_EQ(palette.save("KEEP.HWV"), NO_ERROR);
+  const bytes old = read_bytes(world / "KEEP.HWV");
+  setpalette(0, 256, colorbytes(256, 4).data());
+  machine.key(' ');
+  {
+    testing_support::file_size_limit limit(100);
+    EXPECT_EQ(palette.save("KEEP.HWV"), FILE_WRITE_ERROR);
+  }
+  EXPECT_EQ(machine.output(), errorbox("Error writing palette file"));
+  EXPECT_EQ(read_bytes(world / "KEEP.HWV"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1);
+
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(palette.save("NODIR\\KEEP.HWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Error opening palette file"));
+}
+
+}  // namespace
