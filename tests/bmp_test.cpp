@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
