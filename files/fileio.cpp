@@ -419,13 +419,6 @@ constexpr int BROWSEBOX_HEIGHT = 190;
 constexpr int DIRLINE_WIDTH = 240;
 constexpr int DRIVE_COUNT = 26;
 
-void place(guiobject& w, int x, int y, int width, int height) {
-  w.setx(x);
-  w.sety(y);
-  w.setlengthx(width);
-  w.setlengthy(height);
-}
-
 void placefield(textinputbox& field, char* text, int x) {
   field.setpromptstring("");
   field.setinputstring(text);

@@ -148,13 +148,6 @@ constexpr int EDITBOX_WIDTH = 170;
 constexpr int EDITBOX_HEIGHT = 150;
 constexpr int NAMEFIELD_LENGTH = 8;
 
-void place(guiobject& w, int x, int y, int width, int height) {
-  w.setx(x);
-  w.sety(y);
-  w.setlengthx(width);
-  w.setlengthy(height);
-}
-
 void placebutton(textbutton& b, const char* label, int y) {
   b.setstring(label);
   b.setfont(&basefont);

@@ -16,6 +16,13 @@ void copybounded(char* buffer, int size, const char* text) {
   std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text ? text : "");
 }
 
+void place(guiobject& w, int x, int y, int width, int height) {
+  w.setx(x);
+  w.sety(y);
+  w.setlengthx(width);
+  w.setlengthy(height);
+}
+
 namespace {
 
 void waitforrelease() {

@@ -84,6 +84,10 @@ class guihost;
 // Copies text into a buffer of size bytes, cut to fit, always terminated.
 void copybounded(char* buffer, int size, const char* text);
 
+class guiobject;
+// Puts a widget at (x, y) of its host with the given size.
+void place(guiobject& w, int x, int y, int width, int height);
+
 class guiobject {
  public:
   guiobject() = default;
