@@ -4,6 +4,8 @@
 #include "files/errors.h"
 #include "files/serial.h"
 #include "gui/font.h"
+#include "gui/guifunc.h"
+#include "map/mwv.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -50,6 +52,35 @@ void load_tables() {
   }
 }
 
+// Opens the configured map, or lets the user pick one when none is
+// configured; false when the configured map cannot be had.
+bool open_map(mapweave& map) {
+  const filepath configured = fileconfig.getmwvfile();
+  char name[MAX_MASK_LENGTH];
+  char path[MAX_PATH_LENGTH];
+  configured.getfilename(name);
+  configured.getpath(path);
+  if (name[0] == '\0') {
+    map.promptload();
+    return true;
+  }
+  return map.quickload(path) == 0;
+}
+
+void say_goodbye() {
+  putmessage("Orvik's Message (according to Dunmar)", "We have a problem");
+  putmessage("Ba Bye", "Ba Bye");
+  putmessage("Wait! One more thing", "I think I stayed up too late tonight");
+}
+
+void run_editor(mapweave& map) {
+  map.load_hueweave();
+  map.load_tileweaves();
+  mapweave_editor editor;
+  editor.setmwvdata(&map);
+  editor.edit();
+}
+
 }  // namespace
 
 int mapweave_main() {
@@ -60,8 +91,12 @@ int mapweave_main() {
   initvga();
   initmouse();
   load_configuration();
+  mapweave map;
   load_tables();
-
+  if (open_map(map))
+    run_editor(map);
+  else
+    say_goodbye();
   hidemouse();
   closevga();
   return 0;

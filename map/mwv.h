@@ -64,29 +64,48 @@ class mapweave : public io_file {
   tileweave bitdata[MAXTWVS];
   hueweave paldata;
 
-  // The tile set and block a cell shows, or null when the cell refers to
-  // a tile set the map does not have or a block its tile set lacks.
+  // The tile set a cell shows, or null when the cell lies outside the map
+  // or its index names no tile set of the map; whether the set has the
+  // cell's block is for the caller to ask (tileweave::hasblock).
   const tileweave* tileweave_of(int cell) const;
 
-  // Makes both cell arrays width x height cells, as the header says,
-  // all cleared; MEMORY_ERROR (arrays and header unchanged) when it fails.
+  // Makes both cell arrays width x height cells (0..255 each) and the
+  // header's size that, all cleared; MEMORY_ERROR (arrays and header
+  // unchanged) when it fails.
   int resizecells(int width, int height);
   // Takes over cell arrays of the header's size (used by changesize).
   void adoptcells(std::unique_ptr<unsigned char[]> blocks, std::unique_ptr<unsigned char[]> sets);
+  // The size the cell arrays have. It is the header's at all times but
+  // one: while create() runs the settings dialog, the header already says
+  // 64 x 64 and the arrays still hold the previous map.
+  int getarraywidth() const { return arraywidth; }
+  int getarrayheight() const { return arrayheight; }
+  // Cleared cell storage, or null when there is no memory for it.
+  static std::unique_ptr<unsigned char[]> newcells(int count);
 
  private:
+  // Tests make cell storage fail through it (tests/mwv_test.cpp): the
+  // next refusals allocations of cell storage fail.
+  friend class mapweave_storage_refusal;
+  static int refusals;
+
   std::unique_ptr<unsigned char[]> block_data;
   std::unique_ptr<unsigned char[]> tileweave_data;
+  int arraywidth = 0;
+  int arrayheight = 0;
 };
 
 // The map settings dialog on a map, with what follows from its answer:
 // OK or CANCEL.
 int edit_mapweave_config(mapweave* mwvdata);
-// Resizes the map to width x height cells, keeping the cells that remain;
-// a failure leaves header and cells as they were.
-int changesize(mapweave* mwvdata, int width, int height);
+// Resizes the cell arrays from the old size to the new one (the header
+// already holds the new size), keeping the top-left cells; a failure
+// leaves the header and the arrays in agreement at the old size.
+int changesize(mapweave* mwvdata, int oldwidth, int oldheight, int newwidth, int newheight);
 
-enum mapweave_command {
+// Scoped: every screen has a command enumeration of its own, and their
+// value names (nothing, quit, scroll_up...) recur.
+enum class mapweave_command {
   nothing = 0,
   cursor_up = 1,
   cursor_down = 2,
@@ -119,6 +138,96 @@ enum mapweave_command {
   editor_config = 29,
   show_about = 30,
   quit = 31,
+};
+
+// The map editor follows.
+// The strip at the right of the map editor with the buttons of its file,
+// tile set and other commands and the number of the current tile set.
+class mapweave_control_panel {
+ public:
+  mapweave_control_panel();
+  void show() { cpanel.show(); }
+  mapweave_command activate();
+  int getx() const { return cpanel.getx(); }
+  int gety() const { return cpanel.gety(); }
+  int getlengthx() const { return cpanel.getlengthx(); }
+  int getlengthy() const { return cpanel.getlengthy(); }
+  guipanel& gethost() { return cpanel; }
+  numeric_entrybox& gettileweavenumber() { return tileweavenumber; }
+
+ private:
+  guipanel cpanel;
+  guitext mapweave_text;
+  textbutton loadbutton;
+  textbutton savebutton;
+  textbutton newbutton;
+  textbutton controlbutton;
+  guitext tileweave_text;
+  textbutton edittwvbutton;
+  textbutton editimagebutton;
+  textbutton dectwvbutton;
+  textbutton inctwvbutton;
+  numeric_entrybox tileweavenumber;
+  guitext misc_text;
+  textbutton mapbutton;
+  textbutton bmpbutton;
+  textbutton configbutton;
+  textbutton aboutbutton;
+};
+
+// The program's main screen: a 10 x 10-cell window onto the map with a
+// cursor of 1 x 1 to 10 x 10 cells, a block buffer to pick blocks up into
+// and stamp them down from, and the control panel.
+class mapweave_editor {
+ public:
+  mapweave_editor();
+  void setmwvdata(mapweave* m) { mwvdata = m; }
+  void edit();
+  void writescreen(int xc, int yc);
+  void showcursor();
+  void showscreen();
+  void refresh();
+  mapweave_command parse_keyboard();
+  mapweave_command parse_mouse();
+  mapweave_command runcommand(mapweave_command c);
+
+  int getxpos() const { return xpos; }
+  int getypos() const { return ypos; }
+  int getxcorner() const { return xcorner; }
+  int getycorner() const { return ycorner; }
+  int getblocksizex() const { return blocksizex; }
+  int getblocksizey() const { return blocksizey; }
+  int getcurrent_tileweave() const { return current_tileweave; }
+  const unsigned char* getblockbuffer() const { return blockbuffer; }
+  const unsigned char* gettileweavebuffer() const { return tileweavebuffer; }
+  mapweave_control_panel& getcontrol_panel() { return control_panel; }
+
+ private:
+  bool runcellcommand(mapweave_command c);
+  bool runviewcommand(mapweave_command c);
+  bool runfilecommand(mapweave_command c);
+  mapweave_command confirmquit();
+  void stamp(int x, int y);
+  void pickup();
+  void stepblock(int direction);
+  void changetileweave(int direction);
+  void clamp();
+  void keepinrange();
+  void waitforrelease();
+
+  mapweave* mwvdata = nullptr;
+  int xpos = 0;
+  int ypos = 0;
+  int xcorner = 0;
+  int ycorner = 0;
+  int blocksizex = 1;
+  int blocksizey = 1;
+  unsigned char blockbuffer[MAXCURSORSIZEX * MAXCURSORSIZEY] = {};
+  unsigned char tileweavebuffer[MAXCURSORSIZEX * MAXCURSORSIZEY] = {};
+  int current_tileweave = 0;
+  mapweave_control_panel control_panel;
+  int clickxpos = 0;
+  int clickypos = 0;
 };
 
 #endif

@@ -184,7 +184,10 @@ void scripted_machine::poll(poll_point where) {
   apply(steps_[next_step_++]);
   step_pending_ = true;
   polls_without_progress_ = 0;
-  if (taken(where)) step_pending_ = false;
+  if (taken(where)) {
+    step_pending_ = false;
+    polls_since_taken_ = 0;
+  }
 }
 
 // The program waits for a key and reads nothing else meanwhile, so steps

@@ -4,8 +4,13 @@
 #include <vector>
 
 #include "app/main.h"
+#include "files/config.h"
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "palette/hwv.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/twv.h"
 
 namespace {
 
@@ -19,6 +24,7 @@ using testing_support::write_bytes;
 constexpr int CONFIG_OK_X = 45 + 65 + 20, CONFIG_OK_Y = 55 + 45 + 10;
 constexpr int TABLE_OK_X = 75 + 120 + 20, TABLE_OK_Y = 25 + 25 + 10;
 constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
+constexpr int BROWSER_CANCEL_X = 190, BROWSER_CANCEL_Y = 175;
 
 const std::vector<unsigned char> EMPTY_TABLE = {'S', 'F', 'F', 2, 0, 0};
 
@@ -28,15 +34,56 @@ class startup_test : public machine_test {
     machine_test::SetUp();
     machine.set_settling_polls(4);
     testing_support::make_system_font(basefont);
+    forget_earlier_runs();
+  }
+  // The program's tables and configuration are global: empty them, as a
+  // new process finds them.
+  void forget_earlier_runs() {
+    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
+    make_config();
+    ASSERT_EQ(fileconfig.load("CONFIG.MED"), NO_ERROR);
+    std::filesystem::remove(world / "CONFIG.MED");
   }
   void make_world_font() { ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR); }
+  // Tables whose entry 0 names a map, a tile set and a palette, with those
+  // files, and a configuration naming the map.
+  void make_world(bool with_config = true) {
+    make_world_font();
+    write_table("MWV.TBL", "WORLD.MWV");
+    write_table("TWV.TBL", "GROUND.TWV");
+    write_table("HWV.TBL", "COLOURS.HWV");
+    tileweave tiles;
+    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+    hueweave colours;
+    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
+    mapweave map;
+    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+    if (with_config) make_config("WORLD.MWV");
+  }
   void make_tables(std::initializer_list<const char*> names) {
     for (const char* name : names) write_bytes(world / name, EMPTY_TABLE);
   }
-  void make_config() { write_bytes(world / "CONFIG.MED", std::vector<unsigned char>(80, 0)); }
+  void write_table(const char* name, const char* entry) {
+    serial_table table;
+    filepath p;
+    p.setpath(entry);
+    table.setentry(0, p);
+    table.setnum_of_entries(1);
+    ASSERT_EQ(table.save(name), NO_ERROR);
+  }
+  void make_config(const char* map = "") {
+    std::vector<unsigned char> bytes(80, 0);
+    for (std::size_t i = 0; map[i]; ++i) bytes[i] = static_cast<unsigned char>(map[i]);
+    write_bytes(world / "CONFIG.MED", bytes);
+  }
   // Looks for a text while the program runs, remembering whether it showed.
   void expect_on_screen(const std::string& text, bool& seen) {
     machine.call([this, text, &seen] { seen = machine.find_text(glyphs, text).has_value(); });
+  }
+  // Closes the about box the editor opens with, then quits without saving:
+  // "Exit to DOS", then No to the map, its one tile set and its palette.
+  void quit_from_the_editor() {
+    machine.wait_polls(5).key(13).wait_polls(5).key(27).key('y').key('n').key('n').key('n');
   }
   world_folder world;
   font_glyphs glyphs{basefont};
@@ -48,40 +95,49 @@ TEST_F(startup_test, without_the_font_file_the_program_only_says_so) {
   EXPECT_EQ(machine.mode_changes(), 0) << "no graphics screen was set up";
 }
 
-TEST_F(startup_test, with_its_files_the_program_asks_nothing_and_ends_in_text_mode) {
-  make_world_font();
-  make_config();
-  make_tables({"MWV.TBL", "TWV.TBL", "HWV.TBL"});
+TEST_F(startup_test, with_its_files_the_program_runs_the_editor_and_ends_in_text_mode) {
+  make_world();
+  bool editing = false;
+  machine.wait_polls(5).call([&] { editing = machine.find_text(glyphs, "Mapweave Editor").has_value(); });
+  quit_from_the_editor();
   EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_TRUE(editing) << "the editor opens with its about box";
   EXPECT_EQ(machine.output(), "");
   EXPECT_EQ(machine.mode_changes(), 2) << "mode 13h, then back to text";
   EXPECT_EQ(getvideomode(), VIDEO_MODE_TEXT);
   EXPECT_FALSE(machine.pointer_visible());
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 TEST_F(startup_test, a_missing_configuration_is_set_in_its_dialog_and_saved_whatever_the_answer) {
   for (int answer : {'y', 'n'}) {
-    make_world_font();
-    make_tables({"MWV.TBL", "TWV.TBL", "HWV.TBL"});
+    make_world(false);
     std::filesystem::remove(world / "CONFIG.MED");
-    bool asked = false, dialog = false;
+    bool asked = false, dialog = false, browsing = false;
     expect_on_screen("CONFIG.MED doesn't exist.  Create it?", asked);
     machine.key(answer);
     machine.wait_polls(5);
     expect_on_screen("Editor Configuration", dialog);
-    machine.click(CONFIG_OK_X, CONFIG_OK_Y);
+    machine.click(CONFIG_OK_X, CONFIG_OK_Y).wait_polls(5);
+    // No map named: the browser for maps comes before the editor.
+    expect_on_screen("Load Mapweave", browsing);
+    machine.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y);
+    // The editor runs on a new map without a name: quitting asks for one.
+    machine.wait_polls(5).key(13).wait_polls(5).key(27).key('y');
+    machine.wait_polls(5).click(200, 60).type("fresh").key(13).click(130, 175);
+    machine.key('n').key('n');
     EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_TRUE(std::filesystem::exists(world / "FRESH.MWV")) << char(answer);
     EXPECT_TRUE(asked) << char(answer);
     EXPECT_TRUE(dialog) << char(answer);
+    EXPECT_TRUE(browsing) << char(answer);
     EXPECT_EQ(read_bytes(world / "CONFIG.MED").size(), 80u) << char(answer);
   }
 }
 
 TEST_F(startup_test, a_missing_table_is_edited_and_written_whatever_the_answer) {
   for (int answer : {'y', 'n'}) {
-    make_world_font();
-    make_config();
-    make_tables({"TWV.TBL", "HWV.TBL"});
+    make_world();
     std::filesystem::remove(world / "MWV.TBL");
     bool asked = false, editor = false;
     expect_on_screen("MWV.TBL doesn't exist.  Create it?", asked);
@@ -89,6 +145,7 @@ TEST_F(startup_test, a_missing_table_is_edited_and_written_whatever_the_answer) 
     machine.wait_polls(5);
     expect_on_screen("Mapweave Serial Table", editor);
     machine.click(TABLE_OK_X, TABLE_OK_Y);
+    quit_from_the_editor();
     EXPECT_EQ(mapweave_main(), 0);
     EXPECT_TRUE(asked) << char(answer);
     EXPECT_TRUE(editor) << char(answer);
@@ -97,19 +154,61 @@ TEST_F(startup_test, a_missing_table_is_edited_and_written_whatever_the_answer) 
 }
 
 TEST_F(startup_test, an_unreadable_table_is_reported_then_edited_and_written_again) {
-  make_world_font();
-  make_config();
-  make_tables({"MWV.TBL", "HWV.TBL"});
-  write_bytes(world / "TWV.TBL", {'X', 'Y', 'Z', 2, 0, 0});
+  make_world();
+  write_bytes(world / "MWV.TBL", {'X', 'Y', 'Z', 2, 0, 0});
   bool reported = false, editor = false;
   expect_on_screen("Invalid serial table file", reported);
   machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
-  expect_on_screen("Tileweave Serial Table", editor);
+  expect_on_screen("Mapweave Serial Table", editor);
   machine.click(TABLE_OK_X, TABLE_OK_Y);
+  quit_from_the_editor();
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_TRUE(reported);
   EXPECT_TRUE(editor);
-  EXPECT_EQ(read_bytes(world / "TWV.TBL"), EMPTY_TABLE);
+  EXPECT_EQ(read_bytes(world / "MWV.TBL"), EMPTY_TABLE);
+}
+
+TEST_F(startup_test, a_configured_map_that_cannot_be_had_ends_with_three_boxes_in_text_mode) {
+  make_world();
+  make_config("GONE.MWV");
+  std::vector<std::string> seen;
+  auto look = [&](const char* text) {
+    machine.wait_polls(5).call([&, text] {
+      if (machine.find_text(glyphs, text)) seen.push_back(text);
+    });
+  };
+  machine.key('n');  // "GONE.MWV doesn't exist.  Create it?"
+  look("We have a problem");
+  machine.click(ERROR_OK_X, ERROR_OK_Y);
+  look("Ba Bye");
+  machine.click(ERROR_OK_X, ERROR_OK_Y);
+  look("I think I stayed up too late tonight");
+  machine.click(ERROR_OK_X, ERROR_OK_Y);
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"We have a problem", "Ba Bye",
+                                            "I think I stayed up too late tonight"}));
+  EXPECT_EQ(getvideomode(), VIDEO_MODE_TEXT);
+}
+
+TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) {
+  make_world();
+  hueweave colours;
+  ASSERT_EQ(colours.load("COLOURS.HWV"), NO_ERROR);
+  setpalreg(7, 9, 11, 100);  // the palette file gets its own colour for register 100
+  colours.save("COLOURS.HWV");
+  std::filesystem::remove(world / "GROUND.TWV");
+  std::vector<int> register_100;
+  machine.wait_polls(5).call([&] {
+    std::uint8_t r, g, b;
+    machine.get_register(100, r, g, b);
+    register_100 = {r, g, b};
+  });
+  machine.key('y');  // "GROUND.TWV doesn't exist.  Create it?"
+  machine.wait_polls(5).click(160, 115);  // OK in the block count dialog of the new tile set
+  quit_from_the_editor();
+  initvga();  // the default colours again before the program starts
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(register_100, (std::vector<int>{7, 9, 11}));
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ class tileweave : public io_file {
   int importbmp(int blocknum);
 
  private:
+  // Block storage of count blocks, every field zero; null when there is
+  // no memory for it.
+  static std::unique_ptr<tileweaveblock[]> newblocks(int count);
+
+  // Tests make block storage fail through it (tests/twv_test.cpp): the
+  // next refusals allocations of block storage fail.
+  friend class tileweave_storage_refusal;
+  static int refusals;
+
   twvheader header;
   std::unique_ptr<tileweaveblock[]> block;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the editor itself on a virtual X display: without the font it
-# only prints its message; with the font it brings up its window and
-# ends in text mode (given its configuration and tables). Usage: program_test.sh MAPWEAVE MKFONT OUTPUT_FOLDER
+# Starts the editor itself on a virtual X display in a folder without its
+# font: it only prints its message and ends before any window opens.
+# (editor_test.sh runs it on a whole world.) Usage: program_test.sh MAPWEAVE MKFONT OUTPUT_FOLDER
 set -euo pipefail
 
 program=${1:?usage: program_test.sh MAPWEAVE MKFONT OUTPUT_FOLDER}
@@ -24,10 +24,4 @@ run_in_world() {
 said=$(run_in_world) || fail "the program failed without its font (status $?)"
 [[ $said == "Unable to load font file" ]] || fail "without the font it said: '$said'"
 
-"$mkfont" "$output/world/basefont.fff"
-# A configuration and empty tables, so that start-up has nothing to ask.
-head -c 80 /dev/zero >"$output/world/CONFIG.MED"
-for table in MWV TWV HWV; do printf 'SFF\002\000\000' >"$output/world/$table.TBL"; done
-said=$(run_in_world) || fail "the program failed with its font (status $?)"
-[[ -z $said ]] || fail "with the font it said: '$said'"
-echo "ok: the program reports a missing font and starts and ends with one"
+echo "ok: without its font the program only says so"

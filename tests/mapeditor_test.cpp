@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "map/mwv.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using cmd = mapweave_command;
+
+// A map of its own in memory: w x h cells, two tile sets of 200 and 10
+// blocks whose pictures are one colour each (block b of set t in colour
+// 64 + t * 40 + b % 40), cells cleared.
+class map_editor_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    testing_support::make_system_font(basefont);
+    initvga();
+    make_map(64, 64);
+    editor.setmwvdata(&map);
+  }
+  void make_map(int w, int h) {
+    map.header.num_of_tileweaves = 2;
+    ASSERT_EQ(map.resizecells(w, h), NO_ERROR);
+    const int counts[2] = {200, 10};
+    for (int t = 0; t < 2; ++t) {
+      ASSERT_EQ(map.bitdata[t].resizeblocks(counts[t]), NO_ERROR);
+      for (int b = 0; b < counts[t]; ++b)
+        for (unsigned char& pixel : map.bitdata[t].getblocks()[b].bitmap)
+          pixel = static_cast<unsigned char>(64 + t * 40 + b % 40);
+    }
+  }
+  int cell(int x, int y) const { return y * map.getwidth() + x; }
+  void set_cell(int x, int y, int block, int set) {
+    map.getblock_data()[cell(x, y)] = static_cast<unsigned char>(block);
+    map.gettileweave_data()[cell(x, y)] = static_cast<unsigned char>(set);
+  }
+  std::pair<int, int> cell_at(int x, int y) const {
+    return {map.getblock_data(cell(x, y)), map.gettileweave_data(cell(x, y))};
+  }
+  // A mouse state as the editor's loop leaves it before parse_mouse.
+  mapweave_command mouse(int x, int y, int button1, int button2) {
+    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                            static_cast<std::int16_t>(button1), static_cast<std::int16_t>(button2), 0};
+    return editor.runcommand(editor.parse_mouse());
+  }
+  mapweave_command key(int ascii, int shift = 0) {
+    machine.key(ascii, shift);
+    return editor.runcommand(editor.parse_keyboard());
+  }
+  mapweave_command extended(int scan, int shift = 0) {
+    machine.extended_key(scan, shift);
+    return editor.runcommand(editor.parse_keyboard());
+  }
+  void repeat_extended(int times, int scan, int shift = 0) {
+    for (int i = 0; i < times; ++i) extended(scan, shift);
+  }
+  mapweave map;
+  mapweave_editor editor;
+};
+
+TEST_F(map_editor_test, a_right_click_stamps_the_buffer_under_the_cursor_size) {
+  // Pick up a 2 x 2 pattern at (0, 0) with Enter.
+  set_cell(0, 0, 5, 0);
+  set_cell(1, 0, 6, 1);
+  set_cell(0, 1, 7, 0);
+  set_cell(1, 1, 8, 1);
+  extended(77, pc::SHIFT_LEFT);
+  extended(80, pc::SHIFT_RIGHT);
+  key(13);
+  // Right click on map cell (4, 3): pixel (4 * 24 + 5, 3 * 20 + 5).
+  EXPECT_EQ(mouse(4 * 24 + 5, 3 * 20 + 5, 0, 2), cmd::setdata);
+  EXPECT_EQ(cell_at(4, 3), std::make_pair(5, 0));
+  EXPECT_EQ(cell_at(5, 3), std::make_pair(6, 1));
+  EXPECT_EQ(cell_at(4, 4), std::make_pair(7, 0));
+  EXPECT_EQ(cell_at(5, 4), std::make_pair(8, 1));
+  EXPECT_EQ(cell_at(6, 3), std::make_pair(0, 0)) << "cmd::nothing beyond the cursor size";
+  EXPECT_EQ(editor.getxpos(), 4);
+  EXPECT_EQ(editor.getypos(), 3);
+}
+
+TEST_F(map_editor_test, a_stamp_at_the_right_edge_writes_only_inside_the_map) {
+  set_cell(0, 0, 1, 0);
+  set_cell(1, 0, 2, 0);
+  set_cell(2, 0, 3, 0);
+  repeat_extended(2, 77, pc::SHIFT_LEFT);
+  key(13);
+  // Scroll the window to the map's right edge, then right-click its last column.
+  repeat_extended(60, 116);
+  ASSERT_EQ(editor.getxcorner(), 54);
+  mouse(9 * 24 + 5, 5, 0, 2);
+  EXPECT_EQ(cell_at(63, 0), std::make_pair(1, 0));
+  EXPECT_EQ(cell_at(62, 0), std::make_pair(0, 0));
+  EXPECT_EQ(editor.getxpos(), 61) << "the 3-wide cursor is kept inside the map";
+}
+
+TEST_F(map_editor_test, enter_picks_up_and_space_puts_down_a_3_by_3_area) {
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) set_cell(10 + x, 10 + y, 20 + y * 3 + x, (x + y) % 2);
+  mouse(10 * 24 + 1, 10 * 20 + 1, 1, 0);
+  ASSERT_EQ(editor.getxpos(), 10) << "a left click moves the cursor";
+  repeat_extended(2, 77, pc::SHIFT_LEFT);
+  repeat_extended(2, 80, pc::SHIFT_LEFT);
+  key(13);
+  mouse(30 * 24, 30 * 20, 0, 0);  // no button, no edge: cmd::nothing
+  mouse(2 * 24 + 3, 2 * 20 + 3, 1, 0);
+  key(' ');
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(cell_at(editor.getxpos() + x, editor.getypos() + y),
+                std::make_pair(20 + y * 3 + x, (x + y) % 2));
+}
+
+TEST_F(map_editor_test, plus_and_minus_step_through_the_current_tile_set) {
+  set_cell(0, 0, 3, 1);
+  key('+');
+  EXPECT_EQ(cell_at(0, 0), std::make_pair(0, 0)) << "another tile set's cell becomes block 0";
+  set_cell(0, 0, 127, 0);
+  key('+');
+  EXPECT_EQ(cell_at(0, 0).first, 128);
+  for (int i = 0; i < 100; ++i) key('+');
+  EXPECT_EQ(cell_at(0, 0).first, 199) << "the last block of a 200-block set stays";
+  set_cell(0, 0, 150, 0);
+  key('-');
+  EXPECT_EQ(cell_at(0, 0).first, 149);
+  set_cell(0, 0, 0, 0);
+  key('-');
+  EXPECT_EQ(cell_at(0, 0).first, 0);
+}
+
+TEST_F(map_editor_test, the_cursor_grows_to_ten_and_shrinks_to_one) {
+  repeat_extended(9, 77, pc::SHIFT_RIGHT);
+  EXPECT_EQ(editor.getblocksizex(), 10);
+  extended(77, pc::SHIFT_RIGHT);
+  EXPECT_EQ(editor.getblocksizex(), 10);
+  repeat_extended(12, 75, pc::SHIFT_LEFT);
+  EXPECT_EQ(editor.getblocksizex(), 1);
+  repeat_extended(3, 80, pc::SHIFT_LEFT);
+  EXPECT_EQ(editor.getblocksizey(), 4);
+  EXPECT_EQ(editor.getypos(), 0) << "Shift+Down resizes instead of moving";
+}
+
+TEST_F(map_editor_test, moving_the_cursor_scrolls_and_scrolling_stops_at_the_map_edge) {
+  struct move_case {
+    int scan;
+    int times;
+    int xpos, ypos, xcorner, ycorner;
+  } cases[] = {
+      {77, 12, 12, 0, 3, 0},   // right past the window: it follows
+      {80, 70, 12, 63, 3, 54},  // down to the last row
+      {116, 70, 54, 63, 54, 54},  // Ctrl+Right to the edge: the cursor is pushed along
+      {115, 3, 54, 63, 51, 54},   // Ctrl+Left scrolls back; the cursor stays in view
+      {141, 100, 54, 9, 51, 0},   // Ctrl+Up to the top
+  };
+  for (const move_case& c : cases) {
+    repeat_extended(c.times, c.scan);
+    EXPECT_EQ(editor.getxpos(), c.xpos) << c.scan;
+    EXPECT_EQ(editor.getypos(), c.ypos) << c.scan;
+    EXPECT_EQ(editor.getxcorner(), c.xcorner) << c.scan;
+    EXPECT_EQ(editor.getycorner(), c.ycorner) << c.scan;
+  }
+}
+
+TEST_F(map_editor_test, the_pointer_on_an_edge_scrolls_with_a_pause_each_step) {
+  const auto start = machine.milliseconds();
+  for (int i = 0; i < 60; ++i) mouse(319, 100, 0, 0);
+  EXPECT_EQ(editor.getxcorner(), 54) << "scrolling stops at the map's edge";
+  EXPECT_EQ(machine.milliseconds() - start, 60u * 50u);
+  mouse(0, 0, 0, 0);
+  EXPECT_EQ(editor.getxcorner(), 54) << "the top-left corner scrolls up, not left";
+  EXPECT_EQ(mouse(0, 199, 0, 0), cmd::scroll_down) << "a bottom corner scrolls down";
+}
+
+TEST_F(map_editor_test, ctrl_plus_and_minus_change_the_current_tile_set_within_the_map) {
+  bool shows_two = false;
+  font_glyphs glyphs(basefont);
+  editor.showscreen();
+  extended(144);
+  EXPECT_EQ(editor.getcurrent_tileweave(), 1);
+  shows_two = machine.find_text(glyphs, "2", 240, 113, 320, 130).has_value();
+  EXPECT_TRUE(shows_two) << "the panel shows the number counted from 1";
+  extended(144);
+  EXPECT_EQ(editor.getcurrent_tileweave(), 1);
+  extended(142);
+  extended(142);
+  EXPECT_EQ(editor.getcurrent_tileweave(), 0);
+}
+
+TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhere) {
+  editor.showscreen();
+  struct click_case {
+    int x, y;
+    mapweave_command expected;
+  } cases[] = {
+      {240 + 42 + 16, 18 + 10, cmd::save_mapweave},
+      {240 + 6 + 16, 18 + 10, cmd::load_mapweave},
+      {240 + 42 + 16, 178 + 10, cmd::show_about},
+      {240 + 10, 138 + 4, cmd::nothing},      // the "Misc" caption
+      {240 + 23 + 10, 113 + 6, cmd::nothing},  // the number box
+      {240, 100, cmd::nothing},                // the panel's left border column
+  };
+  for (const click_case& c : cases) {
+    machine.wait_polls(0);
+    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0};
+    EXPECT_EQ(editor.getcontrol_panel().activate(), c.expected) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
+  set_cell(1, 0, 7, 0);
+  set_cell(2, 0, 3, 1);
+  set_cell(3, 0, 250, 0);  // no such block
+  set_cell(4, 0, 0, 6);    // no such tile set
+  editor.refresh();
+  EXPECT_EQ(machine.pixel(24 + 5, 5), 64 + 7);
+  EXPECT_EQ(machine.pixel(48 + 5, 5), 64 + 40 + 3);
+  EXPECT_EQ(machine.pixel(0, 0), 15) << "the cursor frame";
+  EXPECT_EQ(machine.pixel(23, 19), 15);
+  EXPECT_NE(machine.pixel(72 + 5, 5), 64 + 250 % 40) << "a missing block is not drawn from memory";
+  std::vector<unsigned char> missing_block(480), missing_set(480);
+  storebitmap(72, 0, 24, 20, missing_block.data());
+  storebitmap(96, 0, 24, 20, missing_set.data());
+  EXPECT_EQ(missing_block, missing_set) << "both draw the missing-block pattern";
+}
+
+TEST_F(map_editor_test, a_map_smaller_than_the_window_keeps_view_and_cursor_inside) {
+  ASSERT_EQ(map.resizecells(6, 4), NO_ERROR);
+  repeat_extended(9, 77, pc::SHIFT_LEFT);
+  repeat_extended(9, 80, pc::SHIFT_LEFT);
+  repeat_extended(5, 77);
+  EXPECT_EQ(editor.getxcorner(), 0);
+  EXPECT_EQ(editor.getycorner(), 0);
+  EXPECT_EQ(editor.getblocksizex(), 6);
+  EXPECT_EQ(editor.getblocksizey(), 4);
+  EXPECT_EQ(editor.getxpos(), 0);
+  key(13);
+  mouse(9 * 24 + 5, 9 * 20 + 5, 0, 2);  // right-click beyond the map's cells
+  key(' ');
+  editor.refresh();
+  EXPECT_EQ(machine.pixel(7 * 24 + 5, 7 * 20 + 5), 0) << "window cells beyond the map are cleared";
+}
+
+TEST_F(map_editor_test, the_block_buffer_and_current_tile_set_follow_a_smaller_tile_set_list) {
+  set_cell(0, 0, 9, 1);
+  key(13);
+  extended(144);
+  ASSERT_EQ(editor.getcurrent_tileweave(), 1);
+  map.header.num_of_tileweaves = 1;  // as after deleting the second tile set
+  key(' ');
+  EXPECT_EQ(editor.getcurrent_tileweave(), 0);
+  EXPECT_EQ(editor.gettileweavebuffer()[0], 0) << "the buffer names only tile sets the map has";
+  EXPECT_EQ(cell_at(0, 0).second, 0);
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+// The map document: its file, byte for byte; the files it refuses and
+// what a refused or failed load or save leaves; resizing its cells; and
+// the save questions about its tile sets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/errors.h"
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "platform/scripted.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+// Makes the next n allocations of cell storage fail while it lives.
+class mapweave_storage_refusal {
+ public:
+  explicit mapweave_storage_refusal(int n) { mapweave::refusals = n; }
+  ~mapweave_storage_refusal() { mapweave::refusals = 0; }
+  mapweave_storage_refusal(const mapweave_storage_refusal&) = delete;
+  mapweave_storage_refusal& operator=(const mapweave_storage_refusal&) = delete;
+};
+
+namespace {
+
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+using bytes = std::vector<unsigned char>;
+
+std::string errorbox(const std::string& message) {
+  return "\nError\n" + message + "\nPress any key to continue...\n";
+}
+
+void put16(bytes& out, int value) {
+  out.push_back(static_cast<unsigned char>(value & 0xFF));
+  out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+}
+
+struct fileheader {
+  const char* sig = "MFF";
+  int version = 1;
+  int palette = 0;
+  int count = 1;
+  int width = 16;
+  int height = 16;
+  int neighbours[4] = {0, 0, 0, 0};
+  unsigned char reserved[3] = {0, 0, 0};
+};
+
+// A map file put together by hand, independently of the writer.
+bytes mapfile(const fileheader& h, const bytes& serials, const bytes& blocks, const bytes& sets) {
+  bytes out(h.sig, h.sig + 3);
+  out.push_back(static_cast<unsigned char>(h.version));
+  put16(out, h.palette);
+  out.push_back(static_cast<unsigned char>(h.count));
+  out.push_back(static_cast<unsigned char>(h.width));
+  out.push_back(static_cast<unsigned char>(h.height));
+  for (int n : h.neighbours) put16(out, n);
+  out.insert(out.end(), h.reserved, h.reserved + 3);
+  out.insert(out.end(), serials.begin(), serials.end());
+  out.insert(out.end(), blocks.begin(), blocks.end());
+  out.insert(out.end(), sets.begin(), sets.end());
+  return out;
+}
+
+bytes pattern(int count, int seed) {
+  bytes out(count);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>((i * 7 + seed) % 256);
+  return out;
+}
+
+bytes blocksof(mapweave& m) { return bytes(m.getblock_data(), m.getblock_data() + m.getcellcount()); }
+bytes setsof(mapweave& m) { return bytes(m.gettileweave_data(), m.gettileweave_data() + m.getcellcount()); }
+
+void setcells(mapweave& m, const bytes& blocks, const bytes& sets) {
+  std::memcpy(m.getblock_data(), blocks.data(), blocks.size());
+  std::memcpy(m.gettileweave_data(), sets.data(), sets.size());
+}
+
+bool sameheader(const mwvheader& a, const mwvheader& b) {
+  return std::memcmp(a.sig, b.sig, 3) == 0 && a.version == b.version &&
+         a.palette_serial_num == b.palette_serial_num && a.num_of_tileweaves == b.num_of_tileweaves &&
+         a.width == b.width && a.height == b.height && a.topborder == b.topborder &&
+         a.bottomborder == b.bottomborder && a.leftborder == b.leftborder && a.rightborder == b.rightborder &&
+         std::memcmp(a.reserved, b.reserved, 3) == 0;
+}
+
+// Everything a load may change, to compare before and after.
+struct mapstate {
+  explicit mapstate(mapweave& m)
+      : header(m.header), serials(m.tileweave_serial_num, m.tileweave_serial_num + 256), blocks(blocksof(m)),
+        sets(setsof(m)), arraywidth(m.getarraywidth()), arrayheight(m.getarrayheight()) {}
+  mwvheader header;
+  bytes serials;
+  bytes blocks;
+  bytes sets;
+  int arraywidth;
+  int arrayheight;
+};
+
+void expect_unchanged(const mapstate& before, mapweave& m, const std::string& why) {
+  const mapstate now(m);
+  EXPECT_TRUE(sameheader(before.header, now.header)) << why;
+  EXPECT_EQ(before.serials, now.serials) << why;
+  EXPECT_EQ(before.blocks, now.blocks) << why;
+  EXPECT_EQ(before.sets, now.sets) << why;
+  EXPECT_EQ(now.arraywidth, m.getwidth()) << why;
+  EXPECT_EQ(now.arrayheight, m.getheight()) << why;
+}
+
+// A 16 x 16 map with two tile sets and every field set to something of
+// its own.
+void makesample(mapweave& m) {
+  ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
+  m.header.palette_serial_num = 0x1234;
+  m.header.num_of_tileweaves = 2;
+  m.header.topborder = 0x0102;
+  m.header.bottomborder = 0x0304;
+  m.header.leftborder = 0xFFFF;
+  m.header.rightborder = 0x8000;
+  const unsigned char reserved[3] = {7, 8, 9};
+  std::memcpy(m.header.reserved, reserved, 3);
+  m.tileweave_serial_num[0] = 5;
+  m.tileweave_serial_num[1] = 39;
+  setcells(m, pattern(256, 3), pattern(256, 1));
+}
+
+class mwv_test : public machine_test {
+ protected:
+  world_folder world;
+};
+
+TEST_F(mwv_test, a_new_map_is_64_by_64_empty_cells_of_tile_set_0) {
+  mapweave m;
+  EXPECT_STREQ(m.getdefault_mask(), "*.MWV");
+  EXPECT_STREQ(m.getfile_type_string(), "Mapweave");
+  EXPECT_EQ(m.getwidth(), 64);
+  EXPECT_EQ(m.getheight(), 64);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 1);
+  EXPECT_EQ(blocksof(m), bytes(4096, 0));
+  EXPECT_EQ(setsof(m), bytes(4096, 0));
+}
+
+TEST_F(mwv_test, without_memory_for_its_cells_the_map_ends_the_program_with_status_255) {
+  machine.key(' ');
+  int status = 0;
+  try {
+    const mapweave_storage_refusal refusal(1);
+    mapweave m;
+  } catch (const pc::program_exit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 255);
+  EXPECT_EQ(machine.output(), errorbox("Unable to allocate memory for mapweave"));
+}
+
+TEST_F(mwv_test, a_16_by_16_map_with_two_tile_sets_is_534_bytes_laid_out_field_by_field) {
+  mapweave m;
+  makesample(m);
+  m.getblock_data()[17] = 200;
+  ASSERT_EQ(m.save("SAMPLE.MWV"), NO_ERROR);
+  fileheader h;
+  h.palette = 0x1234;
+  h.count = 2;
+  h.neighbours[0] = 0x0102, h.neighbours[1] = 0x0304, h.neighbours[2] = 0xFFFF, h.neighbours[3] = 0x8000;
+  h.reserved[0] = 7, h.reserved[1] = 8, h.reserved[2] = 9;
+  bytes blocks = pattern(256, 3);
+  blocks[17] = 200;
+  const bytes written = read_bytes(world / "SAMPLE.MWV");
+  ASSERT_EQ(written.size(), 534u);
+  EXPECT_EQ(written, mapfile(h, {5, 39}, blocks, pattern(256, 1)));
+  EXPECT_EQ(written[22 + 17], 200) << "block numbers start at 22";
+  EXPECT_EQ(bytes(written.begin() + 278, written.end()), pattern(256, 1)) << "tile set indices start at 278";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1)
+      << "nothing is left beside the file";
+
+  mapweave loaded;
+  ASSERT_EQ(loaded.load("SAMPLE.MWV"), NO_ERROR);
+  EXPECT_TRUE(sameheader(loaded.header, m.header));
+  EXPECT_EQ(loaded.tileweave_serial_num[0], 5);
+  EXPECT_EQ(loaded.tileweave_serial_num[1], 39);
+  EXPECT_EQ(blocksof(loaded), blocks);
+  EXPECT_EQ(setsof(loaded), pattern(256, 1));
+  EXPECT_EQ(loaded.getblock_data(17), 200);
+  EXPECT_EQ(loaded.getarraywidth(), 16);
+  EXPECT_EQ(loaded.getarrayheight(), 16);
+}
+
+TEST_F(mwv_test, a_255_by_255_map_saves_and_loads_whole) {
+  mapweave m;
+  ASSERT_EQ(m.resizecells(255, 255), NO_ERROR);
+  EXPECT_EQ(m.getcellcount(), 65025);
+  setcells(m, pattern(65025, 11), pattern(65025, 2));
+  ASSERT_EQ(m.save("BIG.MWV"), NO_ERROR);
+  EXPECT_EQ(read_bytes(world / "BIG.MWV").size(), 20u + 1 + 2 * 65025);
+
+  mapweave loaded;
+  ASSERT_EQ(loaded.load("BIG.MWV"), NO_ERROR);
+  EXPECT_EQ(loaded.getwidth(), 255);
+  EXPECT_EQ(loaded.getheight(), 255);
+  EXPECT_EQ(blocksof(loaded), pattern(65025, 11));
+  EXPECT_EQ(setsof(loaded), pattern(65025, 2));
+}
+
+TEST_F(mwv_test, a_file_that_is_no_map_of_ours_is_refused_and_the_map_kept) {
+  struct refusal_case {
+    const char* name;
+    fileheader header;
+    int result;
+    const char* message;
+  };
+  refusal_case cases[] = {
+      {"signature", {}, INVALID_FORMAT_ERROR, "Invalid Mapweave File"},
+      {"version 2", {}, INVALID_FORMAT_ERROR, "This editor supports Mapweave format 1"},
+      {"no tile set", {}, INVALID_FORMAT_ERROR, "Invalid Mapweave File"},
+      {"nine tile sets", {}, INVALID_FORMAT_ERROR, "Invalid Mapweave File"},
+  };
+  cases[0].header.sig = "MFG";
+  cases[1].header.version = 2;
+  cases[2].header.count = 0;
+  cases[3].header.count = 9;
+  mapweave m;
+  makesample(m);
+  const mapstate before(m);
+  for (const refusal_case& c : cases) {
+    const int count = c.header.count;
+    write_bytes(world / "BAD.MWV", mapfile(c.header, bytes(count, 0), bytes(256, 9), bytes(256, 0)));
+    machine.clear_output();
+    machine.key(' ');
+    EXPECT_EQ(m.load("BAD.MWV"), c.result) << c.name;
+    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
+    expect_unchanged(before, m, c.name);
+  }
+  machine.clear_output();
+  machine.key(' ');
+  {
+    write_bytes(world / "GOOD.MWV", mapfile(fileheader{}, {0}, bytes(256, 9), bytes(256, 0)));
+    const mapweave_storage_refusal refusal(1);
+    EXPECT_EQ(m.load("GOOD.MWV"), MEMORY_ERROR);
+  }
+  EXPECT_EQ(machine.output(), errorbox("Error allocating memory for new mapweave"));
+  expect_unchanged(before, m, "no memory");
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(m.load("NONE.MWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Couldn't open file"));
+  expect_unchanged(before, m, "missing file");
+}
+
+TEST_F(mwv_test, a_file_cut_short_is_a_read_error_and_the_map_stays_whole_and_usable) {
+  fileheader h;
+  h.width = 20;
+  h.height = 20;
+  h.count = 3;
+  const bytes whole = mapfile(h, {1, 2, 3}, pattern(400, 5), pattern(400, 6));
+  mapweave m;
+  makesample(m);
+  const mapstate before(m);
+  for (std::size_t cut : {std::size_t{10}, std::size_t{21}, std::size_t{23 + 399}, whole.size() - 1}) {
+    write_bytes(world / "SHORT.MWV", bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+    machine.clear_output();
+    machine.key(' ');
+    EXPECT_EQ(m.load("SHORT.MWV"), FILE_READ_ERROR) << cut;
+    EXPECT_EQ(machine.output(), errorbox("Error reading file")) << cut;
+    expect_unchanged(before, m, "cut at " + std::to_string(cut));
+  }
+  m.getblock_data()[255] = 77;
+  ASSERT_EQ(m.save("AFTER.MWV"), NO_ERROR);
+  write_bytes(world / "WHOLE.MWV", whole);
+  ASSERT_EQ(m.load("WHOLE.MWV"), NO_ERROR);
+  EXPECT_EQ(m.getcellcount(), 400);
+  EXPECT_EQ(blocksof(m), pattern(400, 5));
+  const bytes after = read_bytes(world / "AFTER.MWV");
+  ASSERT_EQ(after.size(), 534u) << "the map saved after the failures is the map it was";
+  EXPECT_EQ(after[22 + 255], 77);
+}
+
+TEST_F(mwv_test, a_failed_save_leaves_the_old_file) {
+  mapweave m;
+  makesample(m);
+  ASSERT_EQ(m.save("KEEP.MWV"), NO_ERROR);
+  const bytes old = read_bytes(world / "KEEP.MWV");
+  ASSERT_EQ(m.resizecells(100, 100), NO_ERROR);
+  machine.key(' ');
+  {
+    testing_support::file_size_limit limit(1000);
+    EXPECT_EQ(m.save("KEEP.MWV"), FILE_WRITE_ERROR);
+  }
+  EXPECT_EQ(machine.output(), errorbox("Error writing to file"));
+  EXPECT_EQ(read_bytes(world / "KEEP.MWV"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1);
+
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(m.save("NODIR\\KEEP.MWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Couldn't open file"));
+}
+
+TEST_F(mwv_test, growing_keeps_the_old_cells_top_left_and_shrinking_back_gives_them_again) {
+  mapweave m;
+  ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
+  setcells(m, pattern(256, 1), pattern(256, 4));
+  m.header.width = 20;
+  m.header.height = 18;
+  ASSERT_EQ(changesize(&m, 16, 16, 20, 18), NO_ERROR);
+  ASSERT_EQ(m.getarraywidth(), 20);
+  ASSERT_EQ(m.getarrayheight(), 18);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const bool old = x < 16 && y < 16;
+      const int i = y * 20 + x;
+      ASSERT_EQ(m.getblock_data(i), old ? pattern(256, 1)[y * 16 + x] : 0) << x << "," << y;
+      ASSERT_EQ(m.gettileweave_data(i), old ? pattern(256, 4)[y * 16 + x] : 0) << x << "," << y;
+    }
+  m.header.width = 16;
+  m.header.height = 16;
+  ASSERT_EQ(changesize(&m, 20, 18, 16, 16), NO_ERROR);
+  EXPECT_EQ(blocksof(m), pattern(256, 1));
+  EXPECT_EQ(setsof(m), pattern(256, 4));
+}
+
+TEST_F(mwv_test, a_resize_without_memory_leaves_header_and_cells_at_the_old_size) {
+  mapweave m;
+  ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
+  setcells(m, pattern(256, 1), pattern(256, 4));
+  const mapstate before(m);
+  {
+    const mapweave_storage_refusal refusal(1);
+    EXPECT_EQ(m.resizecells(30, 30), MEMORY_ERROR);
+  }
+  expect_unchanged(before, m, "resizecells");
+  EXPECT_EQ(machine.output(), "") << "resizecells leaves the telling to its caller";
+  m.header.width = 20;
+  m.header.height = 18;
+  machine.key(' ');
+  {
+    const mapweave_storage_refusal refusal(1);
+    EXPECT_EQ(changesize(&m, 16, 16, 20, 18), MEMORY_ERROR);
+  }
+  EXPECT_EQ(machine.output(), errorbox("Couldn't reallocate memory"));
+  expect_unchanged(before, m, "changesize");
+}
+
+TEST_F(mwv_test, tileweave_of_names_a_set_only_for_indices_the_map_has) {
+  mapweave m;
+  ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
+  m.header.num_of_tileweaves = 3;
+  const unsigned char indices[] = {0, 2, 3, 7, 200};
+  for (int i = 0; i < 5; ++i) m.gettileweave_data()[i] = indices[i];
+  EXPECT_EQ(m.tileweave_of(0), &m.bitdata[0]);
+  EXPECT_EQ(m.tileweave_of(1), &m.bitdata[2]);
+  for (int cell : {2, 3, 4, -1, 256}) EXPECT_EQ(m.tileweave_of(cell), nullptr) << cell;
+}
+
+class mwv_save_test : public mwv_test {
+ protected:
+  void SetUp() override {
+    mwv_test::SetUp();
+    testing_support::make_system_font(basefont);
+    initvga();
+    const char* names[] = {"ONE.TWV", "TWO.TWV", "THREE.TWV"};
+    for (int i = 0; i < 3; ++i) {
+      filepath p;
+      p.setpath(names[i]);
+      twvtable.setentry(i, p);
+    }
+    twvtable.setnum_of_entries(3);
+  }
+  bool asks(const std::string& name) const {
+    return machine.find_text(testing_support::font_glyphs(basefont), "Save " + name + "?").has_value();
+  }
+};
+
+TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_map_keeps_it) {
+  mapweave m;
+  m.header.num_of_tileweaves = 3;
+  for (int n = 0; n < 3; ++n) m.tileweave_serial_num[n] = static_cast<unsigned char>(n);
+  bool first = false, second = false;
+  machine.call([&] { first = asks("ONE.TWV"); }).key('y');
+  machine.wait_polls(5).call([&] { second = asks("TWO.TWV"); }).key('c');
+  EXPECT_EQ(m.save_tileweaves(), 0);
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
+  EXPECT_EQ(m.getlastchoice(), CANCEL);
+  EXPECT_TRUE(std::filesystem::exists(world / "ONE.TWV")) << "Yes saved the first";
+  EXPECT_FALSE(std::filesystem::exists(world / "TWO.TWV"));
+  EXPECT_FALSE(std::filesystem::exists(world / "THREE.TWV"));
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace

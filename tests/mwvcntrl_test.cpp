@@ -1,0 +1,363 @@
+// The map settings dialog driven through the scripted machine's mouse and
+// keyboard, together with the serial table editor it opens and what
+// edit_mapweave_config does with its answer: resizing, the save questions
+// about the old tile sets and palette, loading the new ones; and the two
+// callers that run it on their own, create() and load_hueweave().
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/errors.h"
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+using bytes = std::vector<unsigned char>;
+
+// The dialog at (15, 5); centres of its buttons and the right end of its
+// number fields, where a click lands in the field.
+constexpr int BOX_X = 15, BOX_Y = 5;
+constexpr int LIST_X = BOX_X + 10, LIST_Y = BOX_Y + 40;
+constexpr int SET_BUTTON_X = BOX_X + 137;
+constexpr int EDIT_Y = BOX_Y + 50, ADD_Y = BOX_Y + 73, DEL_Y = BOX_Y + 96;
+constexpr int PALETTE_EDIT_X = BOX_X + 107, PALETTE_EDIT_Y = BOX_Y + 144;
+constexpr int PALETTE_NAME_X = BOX_X + 10, PALETTE_NAME_Y = BOX_Y + 135;
+constexpr int OK_X = BOX_X + 115, CANCEL_X = BOX_X + 175, CLOSE_Y = BOX_Y + 175;
+struct field {
+  int x, y;
+};
+constexpr field WIDTH{BOX_X + 195, BOX_Y + 135}, HEIGHT{BOX_X + 265, BOX_Y + 135};
+constexpr field ABOVE{BOX_X + 245, BOX_Y + 35}, BELOW{BOX_X + 245, BOX_Y + 55};
+constexpr field LEFT{BOX_X + 245, BOX_Y + 75}, RIGHT{BOX_X + 245, BOX_Y + 95};
+
+// The serial table editor at (75, 25): its list and its Ok button.
+constexpr int TABLE_LIST_X = 75 + 40, TABLE_LIST_Y = 25 + 45;
+constexpr int TABLE_OK_X = 75 + 140, TABLE_OK_Y = 25 + 35;
+
+constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
+constexpr int DELETE_KEY_SCAN = 83;
+constexpr int FIRST_COLOR = 64, COLORS = 4;
+
+bytes tileweavefile(int blocks) {
+  bytes out = {'T', 'F', 'F', 1, static_cast<unsigned char>(blocks)};
+  out.resize(out.size() + 495 * blocks, 0);
+  return out;
+}
+
+bytes colours(int seed) {
+  bytes out(3 * COLORS);
+  for (int i = 0; i < 3 * COLORS; ++i) out[i] = static_cast<unsigned char>((seed + 5 * i) % 64);
+  return out;
+}
+
+bytes palettefile(const bytes& colors) {
+  const unsigned char header[] = {'P', 'F', 'F', 1, FIRST_COLOR, 0, COLORS, 0};
+  bytes out(header, header + sizeof header);
+  for (unsigned char c : colors) out.push_back(c);
+  return out;
+}
+
+void filltable(serial_table& table, const std::vector<const char*>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    filepath p;
+    p.setpath(names[i]);
+    table.setentry(static_cast<int>(i), p);
+  }
+  table.setnum_of_entries(static_cast<int>(names.size()));
+}
+
+bytes blocksof(mapweave& m) { return bytes(m.getblock_data(), m.getblock_data() + m.getcellcount()); }
+
+bytes pattern(int count) {
+  bytes out(count);
+  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>(i * 3 + 1);
+  return out;
+}
+
+// A 20 x 20 map of numbered cells with tile sets 0 .. count - 1 and
+// palette 0.
+void makemap(mapweave& m, int count) {
+  ASSERT_EQ(m.resizecells(20, 20), NO_ERROR);
+  std::memcpy(m.getblock_data(), pattern(400).data(), 400);
+  m.header.num_of_tileweaves = static_cast<unsigned char>(count);
+  for (int n = 0; n < count; ++n) m.tileweave_serial_num[n] = static_cast<unsigned char>(n);
+}
+
+class mwvcntrl_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    machine.set_settling_polls(4);
+    testing_support::make_system_font(basefont);
+    initvga();
+    showmouse();
+    twvtable.setmember_file_type("Tileweave");
+    twvtable.setmember_default_mask("*.TWV");
+    twvtable.setdefault_filename("TWV.TBL");
+    filltable(twvtable, {"A.TWV", "B.TWV", "C.TWV"});
+    hwvtable.setmember_file_type("Hueweave");
+    hwvtable.setmember_default_mask("*.HWV");
+    hwvtable.setdefault_filename("HWV.TBL");
+    filltable(hwvtable, {"P1.HWV", "P2.HWV"});
+  }
+
+  bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
+  bool shows_in(const std::string& text, int left, int top, int width, int height) const {
+    return machine.find_text(glyphs, text, left, top, left + width, top + height).has_value();
+  }
+  void look(std::function<void()> check) { machine.wait_polls(5).call(std::move(check)); }
+  // Each click waits for the screen to come to rest first, so that the
+  // last polls of a closing dialog do not take it.
+  void click(int x, int y) { machine.wait_polls(5).click(x, y); }
+  // Replaces the number in a field: Delete clears it from the left.
+  void enter(field f, const std::string& number) {
+    click(f.x, f.y + 5);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(DELETE_KEY_SCAN);
+    machine.type(number).key(13);
+  }
+  int row(int top, int r) const { return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2; }
+  void clicklist(int r) { click(LIST_X + 30, row(LIST_Y, r)); }
+  // Picks entry r in the serial table editor and closes it with Ok.
+  void choose(int r) {
+    click(TABLE_LIST_X, row(TABLE_LIST_Y, r));
+    click(TABLE_OK_X, TABLE_OK_Y);
+  }
+  // Expects an error box or message with this text; closes it with OK.
+  void answer(const std::string& message, int& seen) {
+    look([this, message, &seen] { seen += shows(message) ? 1 : 0; });
+    click(ERROR_OK_X, ERROR_OK_Y);
+  }
+  bytes registers() const { return bytes(machine.registers() + 3 * FIRST_COLOR, machine.registers() + 3 * (FIRST_COLOR + COLORS)); }
+
+  world_folder world;
+  font_glyphs glyphs{basefont};
+};
+
+TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothing_else) {
+  mapweave m;
+  makemap(m, 1);
+  const unsigned char* cells = m.getblock_data();
+  bool titled = false;
+  look([&] { titled = shows("Mapweave Settings"); });
+  enter(ABOVE, "1");
+  enter(BELOW, "300");
+  enter(LEFT, "65535");
+  enter(RIGHT, "7");
+  click(OK_X, CLOSE_Y);
+  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_TRUE(titled);
+  EXPECT_EQ(m.header.topborder, 1);
+  EXPECT_EQ(m.header.bottomborder, 300);
+  EXPECT_EQ(m.header.leftborder, 65535);
+  EXPECT_EQ(m.header.rightborder, 7);
+  EXPECT_EQ(m.getwidth(), 20);
+  EXPECT_EQ(m.getheight(), 20);
+  EXPECT_EQ(m.getblock_data(), cells) << "the cells were not reallocated";
+  EXPECT_EQ(blocksof(m), pattern(400));
+  // No tile set or palette file exists: a load would have asked to create one.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 0) << "nothing saved";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(mwvcntrl_test, ok_takes_sizes_from_16_to_255_and_refuses_others_with_the_dialog_open) {
+  struct size_case {
+    field box;
+    const char* typed;
+    int width, height;  // what the map has afterwards
+    bool accepted;
+  };
+  const size_case cases[] = {
+      {WIDTH, "256", 20, 20, false}, {WIDTH, "15", 20, 20, false}, {HEIGHT, "256", 20, 20, false},
+      {HEIGHT, "0", 20, 20, false},  {WIDTH, "255", 255, 20, true}, {WIDTH, "16", 16, 20, true},
+      {HEIGHT, "16", 20, 16, true},
+  };
+  for (const size_case& c : cases) {
+    mapweave m;
+    makemap(m, 1);
+    enter(c.box, c.typed);
+    click(OK_X, CLOSE_Y);
+    int refused = 0;
+    if (!c.accepted) {
+      answer("Invalid Size", refused);
+      click(CANCEL_X, CLOSE_Y);
+    }
+    EXPECT_EQ(edit_mapweave_config(&m), c.accepted ? OK : CANCEL) << c.typed;
+    EXPECT_EQ(refused, c.accepted ? 0 : 1) << c.typed;
+    EXPECT_EQ(m.getwidth(), c.width) << c.typed;
+    EXPECT_EQ(m.getheight(), c.height) << c.typed;
+    EXPECT_EQ(m.getarraywidth(), c.width) << c.typed;
+    EXPECT_EQ(m.getarrayheight(), c.height) << c.typed;
+    EXPECT_EQ(m.getblock_data(0), 1) << c.typed;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.typed;
+  }
+}
+
+TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
+  struct limit_case {
+    int count;
+    int button_y;
+    const char* message;
+  };
+  const limit_case cases[] = {{8, ADD_Y, "Tileweave Limit Reached"}, {1, DEL_Y, "Must have at least 1 tileweave"}};
+  for (const limit_case& c : cases) {
+    mapweave m;
+    makemap(m, c.count);
+    click(SET_BUTTON_X, c.button_y);
+    int seen = 0;
+    answer(c.message, seen);
+    click(CANCEL_X, CLOSE_Y);
+    EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << c.message;
+    EXPECT_EQ(seen, 1) << c.message;
+    EXPECT_EQ(m.getnum_of_tileweaves(), c.count) << c.message;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.message;
+  }
+}
+
+// Two Dels after picking the last of A, B, C leave A only if the first
+// one moved the selection to B: left on the deleted item the second would
+// do nothing, moved to A it would delete A.
+TEST_F(mwvcntrl_test, deleting_the_last_tile_set_selects_the_new_last_then_ok_saves_old_and_loads_new) {
+  write_bytes(world / "A.TWV", tileweavefile(2));
+  mapweave m;
+  makemap(m, 3);
+  clicklist(2);
+  click(SET_BUTTON_X, DEL_Y);
+  click(SET_BUTTON_X, DEL_Y);
+  bool onlya = false;
+  look([&] { onlya = shows_in("A.TWV", LIST_X, LIST_Y, 85, 65) && !shows_in("B.TWV", LIST_X, LIST_Y, 85, 65); });
+  click(OK_X, CLOSE_Y);
+  std::vector<std::string> asked;
+  for (const char* name : {"A.TWV", "B.TWV", "C.TWV"}) {
+    const std::string question = std::string("Save ") + name + "?";
+    look([this, question, &asked] {
+      if (shows(question)) asked.push_back(question);
+    });
+    machine.key('n');
+  }
+  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_TRUE(onlya);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save A.TWV?", "Save B.TWV?", "Save C.TWV?"}))
+      << "each old tile set is offered for saving";
+  EXPECT_EQ(m.getnum_of_tileweaves(), 1);
+  EXPECT_EQ(m.tileweave_serial_num[0], 0);
+  EXPECT_EQ(m.bitdata[0].getnumofblocks(), 2) << "A.TWV was loaded";
+  EXPECT_EQ(blocksof(m), pattern(400)) << "cells keep their indices";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_the_new_loaded) {
+  write_bytes(world / "P1.HWV", palettefile(colours(1)));
+  write_bytes(world / "P2.HWV", palettefile(colours(2)));
+  mapweave m;
+  makemap(m, 1);
+  ASSERT_EQ(m.paldata.load("P1.HWV"), NO_ERROR);
+  m.paldata.setpal();
+  click(PALETTE_EDIT_X, PALETTE_EDIT_Y);
+  choose(1);
+  bool named = false, asked = false;
+  bytes during;
+  look([&] { named = shows_in("P2.HWV", PALETTE_NAME_X, PALETTE_NAME_Y, 75, 20); });
+  click(OK_X, CLOSE_Y);
+  look([&] {
+    asked = shows("Save P1.HWV?");
+    during = registers();
+  });
+  machine.key('n');
+  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_TRUE(named);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(during, colours(1)) << "the old palette is still up while it is offered for saving";
+  EXPECT_EQ(m.header.palette_serial_num, 1);
+  EXPECT_EQ(registers(), colours(2));
+  EXPECT_EQ(read_bytes(world / "HWV.TBL").size(), 6u + 2 * 80) << "the table was saved at once";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(mwvcntrl_test, cancel_after_add_keeps_the_maps_list_and_the_saved_table) {
+  mapweave m;
+  makemap(m, 1);
+  m.tileweave_serial_num[1] = 99;
+  click(SET_BUTTON_X, ADD_Y);
+  choose(1);
+  bool listed = false;
+  look([&] { listed = shows_in("B.TWV", LIST_X, LIST_Y, 85, 65); });
+  click(CANCEL_X, CLOSE_Y);
+  EXPECT_EQ(edit_mapweave_config(&m), CANCEL);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 1);
+  EXPECT_EQ(m.tileweave_serial_num[0], 0);
+  EXPECT_EQ(m.tileweave_serial_num[1], 99);
+  EXPECT_EQ(read_bytes(world / "TWV.TBL").size(), 6u + 3 * 80) << "the table was saved at once";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_palette_is_chosen) {
+  write_bytes(world / "P2.HWV", palettefile(colours(9)));
+  mapweave m;
+  makemap(m, 1);
+  m.header.palette_serial_num = 5;
+  int messages = 0, dialogs = 0, saving = 0;
+  const auto dialog = [&] { dialogs += shows("Mapweave Settings") ? 1 : 0; };
+  answer("Invalid hueweave serial number", messages);
+  look(dialog);
+  click(CANCEL_X, CLOSE_Y);
+  answer("Invalid hueweave serial number", messages);
+  look(dialog);
+  click(PALETTE_EDIT_X, PALETTE_EDIT_Y);
+  choose(1);
+  click(OK_X, CLOSE_Y);
+  // The old number names no palette, so there is none to save.
+  answer("Invalide Hueweave serial number", saving);
+  EXPECT_EQ(m.load_hueweave(), 0);
+  EXPECT_EQ(messages, 2);
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(saving, 1);
+  EXPECT_EQ(m.header.palette_serial_num, 1);
+  EXPECT_EQ(registers(), colours(9));
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells_on_ok) {
+  mapweave m;
+  makemap(m, 2);
+  m.header.topborder = 9;
+  bool fresh = false;
+  look([&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
+  click(CANCEL_X, CLOSE_Y);
+  EXPECT_EQ(m.create(), CANCEL);
+  EXPECT_TRUE(fresh) << "the dialog starts from a 64 x 64 map";
+  EXPECT_EQ(m.getwidth(), 20);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 2);
+  EXPECT_EQ(m.tileweave_serial_num[1], 1);
+  EXPECT_EQ(m.header.topborder, 9);
+  EXPECT_EQ(blocksof(m), pattern(400));
+
+  // A size typed into the dialog resizes arrays that still hold 20 x 20.
+  enter(WIDTH, "100");
+  click(OK_X, CLOSE_Y);
+  EXPECT_EQ(m.create(), OK);
+  EXPECT_EQ(m.getwidth(), 100);
+  EXPECT_EQ(m.getheight(), 64);
+  EXPECT_EQ(m.getarraywidth(), 100);
+  EXPECT_EQ(m.getarrayheight(), 64);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 1);
+  EXPECT_EQ(m.header.topborder, 0);
+  EXPECT_EQ(blocksof(m), bytes(6400, 0));
+  EXPECT_EQ(bytes(m.gettileweave_data(), m.gettileweave_data() + 6400), bytes(6400, 0));
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace

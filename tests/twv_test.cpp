@@ -1,0 +1,559 @@
+// The tile set document: its file, what failed loads, saves and
+// allocations leave, picture import, the block count dialog and the
+// drawing of blocks, driven by the scripted machine.
+#include "tileset/twv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/str.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+// While it lives, the next `count` allocations of block storage fail.
+class tileweave_storage_refusal {
+ public:
+  explicit tileweave_storage_refusal(int count) { tileweave::refusals = count; }
+  ~tileweave_storage_refusal() { tileweave::refusals = 0; }
+  tileweave_storage_refusal(const tileweave_storage_refusal&) = delete;
+  tileweave_storage_refusal& operator=(const tileweave_storage_refusal&) = delete;
+};
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+
+using bytes = std::vector<unsigned char>;
+
+// A block whose every field, and every byte of its picture, depends on i.
+tileweaveblock sampleblock(int i) {
+  tileweaveblock b;
+  b.infobyte = static_cast<std::uint8_t>(i | IMPASSABLE_BIT);
+  b.jumpx = static_cast<std::uint8_t>(i + 1);
+  b.jumpy = static_cast<std::uint8_t>(i + 2);
+  b.farjmpnum = static_cast<std::uint16_t>(0x1234 + i);
+  b.monsterdomain = static_cast<std::uint16_t>(0xBE00 + i);
+  b.eventnum = static_cast<std::uint16_t>(0x0100 * i + 7);
+  for (int k = 0; k < 6; ++k) b.reserved[k] = static_cast<std::uint8_t>(0xA0 + i + k);
+  for (int p = 0; p < TWVBITMAPSIZE; ++p) b.bitmap[p] = static_cast<std::uint8_t>(p * 7 + i * 13);
+  return b;
+}
+
+// A block as the file lays it out: 495 bytes, 16-bit fields low byte first.
+bytes encode(const tileweaveblock& b) {
+  bytes out{b.infobyte, b.jumpx, b.jumpy};
+  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum})
+    out.insert(out.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
+  out.insert(out.end(), b.reserved, b.reserved + 6);
+  out.insert(out.end(), b.bitmap, b.bitmap + TWVBITMAPSIZE);
+  return out;
+}
+
+// What the set holds, block by block, in file layout.
+bytes contents(const tileweave& set) {
+  bytes out;
+  for (int i = 0; i < set.getnumofblocks(); ++i) {
+    const bytes b = encode(set.getblocks()[i]);
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+// A tile set file: the header as given, then sample blocks 0..written-1.
+bytes twvfile(const char* sig, int version, int count, int written) {
+  bytes out(sig, sig + 3);
+  out.push_back(static_cast<unsigned char>(version));
+  out.push_back(static_cast<unsigned char>(count));
+  for (int i = 0; i < written; ++i) {
+    const bytes b = encode(sampleblock(i));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+void fill(tileweave& set, int count) {
+  ASSERT_EQ(set.resizeblocks(count), NO_ERROR);
+  for (int i = 0; i < count; ++i) set.getblocks()[i] = sampleblock(i);
+}
+
+bytes samples(int count, int total) {
+  bytes out;
+  for (int i = 0; i < total; ++i) {
+    const bytes b = encode(i < count ? sampleblock(i) : tileweaveblock{});
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
+std::string errorbox(const std::string& message) {
+  return "\nError\n" + message + "\nPress any key to continue...\n";
+}
+
+long filesin(const world_folder& world) {
+  return std::distance(std::filesystem::directory_iterator(world.path()), {});
+}
+
+class twv_test : public machine_test {
+ protected:
+  world_folder world;
+};
+
+TEST_F(twv_test, a_new_tile_set_saved_at_once_is_the_header_and_32_zero_blocks) {
+  tileweave set;
+  EXPECT_STREQ(set.getdefault_mask(), "*.TWV");
+  EXPECT_STREQ(set.getfile_type_string(), "Tileweave");
+  ASSERT_EQ(set.save("NEW.TWV"), NO_ERROR);
+  bytes expected{'T', 'F', 'F', 1, 32};
+  expected.resize(15845, 0);
+  EXPECT_EQ(read_bytes(world / "NEW.TWV"), expected);
+  EXPECT_EQ(filesin(world), 1) << "nothing is left beside the file";
+}
+
+TEST_F(twv_test, attributes_are_written_field_by_field_little_endian_and_read_back) {
+  tileweave set;
+  set.getblocks()[31] = sampleblock(0);
+  ASSERT_EQ(set.save("ATTR.TWV"), NO_ERROR);
+  const bytes file = read_bytes(world / "ATTR.TWV");
+  ASSERT_EQ(file.size(), 15845u);
+  const bytes fields(file.begin() + 5 + 31 * 495, file.begin() + 5 + 31 * 495 + 15);
+  EXPECT_EQ(fields, (bytes{IMPASSABLE_BIT, 1, 2, 0x34, 0x12, 0x00, 0xBE, 0x07, 0x00, 0xA0, 0xA1, 0xA2, 0xA3,
+                           0xA4, 0xA5}));
+  tileweave loaded;
+  ASSERT_EQ(loaded.load("ATTR.TWV"), NO_ERROR);
+  EXPECT_EQ(loaded.getblock(31).farjmpnum, 0x1234);
+  EXPECT_EQ(contents(loaded), contents(set));
+}
+
+TEST_F(twv_test, a_file_of_255_blocks_loads_them_all) {
+  const bytes file = twvfile("TFF", 1, 255, 255);
+  ASSERT_EQ(file.size(), 5u + 126225u);
+  write_bytes(world / "FULL.TWV", file);
+  tileweave set;
+  ASSERT_EQ(set.load("FULL.TWV"), NO_ERROR);
+  EXPECT_EQ(set.getnumofblocks(), 255);
+  EXPECT_EQ(contents(set), bytes(file.begin() + 5, file.end()));
+  EXPECT_EQ(encode(set.getblock(254)), encode(sampleblock(254))) << "block 254 is the last";
+  EXPECT_FALSE(set.hasblock(255));
+  EXPECT_EQ(encode(set.getblock(255)), encode(tileweaveblock{}));
+}
+
+// A later save must write the set the user had, not part of a file that
+// failed to load.
+TEST_F(twv_test, a_refused_or_failed_load_leaves_the_set_as_it_was) {
+  struct refusal_case {
+    const char* name;
+    bytes file;
+    const char* message;
+    int result;
+  } cases[] = {
+      {"wrong signature", twvfile("TFX", 1, 2, 2), "Not a valid Tileweave File", INVALID_FORMAT_ERROR},
+      {"version 2", twvfile("TFF", 2, 2, 2), "This editor supports Tileweave format 1", INVALID_FORMAT_ERROR},
+      {"no blocks", twvfile("TFF", 1, 0, 0), "Tileweave file has no blocks", INVALID_FORMAT_ERROR},
+      {"cut short in the header", bytes{'T', 'F', 'F', 1}, "Error reading file", FILE_READ_ERROR},
+      {"cut short in the fourth of five blocks",
+       [] {
+         bytes b = twvfile("TFF", 1, 5, 4);
+         b.resize(b.size() - 100);
+         return b;
+       }(),
+       "Error reading file", FILE_READ_ERROR},
+  };
+  write_bytes(world / "GOOD.TWV", twvfile("TFF", 1, 3, 3));
+  tileweave set;
+  ASSERT_EQ(set.load("GOOD.TWV"), NO_ERROR);
+  const bytes good = contents(set);
+  for (const refusal_case& c : cases) {
+    write_bytes(world / "BAD.TWV", c.file);
+    machine.clear_output();
+    machine.key(' ');
+    EXPECT_EQ(set.load("BAD.TWV"), c.result) << c.name;
+    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
+    EXPECT_EQ(set.getnumofblocks(), 3) << c.name;
+    EXPECT_EQ(contents(set), good) << c.name;
+  }
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(set.load("NONE.TWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Error opening file"));
+  ASSERT_EQ(set.save("AFTER.TWV"), NO_ERROR);
+  EXPECT_EQ(read_bytes(world / "AFTER.TWV"), read_bytes(world / "GOOD.TWV"));
+}
+
+TEST_F(twv_test, a_failed_save_leaves_the_old_file) {
+  tileweave set;
+  ASSERT_EQ(set.save("KEEP.TWV"), NO_ERROR);
+  const bytes old = read_bytes(world / "KEEP.TWV");
+  fill(set, 40);
+  machine.key(' ');
+  {
+    testing_support::file_size_limit limit(1000);
+    EXPECT_EQ(set.save("KEEP.TWV"), FILE_WRITE_ERROR);
+  }
+  EXPECT_EQ(machine.output(), errorbox("Error writing to file"));
+  EXPECT_EQ(read_bytes(world / "KEEP.TWV"), old);
+  EXPECT_EQ(filesin(world), 1);
+
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(set.save("NODIR\\KEEP.TWV"), FILE_OPEN_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Error opening file"));
+}
+
+TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
+  tileweave set;
+  fill(set, 3);
+  ASSERT_EQ(set.resizeblocks(5), NO_ERROR);
+  EXPECT_EQ(contents(set), samples(3, 5));
+  ASSERT_EQ(set.resizeblocks(2), NO_ERROR);
+  EXPECT_EQ(contents(set), samples(2, 2));
+  ASSERT_EQ(set.resizeblocks(255), NO_ERROR);
+  EXPECT_EQ(contents(set), samples(2, 255));
+  for (int refused : {0, 256, -1}) {
+    EXPECT_EQ(set.resizeblocks(refused), GENERIC_ERROR) << refused;
+    EXPECT_EQ(set.getnumofblocks(), 255) << refused;
+  }
+  EXPECT_EQ(machine.output(), "");
+}
+
+TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
+  write_bytes(world / "TEN.TWV", twvfile("TFF", 1, 10, 10));
+  struct failure_case {
+    const char* name;
+    std::function<int(tileweave&)> run;
+    const char* message;
+  } cases[] = {
+      {"resize", [](tileweave& s) { return s.resizeblocks(10); }, "Unable to allocate memory"},
+      {"load", [](tileweave& s) { return s.load("TEN.TWV"); }, "Unable to allocate memory for new tileweave"},
+      {"create", [](tileweave& s) { return s.create(); }, "Unable to allocate memory for tileweave blocks"},
+  };
+  for (const failure_case& c : cases) {
+    tileweave set;
+    fill(set, 3);
+    const tileweaveblock* storage = set.getblocks();
+    machine.clear_output();
+    machine.key(' ');
+    tileweave_storage_refusal refusal(1);
+    EXPECT_EQ(c.run(set), MEMORY_ERROR) << c.name;
+    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
+    EXPECT_EQ(set.getnumofblocks(), 3) << c.name;
+    EXPECT_EQ(set.getblocks(), storage) << c.name;
+    EXPECT_EQ(contents(set), samples(3, 3)) << c.name;
+  }
+}
+
+class storageless_test : public twv_test {
+ protected:
+  void SetUp() override {
+    twv_test::SetUp();
+    machine.key(' ');
+    tileweave_storage_refusal refusal(1);
+    set = std::make_unique<tileweave>();
+  }
+  std::unique_ptr<tileweave> set;
+};
+
+TEST_F(storageless_test, a_set_without_storage_says_so_once_and_has_no_blocks) {
+  EXPECT_EQ(machine.output(), errorbox("Unable to allocate memory for tileweave blocks"));
+  EXPECT_EQ(set->getnumofblocks(), 0);
+  EXPECT_EQ(set->getheader().numofblocks, 0);
+  EXPECT_EQ(set->getblocks(), nullptr);
+  EXPECT_FALSE(set->hasblock(0));
+  EXPECT_EQ(encode(set->getblock(0)), encode(tileweaveblock{}));
+  EXPECT_STREQ(set->getdefault_mask(), "*.*");
+  EXPECT_STREQ(set->getfile_type_string(), "file");
+  EXPECT_EQ(set->importbmp(0), GENERIC_ERROR) << "no prompt for a block it does not have";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(storageless_test, a_set_without_storage_never_writes_over_a_file) {
+  write_bytes(world / "KEEP.TWV", twvfile("TFF", 1, 3, 3));
+  const bytes old = read_bytes(world / "KEEP.TWV");
+  machine.clear_output();
+  machine.key(' ');
+  EXPECT_EQ(set->save("KEEP.TWV"), GENERIC_ERROR);
+  EXPECT_EQ(machine.output(), errorbox("Tileweave has no blocks to save"));
+  EXPECT_EQ(read_bytes(world / "KEEP.TWV"), old);
+  EXPECT_EQ(filesin(world), 1);
+}
+
+TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_blocks) {
+  write_bytes(world / "THREE.TWV", twvfile("TFF", 1, 3, 3));
+  ASSERT_EQ(set->load("THREE.TWV"), NO_ERROR);
+  EXPECT_EQ(contents(*set), samples(3, 3));
+  machine.key(' ');
+  std::unique_ptr<tileweave> other;
+  {
+    tileweave_storage_refusal again(1);
+    other = std::make_unique<tileweave>();
+  }
+  ASSERT_EQ(other->resizeblocks(4), NO_ERROR);
+  EXPECT_EQ(contents(*other), samples(0, 4));
+}
+
+// Screen points of the block count dialog (box at 100,65), the file
+// browser (box at 30,5) and the OK button of a message box.
+constexpr int COUNT_FIELD_X = 170, COUNT_FIELD_Y = 92;
+constexpr int COUNT_OK_X = 160, COUNT_OK_Y = 115;
+constexpr int BROWSER_NAME_X = 200, BROWSER_NAME_Y = 60;
+constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
+constexpr int MESSAGE_OK_X = 160, MESSAGE_OK_Y = 120;
+constexpr int BACKGROUND = 2;
+
+class twv_screen_test : public twv_test {
+ protected:
+  void SetUp() override {
+    twv_test::SetUp();
+    testing_support::make_system_font(basefont);
+    initvga();
+    drawbox(0, 0, 320, 200, BACKGROUND, BACKGROUND);
+    showmouse();
+    machine.set_settling_polls(4);
+    before = screen();
+  }
+  bytes screen() const { return {machine.screen(), machine.screen() + 64000}; }
+  bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
+
+  // Replaces whatever the count field holds with text and presses OK.
+  void answercount(const std::string& text) {
+    machine.click(COUNT_FIELD_X, COUNT_FIELD_Y);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(LEFT_ARROW_KEY);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(DELETE_KEY);
+    machine.type(text).key(13).click(COUNT_OK_X, COUNT_OK_Y);
+  }
+  void choosefile(const std::string& name) {
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(13).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+    machine.wait_polls(5);
+  }
+
+  font_glyphs glyphs{basefont};
+  bytes before;
+};
+
+TEST_F(twv_screen_test, the_count_dialog_opens_with_the_count_and_closes_only_on_1_to_255) {
+  tileweave set;
+  fill(set, 32);
+  bool opened = false;
+  std::vector<bool> stillopen;
+  machine.call([&] {
+    opened = shows("Tileweave Settings") && shows("Blocks:") &&
+             machine.find_text(glyphs, "32", 100, 80, 220, 105).has_value();
+  });
+  for (const char* refused : {"0", "256"}) {
+    answercount(refused);
+    machine.wait_polls(3).call([&] { stillopen.push_back(shows("Tileweave Settings")); });
+  }
+  answercount("255");
+  adjust_num_of_blocks(&set);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(stillopen, (std::vector<bool>{true, true}));
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(set.getnumofblocks(), 255);
+  EXPECT_EQ(contents(set), samples(32, 255));
+  EXPECT_EQ(screen(), before) << "the box puts back what lay under it";
+  EXPECT_TRUE(getmouseshown());
+}
+
+TEST_F(twv_screen_test, the_count_dialog_resizes_keeping_the_blocks_that_remain) {
+  struct count_case {
+    const char* name;
+    std::function<void()> answer;
+    int count;
+  } cases[] = {
+      {"OK with the count unchanged", [&] { machine.click(COUNT_OK_X, COUNT_OK_Y); }, 40},
+      {"shrinking to 10", [&] { answercount("10"); }, 10},
+      {"growing to 50", [&] { answercount("50"); }, 50},
+  };
+  for (const count_case& c : cases) {
+    tileweave set;
+    fill(set, 40);
+    c.answer();
+    adjust_num_of_blocks(&set);
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+    EXPECT_EQ(set.getnumofblocks(), c.count) << c.name;
+    EXPECT_EQ(contents(set), samples(std::min(40, c.count), c.count)) << c.name;
+  }
+}
+
+TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
+  write_bytes(world / "OLD.TWV", twvfile("TFF", 1, 3, 3));
+  tileweave set;
+  ASSERT_EQ(set.load("OLD.TWV"), NO_ERROR);
+  bool startsat32 = false;
+  machine.call([&] { startsat32 = machine.find_text(glyphs, "32", 100, 80, 220, 105).has_value(); });
+  answercount("40");
+  EXPECT_EQ(set.create(), NO_ERROR);
+  EXPECT_TRUE(startsat32);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(set.getnumofblocks(), 40);
+  EXPECT_EQ(contents(set), samples(0, 40)) << "the previous blocks are gone";
+  EXPECT_EQ(std::memcmp(set.getheader().sig, "TFF", 3), 0);
+  EXPECT_EQ(set.getheader().version, 1);
+}
+
+// A 24 x 20 (or other) 8-bit BMP, written field by field.
+bytes bmpfile(int width, int height) {
+  bytes out;
+  const auto u16 = [&](unsigned v) {
+    out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
+  };
+  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+  const unsigned stride = (static_cast<unsigned>(width) + 3) / 4 * 4;
+  out.insert(out.end(), {'B', 'M'});
+  u32(14 + 40 + 1024 + stride * height), u16(0), u16(0), u32(14 + 40 + 1024);
+  u32(40), u32(width), u32(height), u16(1), u16(8), u32(0), u32(0), u32(2835), u32(2835), u32(0), u32(0);
+  for (unsigned i = 0; i < 256; ++i) out.insert(out.end(), {static_cast<unsigned char>(i), 0, 0, 0});
+  for (int y = height - 1; y >= 0; --y)
+    for (unsigned x = 0; x < stride; ++x) out.push_back(static_cast<unsigned char>(x * 3 + y * 11 + 1));
+  return out;
+}
+
+bytes picturepixels(int width, int height) {
+  bytes out;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) out.push_back(static_cast<unsigned char>(x * 3 + y * 11 + 1));
+  return out;
+}
+
+TEST_F(twv_screen_test, importbmp_replaces_only_the_picture_of_the_block) {
+  write_bytes(world / "BLOCK.BMP", bmpfile(24, 20));
+  tileweave set;
+  fill(set, 8);
+  ASSERT_EQ(set.save("BEFORE.TWV"), NO_ERROR);
+  choosefile("block");
+  EXPECT_EQ(set.importbmp(5), NO_ERROR);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  ASSERT_EQ(set.save("AFTER.TWV"), NO_ERROR);
+  const bytes old = read_bytes(world / "BEFORE.TWV");
+  const bytes now = read_bytes(world / "AFTER.TWV");
+  ASSERT_EQ(now.size(), old.size());
+  const std::size_t picture = 5 + 5 * 495 + 15;
+  EXPECT_EQ(bytes(now.begin(), now.begin() + picture), bytes(old.begin(), old.begin() + picture));
+  EXPECT_EQ(bytes(now.begin() + picture, now.begin() + picture + 480), picturepixels(24, 20));
+  EXPECT_EQ(bytes(now.begin() + picture + 480, now.end()), bytes(old.begin() + picture + 480, old.end()));
+}
+
+TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
+  write_bytes(world / "BIG.BMP", bmpfile(32, 32));
+  struct import_case {
+    const char* name;
+    std::function<void()> answer;
+    const char* shown;
+    int result;
+  } cases[] = {
+      {"32 x 32", [&] { choosefile("big"); }, "Bitmap must be 24x20 pixels!", INVALID_FILE_ERROR},
+      {"the browser cancelled", [&] { machine.click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y); }, nullptr, CANCEL},
+      {"a missing picture, created",
+       [&] {
+         choosefile("gone");
+         machine.key('y');
+       },
+       "I'm sorry. I cannot create a bmp at this time", GENERIC_ERROR},
+      {"a missing picture, not created",
+       [&] {
+         choosefile("gone");
+         machine.key('n');
+       },
+       nullptr, GENERIC_ERROR},
+  };
+  tileweave set;
+  fill(set, 8);
+  for (const import_case& c : cases) {
+    bool shown = false;
+    c.answer();
+    if (c.shown) machine.call([&] { shown = shows(c.shown); }).click(MESSAGE_OK_X, MESSAGE_OK_Y);
+    EXPECT_EQ(set.importbmp(5), c.result) << c.name;
+    EXPECT_EQ(shown, c.shown != nullptr) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+    EXPECT_EQ(contents(set), samples(8, 8)) << c.name;
+    EXPECT_EQ(screen(), before) << c.name;
+  }
+}
+
+// The cell's rectangle on the screen, row by row.
+bytes cellpixels(const pc::scripted_machine& m, int posx, int posy) {
+  bytes out;
+  for (int y = posy * 20; y < posy * 20 + 20; ++y)
+    for (int x = posx * 24; x < posx * 24 + 24; ++x) out.push_back(static_cast<unsigned char>(m.pixel(x, y)));
+  return out;
+}
+
+// The screen with everything outside the cell's rectangle as it was.
+bool onlycellchanged(const pc::scripted_machine& m, const bytes& before, int posx, int posy) {
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool incell = x / 24 == posx && y / 20 == posy;
+      if (!incell && m.pixel(x, y) != before[y * 320 + x]) return false;
+    }
+  return true;
+}
+
+TEST_F(twv_screen_test, a_block_is_copied_to_its_cell) {
+  tileweave set;
+  fill(set, 8);
+  write_tileweaveblock(&set, 7, 3, 2);
+  const tileweaveblock seven = sampleblock(7);
+  EXPECT_EQ(cellpixels(machine, 3, 2), bytes(seven.bitmap, seven.bitmap + 480));
+  EXPECT_TRUE(onlycellchanged(machine, before, 3, 2));
+}
+
+TEST_F(twv_screen_test, a_cell_without_its_block_shows_the_missing_pattern) {
+  write_missingblock(0, 0);
+  const bytes pattern = cellpixels(machine, 0, 0);
+  EXPECT_EQ(std::set<unsigned char>(pattern.begin(), pattern.end()), (std::set<unsigned char>{0, 13, 15}));
+  for (int corner : {0, 23, 19 * 24, 19 * 24 + 23}) EXPECT_EQ(pattern[corner], 15) << "the cross, at " << corner;
+  EXPECT_GT(std::count(pattern.begin(), pattern.end(), 13), 150);
+  EXPECT_GT(std::count(pattern.begin(), pattern.end(), 0), 150);
+  EXPECT_EQ(pattern[10 * 24 + 1], 13) << "squares of 4 alternate";
+  EXPECT_EQ(pattern[10 * 24 + 5], 0) << "squares of 4 alternate";
+
+  tileweave set;
+  struct missing_case {
+    const char* name;
+    const tileweave* twv;
+    int blocknum;
+  } cases[] = {{"no tile set", nullptr, 0}, {"block 32 of 32", &set, 32}, {"block -1", &set, -1},
+               {"block 255", &set, 255}};
+  for (const missing_case& c : cases) {
+    drawbox(0, 0, 320, 200, BACKGROUND, BACKGROUND);
+    write_tileweaveblock(c.twv, c.blocknum, 4, 5);
+    EXPECT_EQ(cellpixels(machine, 4, 5), pattern) << c.name;
+    EXPECT_TRUE(onlycellchanged(machine, before, 4, 5)) << c.name;
+  }
+}
+
+TEST_F(twv_screen_test, nothing_is_drawn_outside_the_screen) {
+  tileweave set;
+  fill(set, 1);
+  write_tileweaveblock(&set, 0, 13, 9);
+  const tileweaveblock zero = sampleblock(0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(machine.pixel(312 + x, 180 + y), zero.bitmap[y * 24 + x]) << x << "," << y;
+  EXPECT_TRUE(onlycellchanged(machine, before, 13, 9));
+
+  const bytes drawn = screen();
+  const std::pair<int, int> offscreen[] = {{14, 0}, {-1, 0}, {0, 10}, {0, -1}, {INT_MAX, 0},
+                                           {0, INT_MAX}, {INT_MIN, INT_MIN}};
+  for (auto [posx, posy] : offscreen) {
+    write_tileweaveblock(&set, 0, posx, posy);
+    write_missingblock(posx, posy);
+    EXPECT_EQ(screen(), drawn) << posx << "," << posy;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+#include "tileset/twv.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "files/binio.h"
+#include "files/bmp.h"
+#include "gui/gui.h"
+#include "gui/guifunc.h"
+#include "platform/dosfs.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+
+namespace {
+
+struct closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, closer>;
+
+constexpr int TWVVERSION = 1;
+
+// The missing block pattern: a checkerboard of light magenta and black
+// squares of 4 pixels under a white cross from corner to corner. A map's
+// palette starts at register 64 unless its file says otherwise, so
+// registers 0..15 keep the video BIOS's colours and the pattern looks the
+// same whatever palette is up.
+constexpr unsigned char MISSINGBLOCK_LIGHT_COLOR = 13;
+constexpr unsigned char MISSINGBLOCK_DARK_COLOR = 0;
+constexpr unsigned char MISSINGBLOCK_CROSS_COLOR = 15;
+constexpr int MISSINGBLOCK_SQUARE = 4;
+
+int refuse(const char* message, int result) {
+  errmsg(message);
+  return result;
+}
+
+void readheader(binreader& in, twvheader& header) {
+  in.bytes(header.sig, sizeof header.sig);
+  header.version = in.u8();
+  header.numofblocks = in.u8();
+}
+
+// Only a header the editor can use passes: a tile set of no blocks
+// cannot be painted with, so such a file is refused like a foreign one.
+int checkheader(const twvheader& header) {
+  if (std::memcmp(header.sig, "TFF", sizeof header.sig) != 0)
+    return refuse("Not a valid Tileweave File", INVALID_FORMAT_ERROR);
+  if (header.version != TWVVERSION)
+    return refuse("This editor supports Tileweave format 1", INVALID_FORMAT_ERROR);
+  if (header.numofblocks == 0) return refuse("Tileweave file has no blocks", INVALID_FORMAT_ERROR);
+  return NO_ERROR;
+}
+
+void readblock(binreader& in, tileweaveblock& b) {
+  b.infobyte = in.u8();
+  b.jumpx = in.u8();
+  b.jumpy = in.u8();
+  b.farjmpnum = in.u16();
+  b.monsterdomain = in.u16();
+  b.eventnum = in.u16();
+  in.bytes(b.reserved, sizeof b.reserved);
+  in.bytes(b.bitmap, sizeof b.bitmap);
+}
+
+void writeheader(binwriter& out, const twvheader& header) {
+  out.bytes(header.sig, sizeof header.sig);
+  out.u8(header.version);
+  out.u8(header.numofblocks);
+}
+
+void writeblock(binwriter& out, const tileweaveblock& b) {
+  out.u8(b.infobyte);
+  out.u8(b.jumpx);
+  out.u8(b.jumpy);
+  out.u16(b.farjmpnum);
+  out.u16(b.monsterdomain);
+  out.u16(b.eventnum);
+  out.bytes(b.reserved, sizeof b.reserved);
+  out.bytes(b.bitmap, sizeof b.bitmap);
+}
+
+using blockpicture = std::array<unsigned char, TWVBITMAPSIZE>;
+
+blockpicture makemissingpattern() {
+  blockpicture picture{};
+  for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+    for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+      const bool light = (x / MISSINGBLOCK_SQUARE + y / MISSINGBLOCK_SQUARE) % 2 == 0;
+      picture[y * TWVBLOCKWIDTH + x] = light ? MISSINGBLOCK_LIGHT_COLOR : MISSINGBLOCK_DARK_COLOR;
+    }
+  // One pixel a column along both diagonals, corner to corner.
+  for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+    const int y = x * (TWVBLOCKHEIGHT - 1) / (TWVBLOCKWIDTH - 1);
+    picture[y * TWVBLOCKWIDTH + x] = MISSINGBLOCK_CROSS_COLOR;
+    picture[(TWVBLOCKHEIGHT - 1 - y) * TWVBLOCKWIDTH + x] = MISSINGBLOCK_CROSS_COLOR;
+  }
+  return picture;
+}
+
+// Cells wholly off the screen are left before their pixel position is
+// worked out, so no cell number can overflow it.
+bool cellonscreen(int posx, int posy) {
+  constexpr int columns = (SCREENWIDTH + TWVBLOCKWIDTH - 1) / TWVBLOCKWIDTH;
+  constexpr int rows = (SCREENHEIGHT + TWVBLOCKHEIGHT - 1) / TWVBLOCKHEIGHT;
+  return posx >= 0 && posx < columns && posy >= 0 && posy < rows;
+}
+
+// Views redraw block by block, so a whole cell is copied as rows of a
+// fixed size straight into screen memory; only a cell cut by the right
+// edge of the screen goes through writebitmap, which clips.
+void writecell(int posx, int posy, const unsigned char* picture) {
+  if (!cellonscreen(posx, posy)) return;
+  const int x = posx * TWVBLOCKWIDTH;
+  const int y = posy * TWVBLOCKHEIGHT;
+  if (x + TWVBLOCKWIDTH > SCREENWIDTH || y + TWVBLOCKHEIGHT > SCREENHEIGHT)
+    return writebitmap(x, y, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture);
+  unsigned char* row = pc::video_memory() + y * SCREENWIDTH + x;
+  for (int r = 0; r < TWVBLOCKHEIGHT; ++r, row += SCREENWIDTH, picture += TWVBLOCKWIDTH)
+    std::memcpy(row, picture, TWVBLOCKWIDTH);
+}
+
+// The block count dialog.
+
+constexpr int ADJBOX_X = 100;
+constexpr int ADJBOX_Y = 65;
+constexpr int ADJBOX_WIDTH = 120;
+constexpr int ADJBOX_HEIGHT = 70;
+
+struct blockcountdialog {
+  explicit blockcountdialog(int count);
+
+  guibox adjbox;
+  numeric_entrybox numbox{&adjbox};
+  textbutton okbutton{&adjbox};
+};
+
+blockcountdialog::blockcountdialog(int count) {
+  adjbox.setlengthx(ADJBOX_WIDTH);
+  adjbox.setlengthy(ADJBOX_HEIGHT);
+  adjbox.setx(ADJBOX_X);
+  adjbox.sety(ADJBOX_Y);
+  adjbox.setfont(&basefont);
+  adjbox.settitle("Tileweave Settings");
+  numbox.setpromptstring("Blocks:");
+  numbox.setpromptfont(&basefont);
+  numbox.setinputfont(&basefont);
+  numbox.setx(10);
+  numbox.sety(20);
+  numbox.setlengthx(100);
+  numbox.setnumber(count);
+  okbutton.setstring("OK");
+  okbutton.setfont(&basefont);
+  place(okbutton, ADJBOX_WIDTH / 2 - 20, 40, 40, 20);
+}
+
+void waitforrelease() {
+  while (getmousestatus()) {
+  }
+}
+
+bool validblockcount(int count) { return count > 0 && count < TWVMAXBLOCKS; }
+
+// The count the user closes the dialog with, 1..255; 0 when the box
+// could not be shown. There is no Cancel, and OK with any other count
+// leaves the dialog open.
+int askblockcount(int current) {
+  const int wasshown = getmouseshown();
+  blockcountdialog d(current);
+  hidemouse();
+  if (d.adjbox.show() != NO_ERROR) return 0;
+  showmouse();
+  int chosen = 0;
+  while (!chosen) {
+    getmousestatus();
+    if (!mousestatus.button1 || !mouse_is_in(d.adjbox)) continue;
+    hidemouse();
+    d.adjbox.activate();
+    waitforrelease();
+    if (d.okbutton.getwasclicked()) {
+      d.okbutton.resetwasclicked();
+      const int entered = d.numbox.getnumber();
+      if (validblockcount(entered)) chosen = entered;
+    }
+    showmouse();
+  }
+  hidemouse();
+  d.adjbox.hide();
+  if (wasshown) showmouse();
+  return chosen;
+}
+
+// The dialog and the resize that follows it; MEMORY_ERROR (the count and
+// the blocks as they were) when either could not be had.
+int runblockcountdialog(tileweave& set) {
+  const int count = askblockcount(set.getnumofblocks());
+  if (count == 0) return MEMORY_ERROR;
+  return set.resizeblocks(count);
+}
+
+}  // namespace
+
+void adjust_num_of_blocks(tileweave* twvdata) {
+  if (twvdata) runblockcountdialog(*twvdata);
+}
+
+int tileweave::refusals = 0;
+
+std::unique_ptr<tileweaveblock[]> tileweave::newblocks(int count) {
+  if (refusals > 0) {
+    --refusals;
+    return nullptr;
+  }
+  return std::unique_ptr<tileweaveblock[]>(new (std::nothrow) tileweaveblock[count]);
+}
+
+// Without storage the set has no blocks and keeps the base's mask and
+// type word; a later load, create or resize can give it storage.
+tileweave::tileweave() {
+  block = newblocks(DEFAULTTWVBLOCKS);
+  if (!block) {
+    header.numofblocks = 0;
+    errmsg("Unable to allocate memory for tileweave blocks");
+    return;
+  }
+  setdefault_mask("*.TWV");
+  setfile_type_string("Tileweave");
+}
+
+// Fresh storage holds zero blocks and the dialog's resize clears the
+// blocks it adds, so every block of the new set is zero.
+int tileweave::create() {
+  std::unique_ptr<tileweaveblock[]> fresh = newblocks(DEFAULTTWVBLOCKS);
+  if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
+  header = twvheader{};
+  block = std::move(fresh);
+  return runblockcountdialog(*this);
+}
+
+tileweaveblock tileweave::getblock(int i) const { return hasblock(i) ? block[i] : tileweaveblock{}; }
+
+int tileweave::resizeblocks(int count) {
+  if (count < 1 || count >= TWVMAXBLOCKS) return GENERIC_ERROR;
+  if (block && count == header.numofblocks) return NO_ERROR;
+  std::unique_ptr<tileweaveblock[]> resized = newblocks(count);
+  if (!resized) return refuse("Unable to allocate memory", MEMORY_ERROR);
+  std::copy_n(block.get(), std::min(count, getnumofblocks()), resized.get());
+  block = std::move(resized);
+  header.numofblocks = static_cast<unsigned char>(count);
+  return NO_ERROR;
+}
+
+// A set without blocks is never written: the file would hold nothing the
+// editor loads, and writing it would replace the user's tile set.
+int tileweave::save(const char* path) {
+  if (!block || header.numofblocks == 0) return refuse("Tileweave has no blocks to save", GENERIC_ERROR);
+  dos::replacement file(path);
+  if (!file.file()) return refuse("Error opening file", FILE_OPEN_ERROR);
+  binwriter out(file.file());
+  writeheader(out, header);
+  for (int i = 0; i < header.numofblocks; ++i) writeblock(out, block[i]);
+  if (out.failed() || !file.commit()) return refuse("Error writing to file", FILE_WRITE_ERROR);
+  return NO_ERROR;
+}
+
+// Header and blocks are read into storage of their own and taken over
+// only when the whole file was good: a load that fails anywhere leaves
+// the set as it was, so a later save cannot write half a file's blocks
+// over the user's.
+int tileweave::load(const char* path) {
+  const file_handle file(dos::fopen(path, "rb"));
+  if (!file) return refuse("Error opening file", FILE_OPEN_ERROR);
+  binreader in(file.get());
+  twvheader loaded;
+  readheader(in, loaded);
+  if (in.failed()) return refuse("Error reading file", FILE_READ_ERROR);
+  const int checked = checkheader(loaded);
+  if (checked != NO_ERROR) return checked;
+  std::unique_ptr<tileweaveblock[]> blocks = newblocks(loaded.numofblocks);
+  if (!blocks) return refuse("Unable to allocate memory for new tileweave", MEMORY_ERROR);
+  for (int i = 0; i < loaded.numofblocks; ++i) readblock(in, blocks[i]);
+  if (in.failed()) return refuse("Error reading file", FILE_READ_ERROR);
+  header = loaded;
+  block = std::move(blocks);
+  return NO_ERROR;
+}
+
+// A cancelled browser gives CANCEL; a picture that could not be had (the
+// loader has shown why, or a missing file was "created") gives
+// GENERIC_ERROR. Either way the block stays as it was.
+int tileweave::importbmp(int blocknum) {
+  if (!hasblock(blocknum)) return GENERIC_ERROR;
+  bmp picture;
+  if (picture.promptload() != 0 || !picture.getbitmap())
+    return picture.getlastchoice() == CANCEL ? CANCEL : GENERIC_ERROR;
+  if (picture.getwidth() != TWVBLOCKWIDTH || picture.getheight() != TWVBLOCKHEIGHT)
+    return refuse("Bitmap must be 24x20 pixels!", INVALID_FILE_ERROR);
+  std::memcpy(block[blocknum].bitmap, picture.getbitmap(), TWVBITMAPSIZE);
+  return NO_ERROR;
+}
+
+void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy) {
+  if (!twv || !twv->hasblock(blocknum)) return write_missingblock(posx, posy);
+  writecell(posx, posy, twv->getblocks()[blocknum].bitmap);
+}
+
+void write_missingblock(int posx, int posy) {
+  static const blockpicture pattern = makemissingpattern();
+  writecell(posx, posy, pattern.data());
+}
