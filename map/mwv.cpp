@@ -80,12 +80,13 @@ int tileweavecount(const mwvheader& h) { return h.num_of_tileweaves < MAXTWVS ? 
 
 int mapweave::refusals = 0;
 
-cells mapweave::newcells(int count) {
+cells mapweave::newcells(int count, bool cleared) {
   if (refusals > 0) {
     --refusals;
     return nullptr;
   }
-  return cells(new (std::nothrow) unsigned char[count > 0 ? count : 1]());
+  const int size = count > 0 ? count : 1;
+  return cells(cleared ? new (std::nothrow) unsigned char[size]() : new (std::nothrow) unsigned char[size]);
 }
 
 mapweave::mapweave() {
@@ -177,8 +178,9 @@ int mapweave::load(const char* path) {
   const int checked = checkheader(loaded);
   if (checked != NO_ERROR) return checked;
   const int count = loaded.width * loaded.height;
-  cells blocks = newcells(count);
-  cells sets = newcells(count);
+  // Every byte of both arrays comes from the file.
+  cells blocks = newcells(count, false);
+  cells sets = newcells(count, false);
   if (!blocks || !sets) return refuse("Error allocating memory for new mapweave", MEMORY_ERROR);
   unsigned char serials[MAXTWVS];
   in.bytes(serials, loaded.num_of_tileweaves);

@@ -81,7 +81,7 @@ class mapweave : public io_file {
   int getarraywidth() const { return arraywidth; }
   int getarrayheight() const { return arrayheight; }
   // Cleared cell storage, or null when there is no memory for it.
-  static std::unique_ptr<unsigned char[]> newcells(int count);
+  static std::unique_ptr<unsigned char[]> newcells(int count, bool cleared = true);
 
  private:
   // Tests make cell storage fail through it (tests/mwv_test.cpp): the

@@ -497,7 +497,7 @@ void replacement::abandon() {
 
 bool replacement::commit() {
   if (!file_) return false;
-  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  const bool written = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!written || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {

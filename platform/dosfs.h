@@ -91,8 +91,8 @@ class replacement {
   replacement& operator=(const replacement&) = delete;
 
   std::FILE* file() const { return file_; }
-  // Flushes, syncs and closes the new file and puts it in the old one's
-  // place; false (and the old file untouched) when any of it fails.
+  // Flushes and closes the new file and puts it in the old one's place in
+  // one rename; false (and the old file untouched) when any of it fails.
   bool commit();
 
  private:

@@ -13,8 +13,6 @@ constexpr int PORT_DAC_WRITE_INDEX = 0x3C8;
 constexpr int PORT_DAC_DATA = 0x3C9;
 constexpr int COMPONENT_MASK = 63;
 
-machine* installed = nullptr;
-
 int clamp(int value, int low, int high) {
   return value < low ? low : (value > high ? high : value);
 }
@@ -183,9 +181,6 @@ void machine::exit(int status) {
   std::abort();  // an implementation that returned from ending the program
 }
 
-machine& current() { return *installed; }
-
-void use_machine(machine* m) { installed = m; }
 
 }  // namespace pc
 

@@ -151,8 +151,9 @@ class machine {
 };
 
 // The machine the program runs on; set once at start (or per test).
-machine& current();
-void use_machine(machine* m);
+inline machine* installed_machine = nullptr;
+inline machine& current() { return *installed_machine; }
+inline void use_machine(machine* m) { installed_machine = m; }
 
 }  // namespace pc
 

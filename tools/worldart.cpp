@@ -132,13 +132,6 @@ void each_pixel(const picture& p, const std::function<void(int, int)>& f) {
     for (int x = 0; x < p.width(); ++x) f(x, y);
 }
 
-// Darkens what lies under the shape moved by (dx, dy), outside the shape.
-void cast_shadow(picture& p, const mask& m, int dx, int dy, int steps) {
-  each_pixel(p, [&](int x, int y) {
-    if (!m.at(x, y) && m.at(x - dx, y - dy)) p.lighten(x, y, -steps);
-  });
-}
-
 // A soft oval of shadow on the ground, darkest in the middle.
 void ground_shadow(picture& p, const mask& over, double cx, double cy, double rx, double ry) {
   each_pixel(p, [&](int x, int y) {
