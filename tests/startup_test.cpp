@@ -212,3 +212,38 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_map_file) {
+  make_world();
+  {
+    mapweave map;
+    for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
+    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  }
+  const auto before = read_bytes(world / "WORLD.MWV");
+  // Close the about box, right-click map cell (2, 2) with the block buffer
+  // as it starts (block 0 of tile set 0), save the map but not its tile set
+  // or palette, then quit without saving again.
+  machine.wait_polls(5).key(13).wait_polls(5);
+  machine.move(2 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  machine.wait_polls(5).key('s').key('y').key('n').key('n');
+  machine.wait_polls(5).key(27).key('y').key('n').key('n').key('n');
+  EXPECT_EQ(mapweave_main(), 0);
+  auto expected = before;
+  const int cell = 2 * 64 + 2;
+  expected[20 + 1 + cell] = 0;
+  ASSERT_NE(expected, before) << "the stamp must make a difference for this test to mean anything";
+  expected[20 + 1 + 4096 + cell] = 0;
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), expected);
+
+  // Start again and quit without saving: the file stays as saved.
+  forget_earlier_runs();
+  make_config("WORLD.MWV");
+  quit_from_the_editor();
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), expected);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "tools/worldmaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -115,17 +116,21 @@ void raise_island(layout& m, const island_shape& s) {
 }
 
 // A pond and the stream that runs from it south into the sea, two
-// corners wide.
-void dig_stream(layout& m, int column, int pond_row, double pond_radius) {
+// corners wide; column(row) is the stream's western corner on each row.
+void dig_stream(layout& m, int (*column)(int), int pond_row, double pond_radius, int seed) {
+  const double cx = column(pond_row) + 0.5;
   for (int y = 0; y <= m.height(); ++y)
-    for (int x = 0; x <= m.width(); ++x)
-      if (std::hypot(x - (column + 0.5), y - pond_row) < pond_radius) m.corner(x, y) = ground::water;
+    for (int x = 0; x <= m.width(); ++x) {
+      const double reach = pond_radius + 1.4 * (value_noise(x, y, 2.0, seed) - 0.5);
+      if (std::hypot(x - cx, (y - pond_row) * 1.2) < reach) m.corner(x, y) = ground::water;
+    }
   for (int y = pond_row; y <= m.height(); ++y) {
-    const bool sea = m.corner(column, y) == ground::water && m.corner(column + 1, y) == ground::water &&
-                     m.corner(column - 1, y) == ground::water && y > pond_row + pond_radius;
+    const int c = column(y);
+    const bool sea = m.corner(c - 1, y) == ground::water && m.corner(c + 2, y) == ground::water &&
+                     y > pond_row + pond_radius;
     if (sea) break;
-    m.corner(column, y) = ground::water;
-    m.corner(column + 1, y) = ground::water;
+    m.corner(c, y) = ground::water;
+    m.corner(c + 1, y) = ground::water;
   }
 }
 
@@ -181,15 +186,10 @@ void lay_path(layout& m, int x0, int y0, int x1, int y1) {
   }
 }
 
-// Lays a path along the row from x in the direction step for as long as
-// there is grass; the last cell laid.
-int lay_path_to_grass_end(layout& m, int x, int y, int step) {
-  int last = x;
-  for (; m.free_grass(x, y); x += step) {
-    m.put(x, y, thing::path);
-    last = x;
-  }
-  return last;
+// Lays a path from (x, y) a step of (dx, dy) at a time for as long as
+// there is grass.
+void lay_path_to_grass_end(layout& m, int x, int y, int dx, int dy) {
+  for (; m.free_grass(x, y); x += dx, y += dy) m.put(x, y, thing::path);
 }
 
 // Cottages.
@@ -283,12 +283,18 @@ void plant_tree(layout& m, int x, int y, std::uint32_t roll) {
 }
 
 // Woods grow where the noise is high; `bias` makes them thicker (up) or
-// thinner (down).
-void plant_woods(layout& m, int seed, double bias) {
+// thinner (down), and they thin out towards the middle of a clearing.
+struct clearing {
+  double x, y;
+  double radius;
+};
+
+void plant_woods(layout& m, int seed, double bias, const clearing& open) {
   for (int y = 0; y < m.height(); ++y)
     for (int x = 0; x < m.width(); ++x) {
       if (!open_ground(m, x, y)) continue;
-      const double wood = value_noise(x, y, 5.0, seed) + bias;
+      const double inside = std::max(0.0, 1.0 - std::hypot(x - open.x, y - open.y) / open.radius);
+      const double wood = value_noise(x, y, 5.0, seed) + bias - 0.45 * inside;
       const std::uint32_t roll = hash(x, y, seed + 1);
       if (wood > 0.55 && roll % 100 < (wood - 0.45) * 140) plant_tree(m, x, y, roll / 100);
     }
@@ -315,16 +321,23 @@ void place_sea_rocks(layout& m, int seed, int keep_row) {
   for (int y = 1; y < m.height() - 1; ++y)
     for (int x = 1; x < m.width() - 1; ++x) {
       if (std::abs(y - keep_row) <= 1 || m.kind(x, y) != thing::nothing) continue;
-      if (worldsets::water_corners(m.corners_of(x, y)) < 4 || near_land(m, x, y, 1) || !near_land(m, x, y, 3)) continue;
-      if (hash(x, y, seed) % 23 == 0) m.put(x, y, thing::terrain_block, terrain::SEA_ROCK);
+      if (worldsets::water_corners(m.corners_of(x, y)) < 4 || near_land(m, x, y, 1) || !near_land(m, x, y, 2)) continue;
+      if (hash(x, y, seed) % 29 == 0) m.put(x, y, thing::terrain_block, terrain::SEA_ROCK);
     }
 }
 
 // The island village.
 constexpr int ISLAND_SIZE = 64;
 constexpr int MAIN_ROW = 34;  // the village street, the bridge and the pier
-constexpr int STREAM = 24;    // the stream's first column of corners
+constexpr int STREAM = 24;    // the stream's western corner at the bridge
 constexpr int POND_ROW = 19;
+
+// The stream winds, but runs straight under the bridge.
+int stream_column(int row) {
+  const double away = std::abs(row - MAIN_ROW);
+  const double bend = std::clamp((away - 2.0) / 4.0, 0.0, 1.0);
+  return STREAM + static_cast<int>(std::lround(2.2 * std::sin((row - MAIN_ROW) * 0.25) * bend));
+}
 
 const house HOUSES[village::HOUSES] = {
     {28, 26, 3, 1, 1, 0},
@@ -340,7 +353,7 @@ struct island_plan {
 void lay_street_and_bridge(layout& m) {
   lay_path(m, 14, MAIN_ROW, STREAM - 2, MAIN_ROW);
   for (int x = STREAM - 1; x <= STREAM + 1; ++x) lay_deck(m, x, MAIN_ROW);
-  lay_path_to_grass_end(m, STREAM + 2, MAIN_ROW, 1);
+  lay_path_to_grass_end(m, STREAM + 2, MAIN_ROW, 1, 0);
   m.put_on_grass(STREAM - 3, MAIN_ROW - 1, thing::village_block, village::SIGN);
 }
 
@@ -359,9 +372,7 @@ void build_village(layout& m) {
     path_from_door(m, h, MAIN_ROW - 1);
     flower_beds(m, h, beds[h.number]);
   }
-  m.put_on_grass(32, 32, thing::village_block, village::WELL);
-  lay_path(m, 31, 31, 33, 31);
-  lay_path(m, 32, 31, 32, 30);
+  m.put_on_grass(32, MAIN_ROW - 2, thing::village_block, village::WELL);
 }
 
 // A fenced garden south of the street, its gate facing the street.
@@ -379,24 +390,31 @@ void build_garden(layout& m) {
       if (x != gate) m.put_on_grass(x, y, thing::terrain_block, rows[(y - top - 1) % 3]);
 }
 
-// An old stone wall in the west, where the street begins.
-void build_ruin(layout& m) {
-  build_line(m, thing::stone_wall, 15, 28, 20, 28);
-  build_line(m, thing::stone_wall, 15, 28, 15, 31);
-  build_line(m, thing::stone_wall, 20, 28, 20, 29);
+// A walled orchard in the west, its gate on the street.
+void build_orchard(layout& m) {
+  const int left = 14, right = 20, top = 26, bottom = 31, gate = 17;
+  build_line(m, thing::stone_wall, left, top, right, top);
+  build_line(m, thing::stone_wall, left, top, left, bottom);
+  build_line(m, thing::stone_wall, right, top, right, bottom);
+  build_line(m, thing::stone_wall, left, bottom, gate - 1, bottom);
+  build_line(m, thing::stone_wall, gate + 1, bottom, right, bottom);
+  lay_path(m, gate, bottom, gate, MAIN_ROW - 1);
+  for (int y = top + 1; y < bottom - 1; y += 2)
+    for (int x = left + 1 + (y / 2) % 2; x < right; x += 2) m.put_on_grass(x, y, thing::village_block, village::ROUND_TREE);
 }
 
 island_plan plan_island() {
   island_plan plan;
   layout& m = plan.map;
   raise_island(m, {32.0, 31.0, 22.5, 3.0, 2.6, 100});
-  dig_stream(m, STREAM, POND_ROW, 2.8);
+  dig_stream(m, stream_column, POND_ROW, 3.4, 105);
   plan.pier_end = lay_east_pier(m);
   lay_street_and_bridge(m);
   build_village(m);
   build_garden(m);
-  build_ruin(m);
-  plant_woods(m, 110, 0.0);
+  build_orchard(m);
+  lay_path_to_grass_end(m, 45, MAIN_ROW + 1, 0, 1);
+  plant_woods(m, 110, 0.12, {36.0, 31.0, 13.0});
   scatter(m, 120, 19, {terrain::PINK_FLOWERS, terrain::YELLOW_FLOWERS, terrain::VIOLET_FLOWERS});
   scatter(m, 130, 61, {terrain::BOULDER, terrain::STONES});
   place_sea_rocks(m, 140, MAIN_ROW);
@@ -434,14 +452,14 @@ void clear_glade(layout& m, double cx, double cy, double radius) {
 islet_plan plan_islet() {
   islet_plan plan;
   layout& m = plan.map;
-  raise_island(m, {17.0, 16.0, 10.5, 1.8, 2.2, 300});
+  raise_island(m, {17.0, 16.0, 11.5, 1.8, 1.8, 300});
   plan.pier_end = lay_west_pier(m);
   int x = 0;
   while (x < m.width() && !m.free_grass(x, PIER_ROW)) ++x;
   lay_path(m, x, PIER_ROW, 18, PIER_ROW);
   m.put_on_grass(19, PIER_ROW - 2, thing::terrain_block, terrain::BOULDER);
   clear_glade(m, 19.5, 15.5, 3.6);
-  plant_woods(m, 310, 0.35);
+  plant_woods(m, 310, 0.6, {19.5, 15.5, 6.0});
   place_sea_rocks(m, 320, PIER_ROW);
   return plan;
 }
