@@ -15,6 +15,7 @@
 namespace {
 
 using testing_support::font_glyphs;
+using testing_support::errorbox;
 using testing_support::machine_test;
 using testing_support::world_folder;
 using testing_support::write_bytes;
@@ -98,10 +99,6 @@ std::vector<unsigned char> pixelsof(const bmp& picture) {
   const unsigned char* p = picture.getbitmap();
   if (!p) return {};
   return {p, p + static_cast<std::size_t>(picture.getwidth()) * picture.getheight()};
-}
-
-std::string errorbox(const std::string& message) {
-  return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
 class bmp_test : public machine_test {

@@ -16,6 +16,7 @@
 
 namespace {
 
+using testing_support::errorbox;
 using testing_support::machine_test;
 using testing_support::read_bytes;
 using testing_support::world_folder;
@@ -33,10 +34,6 @@ mkfont::strip drawn(const std::vector<std::string>& rows) {
     for (char c : row)
       picture.pixels.push_back(c == '#' ? 0 : c == '.' ? 15 : c == 'x' ? 255 : static_cast<unsigned char>(c - '0'));
   return picture;
-}
-
-std::string errorbox(const std::string& message) {
-  return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
 std::vector<int> widths(const font& f) {

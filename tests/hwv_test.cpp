@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::errorbox;
 using testing_support::machine_test;
 using testing_support::read_bytes;
 using testing_support::world_folder;
@@ -69,10 +70,6 @@ bytes bmpfile() {
                            static_cast<unsigned char>(2 * i), 0});
   out.insert(out.end(), {7, 0, 0, 0});
   return out;
-}
-
-std::string errorbox(const std::string& message) {
-  return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
 class hwv_test : public machine_test {

@@ -26,15 +26,12 @@ class mapweave_storage_refusal {
 
 namespace {
 
+using testing_support::errorbox;
 using testing_support::machine_test;
 using testing_support::read_bytes;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 using bytes = std::vector<unsigned char>;
-
-std::string errorbox(const std::string& message) {
-  return "\nError\n" + message + "\nPress any key to continue...\n";
-}
 
 void put16(bytes& out, int value) {
   out.push_back(static_cast<unsigned char>(value & 0xFF));

@@ -33,6 +33,7 @@ class tileweave_storage_refusal {
 namespace {
 
 using testing_support::font_glyphs;
+using testing_support::errorbox;
 using testing_support::machine_test;
 using testing_support::read_bytes;
 using testing_support::world_folder;
@@ -98,10 +99,6 @@ bytes samples(int count, int total) {
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;
-}
-
-std::string errorbox(const std::string& message) {
-  return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
 long filesin(const world_folder& world) {

@@ -43,6 +43,10 @@ void make_system_font(font& f) {
   ASSERT_EQ(buildfont(art, 1, f), NO_ERROR);
 }
 
+std::string errorbox(const std::string& message) {
+  return "\nError\n" + message + "\nPress any key to continue...\n";
+}
+
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

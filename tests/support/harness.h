@@ -35,6 +35,10 @@ void make_test_font(font& f);
 // The editor's own font, built from its glyph art.
 void make_system_font(font& f);
 
+// What the error box prints in text mode for a message (it then waits
+// for a key).
+std::string errorbox(const std::string& message);
+
 // Bytes of a file, and a file made of bytes.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
