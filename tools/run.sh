@@ -7,11 +7,11 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target mapweave mkfont
+cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target mapweave mkworld
 
 world=${MAPWEAVE_WORLD:-world}
 mkdir -p "$world"
-[ -e "$world/basefont.fff" ] || build/release/tools/mkfont "$world/basefont.fff"
+build/release/tools/mkworld "$world"  # writes only the files that are missing
 program=$PWD/build/release/mapweave
 cd "$world"
 exec "$program"

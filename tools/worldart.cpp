@@ -133,10 +133,10 @@ void each_pixel(const picture& p, const std::function<void(int, int)>& f) {
 }
 
 // A soft oval of shadow on the ground, darkest in the middle.
-void ground_shadow(picture& p, const mask& over, double cx, double cy, double rx, double ry) {
+void ground_shadow(picture& p, double cx, double cy, double rx, double ry) {
   each_pixel(p, [&](int x, int y) {
     const double e = std::pow((x + 0.5 - cx) / rx, 2) + std::pow((y + 0.5 - cy) / ry, 2);
-    if (e < 1.0 && !over.at(x, y)) p.lighten(x, y, e < 0.45 ? -3 : -2);
+    if (e < 1.0) p.lighten(x, y, e < 0.45 ? -3 : -2);
   });
 }
 
@@ -172,12 +172,12 @@ unsigned char sand_pixel(int x, int y) {
   return shade(sands, s);
 }
 
-// Little arcs of crest on deep water, a few to a block, each with a
-// lighter middle and a darker trough under it.
+// Little arcs of crest on deep water, a few to a block, spread evenly
+// and staggered so that they line up neither in rows nor in columns.
 struct wave {
   int x, y;
 };
-constexpr wave WAVES[] = {{2, 2}, {14, 5}, {7, 10}, {18, 14}, {3, 17}};
+constexpr wave WAVES[] = {{2, 2}, {14, 7}, {8, 12}, {20, 17}};
 
 int wave_shade(int x, int y) {
   for (const wave& w : WAVES) {
@@ -185,7 +185,6 @@ int wave_shade(int x, int y) {
     const int dy = wrap(y - w.y, H);
     if (dy == 0 && dx >= 1 && dx <= 3) return dx == 2 ? 6 : 5;
     if (dy == 1 && (dx == 0 || dx == 4)) return 4;
-    if (dy == 1 && dx >= 1 && dx <= 3) return 2;
   }
   return -1;
 }
@@ -193,7 +192,7 @@ int wave_shade(int x, int y) {
 unsigned char deep_pixel(int x, int y) {
   const int w = wave_shade(x, y);
   if (w >= 0) return shade(waters, w);
-  return shade(waters, 3 + (pixel_noise(x, y, 6, 5, 32) > 0.7 ? 1 : 0));
+  return shade(waters, 3);
 }
 
 // Water near a shore: foam on the sand, then shallows to the deep.
@@ -269,8 +268,7 @@ unsigned char sand_edge_pixel(int x, int y, const edge_sample& s, const edge_sam
   if (s.distance < 1.2) k = -2;
   else if (s.distance < 2.6) k = -1;
   const bool shaded = -g.distance < 2.5 && g.towardx + g.towardy < -0.5;  // grass towards the light
-  unsigned char colour = shade(sands, (sand_pixel(x, y) - sands.first) + k + (shaded ? -2 : 0));
-  return colour;
+  return shade(sands, (sand_pixel(x, y) - sands.first) + k + (shaded ? -2 : 0));
 }
 
 // Where grass drops straight into water below it, its earthen bank shows.
@@ -375,14 +373,14 @@ void draw_lump(picture& p, mask& m, double cx, double cy, double rx, double ry, 
   outline(p, m, shade(stones, 1));
 }
 
-void trunk(picture& p, mask& m, int left, int top, int width, int bottom) {
+// Bark, lit on its left.
+void trunk(picture& p, int left, int top, int width, int bottom) {
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x < left + width; ++x) {
       const int along = x - left;
       int s = along == 0 ? 4 : along == width - 1 ? 1 : 3;
       if (speck(x, y, 7, 60)) s -= 1;
       p.put(x, y, shade(woods, s));
-      m.set(x, y);
     }
 }
 
@@ -434,42 +432,59 @@ void picture::cut(int column, int row, std::uint8_t* bitmap) const {
 
 // Grounds.
 
+namespace {
+
+// Where the i-th decoration of a grass variant goes: lo .. lo + span - 1.
+int decoration_spot(int seed, int i, int lo, int span, int axis) {
+  return lo + static_cast<int>(hash(i, axis, seed) % span);
+}
+
+void add_tufts(picture& p, int seed) {
+  for (int i = 0; i < 4; ++i) {
+    const int x = decoration_spot(seed, i, 3, 18, 0);
+    const int y = decoration_spot(seed, i, 3, 13, 1);
+    for (int dx = -1; dx <= 1; ++dx) p.put(x + dx, y + 1, shade(greens, 2));
+    p.put(x - 1, y, shade(greens, 7));
+    p.put(x + 1, y, shade(greens, 7));
+    p.put(x, y - 1, shade(greens, 8));
+    p.put(x, y, shade(greens, 6));
+  }
+}
+
+void add_clover(picture& p, int seed) {
+  for (int i = 0; i < 3; ++i) {
+    const int x = decoration_spot(seed, i, 4, 16, 0);
+    const int y = decoration_spot(seed, i, 3, 13, 1);
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 3; ++dx) p.put(x + dx, y + dy, shade(greens, dy ? 6 : 8));
+    p.put(x + 1, y + 2, shade(greens, 3));
+    p.put(x + 1, y - 1, shade(plasters, 9));
+  }
+}
+
+// A darker patch in the middle, fading out well before the sides.
+void add_lush_patch(picture& p, int seed) {
+  each_pixel(p, [&](int x, int y) {
+    const double e = std::pow((x + 0.5 - 12) / 8.5, 2) + std::pow((y + 0.5 - 10) / 6.5, 2);
+    if (e + 0.5 * (pixel_noise(x, y, 4, 4, seed) - 0.5) < 1.0) p.lighten(x, y, -1);
+  });
+  for (int i = 0; i < 6; ++i) {
+    const int x = decoration_spot(seed, i, 5, 14, 0);
+    const int y = decoration_spot(seed, i, 5, 10, 1);
+    p.put(x, y, shade(greens, 8));
+    p.put(x, y + 1, shade(greens, 6));
+    p.put(x + 1, y + 2, shade(greens, 2));
+  }
+}
+
+}  // namespace
+
 picture grass(int variant) {
   picture p = plain_grass();
   const int seed = 70 + variant;
-  const auto spot = [&](int i, int lo, int span, int axis) { return lo + static_cast<int>(hash(i, axis, seed) % span); };
-  if (variant == 1) {
-    for (int i = 0; i < 4; ++i) {
-      const int x = spot(i, 3, 18, 0);
-      const int y = spot(i, 3, 13, 1);
-      for (int dx = -1; dx <= 1; ++dx) p.put(x + dx, y + 1, shade(greens, 2));
-      p.put(x - 1, y, shade(greens, 7));
-      p.put(x + 1, y, shade(greens, 7));
-      p.put(x, y - 1, shade(greens, 8));
-      p.put(x, y, shade(greens, 6));
-    }
-  } else if (variant == 2) {
-    for (int i = 0; i < 3; ++i) {
-      const int x = spot(i, 4, 16, 0);
-      const int y = spot(i, 3, 13, 1);
-      for (int dy = 0; dy < 2; ++dy)
-        for (int dx = 0; dx < 3; ++dx) p.put(x + dx, y + dy, shade(greens, dy ? 6 : 8));
-      p.put(x + 1, y + 2, shade(greens, 3));
-      p.put(x + 1, y - 1, shade(plasters, 9));
-    }
-  } else if (variant == 3) {
-    each_pixel(p, [&](int x, int y) {
-      const double e = std::pow((x + 0.5 - 12) / 8.5, 2) + std::pow((y + 0.5 - 10) / 6.5, 2);
-      if (e + 0.5 * (pixel_noise(x, y, 4, 4, seed) - 0.5) < 1.0) p.lighten(x, y, -1);
-    });
-    for (int i = 0; i < 6; ++i) {
-      const int x = spot(i, 5, 14, 0);
-      const int y = spot(i, 5, 10, 1);
-      p.put(x, y, shade(greens, 8));
-      p.put(x, y + 1, shade(greens, 6));
-      p.put(x + 1, y + 2, shade(greens, 2));
-    }
-  }
+  if (variant == 1) add_tufts(p, seed);
+  if (variant == 2) add_clover(p, seed);
+  if (variant == 3) add_lush_patch(p, seed);
   return p;
 }
 
@@ -546,8 +561,8 @@ picture flowers(bloom b) {
 
 picture boulder() {
   picture p = plain_grass();
+  ground_shadow(p, 14.0, 14.5, 10.0, 4.5);
   mask m(W, H);
-  ground_shadow(p, m, 14.0, 14.5, 10.0, 4.5);
   draw_lump(p, m, 11.5, 10.0, 8.5, 7.0, 90);
   p.put(9, 9, shade(stones, 3));
   p.put(10, 10, shade(stones, 3));
@@ -559,8 +574,8 @@ picture stones_on_grass() {
   picture p = plain_grass();
   const double lumps[3][4] = {{7, 7, 4.5, 3.5}, {16, 12, 4.0, 3.2}, {8, 15, 3.0, 2.4}};
   for (const auto& l : lumps) {
+    ground_shadow(p, l[0] + 1.5, l[1] + 1.8, l[2] + 1.0, l[3] * 0.8);
     mask m(W, H);
-    ground_shadow(p, m, l[0] + 1.5, l[1] + 1.8, l[2] + 1.0, l[3] * 0.8);
     draw_lump(p, m, l[0], l[1], l[2], l[3], 91 + static_cast<int>(l[0]));
   }
   return p;
@@ -577,9 +592,7 @@ picture sea_rock() {
   return p;
 }
 
-}  // namespace worldart
-
-namespace worldart {
+// Walls, fences and the cottage.
 
 namespace {
 
@@ -849,9 +862,7 @@ picture door(bool painted) {
   return p;
 }
 
-}  // namespace worldart
-
-namespace worldart {
+// Trees, decks, the sign and the well.
 
 namespace {
 
@@ -927,38 +938,31 @@ void draw_mooring_post(picture& p, int left) {
 
 picture round_tree() {
   picture p = plain_grass();
-  mask none(W, H);
-  ground_shadow(p, none, 14.5, 17.0, 8.5, 2.6);
-  mask wood(W, H);
-  trunk(p, wood, 11, 12, 3, 17);
+  ground_shadow(p, 14.5, 17.0, 8.5, 2.6);
+  trunk(p, 11, 12, 3, 17);
   draw_tree_crown(p, {12.0, 7.8, 8.2}, 6, 0.45, 67);
   return p;
 }
 
 picture bush() {
   picture p = plain_grass();
-  mask none(W, H);
-  ground_shadow(p, none, 14.0, 16.0, 9.0, 3.0);
+  ground_shadow(p, 14.0, 16.0, 9.0, 3.0);
   draw_tree_crown(p, {12.0, 10.5, 7.0}, 5, 0.5, 68);
   return p;
 }
 
 picture pine() {
   picture p = plain_grass(1, 2);
-  mask none(p.width(), p.height());
-  ground_shadow(p, none, 15.0, 36.0, 9.0, 2.8);
-  mask wood(p.width(), p.height());
-  trunk(p, wood, 11, 30, 3, 36);
+  ground_shadow(p, 15.0, 36.0, 9.0, 2.8);
+  trunk(p, 11, 30, 3, 36);
   draw_pine_tiers(p, 12.0, {{1, 12, 5.5}, {7, 20, 7.5}, {14, 27, 9.5}, {21, 33, 11.0}});
   return p;
 }
 
 picture oak() {
   picture p = plain_grass(2, 2);
-  mask none(p.width(), p.height());
-  ground_shadow(p, none, 28.0, 36.0, 16.0, 3.6);
-  mask wood(p.width(), p.height());
-  trunk(p, wood, 21, 26, 6, 36);
+  ground_shadow(p, 28.0, 36.0, 16.0, 3.6);
+  trunk(p, 21, 26, 6, 36);
   p.put(20, 36, shade(woods, 3));
   p.put(27, 36, shade(woods, 1));
   draw_tree_crown(p, {24.0, 15.5, 15.5}, 9, 0.4, 69);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -134,9 +135,9 @@ void dig_stream(layout& m, int (*column)(int), int pond_row, double pond_radius,
   }
 }
 
-// Makes the coast on rows row and row + 1 of corners straight, between
-// the sand at column `beach` and the water beyond it (east: beach +1 on;
-// west: below beach).
+// Makes the coast straight across the corner rows row and row + 1: sand
+// at column `beach` and at the column inland of it, water beyond it (to
+// the east or to the west).
 void straighten_coast(layout& m, int row, int beach, bool east) {
   for (int y = row; y <= row + 1; ++y)
     for (int x = 0; x <= m.width(); ++x) {
@@ -176,15 +177,26 @@ void lay_deck(layout& m, int x, int y) {
   m.put(x, y, thing::village_block, block);
 }
 
-// Paths, from one cell to another along a row or a column.
-void lay_path(layout& m, int x0, int y0, int x1, int y1) {
+// Every cell from one to another along a row or a column, both ends
+// included.
+void each_cell_along(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& f) {
   const int dx = (x1 > x0) - (x1 < x0);
   const int dy = (y1 > y0) - (y1 < y0);
   for (int x = x0, y = y0;; x += dx, y += dy) {
-    if (m.kind(x, y) != thing::path) m.put_on_grass(x, y, thing::path);
+    f(x, y);
     if (x == x1 && y == y1) break;
   }
 }
+
+// Paths, walls and fences along a row or a column; they may cross their
+// own kind.
+void lay_line(layout& m, thing kind, int x0, int y0, int x1, int y1) {
+  each_cell_along(x0, y0, x1, y1, [&](int x, int y) {
+    if (m.kind(x, y) != kind) m.put_on_grass(x, y, kind);
+  });
+}
+
+void lay_path(layout& m, int x0, int y0, int x1, int y1) { lay_line(m, thing::path, x0, y0, x1, y1); }
 
 // Lays a path from (x, y) a step of (dx, dy) at a time for as long as
 // there is grass.
@@ -239,24 +251,16 @@ void flower_beds(layout& m, const house& h, int block) {
     if (x != door_of(h).x && m.free_grass(x, y)) m.put(x, y, thing::terrain_block, block);
 }
 
-// Walls and fences along a row or a column.
-void build_line(layout& m, thing kind, int x0, int y0, int x1, int y1) {
-  const int dx = (x1 > x0) - (x1 < x0);
-  const int dy = (y1 > y0) - (y1 < y0);
-  for (int x = x0, y = y0;; x += dx, y += dy) {
-    if (m.kind(x, y) != kind) m.put_on_grass(x, y, kind);
-    if (x == x1 && y == y1) break;
-  }
-}
-
 // Trees, bushes, flowers and rocks, scattered by chance over free grass
-// that is not next to a path or a building.
+// that is not next to a path or a building. Trees may stand side by side.
+bool is_tree(int block) { return block >= village::ROUND_TREE && block < village::OAK + 4; }
+
 bool kept_clear(const layout& m, int x, int y) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
       const thing k = m.kind(x + dx, y + dy);
       if (k == thing::path || k == thing::fence || k == thing::stone_wall) return true;
-      if (k == thing::village_block && m.at(x + dx, y + dy).block >= village::SIGN) return true;
+      if (k == thing::village_block && !is_tree(m.at(x + dx, y + dy).block)) return true;
     }
   return false;
 }
@@ -378,12 +382,12 @@ void build_village(layout& m) {
 // A fenced garden south of the street, its gate facing the street.
 void build_garden(layout& m) {
   const int left = 35, right = 41, top = 37, bottom = 41, gate = 38;
-  build_line(m, thing::fence, left, top, gate - 1, top);
-  build_line(m, thing::fence, gate + 1, top, right, top);
-  build_line(m, thing::fence, right, top, right, bottom);
-  build_line(m, thing::fence, left, bottom, right, bottom);
-  build_line(m, thing::fence, left, top, left, bottom);
-  lay_path(m, gate, MAIN_ROW + 1, gate, top);
+  lay_line(m, thing::fence, left, top, gate - 1, top);
+  lay_line(m, thing::fence, gate + 1, top, right, top);
+  lay_line(m, thing::fence, right, top, right, bottom);
+  lay_line(m, thing::fence, left, bottom, right, bottom);
+  lay_line(m, thing::fence, left, top, left, bottom);
+  lay_path(m, gate, MAIN_ROW + 1, gate, bottom - 1);
   const int rows[] = {terrain::PINK_FLOWERS, terrain::YELLOW_FLOWERS, terrain::VIOLET_FLOWERS};
   for (int y = top + 1; y < bottom; ++y)
     for (int x = left + 1; x < right; ++x)
@@ -393,14 +397,18 @@ void build_garden(layout& m) {
 // A walled orchard in the west, its gate on the street.
 void build_orchard(layout& m) {
   const int left = 14, right = 20, top = 26, bottom = 31, gate = 17;
-  build_line(m, thing::stone_wall, left, top, right, top);
-  build_line(m, thing::stone_wall, left, top, left, bottom);
-  build_line(m, thing::stone_wall, right, top, right, bottom);
-  build_line(m, thing::stone_wall, left, bottom, gate - 1, bottom);
-  build_line(m, thing::stone_wall, gate + 1, bottom, right, bottom);
+  lay_line(m, thing::stone_wall, left, top, right, top);
+  lay_line(m, thing::stone_wall, left, top, left, bottom);
+  lay_line(m, thing::stone_wall, right, top, right, bottom);
+  lay_line(m, thing::stone_wall, left, bottom, gate - 1, bottom);
+  lay_line(m, thing::stone_wall, gate + 1, bottom, right, bottom);
   lay_path(m, gate, bottom, gate, MAIN_ROW - 1);
-  for (int y = top + 1; y < bottom - 1; y += 2)
-    for (int x = left + 1 + (y / 2) % 2; x < right; x += 2) m.put_on_grass(x, y, thing::village_block, village::ROUND_TREE);
+  for (int y = top + 1; y < bottom; ++y)
+    for (int x = left + 1; x < right; ++x) {
+      const bool tree = (y - top) % 2 == 1 && (x - left) % 2 == 1;
+      m.put_on_grass(x, y, tree ? thing::village_block : thing::terrain_block,
+                     tree ? village::ROUND_TREE : terrain::GRASS + 1 + (x + y) % 2);
+    }
 }
 
 island_plan plan_island() {
@@ -414,7 +422,7 @@ island_plan plan_island() {
   build_garden(m);
   build_orchard(m);
   lay_path_to_grass_end(m, 45, MAIN_ROW + 1, 0, 1);
-  plant_woods(m, 110, 0.12, {36.0, 31.0, 13.0});
+  plant_woods(m, 110, 0.26, {36.0, 31.0, 13.0});
   scatter(m, 120, 19, {terrain::PINK_FLOWERS, terrain::YELLOW_FLOWERS, terrain::VIOLET_FLOWERS});
   scatter(m, 130, 61, {terrain::BOULDER, terrain::STONES});
   place_sea_rocks(m, 140, MAIN_ROW);
@@ -459,7 +467,7 @@ islet_plan plan_islet() {
   lay_path(m, x, PIER_ROW, 18, PIER_ROW);
   m.put_on_grass(19, PIER_ROW - 2, thing::terrain_block, terrain::BOULDER);
   clear_glade(m, 19.5, 15.5, 3.6);
-  plant_woods(m, 310, 0.6, {19.5, 15.5, 6.0});
+  plant_woods(m, 310, 0.9, {19.5, 15.5, 6.0});
   place_sea_rocks(m, 320, PIER_ROW);
   return plan;
 }
@@ -481,11 +489,10 @@ int exits_of(const layout& m, int x, int y, thing kind) {
 }
 
 int grass_variant(int x, int y, int seed) {
-  const double lush = value_noise(x, y, 4.0, seed);
-  const std::uint32_t roll = hash(x, y, seed + 1) % 100;
-  if (lush > 0.7) return 3;
-  if (roll < 14) return 1;
-  if (roll < 22) return 2;
+  const std::uint32_t roll = hash(x, y, seed) % 100;
+  if (roll < 12) return 1;
+  if (roll < 19) return 2;
+  if (roll < 27) return 3;
   return 0;
 }
 

@@ -53,22 +53,23 @@ until window=\$(xdotool search --name '^Mapweave\$' 2>/dev/null | head -n 1) && 
   ((SECONDS < deadline)) || { echo "no window" >&2; kill \$pid; exit 1; }
   sleep 0.1
 done
-xdotool windowactivate --sync "\$window" 2>/dev/null || xdotool windowfocus --sync "\$window"
+xdotool windowfocus --sync "\$window" 2>/dev/null || true
+eval "\$(xdotool getwindowgeometry --shell "\$window")"
 step() { sleep 0.4; }
-step; xdotool key --window "\$window" Return          # the about box
-step; xdotool mousemove --window "\$window" 180 180  # screen (60, 50)
-step; xdotool click --window "\$window" 3            # stamp the block buffer
-step; xdotool key --window "\$window" s             # save: the map, then its tile sets and palette
-step; xdotool key --window "\$window" y
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" Escape        # quit: "Exit to DOS", then the same questions
-step; xdotool key --window "\$window" y
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" n
-step; xdotool key --window "\$window" n
+step; xdotool key Return          # the about box
+step; xdotool mousemove \$((X + 180)) \$((Y + 180))  # screen pixel (60, 50) of a 960 x 720 window
+step; xdotool click 3                                # stamp the block buffer
+step; xdotool key s             # save: the map, then its tile sets and palette
+step; xdotool key y
+step; xdotool key n
+step; xdotool key n
+step; xdotool key n
+step; xdotool key Escape        # quit: "Exit to DOS", then the same questions
+step; xdotool key y
+step; xdotool key n
+step; xdotool key n
+step; xdotool key n
+step; xdotool key n
 deadline=\$((SECONDS + 15))
 while kill -0 \$pid 2>/dev/null; do
   ((SECONDS < deadline)) || { echo "the editor did not end" >&2; kill \$pid; exit 1; }
