@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include <filesystem>
+
+#include "files/serial.h"
 #include "map/mwv.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -257,6 +260,41 @@ TEST_F(map_editor_test, the_block_buffer_and_current_tile_set_follow_a_smaller_t
   EXPECT_EQ(editor.getcurrent_tileweave(), 0);
   EXPECT_EQ(editor.gettileweavebuffer()[0], 0) << "the buffer names only tile sets the map has";
   EXPECT_EQ(cell_at(0, 0).second, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_question) {
+  testing_support::world_folder world;
+  filepath entry;
+  entry.setpath("SET.TWV");
+  twvtable.setentry(0, entry);
+  twvtable.setnum_of_entries(1);
+  entry.setpath("COLOURS.HWV");
+  hwvtable.setentry(0, entry);
+  hwvtable.setnum_of_entries(1);
+  map.setdefault_filename("TEST.MWV");
+  struct quit_case {
+    const char* answers;
+    cmd expected;
+  } cases[] = {
+      {"n", cmd::nothing},       // "Exit to DOS"? No
+      {"yc", cmd::nothing},      // Cancel at the map's save question
+      {"ync", cmd::nothing},     // Cancel at the first tile set's
+      {"ynnnc", cmd::nothing},   // Cancel at the palette's
+      {"ynnnn", cmd::quit},
+  };
+  for (const quit_case& c : cases) {
+    machine.key(27);
+    for (const char* a = c.answers; *a; ++a) machine.key(*a);
+    EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), c.expected) << c.answers;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.answers << ": every question was asked";
+  }
+  EXPECT_FALSE(std::filesystem::exists(world / "TEST.MWV")) << "nothing was saved";
+  twvtable.setnum_of_entries(0);
+  hwvtable.setnum_of_entries(0);
 }
 
 }  // namespace

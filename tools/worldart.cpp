@@ -165,10 +165,10 @@ int grass_shade(int x, int y) {
 unsigned char grass_pixel(int x, int y) { return shade(greens, grass_shade(x, y)); }
 
 unsigned char sand_pixel(int x, int y) {
-  const double n = 0.6 * (pixel_noise(x, y, 6, 5, 14) - 0.5) + 1.0 * (pixel_noise(x, y, 3, 4, 15) - 0.5);
-  int s = 5 + rounded(n * 1.3);
+  const double n = 0.6 * (pixel_noise(x, y, 6, 5, 14) - 0.5) + 0.8 * (pixel_noise(x, y, 3, 4, 15) - 0.5);
+  int s = 5 + rounded(n * 1.1);
   if (speck(x, y, 29, 16)) s -= 2;
-  else if (speck(x, y, 31, 17)) s += 2;
+  else if (speck(x, y, 23, 17)) s += 1;
   return shade(sands, s);
 }
 

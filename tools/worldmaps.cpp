@@ -111,9 +111,10 @@ ground ground_at(const island_shape& s, int x, int y) {
   return inland < beach ? ground::sand : ground::grass;
 }
 
+// Raises land out of the sea; where shapes meet, the higher ground wins.
 void raise_island(layout& m, const island_shape& s) {
   for (int y = 0; y <= m.height(); ++y)
-    for (int x = 0; x <= m.width(); ++x) m.corner(x, y) = ground_at(s, x, y);
+    for (int x = 0; x <= m.width(); ++x) m.corner(x, y) = std::max(m.corner(x, y), ground_at(s, x, y));
 }
 
 // A pond and the stream that runs from it south into the sea, two
@@ -415,6 +416,7 @@ island_plan plan_island() {
   island_plan plan;
   layout& m = plan.map;
   raise_island(m, {32.0, 31.0, 22.5, 3.0, 2.6, 100});
+  raise_island(m, {6.0, 5.5, 3.4, 0.6, 1.5, 150});  // a cay in the first view the editor shows
   dig_stream(m, stream_column, POND_ROW, 3.4, 105);
   plan.pier_end = lay_east_pier(m);
   lay_street_and_bridge(m);
