@@ -17,38 +17,9 @@
 namespace {
 
 using testing_support::font_glyphs;
+using testing_support::ink_of;
 using testing_support::machine_test;
 
-// A font in which every printable code is `width` wide (the space too),
-// hspacing 1: ink across the top row and on a pattern that differs
-// between neighbouring codes; the space has no ink.
-void make_block_font(font& f, int height, int width) {
-  constexpr int count = font::IMPORTED_RECORDS;
-  signed char widths[count];
-  std::vector<std::vector<unsigned char>> pixels(count);
-  const unsigned char* bitmaps[count];
-  for (int k = 0; k < count; ++k) {
-    const int code = font::FIRST_CODE + k;
-    widths[k] = static_cast<signed char>(width);
-    pixels[k].assign(static_cast<std::size_t>(width * height), 0);
-    for (int row = 0; row < height; ++row)
-      for (int column = 0; column < width; ++column)
-        pixels[k][row * width + column] =
-            code != ' ' && (row == 0 || (code + 3 * row + column) % 4 == 0) ? 1 : 0;
-    bitmaps[k] = pixels[k].data();
-  }
-  ASSERT_EQ(f.setglyphs(height, 1, count, widths, bitmaps), NO_ERROR);
-}
-
-int ink_of(const font& f, const std::string& s) {
-  int ink = 0;
-  for (char c : s) {
-    const fontblock* g = f.glyph(c);
-    if (!g || !g->bitmap) continue;
-    for (int i = 0; i < g->bmpsize; ++i) ink += g->bitmap[i] != 0;
-  }
-  return ink;
-}
 
 // Host at (20, 30); the list box at (10, 15) in it, 120 x 100: its
 // corner on the screen is (30, 45), the text area is 103 wide, and the
@@ -66,7 +37,7 @@ class listbox_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    make_block_font(eight, 8, 5);
+    testing_support::make_block_font(eight, 8, 5, 5);
     testing_support::make_system_font(basefont);
     initvga();
     for (int i = 0; i < 20; ++i) names.push_back("item" + std::to_string(i));

@@ -43,6 +43,39 @@ void make_system_font(font& f) {
   ASSERT_EQ(buildfont(art, 1, f), NO_ERROR);
 }
 
+// A font in which every printable code is `width` wide and the space
+// `spacewidth` wide, hspacing 1: ink across the top row and on a pattern
+// that differs between neighbouring codes; the space has no ink.
+void make_block_font(font& f, int height, int width, int spacewidth) {
+  constexpr int count = font::IMPORTED_RECORDS;
+  signed char widths[count];
+  std::vector<std::vector<unsigned char>> pixels(count);
+  const unsigned char* bitmaps[count];
+  for (int k = 0; k < count; ++k) {
+    const int code = font::FIRST_CODE + k;
+    const int w = code == ' ' ? spacewidth : width;
+    widths[k] = static_cast<signed char>(w);
+    pixels[k].assign(static_cast<std::size_t>(w * height) + 1, 0);
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < w; ++column)
+        pixels[k][row * w + column] =
+            code != ' ' && (row == 0 || (code + 3 * row + column) % 4 == 0) ? 1 : 0;
+    bitmaps[k] = pixels[k].data();
+  }
+  ASSERT_EQ(f.setglyphs(height, 1, count, widths, bitmaps), NO_ERROR);
+}
+
+// Ink pixels of a string in a font.
+int ink_of(const font& f, const std::string& s) {
+  int ink = 0;
+  for (char c : s) {
+    const fontblock* g = f.glyph(c);
+    if (!g || !g->bitmap) continue;
+    for (int i = 0; i < g->bmpsize; ++i) ink += g->bitmap[i] != 0;
+  }
+  return ink;
+}
+
 std::string errorbox(const std::string& message) {
   return "\nError\n" + message + "\nPress any key to continue...\n";
 }

@@ -32,6 +32,13 @@ class font_glyphs : public pc::scripted_machine::glyph_source {
 // the diagonal and the whole bottom row.
 void make_test_font(font& f);
 
+// A font in which every printable code is `width` wide and the space
+// `spacewidth` wide, hspacing 1; ink on a pattern that differs between
+// neighbouring codes; the space has no ink.
+void make_block_font(font& f, int height, int width, int spacewidth);
+// The ink pixels of a string's glyphs in a font.
+int ink_of(const font& f, const std::string& s);
+
 // The editor's own font, built from its glyph art.
 void make_system_font(font& f);
 
