@@ -11,8 +11,7 @@
 
 // The font tool's strip drawing and BMP writing, to make pictures here
 // and to run the tool's whole path.
-#define MKFONT_WITHOUT_MAIN
-#include "tools/mkfont.cpp"
+#include "tools/fontmaker.h"
 
 namespace {
 

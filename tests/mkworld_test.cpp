@@ -11,14 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "files/config.h"
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "palette/hwv.h"
+#include "platform/dosfs.h"
+#include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/twv.h"
 
 // The tool and the drawing, tile set and map code it is built from.
-#define MKWORLD_WITHOUT_MAIN
-#include "tools/mkworld.cpp"
-#include "tools/worldart.cpp"
-#include "tools/worldmaps.cpp"
-#include "tools/worldsets.cpp"
+#include "tools/world.h"
+#include "tools/worldart.h"
+#include "tools/worldmaps.h"
+#include "tools/worldsets.h"
 
 namespace {
 
