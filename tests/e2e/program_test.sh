@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Starts the editor itself on a virtual X display in a folder without its
 # font: it only prints its message and ends before any window opens.
-# (editor_test.sh runs it on a whole world.) Usage: program_test.sh MAPWEAVE MKFONT OUTPUT_FOLDER
+# (editor_test.sh runs it on a whole world.) Usage: program_test.sh MAPWEAVE OUTPUT_FOLDER
 set -euo pipefail
 
-program=${1:?usage: program_test.sh MAPWEAVE MKFONT OUTPUT_FOLDER}
-mkfont=${2:?}
-output=${3:?}
+program=${1:?usage: program_test.sh MAPWEAVE OUTPUT_FOLDER}
+output=${2:?}
 rm -rf "$output"
 mkdir -p "$output/world"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
