@@ -1,6 +1,8 @@
 // The map editor's redraw and the map file's load and save, each against
-// plain copies, reads and writes of the same bytes.
+// plain copies and reads of the same bytes, and the save against a write
+// of them that is synced to the disk, as a save is.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -95,19 +97,23 @@ void bm_map_load(benchmark::State& state) {
 }
 BENCHMARK(bm_map_load);
 
-// A plain write and read of as many bytes as the map file holds.
-void bm_plain_write(benchmark::State& state) {
+// A write of as many bytes as the map file holds, synced to the disk: the
+// least a save that survives a crash can cost.
+void bm_synced_write(benchmark::State& state) {
   bench_folder folder;
   const std::vector<unsigned char> bytes(20 + 8 + 2 * 255 * 255, 1);
   const std::string file = (folder.path / "PLAIN.BIN").string();
   for (auto _ : state) {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fflush(f);
+    ::fsync(::fileno(f));
     std::fclose(f);
   }
 }
-BENCHMARK(bm_plain_write);
+BENCHMARK(bm_synced_write);
 
+// A plain read of the same bytes.
 void bm_plain_read(benchmark::State& state) {
   bench_folder folder;
   std::vector<unsigned char> bytes(20 + 8 + 2 * 255 * 255, 1);

@@ -176,6 +176,7 @@ int config::edit() {
   }
   hidemouse();
   d.box.hide();
+  dropkeys();
   if (result == CANCEL) mwvfile = kept;
   return result;
 }

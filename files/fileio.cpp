@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
@@ -177,12 +178,66 @@ struct choice {
   char key;
 };
 
-void placebutton(textbutton& b, const choice& c) {
+void placebutton(textbutton& b, const choice& c, const boxrow& row) {
   b.setstring(c.label);
   b.setx(c.x);
-  b.sety(40);
+  b.sety(row.y);
   b.setlengthx(c.width);
-  b.setlengthy(20);
+  b.setlengthy(row.height);
+}
+
+// The question over its buttons.
+template <int N>
+struct questionbox {
+  questionbox(const std::string& title, int width, const std::string& question,
+              const choice (&choices)[N]);
+  guibox box;
+  guitext text{&box};
+  textbutton buttons[N];
+};
+
+template <int N>
+questionbox<N>::questionbox(const std::string& title, int width, const std::string& question,
+                            const choice (&choices)[N]) {
+  boxrow rows[] = {{20, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  box.setlengthx(width);
+  box.setlengthy(layoutrows(box, rows, 2, 70));
+  box.setx(CENTERED);
+  box.sety(CENTERED);
+  box.settitle(title.c_str());
+  text.setstring(question.c_str());
+  text.setx(width / 2 - text.getlengthx() / 2);
+  text.sety(rows[0].y);
+  for (int i = 0; i < N; ++i) {
+    buttons[i].setparent(&box);
+    placebutton(buttons[i], choices[i], rows[1]);
+  }
+}
+
+// The answer of the button a click pressed, or 0.
+template <int N>
+int clickanswer(questionbox<N>& q, const choice (&choices)[N]) {
+  hidemouse();
+  q.box.activate();
+  int answer = 0;
+  for (int i = 0; i < N && !answer; ++i)
+    if (q.buttons[i].getwasclicked()) {
+      q.buttons[i].resetwasclicked();
+      answer = choices[i].result;
+    }
+  showmouse();
+  return answer;
+}
+
+// A choice's letter, in either case, answers; an extended key (read
+// whole) answers nothing, whatever its scan code: 0.
+template <int N>
+int keyanswer(const keypress& key, const choice (&choices)[N]) {
+  if (key.extended()) return 0;
+  const int letter = std::toupper(key.code);
+  for (const choice& c : choices)
+    if (letter == c.key) return c.result;
+  return 0;
 }
 
 // Runs the question until a button or a key answers it.
@@ -190,46 +245,19 @@ template <int N>
 int askchoice(const std::string& title, int width, const std::string& question,
               const choice (&choices)[N]) {
   const int wasshown = getmouseshown();
-  guibox box;
-  box.setlengthx(width);
-  box.setlengthy(70);
-  box.setx(CENTERED);
-  box.sety(CENTERED);
-  box.settitle(title.c_str());
-  guitext text(&box);
-  text.setstring(question.c_str());
-  text.setx(width / 2 - text.getlengthx() / 2);
-  text.sety(20);
-  textbutton buttons[N];
-  for (int i = 0; i < N; ++i) {
-    buttons[i].setparent(&box);
-    placebutton(buttons[i], choices[i]);
-  }
+  questionbox<N> q(title, width, question, choices);
   hidemouse();
-  box.show();
+  q.box.show();
   showmouse();
   int answer = 0;
   getmousestatus();
   while (!answer) {
-    if (mousestatus.button1 && mouse_is_in(box)) {
-      hidemouse();
-      box.activate();
-      for (int i = 0; i < N && !answer; ++i)
-        if (buttons[i].getwasclicked()) {
-          buttons[i].resetwasclicked();
-          answer = choices[i].result;
-        }
-      showmouse();
-    }
-    if (!answer && pc::kbhit()) {
-      const int key = std::toupper(static_cast<signed char>(pc::getch()));
-      for (const choice& c : choices)
-        if (key == c.key) answer = c.result;
-    }
+    if (mousestatus.button1 && mouse_is_in(q.box)) answer = clickanswer(q, choices);
+    if (!answer && pc::kbhit()) answer = keyanswer(readkey(), choices);
     if (!answer) getmousestatus();
   }
   hidemouse();
-  box.hide();
+  q.box.hide();
   if (wasshown) showmouse();
   return answer;
 }
@@ -305,8 +333,11 @@ int io_file::quickload() {
 }
 
 int io_file::quickload(const char* name) {
+  const filepath previous = default_path;
   takename(name);
-  return quickload();
+  const int result = quickload();
+  if (result != 0 && !samefile(pathof(previous).c_str(), name)) holdsfile = FALSE;
+  return result;
 }
 
 int io_file::promptsave() {
@@ -337,18 +368,24 @@ int io_file::promptsave(const char* name) {
 
 int io_file::promptload() {
   const filepath oldname = default_path;
+  const int oldholds = holdsfile;
   if (getuserfilename(LOAD) != OK) return -1;
   const filepath newname = default_path;
   if (!has_default_filename) {
     has_default_filename = TRUE;
-    return loadfile();
+    const int result = loadfile();
+    if (result != 0) holdsfile = FALSE;
+    return result;
   }
   default_path = oldname;
   if (promptsave() != 0) return 0;
   if (lastchoice == CANCEL) return 0;
   default_path = newname;
   const int result = loadfile();
-  if (result != 0) default_path = oldname;
+  if (result != 0) {
+    default_path = oldname;
+    holdsfile = oldholds;
+  }
   has_default_filename = TRUE;
   return result;
 }
@@ -395,17 +432,43 @@ int io_file::fileexists() {
 
 int io_file::savefile() {
   const filenotice notice("Saving ", default_path);
-  return save(pathof(default_path).c_str()) == 0 ? 0 : -1;
+  if (save(pathof(default_path).c_str()) != 0) return -1;
+  holdsfile = TRUE;
+  return 0;
 }
 
 int io_file::loadfile() {
   if (!fileexists()) {
     if (promptcreate() != YES) return FILE_NO_EXIST;
     create();
+    holdsfile = TRUE;
     return 0;
   }
   const filenotice notice("Loading ", default_path);
-  return load(pathof(default_path).c_str()) == 0 ? 0 : -1;
+  if (load(pathof(default_path).c_str()) != 0) return -1;
+  holdsfile = TRUE;
+  return 0;
+}
+
+void io_file::swapfilewith(io_file& other) {
+  std::swap(default_path, other.default_path);
+  std::swap(has_default_filename, other.has_default_filename);
+  std::swap(holdsfile, other.holdsfile);
+}
+
+void io_file::forgetfile() {
+  default_path = filepath();
+  has_default_filename = FALSE;
+  holdsfile = FALSE;
+}
+
+bool samefile(const char* a, const char* b) {
+  const auto folded = [](char c) {
+    return c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  };
+  for (; *a && *b; ++a, ++b)
+    if (folded(*a) != folded(*b)) return false;
+  return *a == *b;
 }
 
 // The file browser.

@@ -75,6 +75,13 @@ class io_file {
   int gethas_default_filename() const { return has_default_filename; }
   const char* getdefault_mask() const { return default_mask; }
   const char* getfile_type_string() const { return file_type_string; }
+  // Whether the document's contents belong to its file: loaded from it,
+  // saved to it, or made for it at the create question. A load of another
+  // file that fails leaves the old contents under the new name, which
+  // they do not belong to.
+  int getholdsfile() const { return holdsfile; }
+  // The document has no name and holds no file afterwards.
+  void forgetfile();
 
   int quicksave();
   int quicksave(const char* name);
@@ -93,16 +100,25 @@ class io_file {
   int loadfile();
 
  protected:
+  // Trades name and file with another document of the same kind, along
+  // with the contents the derived class trades itself.
+  void swapfilewith(io_file& other);
+
   filepath default_path;
   char default_mask[MAX_MASK_LENGTH] = "*.*";
   char file_type_string[MAX_FILE_TYPE_LENGTH] = "file";
   int has_default_filename = FALSE;
   int lastchoice = 0;
+  int holdsfile = FALSE;
 
  private:
   void takename(const char* name);
   int savedresult(int result);
 };
+
+// Whether two DOS paths name the same file as far as their text tells:
+// case and the kind of separator do not count.
+bool samefile(const char* a, const char* b);
 
 // Gives a path that has no extension the extension of a mask: the mask
 // from its first '.' on (".TWV" for "*.TWV"); nothing for a mask without.

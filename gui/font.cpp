@@ -55,19 +55,34 @@ int font::getwidth(const char* string) const {
 
 namespace {
 
-// Reads one glyph record; a record whose size disagrees with its width
-// and the font's height is refused, so drawing never reads past it.
+// Passes over count bytes of the file.
+bool skipbytes(binreader& in, int count) {
+  constexpr int SCRATCH_SIZE = 256;
+  unsigned char scratch[SCRATCH_SIZE];
+  while (count > 0 && !in.failed()) {
+    const int part = count < SCRATCH_SIZE ? count : SCRATCH_SIZE;
+    in.bytes(scratch, static_cast<std::size_t>(part));
+    count -= part;
+  }
+  return !in.failed();
+}
+
+// Reads one glyph record. Its first width x height bytes are the glyph
+// and any more are passed over; a record with fewer is refused, since
+// drawing would read past its end.
 int read_record(binreader& in, int height, fontblock& record) {
   record.charwidth = in.s8();
-  record.bmpsize = in.s16();
+  const int stored = in.s16();
   if (in.failed()) return FILE_READ_ERROR;
-  if (record.charwidth < 0 || record.bmpsize != record.charwidth * height)
-    return INVALID_FORMAT_ERROR;
-  if (record.bmpsize == 0) return NO_ERROR;
-  record.bitmap.reset(new (std::nothrow) unsigned char[record.bmpsize]);
-  if (!record.bitmap) return MEMORY_ERROR;
-  in.bytes(record.bitmap.get(), record.bmpsize);
-  return in.failed() ? FILE_READ_ERROR : NO_ERROR;
+  const int glyphsize = record.charwidth * height;
+  if (record.charwidth < 0 || stored < glyphsize) return INVALID_FORMAT_ERROR;
+  record.bmpsize = static_cast<std::int16_t>(glyphsize);
+  if (glyphsize > 0) {
+    record.bitmap.reset(new (std::nothrow) unsigned char[glyphsize]);
+    if (!record.bitmap) return MEMORY_ERROR;
+    in.bytes(record.bitmap.get(), glyphsize);
+  }
+  return skipbytes(in, stored - glyphsize) ? NO_ERROR : FILE_READ_ERROR;
 }
 
 }  // namespace

@@ -126,9 +126,16 @@ const char* guibox::settitle(const char* t) {
   return title;
 }
 
+// Room for the title two rows down, its shadow one row lower and the
+// bar's bottom line, as the system font has in BOXTITLEHEIGHT.
+int guibox::gettitleheight() const {
+  const int needed = basefont->getheight() + 5;
+  return needed > BOXTITLEHEIGHT ? needed : BOXTITLEHEIGHT;
+}
+
 void guibox::drawframe() {
   drawbox(x, y, lengthx, lengthy, GUIBOX_FRAME_COLOR, GUIBOX_FILL_COLOR);
-  drawbox(x, y, lengthx, BOXTITLEHEIGHT, GUIBOX_FRAME_COLOR, GUIBOX_TITLEBAR_COLOR);
+  drawbox(x, y, lengthx, gettitleheight(), GUIBOX_FRAME_COLOR, GUIBOX_TITLEBAR_COLOR);
   const int w = basefont->getwidth(title);
   basefont->printstring(title, x + lengthx / 2 - w / 2 + 1, y + 3, SHADOW_COLOR);
   basefont->printstring(title, x + lengthx / 2 - w / 2, y + 2, BOXTITLE_COLOR);
@@ -154,7 +161,7 @@ void guibox::hide() {
 }
 
 int guibox::activate() {
-  if (pointerstrictlyin(x, y, lengthx, BOXTITLEHEIGHT)) return drag();
+  if (pointerstrictlyin(x, y, lengthx, gettitleheight())) return drag();
   return activateobjects();
 }
 
@@ -204,6 +211,46 @@ int guibox::drag() {
   y += ydiff;
   show();
   return -1;
+}
+
+namespace {
+
+// Lays the rows out from the box's bottom up, each only ever moved up:
+// the last row (the buttons) ends a gap above the bottom and every row
+// ends a gap above the next, so that none covers another; what does not
+// fit runs up over the title bar and off the screen.
+void pullup(boxrow* rows, int count, int boxheight) {
+  int top = boxheight;
+  for (int i = count - 1; i >= 0; --i) {
+    const int highest = top - BOXROW_GAP - rows[i].height;
+    if (rows[i].y > highest) rows[i].y = highest;
+    top = rows[i].y;
+  }
+}
+
+}  // namespace
+
+int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight) {
+  int bottom = box.gettitleheight();
+  for (int i = 0; i < count; ++i) {
+    if (rows[i].y < bottom + BOXROW_GAP) rows[i].y = bottom + BOXROW_GAP;
+    bottom = rows[i].y + rows[i].height;
+  }
+  const int needed = bottom + BOXROW_GAP;
+  if (needed <= wantedheight) return wantedheight;
+  if (needed <= SCREENHEIGHT) return needed;
+  pullup(rows, count, SCREENHEIGHT);
+  return SCREENHEIGHT;
+}
+
+int keptonscreen(int y, int height) {
+  if (y > SCREENHEIGHT - height) y = SCREENHEIGHT - height;
+  return y > 0 ? y : 0;
+}
+
+int textbuttonheight(const font& f, int wanted) {
+  const int needed = f.getheight() + 2 * (BUTTON_INDENTATION + 4);
+  return needed > wanted ? needed : wanted;
 }
 
 int guipanel::show() {

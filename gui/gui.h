@@ -176,6 +176,8 @@ class guibox : public guihost {
   const char* settitle(const char* t);
   void setfont(font* f) { basefont = f; }
   const char* gettitle() const { return title; }
+  // BOXTITLEHEIGHT, or more when the title's font needs it.
+  int gettitleheight() const;
   int show();
   void hide();
   int activate();
@@ -188,6 +190,30 @@ class guibox : public guihost {
   std::unique_ptr<unsigned char[]> background;
   font* basefont = &::basefont;
 };
+
+// The standard boxes are laid out for the system font: each row (a line
+// of text, an entry, a row of buttons) has a wanted place. A row keeps it
+// while what is above it, the title bar included, leaves BOXROW_GAP rows
+// free; under taller text it moves down just far enough, and so do the
+// rows below it, so that no row covers the next.
+constexpr int BOXROW_GAP = 5;
+
+struct boxrow {
+  int y;       // the wanted place in the box; the place given
+  int height;  // the rows it needs
+};
+
+// Places a box's rows, top to bottom; returns the box's height: the
+// wanted one, or enough for the last row and a gap under it, but never
+// more than the screen. A box cut to the screen keeps its last row (the
+// buttons) inside it and lets the rows above run up over its title bar.
+int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight);
+// The y nearest the wanted one at which a box of that height is on the
+// screen.
+int keptonscreen(int y, int height);
+// A text button's height: the wanted one, or more to hold a label in f
+// inside its bevel.
+int textbuttonheight(const font& f, int wanted);
 
 // A fixed framed area of an editor screen; it saves nothing.
 class guipanel : public guihost {

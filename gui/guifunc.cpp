@@ -1,5 +1,6 @@
 #include "gui/guifunc.h"
 
+#include <cstring>
 #include <string>
 
 #include "files/errors.h"
@@ -66,141 +67,229 @@ void placebutton(textbutton& b, const char* label, int x, int y, int width, int 
   pc::exit(1);
 }
 
-}  // namespace
-
-int confirm(const char* title) {
-  const pointerstate pointer;
-  const int titlewidth = basefont.getwidth(title);
-  const int width = titlewidth > 60 ? titlewidth + 40 : 100;
-  guibox box;
-  placebox(box, 160 - width / 2, 65, width, 70, title);
-  guitext question(&box);
-  question.setstring("Are you sure?");
-  question.setx(width / 2 - question.getlengthx() / 2);
-  question.sety(25);
-  textbutton yes(&box);
-  textbutton no(&box);
-  placebutton(yes, "Yes", width / 2 - 35, 40, 25, 20);
-  placebutton(no, "No", width / 2 + 10, 40, 25, 20);
-  hidemouse();
-  box.show();  // without memory for the box the question is still answered
-  showmouse();
-  int answer = -1;
-  while (answer < 0) {
-    handlestrictclick(box);
-    if (yes.getwasclicked()) answer = 1;
-    if (no.getwasclicked()) answer = 0;
-    if (answer < 0 && pc::kbhit()) {
-      const int key = pc::getch();
-      if (key == 'Y' || key == 'y') answer = 1;
-      if (key == 'N' || key == 'n') answer = 0;
-    }
-    if (answer < 0) getmousestatus();
-  }
+void closebox(guibox& box, const pointerstate& pointer) {
   hidemouse();
   box.hide();
   pointer.restore();
+}
+
+// "Are you sure?" over Yes and No.
+struct confirmbox {
+  explicit confirmbox(const char* title);
+  guibox box;
+  guitext question{&box};
+  textbutton yes{&box};
+  textbutton no{&box};
+};
+
+confirmbox::confirmbox(const char* title) {
+  const int titlewidth = basefont.getwidth(title);
+  const int width = titlewidth > 60 ? titlewidth + 40 : 100;
+  boxrow rows[] = {{25, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(box, rows, 2, 70);
+  placebox(box, 160 - width / 2, keptonscreen(65, height), width, height, title);
+  question.setstring("Are you sure?");
+  question.setx(width / 2 - question.getlengthx() / 2);
+  question.sety(rows[0].y);
+  placebutton(yes, "Yes", width / 2 - 35, rows[1].y, 25, rows[1].height);
+  placebutton(no, "No", width / 2 + 10, rows[1].y, 25, rows[1].height);
+}
+
+// Y and N answer; any other key, an extended one above all, answers
+// nothing (-1).
+int confirmanswer(const keypress& key) {
+  if (key.code == 'Y' || key.code == 'y') return 1;
+  if (key.code == 'N' || key.code == 'n') return 0;
+  return -1;
+}
+
+// Each side of a message box's title keeps this much room, as the
+// message's sides do in a box widened for it.
+constexpr int TITLE_MARGIN = 20;
+// The columns a title may take inside a box of some width: its frame and
+// the title's shadow stay inside.
+constexpr int TITLE_FRAME_ROOM = 4;
+
+// 150 wide, or wider for a long message or title, up to the screen's width.
+int messageboxwidth(const char* title, const char* message) {
+  const int messagewidth = basefont.getwidth(message);
+  int width = messagewidth > 110 ? messagewidth + 40 : 150;
+  const int titlewidth = basefont.getwidth(title) + 2 * TITLE_MARGIN;
+  if (titlewidth > width) width = titlewidth;
+  return width < SCREENWIDTH ? width : SCREENWIDTH;
+}
+
+// The longest start of title that is at most room wide.
+void fittitle(char* fitted, int size, const char* title, int room) {
+  copybounded(fitted, size, title);
+  for (int n = static_cast<int>(std::strlen(fitted)); n > 0 && basefont.getwidth(fitted) > room;)
+    fitted[--n] = '\0';
+}
+
+// A line of text over an OK button.
+struct messagebox {
+  messagebox(const char* title, const char* message);
+  guibox box;
+  guitext text{&box};
+  textbutton ok{&box};
+};
+
+messagebox::messagebox(const char* title, const char* message) {
+  const int width = messageboxwidth(title, message);
+  char fitted[GUIBOX_MAX_TITLE_LENGTH];
+  fittitle(fitted, sizeof fitted, title, width - TITLE_FRAME_ROOM);
+  boxrow rows[] = {{20, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(box, rows, 2, 70);
+  placebox(box, 160 - width / 2, keptonscreen(70, height), width, height, fitted);
+  text.setstring(message);
+  text.setx(width / 2 - text.getlengthx() / 2);
+  text.sety(rows[0].y);
+  placebutton(ok, "OK", width / 2 - 15, rows[1].y, 30, rows[1].height);
+}
+
+void printmessage(const char* title, const char* message) {
+  printline("\n" + std::string(title) + "\n");
+  printline(std::string(message) + "\n");
+  printline("Press any key to continue...\n");
+  readkey();
+}
+
+// A prompt and its entry over an OK button.
+struct entrybox {
+  entrybox(const char* title, const char* prompt, char* buffer, int maxlength);
+  guibox box;
+  textinputbox entry{&box};
+  textbutton ok{&box};
+};
+
+entrybox::entrybox(const char* title, const char* prompt, char* buffer, int maxlength) {
+  entry.setpromptstring(prompt);
+  entry.setinputstring(buffer);
+  entry.setmaxlength(maxlength);
+  entry.setpromptfont(&basefont);
+  entry.setinputfont(&basefont);
+  boxrow rows[] = {{20, entry.getlengthy()}, {45, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(box, rows, 2, 80);
+  placebox(box, 85, keptonscreen(70, height), 150, height, title);
+  entry.setx(10);
+  entry.sety(rows[0].y);
+  entry.setlengthx(130);
+  placebutton(ok, "OK", 60, rows[1].y, 30, rows[1].height);
+}
+
+// The program's name and version over an OK button.
+struct aboutbox {
+  aboutbox();
+  guibox box;
+  guitext name{&box};
+  guitext version{&box};
+  textbutton ok{&box};
+};
+
+aboutbox::aboutbox() {
+  const int h = basefont.getheight();
+  boxrow rows[] = {{45, h}, {60, h}, {100, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(box, rows, 3, 130);
+  placebox(box, 65, keptonscreen(35, height), 190, height, "About");
+  name.setstring("Mapweave Editor");
+  version.setstring("Version 0.82 Beta");
+  name.setx(95 - name.getlengthx() / 2);
+  name.sety(rows[0].y);
+  version.setx(95 - version.getlengthx() / 2);
+  version.sety(rows[1].y);
+  placebutton(ok, "OK", 80, rows[2].y, 30, rows[2].height);
+}
+
+// Whether a click on the about box was on its OK button.
+bool aboutclicked(aboutbox& a) {
+  hidemouse();
+  a.box.activate();
+  const bool clicked = a.ok.getwasclicked() != 0;
+  a.ok.resetwasclicked();
+  while (getmousestatus()) {
+  }
+  showmouse();
+  return clicked;
+}
+
+}  // namespace
+
+keypress readkey() {
+  const int code = pc::getch();
+  return {code, code == 0 ? pc::getch() : 0};
+}
+
+void dropkeys() {
+  while (pc::kbhit()) pc::getch();
+}
+
+int confirm(const char* title) {
+  const pointerstate pointer;
+  confirmbox c(title);
+  hidemouse();
+  c.box.show();  // without memory for the box the question is still answered
+  showmouse();
+  int answer = -1;
+  while (answer < 0) {
+    handlestrictclick(c.box);
+    if (c.yes.getwasclicked()) answer = 1;
+    if (c.no.getwasclicked()) answer = 0;
+    if (answer < 0 && pc::kbhit()) answer = confirmanswer(readkey());
+    if (answer < 0) getmousestatus();
+  }
+  closebox(c.box, pointer);
   return answer;
 }
 
 void putmessage(const char* title, const char* message) {
   if (getvideomode() == VIDEO_MODE_TEXT) {
-    printline("\n" + std::string(title) + "\n");
-    printline(std::string(message) + "\n");
-    printline("Press any key to continue...\n");
-    pc::getch();
+    printmessage(title, message);
     return;
   }
   const pointerstate pointer;
-  const int messagewidth = basefont.getwidth(message);
-  const int width = messagewidth > 110 ? messagewidth + 40 : 150;
-  guibox box;
-  placebox(box, 160 - width / 2, 70, width, 70, title);
-  guitext text(&box);
-  text.setstring(message);
-  text.setx(width / 2 - messagewidth / 2);
-  text.sety(20);
-  textbutton ok(&box);
-  placebutton(ok, "OK", width / 2 - 15, 40, 30, 20);
+  messagebox m(title, message);
   hidemouse();
-  if (box.show() != NO_ERROR)
+  if (m.box.show() != NO_ERROR)
     endprogram("Could not display message box\nMessage:\n\n" + std::string(title) + "\n" +
                message + "\n");
   showmouse();
-  rununtilclicked(box, ok);
-  hidemouse();
-  box.hide();
-  pointer.restore();
+  rununtilclicked(m.box, m.ok);
+  closebox(m.box, pointer);
+  dropkeys();
 }
 
 void errmsg(const char* message) { putmessage("Error", message); }
 
 char* getstring(const char* title, const char* prompt, char* buffer, int maxlength) {
   const pointerstate pointer;
-  guibox box;
-  placebox(box, 85, 70, 150, 80, title);
   buffer[0] = '\0';
-  textinputbox entry(&box);
-  entry.setpromptstring(prompt);
-  entry.setinputstring(buffer);
-  entry.setmaxlength(maxlength);
-  entry.setpromptfont(&basefont);
-  entry.setinputfont(&basefont);
-  entry.setx(10);
-  entry.sety(20);
-  entry.setlengthx(130);
-  textbutton ok(&box);
-  placebutton(ok, "OK", 60, 45, 30, 20);
-  if (box.show() != NO_ERROR) {
+  entrybox in(title, prompt, buffer, maxlength);
+  if (in.box.show() != NO_ERROR) {
     hidemouse();
     closevga();
     endprogram("Could not display input box");
   }
   showmouse();
-  rununtilclicked(box, ok);
-  hidemouse();
-  box.hide();
-  pointer.restore();
+  rununtilclicked(in.box, in.ok);
+  closebox(in.box, pointer);
+  dropkeys();
   return buffer;
 }
 
 void about() {
   const pointerstate pointer;
-  guibox box;
-  placebox(box, 65, 35, 190, 130, "About");
-  guitext name(&box);
-  guitext version(&box);
-  name.setstring("Mapweave Editor");
-  version.setstring("Version 0.82 Beta");
-  name.setx(95 - name.getlengthx() / 2);
-  name.sety(45);
-  version.setx(95 - version.getlengthx() / 2);
-  version.sety(60);
-  textbutton ok(&box);
-  placebutton(ok, "OK", 80, 100, 30, 20);
+  aboutbox a;
   hidemouse();
-  box.show();  // without memory for the box it can still be closed
+  a.box.show();  // without memory for the box it can still be closed
   showmouse();
   bool closed = false;
   while (!closed) {
-    if (mousestatus.button1 && mouse_is_in(box)) {
-      hidemouse();
-      box.activate();
-      if (ok.getwasclicked()) {
-        ok.resetwasclicked();
-        closed = true;
-      }
-      while (getmousestatus()) {
-      }
-      showmouse();
-    }
+    if (mousestatus.button1 && mouse_is_in(a.box)) closed = aboutclicked(a);
     if (!closed && pc::kbhit()) {
-      pc::getch();
+      readkey();
       closed = true;
     }
     if (!closed) getmousestatus();
   }
-  hidemouse();
-  box.hide();
-  pointer.restore();
+  closebox(a.box, pointer);
 }

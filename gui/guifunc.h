@@ -14,4 +14,19 @@ char* getstring(const char* title, const char* prompt, char* buffer, int maxleng
 // The about box.
 void about();
 
+// A whole key from the keyboard: code is its character, or 0 for an
+// extended key, whose scan code is then in scan (0 otherwise).
+struct keypress {
+  int code;
+  int scan;
+  bool extended() const { return code == 0; }
+};
+// Waits for a key and reads both of its codes when it is an extended one,
+// so that no scan code is left behind to pass for a character.
+keypress readkey();
+// Throws away every key waiting in the keyboard buffer. A box that does
+// not read the keyboard calls it as it closes, so that keys typed at it
+// do not start commands in the screen behind it.
+void dropkeys();
+
 #endif

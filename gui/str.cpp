@@ -29,11 +29,16 @@ void stringbox::show() {
 
 void stringbox::measure() { strln = static_cast<int>(std::strlen(strptr)) + 1; }
 
+// The cursor stands where the text is drawn: codes the font lacks are
+// drawn as nothing, so they move it on by nothing; on one of them, as
+// after the end, it is a space wide.
 void stringbox::drawcursor(int color) {
-  const int hspace = strfont->gethspacing();
   cursorposition = 0;
-  for (int i = 0; i < strpos && strptr[i]; ++i) cursorposition += strfont->getwidth(strptr[i]) + hspace;
-  cursorlength = strpos >= strln - 1 ? strfont->getwidth(' ') : strfont->getwidth(strptr[strpos]);
+  const int hspace = strfont->gethspacing();
+  for (int i = 0; i < strpos && strptr[i]; ++i)
+    if (strfont->glyph(strptr[i])) cursorposition += strfont->getwidth(strptr[i]) + hspace;
+  const bool drawn = strpos < strln - 1 && strfont->glyph(strptr[strpos]);
+  cursorlength = strfont->getwidth(drawn ? strptr[strpos] : ' ');
   const unsigned char c = static_cast<unsigned char>(color);
   drawbox(stringx + cursorposition, stringy + strfont->getheight(), cursorlength, 1, c, c);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "files/binio.h"
 #include "files/bmp.h"
@@ -28,7 +29,8 @@ using cells = std::unique_ptr<unsigned char[]>;
 constexpr int VERSION = 1;
 constexpr int MAXSIDE = 255;
 
-int refuse(const char* message, int result) {
+template <typename T>
+T refuse(const char* message, T result) {
   errmsg(message);
   return result;
 }
@@ -150,6 +152,7 @@ int mapweave::create() {
     std::memset(block_data.get(), 0, getcellcount());
     std::memset(tileweave_data.get(), 0, getcellcount());
   }
+  ++arrivals;
   return OK;
 }
 
@@ -190,7 +193,141 @@ int mapweave::load(const char* path) {
   header = loaded;
   std::memcpy(tileweave_serial_num, serials, loaded.num_of_tileweaves);
   adoptcells(std::move(blocks), std::move(sets));
+  ++arrivals;
   return NO_ERROR;
+}
+
+namespace {
+
+// The file a serial number stands for in a table; empty when the table
+// has no such entry.
+void wantedpath(const serial_table& table, int serial, char* dest) {
+  if (table.getpath(serial, dest) != 0) dest[0] = '\0';
+}
+
+std::string fileof(const io_file& document) {
+  char path[MAX_PATH_LENGTH];
+  return document.getdefault_path().getpath(path);
+}
+
+// True when the question was answered without Cancel and any save it
+// asked for was made: a failed save counts as Cancel.
+bool offered(io_file& document) { return document.promptsave() == 0 && document.getlastchoice() != CANCEL; }
+
+}  // namespace
+
+// The files a map's parts name, slot by slot.
+struct mapweave::wanted {
+  explicit wanted(const mapweave_parts& parts) : count(parts.count) {
+    for (int n = 0; n < count; ++n) wantedpath(twvtable, parts.serials[n], tileweave[n]);
+    wantedpath(hwvtable, parts.palette, hueweave);
+  }
+  int count;
+  char tileweave[MAXTWVS][MAX_PATH_LENGTH] = {};
+  char hueweave[MAX_PATH_LENGTH] = {};
+};
+
+mapweave_parts mapweave::getparts() const {
+  mapweave_parts parts;
+  parts.count = tileweavecount(header);
+  std::memcpy(parts.serials, tileweave_serial_num, sizeof parts.serials);
+  parts.palette = header.palette_serial_num;
+  return parts;
+}
+
+// Slot n has its file, or has tried it: a load that failed is not
+// repeated (nor its create question asked again) until the number changes.
+bool mapweave::settled(int n, const wanted& w) const {
+  return n < w.count && w.tileweave[n][0] != '\0' && samefile(fileof(bitdata[n]).c_str(), w.tileweave[n]);
+}
+
+// Another slot whose set is the file slot n wants and is not wanted where
+// it is; -1 when there is none.
+int mapweave::holderof(int n, const wanted& w, const bool* taken) const {
+  for (int m = 0; m < MAXTWVS; ++m) {
+    if (m == n || taken[m] || !bitdata[m].getholdsfile() || settled(m, w)) continue;
+    if (samefile(fileof(bitdata[m]).c_str(), w.tileweave[n])) return m;
+  }
+  return -1;
+}
+
+bool mapweave::offerdisplaced(const bool* displaced, bool palettedisplaced) {
+  for (int m = 0; m < MAXTWVS; ++m)
+    if (displaced[m] && !offered(bitdata[m])) return false;
+  return !palettedisplaced || offered(paldata);
+}
+
+// Every question is answered before anything is let go, so a Cancel at
+// the last one leaves every object as it was.
+int mapweave::release_displaced(const mapweave_parts& next, int which) {
+  const wanted w(next);
+  bool kept[MAXTWVS] = {};
+  for (int n = 0; n < w.count; ++n) {
+    if (settled(n, w)) {
+      kept[n] = true;
+      continue;
+    }
+    const int holder = holderof(n, w, kept);
+    if (holder >= 0) kept[holder] = true;
+  }
+  bool displaced[MAXTWVS] = {};
+  for (int m = 0; m < MAXTWVS; ++m)
+    displaced[m] = (which & TILEWEAVES) && bitdata[m].getholdsfile() && !kept[m];
+  const bool palettedisplaced = (which & HUEWEAVE) && paldata.getholdsfile() &&
+                                !samefile(fileof(paldata).c_str(), w.hueweave);
+  if (!offerdisplaced(displaced, palettedisplaced)) {
+    lastchoice = CANCEL;
+    return CANCEL;
+  }
+  for (int m = 0; m < MAXTWVS; ++m)
+    if (displaced[m]) bitdata[m].release();
+  if (palettedisplaced) paldata.release();
+  return OK;
+}
+
+// A set that a later slot wants is moved there before this slot is read
+// over, so it is neither lost nor read again.
+void mapweave::settleslot(int n, const wanted& w, int& result) {
+  const bool none[MAXTWVS] = {};
+  const int holder = holderof(n, w, none);
+  if (holder >= 0) return bitdata[n].swapwith(bitdata[holder]);
+  for (int k = n + 1; k < w.count && bitdata[n].getholdsfile();) {
+    if (!settled(k, w) && samefile(fileof(bitdata[n]).c_str(), w.tileweave[k])) {
+      bitdata[n].swapwith(bitdata[k]);
+      k = n + 1;
+    } else {
+      ++k;
+    }
+  }
+  if (bitdata[n].quickload(w.tileweave[n]) != 0) {
+    errmsg("Error loading tileweave");
+    result = -1;
+  }
+}
+
+// -1 also for a set that an earlier load could not read.
+int mapweave::settle_tileweaves() {
+  const wanted w(getparts());
+  int result = 0;
+  for (int n = 0; n < w.count; ++n)
+    if (!settled(n, w)) settleslot(n, w, result);
+  for (int n = 0; n < w.count; ++n)
+    if (!bitdata[n].getholdsfile()) result = -1;
+  return result;
+}
+
+int mapweave::settle_hueweave() {
+  char path[MAX_PATH_LENGTH];
+  wantedpath(hwvtable, header.palette_serial_num, path);
+  if (path[0] == '\0') return GENERIC_ERROR;
+  if (samefile(fileof(paldata).c_str(), path)) return paldata.getholdsfile() ? 0 : -1;
+  int result = 0;
+  if (paldata.quickload(path) != 0) {
+    errmsg("Error loading hueweave");
+    result = -1;
+  }
+  paldata.setpal();
+  return result;
 }
 
 // Every serial number is checked before any tile set is read; the user
@@ -206,41 +343,27 @@ int mapweave::load_tileweaves() {
     edit_mapweave_config(this);
     n = 0;
   }
-  int result = 0;
-  for (int n = 0; n < tileweavecount(header); ++n) {
-    twvtable.getpath(tileweave_serial_num[n], path);
-    if (bitdata[n].quickload(path) != 0) {
-      errmsg("Error loading tileweave");
-      result = -1;
-    }
-  }
-  return result;
+  if (release_displaced(getparts(), TILEWEAVES) != OK) return GENERIC_ERROR;
+  return settle_tileweaves();
 }
 
-// The registers get the palette whether it loaded or not, so the screen
-// always shows what paldata holds.
 int mapweave::load_hueweave() {
   char path[MAX_PATH_LENGTH];
   while (hwvtable.getpath(header.palette_serial_num, path) != 0) {
     putmessage("Message", "Invalid hueweave serial number");
     edit_mapweave_config(this);
   }
-  int result = 0;
-  if (paldata.quickload(path) != 0) {
-    errmsg("Error loading hueweave");
-    result = -1;
-  }
-  paldata.setpal();
-  return result;
+  if (release_displaced(getparts(), HUEWEAVE) != OK) return GENERIC_ERROR;
+  return settle_hueweave();
 }
 
+// Each set is offered as the file it holds, whatever the table now says
+// the number stands for; a set that holds no file has nothing to save.
 // The map's lastchoice follows each answer; Cancel ends the questions.
 int mapweave::save_tileweaves() {
-  char path[MAX_PATH_LENGTH];
   for (int n = 0; n < tileweavecount(header); ++n) {
-    if (twvtable.getpath(tileweave_serial_num[n], path) != 0)
-      return refuse("Invalid tileweave serial number", GENERIC_ERROR);
-    if (bitdata[n].promptsave(path) != 0) return refuse("Error saving tileweave", GENERIC_ERROR);
+    if (!bitdata[n].getholdsfile()) continue;
+    if (bitdata[n].promptsave() != 0) return refuse("Error saving tileweave", GENERIC_ERROR);
     lastchoice = bitdata[n].getlastchoice();
     if (lastchoice == CANCEL) return 0;
   }
@@ -248,57 +371,45 @@ int mapweave::save_tileweaves() {
 }
 
 int mapweave::save_hueweave() {
-  char path[MAX_PATH_LENGTH];
-  if (hwvtable.getpath(header.palette_serial_num, path) != 0)
-    return refuse("Invalide Hueweave serial number", GENERIC_ERROR);
-  if (paldata.promptsave(path) != 0) return refuse("Error saving hueweave", GENERIC_ERROR);
+  if (!paldata.getholdsfile()) return 0;
+  if (paldata.promptsave() != 0) return refuse("Error saving hueweave", GENERIC_ERROR);
   lastchoice = paldata.getlastchoice();
   return 0;
 }
 
+bool mapweave::takesnapshot(snapshot& s) const {
+  s.blocks = newcells(getcellcount(), false);
+  s.sets = newcells(getcellcount(), false);
+  if (!s.blocks || !s.sets) return refuse("Error allocating memory", false);
+  std::memcpy(s.blocks.get(), block_data.get(), getcellcount());
+  std::memcpy(s.sets.get(), tileweave_data.get(), getcellcount());
+  s.header = header;
+  std::memcpy(s.serials, tileweave_serial_num, sizeof s.serials);
+  s.path = default_path;
+  s.named = has_default_filename;
+  s.holds = holdsfile;
+  return true;
+}
+
+void mapweave::restore(snapshot& s) {
+  header = s.header;
+  std::memcpy(tileweave_serial_num, s.serials, sizeof s.serials);
+  adoptcells(std::move(s.blocks), std::move(s.sets));
+  restorename(s);
+}
+
+void mapweave::restorename(const snapshot& s) {
+  default_path = s.path;
+  has_default_filename = s.named;
+  holdsfile = s.holds;
+}
+
 // Map settings.
 
-namespace {
-
-struct tileweave_list_state {
-  int count;
-  unsigned char serials[MAXTWVS];
-};
-
-tileweave_list_state tileweavesof(const mapweave& m) {
-  tileweave_list_state s{m.header.num_of_tileweaves, {}};
-  std::memcpy(s.serials, m.tileweave_serial_num, sizeof s.serials);
-  return s;
-}
-
-void settileweaves(mapweave& m, const tileweave_list_state& s) {
-  m.header.num_of_tileweaves = static_cast<unsigned char>(s.count);
-  std::memcpy(m.tileweave_serial_num, s.serials, sizeof s.serials);
-}
-
-// The old tile sets are offered for saving under their old numbers before
-// the new numbers' sets are read over them.
-void switchtileweaves(mapweave& m, const tileweave_list_state& old) {
-  const tileweave_list_state now = tileweavesof(m);
-  settileweaves(m, old);
-  m.save_tileweaves();
-  settileweaves(m, now);
-  m.load_tileweaves();
-}
-
-void switchhueweave(mapweave& m, std::uint16_t old) {
-  const std::uint16_t now = m.header.palette_serial_num;
-  m.header.palette_serial_num = old;
-  m.save_hueweave();
-  m.header.palette_serial_num = now;
-  m.load_hueweave();
-}
-
-}  // namespace
-
+// The working copies come back only once the objects the map would no
+// longer name have been offered for saving: a Cancel there is a Cancel of
+// the dialog, and the map stays as it was.
 int edit_mapweave_config(mapweave* mwvdata) {
-  const tileweave_list_state oldtileweaves = tileweavesof(*mwvdata);
-  const std::uint16_t oldpalette = mwvdata->header.palette_serial_num;
   const int oldwidth = mwvdata->getwidth();
   const int oldheight = mwvdata->getheight();
   mapweave_control_box box;
@@ -306,12 +417,18 @@ int edit_mapweave_config(mapweave* mwvdata) {
   box.settwvnumbers(mwvdata->tileweave_serial_num);
   box.activate();
   if (box.getlastchoice() != OK) return CANCEL;
-  mwvdata->header = box.getdata();
-  box.gettwvnumbers(mwvdata->tileweave_serial_num);
+  const mwvheader chosen = box.getdata();
+  mapweave_parts next;
+  next.count = chosen.num_of_tileweaves < MAXTWVS ? chosen.num_of_tileweaves : MAXTWVS;
+  box.gettwvnumbers(next.serials);
+  next.palette = chosen.palette_serial_num;
+  if (mwvdata->release_displaced(next) != OK) return CANCEL;
+  mwvdata->header = chosen;
+  std::memcpy(mwvdata->tileweave_serial_num, next.serials, sizeof next.serials);
   if (box.getsizechanged())
     changesize(mwvdata, oldwidth, oldheight, mwvdata->getwidth(), mwvdata->getheight());
-  if (box.gettwvchanged()) switchtileweaves(*mwvdata, oldtileweaves);
-  if (box.gethwvchanged()) switchhueweave(*mwvdata, oldpalette);
+  mwvdata->settle_tileweaves();
+  mwvdata->settle_hueweave();
   return OK;
 }
 
@@ -684,24 +801,38 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
   }
 }
 
+// A save that fails counts as Cancel: the command stops and the documents
+// stay in memory as they were, for another try or another name.
+bool mapweave_editor::savemap() {
+  return mwvdata->promptsave() == 0 && mwvdata->getlastchoice() != CANCEL;
+}
+
+bool mapweave_editor::saveeverything() {
+  if (!savemap()) return false;
+  if (mwvdata->save_tileweaves() != 0 || mwvdata->getlastchoice() == CANCEL) return false;
+  return mwvdata->save_hueweave() == 0 && mwvdata->getlastchoice() != CANCEL;
+}
+
+// The tile sets and the palette are read only when another map came in;
+// a Cancel at the questions about the ones it no longer names puts the
+// old map back as it was.
+void mapweave_editor::loadmap() {
+  mapweave::snapshot before;
+  if (!mwvdata->takesnapshot(before)) return;
+  const long arrivals = mwvdata->getarrivals();
+  mwvdata->promptload();
+  if (mwvdata->getarrivals() == arrivals) return mwvdata->restorename(before);
+  if (mwvdata->release_displaced(mwvdata->getparts()) != OK) return mwvdata->restore(before);
+  mwvdata->load_tileweaves();
+  mwvdata->load_hueweave();
+}
+
 bool mapweave_editor::runfilecommand(mapweave_command c) {
   switch (c) {
-    case cmd::load_mapweave:
-      if (mwvdata->promptload() == 0) {
-        mwvdata->load_tileweaves();
-        mwvdata->load_hueweave();
-      }
-      return true;
-    case cmd::save_mapweave:
-      mwvdata->promptsave();
-      if (mwvdata->getlastchoice() == CANCEL) return true;
-      mwvdata->save_tileweaves();
-      if (mwvdata->getlastchoice() == CANCEL) return true;
-      mwvdata->save_hueweave();
-      return true;
+    case cmd::load_mapweave: loadmap(); return true;
+    case cmd::save_mapweave: saveeverything(); return true;
     case cmd::new_mapweave:
-      mwvdata->promptsave();
-      if (mwvdata->getlastchoice() == CANCEL) return true;
+      if (!savemap()) return true;
       xpos = ypos = xcorner = ycorner = 0;
       mwvdata->create();
       return true;
@@ -713,17 +844,11 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
   }
 }
 
-// Quitting is called off by "No" to "Exit to DOS" and by Cancel at any of
-// the save questions that follow.
+// Quitting is called off by "No" to "Exit to DOS", by Cancel at any of
+// the save questions that follow and by a save that fails.
 mapweave_command mapweave_editor::confirmquit() {
   if (!confirm("Exit to DOS")) return cmd::nothing;
-  mwvdata->promptsave();
-  if (mwvdata->getlastchoice() == CANCEL) return cmd::nothing;
-  mwvdata->save_tileweaves();
-  if (mwvdata->getlastchoice() == CANCEL) return cmd::nothing;
-  mwvdata->save_hueweave();
-  if (mwvdata->getlastchoice() == CANCEL) return cmd::nothing;
-  return cmd::quit;
+  return saveeverything() ? cmd::quit : cmd::nothing;
 }
 
 mapweave_command mapweave_editor::runcommand(mapweave_command c) {
@@ -763,6 +888,7 @@ void mapweave_editor::keepinrange() {
   if (current_tileweave > last) {
     current_tileweave = last;
     control_panel.gettileweavenumber().setnumber(current_tileweave + 1);
+    control_panel.gettileweavenumber().show();
   }
   for (int i = 0; i < MAXCURSORSIZEX * MAXCURSORSIZEY; ++i)
     if (tileweavebuffer[i] >= count) {

@@ -36,8 +36,20 @@ struct mwvheader {
   unsigned char reserved[3] = {0, 0, 0};
 };
 
+// What a map names besides its cells: the serial numbers of its tile sets
+// and of its palette.
+struct mapweave_parts {
+  int count = 1;
+  unsigned char serials[MAXTWVS] = {};
+  std::uint16_t palette = 0;
+};
+
 class mapweave : public io_file {
  public:
+  // Which of a map's objects a call is about.
+  static constexpr int TILEWEAVES = 1;
+  static constexpr int HUEWEAVE = 2;
+
   mapweave();
 
   int create() override;
@@ -48,6 +60,40 @@ class mapweave : public io_file {
   int load_hueweave();
   int save_tileweaves();
   int save_hueweave();
+
+  // A tile set or the palette is only ever saved as the file it holds.
+  // Before the map names other files, the objects that would hold a file
+  // the map no longer names are offered for saving under their own names
+  // and then let go; OK, or CANCEL (nothing changed) when a question was
+  // cancelled or a save failed.
+  mapweave_parts getparts() const;
+  int release_displaced(const mapweave_parts& next, int which = TILEWEAVES | HUEWEAVE);
+  // Loads the files the map names that its objects do not hold yet; a
+  // set held in another place of the list moves instead of being read
+  // again. 0, or -1 when a load failed. The palette goes into the
+  // registers only when it was loaded: until then they are its live copy.
+  int settle_tileweaves();
+  int settle_hueweave();
+
+  // How many maps load and create have brought in, so a caller can tell
+  // whether a prompted load replaced the map.
+  long getarrivals() const { return arrivals; }
+
+  // A copy of the map for putting it back when a command that replaced
+  // it is called off.
+  struct snapshot {
+    mwvheader header;
+    unsigned char serials[MAXTWVS] = {};
+    std::unique_ptr<unsigned char[]> blocks;
+    std::unique_ptr<unsigned char[]> sets;
+    filepath path;
+    int named = FALSE;
+    int holds = FALSE;
+  };
+  // False (with the error box) when there is no memory for the copy.
+  bool takesnapshot(snapshot& s) const;
+  void restore(snapshot& s);
+  void restorename(const snapshot& s);
 
   int getnum_of_tileweaves() const { return header.num_of_tileweaves; }
   int getwidth() const { return header.width; }
@@ -89,10 +135,17 @@ class mapweave : public io_file {
   friend class mapweave_storage_refusal;
   static int refusals;
 
+  struct wanted;
+  bool settled(int n, const wanted& w) const;
+  int holderof(int n, const wanted& w, const bool* taken) const;
+  void settleslot(int n, const wanted& w, int& result);
+  bool offerdisplaced(const bool* displaced, bool palettedisplaced);
+
   std::unique_ptr<unsigned char[]> block_data;
   std::unique_ptr<unsigned char[]> tileweave_data;
   int arraywidth = 0;
   int arrayheight = 0;
+  long arrivals = 0;
 };
 
 // The map settings dialog on a map, with what follows from its answer:
@@ -207,6 +260,9 @@ class mapweave_editor {
   bool runviewcommand(mapweave_command c);
   bool runfilecommand(mapweave_command c);
   mapweave_command confirmquit();
+  bool savemap();
+  bool saveeverything();
+  void loadmap();
   void stamp(int x, int y);
   void pickup();
   void stepblock(int direction);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "files/serial.h"
 #include "gui/guifunc.h"
@@ -206,6 +207,16 @@ bool mapweave_control_box::acceptable() {
   if (width < MINSIZE || width > MAXSIZE || height < MINSIZE || height > MAXSIZE) {
     errmsg("Invalid Size");
     good = false;
+  }
+  // The file keeps each neighbour in 16 bits: a number outside them would
+  // come back as another map's.
+  for (numeric_entrybox* neighbour : {&abovebox, &belowbox, &leftbox, &rightbox}) {
+    const int number = neighbour->getnumber();
+    if (number < 0 || number > MAXNEIGHBOR) {
+      errmsg("Invalid neighbor number");
+      good = false;
+      break;
+    }
   }
   return good;
 }

@@ -16,6 +16,7 @@ class mapweave_control_box {
   static constexpr int HEIGHT = 190;
   static constexpr int MINSIZE = 16;
   static constexpr int MAXSIZE = 255;
+  static constexpr int MAXNEIGHBOR = 65535;
   // What a tile set or the palette gets when the serial table editor
   // closes with nothing selected: a number no table holds, so Ok says so.
   static constexpr int NO_TILEWEAVE = 255;

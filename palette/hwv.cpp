@@ -85,6 +85,17 @@ hueweave::hueweave() {
 
 int hueweave::create() { return NO_ERROR; }
 
+// Without room for the default run the colours stay and only the file is
+// forgotten: either way nothing of the old file can be saved under another.
+void hueweave::release() {
+  forgetfile();
+  std::unique_ptr<rgbcolor[]> colors = newcolors(DEFAULT_NUM_OF_COLORS);
+  if (!colors) return;
+  takedefaultcolors(colors.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
+  header = hwvheader{};
+  col = std::move(colors);
+}
+
 void hueweave::setpal() const {
   unsigned char registers[3 * PALETTE_REGISTERS];
   for (int k = 0; k < header.num_of_colors; ++k) {

@@ -40,6 +40,8 @@ class hueweave : public io_file {
   int save(const char* path) override;
   int load(const char* path) override;
 
+  // Back to the colours a new palette has, holding no file.
+  void release();
   void setpal() const;
   void getpal();
   int importbmp(const char* filename, int start, int count);

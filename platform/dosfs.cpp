@@ -1,11 +1,13 @@
 #include "platform/dosfs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -113,6 +115,70 @@ std::optional<std::string> lookup(const std::string& directory, const std::strin
   return best;
 }
 
+bool dos_name_char(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool all_dos_chars(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), dos_name_char);
+}
+
+// The name DOS makes of a typed one: the base cut to 8 characters and the
+// extension to 3, case kept. None for a name DOS refuses: an empty base,
+// a second dot, a control character or any other it does not allow.
+// Opening, creating and searching all go by it, so a name that a save
+// reports as written is one the searches list.
+std::optional<std::string> dos_name(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || !all_dos_chars(base) || !all_dos_chars(extension)) return std::nullopt;
+  std::string cut(base.substr(0, BASE_LENGTH));
+  if (!extension.empty()) cut.append(".").append(extension.substr(0, EXTENSION_LENGTH));
+  return cut;
+}
+
+// Host names that DOS would not change are the ones a search shows.
+bool fits_8_3(std::string_view name) {
+  std::optional<std::string> cut = dos_name(name);
+  return cut && *cut == name;
+}
+
+// Where host leads once every link on the way is followed; empty when it
+// leads nowhere.
+std::filesystem::path followed(const std::string& host) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(host, error);
+  return error ? std::filesystem::path() : real;
+}
+
+// Whether host, links followed, lies in the world folder. A world folder
+// may come from anyone, and a link in it must not reach the rest of the
+// host. The root is compared in the same followed form, as it may itself
+// be reached through a link.
+bool inside_world(const std::string& host) {
+  const std::filesystem::path root = followed(world().root);
+  const std::filesystem::path target = followed(host);
+  if (root.empty() || target.empty()) return false;
+  return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
+}
+
+bool is_link(const std::string& host) {
+  struct stat info;
+  return ::lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The host entry in directory that a typed DOS name denotes, if DOS takes
+// the name and the entry lies in the world.
+std::optional<std::string> find_entry(const std::string& directory, std::string_view name) {
+  std::optional<std::string> cut = dos_name(name);
+  if (!cut) return std::nullopt;
+  std::optional<std::string> found = lookup(directory, *cut);
+  if (!found || !inside_world(join(directory, *found))) return std::nullopt;
+  return found;
+}
+
 struct dos_path {
   bool absolute = false;
   bool ends_in_name = false;  // not empty and no trailing separator
@@ -143,7 +209,10 @@ std::optional<dos_path> parse(std::string_view path) {
 
 // Follows the first count components from parts. ".." is taken off the
 // list rather than handed to the host, so no path climbs above the root.
+// Every step is checked to stay in the world, the starting point too: the
+// current directory may have been swapped for a link since it was entered.
 bool walk(host_parts& parts, const std::vector<std::string>& components, std::size_t count) {
+  if (!inside_world(host_path(parts))) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& component = components[i];
     std::string here = host_path(parts);
@@ -152,7 +221,7 @@ bool walk(host_parts& parts, const std::vector<std::string>& components, std::si
       if (component == ".." && !parts.empty()) parts.pop_back();
       continue;
     }
-    std::optional<std::string> found = lookup(here, component);
+    std::optional<std::string> found = find_entry(here, component);
     if (!found) return false;
     parts.push_back(std::move(*found));
   }
@@ -174,17 +243,21 @@ std::optional<host_parts> resolve_existing(std::string_view path) {
   return parts;
 }
 
+// A name that is already there must lead into the world, links followed;
+// a link that leads nowhere is refused, as creating through it would make
+// a file wherever it points.
 std::optional<host_parts> resolve_creatable(std::string_view path) {
   std::optional<dos_path> parsed = parse(path);
   if (!parsed || !parsed->ends_in_name) return std::nullopt;
-  const std::string& name = parsed->components.back();
-  if (name == "." || name == "..") return std::nullopt;
+  std::optional<std::string> name = dos_name(parsed->components.back());
+  if (!name) return std::nullopt;
   host_parts parts = starting_point(*parsed);
   if (!walk(parts, parsed->components, parsed->components.size() - 1)) return std::nullopt;
   std::string directory = host_path(parts);
   if (!is_directory(directory)) return std::nullopt;
-  std::optional<std::string> existing = lookup(directory, name);
-  parts.push_back(existing ? std::move(*existing) : name);
+  std::optional<std::string> existing = lookup(directory, *name);
+  if (existing && !inside_world(join(directory, *existing))) return std::nullopt;
+  parts.push_back(existing ? std::move(*existing) : std::move(*name));
   return parts;
 }
 
@@ -220,22 +293,6 @@ fcb_name to_fcb(std::string_view text, bool is_mask) {
   return fcb;
 }
 
-bool dos_name_char(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
-}
-
-bool fits_8_3(std::string_view name) {
-  std::size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > BASE_LENGTH || extension.size() > EXTENSION_LENGTH) {
-    return false;
-  }
-  return std::all_of(base.begin(), base.end(), dos_name_char) &&
-         std::all_of(extension.begin(), extension.end(), dos_name_char);
-}
-
 void pack_time(std::time_t stamp, unsigned short& time, unsigned short& date) {
   std::tm local{};
   if (::localtime_r(&stamp, &local) == nullptr || local.tm_year + 1900 < DOS_EPOCH_YEAR) {
@@ -262,11 +319,12 @@ bool read_only(const std::string& host, const struct stat& info) {
 }
 
 // What a search reports for a host entry, following symlinks; nothing for
-// broken links and special files.
-std::optional<found_entry> describe(const std::string& host, std::string dos_name) {
+// broken links, links that lead out of the world and special files.
+std::optional<found_entry> describe(const std::string& host, std::string name) {
   struct stat info;
   if (::stat(host.c_str(), &info) != 0) return std::nullopt;
-  found_entry entry{std::move(dos_name), 0, 0, 0, 0};
+  if (is_link(host) && !inside_world(host)) return std::nullopt;
+  found_entry entry{std::move(name), 0, 0, 0, 0};
   if (S_ISDIR(info.st_mode)) {
     entry.attrib = FA_DIREC;
   } else if (S_ISREG(info.st_mode)) {
@@ -352,6 +410,49 @@ std::string binary_mode(std::string_view mode) {
   std::string result(mode);
   if (mode.find('b') == std::string_view::npos) result.insert(1, 1, 'b');
   return result;
+}
+
+// DOS opens only files (the host would also open a directory, or wait on
+// a pipe) and never writes one that is read-only. A name not there yet
+// can only be written: it is a new file.
+bool openable(const std::string& host, bool writing) {
+  struct stat info;
+  if (::stat(host.c_str(), &info) != 0) return writing && errno == ENOENT;
+  return S_ISREG(info.st_mode) && !(writing && read_only(host, info));
+}
+
+// Opened exclusively and without following links, so nothing planted
+// under the name is written through. One left by a crash goes first, as a
+// name: unlink never follows it.
+std::FILE* create_exclusive(const std::string& host) {
+  constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes files
+  int fd = ::open(host.c_str(), FLAGS, NEW_FILE_MODE);
+  if (fd < 0 && errno == EEXIST && ::unlink(host.c_str()) == 0) {
+    fd = ::open(host.c_str(), FLAGS, NEW_FILE_MODE);
+  }
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    ::unlink(host.c_str());
+  }
+  return file;
+}
+
+// The file to replace: the one a link in the world names, so that the
+// link goes on naming the new file.
+std::string replaced_file(const std::string& host) {
+  std::filesystem::path real = followed(host);
+  return real.empty() ? host : real.string();
+}
+
+// Makes the rename itself last through a crash.
+void sync_directory(const std::string& directory) {
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 std::string dos_form(const host_parts& parts) {
@@ -445,10 +546,10 @@ std::FILE* fopen(const char* path, const char* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
   std::string host_mode = binary_mode(mode);
   if (host_mode.empty()) return nullptr;
-  bool reading = host_mode[0] == 'r';
+  const bool reading = host_mode[0] == 'r';
+  const bool writing = !reading || host_mode.find('+') != std::string::npos;
   std::string host = reading ? existing_host_path(path) : creatable_host_path(path);
-  // The host would open a directory for reading; DOS never does.
-  if (host.empty() || (reading && is_directory(host))) return nullptr;
+  if (host.empty() || !openable(host, writing)) return nullptr;
   return std::fopen(host.c_str(), host_mode.c_str());
 }
 
@@ -477,10 +578,11 @@ bool mask_matches(const char* mask, const char* name) {
 }
 
 replacement::replacement(const char* path) {
-  target_ = creatable_host_path(path);
-  if (target_.empty()) return;
+  const std::string host = creatable_host_path(path);
+  if (host.empty() || !openable(host, true)) return;
+  target_ = replaced_file(host);
   temporary_ = target_ + "~new";
-  file_ = std::fopen(temporary_.c_str(), "wb");
+  file_ = create_exclusive(temporary_);
   struct stat old {};
   // The new file takes the place of the old one with its permissions.
   if (file_ && ::stat(target_.c_str(), &old) == 0) ::fchmod(::fileno(file_), old.st_mode & 07777);
@@ -495,15 +597,20 @@ void replacement::abandon() {
   ::unlink(temporary_.c_str());
 }
 
+// The new file is synced before the rename, or a crash just after it
+// could leave the name on an empty file. A failed sync of the folder
+// after it does not fail the save: the old file is already replaced, and
+// some file systems cannot sync a folder.
 bool replacement::commit() {
   if (!file_) return false;
-  const bool written = std::fflush(file_) == 0;
+  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
   if (!written || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     ::unlink(temporary_.c_str());
     return false;
   }
+  sync_directory(std::filesystem::path(target_).parent_path().string());
   return true;
 }
 

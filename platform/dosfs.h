@@ -4,11 +4,17 @@
 // the one given to mount()). Paths are DOS paths: an optional drive
 // letter, '\' or '/' as separators, "." and "..". A path that begins with
 // a separator starts at the root of the drive, any other at its current
-// directory. ".." at the root stays at the root, so nothing outside the
-// world folder is reached. Names are looked up without regard to case; a
-// new file is created with its name as given. Directory searches report
-// names as DOS does: 8.3, upper case; host names that do not fit 8.3 are
-// left out. Only drive C: exists.
+// directory. ".." at the root stays at the root, and a path that leads out
+// of the world folder once links are followed is not found (a search
+// leaves such links out), so nothing outside the world folder is reached.
+// Every name in a path is taken as DOS takes it: the base cut to 8
+// characters and the extension to 3 ("ABCDEFGHIJ.HWV" is ABCDEFGH.HWV); a
+// name with an empty base, a second dot, a control character or another
+// character DOS does not allow is refused. Names are looked up without
+// regard to case; a new file is created with its cut name in the case
+// given. Directory searches report names as DOS does: 8.3, upper case;
+// host names that do not fit 8.3 are left out, so what is written under a
+// DOS name is what a search lists. Only drive C: exists.
 #ifndef PLATFORM_DOSFS_H
 #define PLATFORM_DOSFS_H
 
@@ -68,11 +74,14 @@ int chdir(const char* path);                // 0, or -1 when it is no directory
 
 // The host path a DOS path names, for opening an existing file or
 // directory (empty when it does not exist) or for creating one (empty
-// when its directory does not exist or the path leaves the drive).
+// when its directory does not exist, the name exists as a link that leads
+// nowhere, or the path leaves the drive).
 std::string existing_host_path(const char* path);
 std::string creatable_host_path(const char* path);
 
-// Opens a DOS path with a C stdio mode ("rb", "wb", "r+b", "ab").
+// Opens a DOS path with a C stdio mode ("rb", "wb", "r+b", "ab"). Only
+// files open; a read-only one (no write bit, even for root) does not open
+// for writing.
 std::FILE* fopen(const char* path, const char* mode);
 int remove(const char* path);
 // Replaces to with from (both DOS paths) in one step where the host allows.
@@ -82,7 +91,9 @@ int rename(const char* from, const char* to);
 // the old one, which is replaced only by commit(), once everything is
 // written and on the disk. Without a commit the old file stays as it was
 // and the new one is removed. The new file's host name does not fit 8.3,
-// so directory searches never show it.
+// so directory searches never show it. A read-only old file is not
+// replaced: file() is null. Where the old name is a link inside the world,
+// the file it names is replaced and the link stays.
 class replacement {
  public:
   explicit replacement(const char* path);
@@ -91,8 +102,9 @@ class replacement {
   replacement& operator=(const replacement&) = delete;
 
   std::FILE* file() const { return file_; }
-  // Flushes and closes the new file and puts it in the old one's place in
-  // one rename; false (and the old file untouched) when any of it fails.
+  // Flushes the new file to the disk, closes it and puts it in the old
+  // one's place in one rename, then syncs the folder so the rename lasts;
+  // false (and the old file untouched) when any step up to the rename fails.
   bool commit();
 
  private:

@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -32,6 +34,37 @@ std::string read_host_file(const fs::path& path) {
 bool host_entry_exists(const fs::path& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool host_link(const fs::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The host names in a directory, links not followed.
+std::set<std::string> host_names(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Every entry under folder and the bytes of its files, links not followed
+// and the subtree skip left out: what a test compares to show nothing
+// there was written.
+std::map<std::string, std::string> host_tree(const fs::path& folder, const fs::path& skip) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it->path() == skip) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const bool file = it->is_regular_file() && !it->is_symlink();
+    tree[it->path().string()] = file ? read_host_file(it->path()) : "<entry>";
+  }
+  return tree;
 }
 
 std::string read_dos_file(const char* path) {
@@ -83,6 +116,14 @@ class DosFs : public ::testing::Test {
   std::string relative(const std::string& host) const {
     if (host.empty()) return "";
     return fs::path(host).lexically_relative(world_).generic_string();
+  }
+
+  // Writes through a replacement and commits; false when either fails.
+  static bool replace(const char* path, const char* content) {
+    dos::replacement file(path);
+    if (file.file() == nullptr) return false;
+    std::fputs(content, file.file());
+    return file.commit();
   }
 
   fs::path base_;
@@ -371,6 +412,209 @@ TEST_F(DosFs, OpensCreatesRenamesAndRemoves) {
   EXPECT_EQ(dos::remove("maps\\deep"), -1);
   EXPECT_TRUE(host_entry_exists(world_ / "Maps" / "Deep"));
   EXPECT_EQ(dos::remove(nullptr), -1);
+}
+
+TEST_F(DosFs, TakesEveryNameOfAPathAsDosCutsIt) {
+  write_host_file(world_ / "ABCDEFGH.HWV", "palette");
+  ASSERT_EQ(::mkdir((world_ / "Archives").c_str(), 0700), 0);
+  write_host_file(world_ / "Archives" / "old.map", "old");
+  const std::pair<const char*, const char*> existing[] = {
+      {"ABCDEFGHIJ.HWV", "ABCDEFGH.HWV"},
+      {"abcdefghXY.hwvZ", "ABCDEFGH.HWV"},
+      {"ARCHIVESOLD\\OLD.MAPPED", "Archives/old.map"},
+      {"readme.", "readme"},
+      // Host names a search leaves out are not opened under them either.
+      {"longername.txt", ""},
+      {"ext.toolong", ""},
+      {"x.y.z", ""},
+      {"a long name.txt", ""},
+  };
+  for (const auto& [path, expected] : existing) {
+    EXPECT_EQ(relative(dos::existing_host_path(path)), expected) << path;
+  }
+  const std::pair<const char*, const char*> creatable[] = {
+      {"abcdefghi.tw", "abcdefgh.tw"},
+      {"ABCDEFGHIJ.HWV", "ABCDEFGH.HWV"},
+      {"archivesold\\New.Mapx", "Archives/New.Map"},
+      {"longername.txt", "longerna.txt"},
+  };
+  for (const auto& [path, expected] : creatable) {
+    EXPECT_EQ(relative(dos::creatable_host_path(path)), expected) << path;
+  }
+}
+
+TEST_F(DosFs, WhatIsWrittenUnderALongNameIsListedAndReadBack) {
+  std::FILE* file = dos::fopen("abcdefghi.tw", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("cut", file);
+  std::fclose(file);
+  EXPECT_EQ(read_host_file(world_ / "abcdefgh.tw"), "cut");
+  EXPECT_EQ(find_all("*.TW", 0), (listing{{"ABCDEFGH.TW", dos::FA_ARCH}}));
+  EXPECT_EQ(read_dos_file("ABCDEFGHIJK.TW"), "cut");
+
+  ASSERT_TRUE(replace("abcdefghij.hwvx", "replaced"));
+  EXPECT_EQ(read_host_file(world_ / "abcdefgh.hwv"), "replaced");
+  EXPECT_EQ(find_all("ABCDEFGH.*", 0),
+            (listing{{"ABCDEFGH.HWV", dos::FA_ARCH}, {"ABCDEFGH.TW", dos::FA_ARCH}}));
+}
+
+TEST_F(DosFs, RefusesNamesDosRefuses) {
+  write_host_file(world_ / "CTL\x01.TWV", "control");
+  ASSERT_EQ(::mkdir((world_ / "DIR\x01").c_str(), 0700), 0);
+  const std::set<std::string> before = host_names(world_);
+  const char* refused[] = {".TWV",        "maps\\.twv",      "...",         "x.y.z",
+                           "A\x01.TWV",   "\x1f",            "TAB\tX.TWV",  "DEL\x7f.TWV",
+                           "A B.TWV",     "CTL\x01.TWV",      "*.TWV",       "DIR\x01\\X.TWV"};
+  for (const char* path : refused) {
+    const std::string shown = testing::PrintToString(std::string(path));
+    EXPECT_EQ(dos::existing_host_path(path), "") << shown;
+    EXPECT_EQ(dos::creatable_host_path(path), "") << shown;
+    EXPECT_EQ(dos::fopen(path, "wb"), nullptr) << shown;
+    EXPECT_EQ(dos::fopen(path, "rb"), nullptr) << shown;
+    EXPECT_FALSE(replace(path, "written")) << shown;
+  }
+  EXPECT_EQ(host_names(world_), before);
+  EXPECT_TRUE(fs::is_empty(world_ / "DIR\x01"));
+  EXPECT_EQ(read_host_file(world_ / "CTL\x01.TWV"), "control");
+}
+
+TEST_F(DosFs, NeverWritesAReadOnlyFile) {
+  // A link to it is the same file, whoever runs the test: the mode counts
+  // even for root.
+  ASSERT_EQ(::symlink("RO.DAT", (world_ / "RO2.DAT").c_str()), 0);
+  const std::set<std::string> before = host_names(world_);
+  for (const char* path : {"RO.DAT", "ro.dat", "RO2.DAT"}) {
+    for (const char* mode : {"wb", "w", "ab", "r+b", "wb+"}) {
+      EXPECT_EQ(dos::fopen(path, mode), nullptr) << path << " " << mode;
+    }
+    EXPECT_FALSE(replace(path, "overwritten")) << path;
+  }
+  EXPECT_EQ(read_host_file(world_ / "RO.DAT"), "locked");
+  struct stat info;
+  ASSERT_EQ(::stat((world_ / "RO.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(host_names(world_), before);
+  EXPECT_EQ(read_dos_file("RO2.DAT"), "locked");
+}
+
+TEST_F(DosFs, ASaveClearsWhatIsPlantedUnderItsNewFileName) {
+  const fs::path planted = world_ / "FOREST.TWV~new";
+  const struct plant_case {
+    const char* what;
+    void (*plant)(const fs::path& at, const fs::path& outside);
+  } cases[] = {
+      {"a link to a file outside",
+       [](const fs::path& at, const fs::path& outside) {
+         ASSERT_EQ(::symlink((outside / "SECRET.TXT").c_str(), at.c_str()), 0);
+       }},
+      {"a link to a new name outside",
+       [](const fs::path& at, const fs::path& outside) {
+         ASSERT_EQ(::symlink((outside / "PLANTED").c_str(), at.c_str()), 0);
+       }},
+      {"a file a crash left", [](const fs::path& at, const fs::path&) { write_host_file(at, "half"); }},
+  };
+  for (const plant_case& c : cases) {
+    const auto outside = host_tree(base_, world_);
+    c.plant(planted, base_);
+    ASSERT_TRUE(replace("FOREST.TWV", c.what)) << c.what;
+    EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), c.what);
+    EXPECT_FALSE(host_link(world_ / "FOREST.TWV")) << c.what;
+    EXPECT_FALSE(host_entry_exists(planted)) << c.what;
+    EXPECT_EQ(host_tree(base_, world_), outside) << c.what;
+  }
+}
+
+TEST_F(DosFs, NothingOutsideTheWorldIsReachedThroughLinks) {
+  ASSERT_EQ(::mkdir((base_ / "outside").c_str(), 0700), 0);
+  write_host_file(base_ / "outside" / "SECRET.TXT", "outside folder");
+  ASSERT_EQ(::symlink((base_ / "outside").c_str(), (world_ / "LINK").c_str()), 0);
+  ASSERT_EQ(::symlink("../SECRET.TXT", (world_ / "OUT.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink("../..", (world_ / "Maps" / "UP").c_str()), 0);
+  ASSERT_EQ(::symlink("../outside/NEW.MWV", (world_ / "NEW.MWV").c_str()), 0);
+  const auto outside = host_tree(base_, world_);
+
+  const char* unreachable[] = {"LINK",           "LINK\\SECRET.TXT", "link\\new.mwv", "OUT.TXT",
+                               "MAPS\\UP\\SECRET.TXT", "maps\\up\\world\\forest.twv",
+                               "LINK\\..\\FOREST.TWV", "NEW.MWV"};
+  for (const char* path : unreachable) {
+    EXPECT_EQ(dos::existing_host_path(path), "") << path;
+    EXPECT_EQ(dos::creatable_host_path(path), "") << path;
+    EXPECT_EQ(dos::fopen(path, "rb"), nullptr) << path;
+    EXPECT_EQ(dos::fopen(path, "r+b"), nullptr) << path;
+    EXPECT_EQ(dos::fopen(path, "wb"), nullptr) << path;
+    EXPECT_EQ(dos::fopen(path, "ab"), nullptr) << path;
+    EXPECT_FALSE(replace(path, "leaked")) << path;
+    EXPECT_EQ(dos::chdir(path), -1) << path;
+    EXPECT_EQ(dos::rename("TILES.TIL", path), -1) << path;
+    EXPECT_EQ(dos::rename(path, "MOVED.TXT"), -1) << path;
+    EXPECT_EQ(dos::remove(path), -1) << path;
+  }
+  for (const char* mask : {"LINK\\*.*", "MAPS\\UP\\*.*", "OUT.TXT", "LINK", "NEW.MWV"}) {
+    EXPECT_EQ(find_all(mask, dos::FA_DIREC), listing{}) << mask;
+  }
+  EXPECT_EQ(find_all("*.*", dos::FA_DIREC),
+            (listing{{"DUP.PAL", dos::FA_ARCH}, {"FOREST.TWV", dos::FA_ARCH},
+                     {"LINK.TWV", dos::FA_ARCH}, {"MAPS", dos::FA_DIREC}, {"README", dos::FA_ARCH},
+                     {"RO.DAT", dos::FA_ARCH | dos::FA_RDONLY}, {"TILES.TIL", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("MAPS\\*.*", dos::FA_DIREC),
+            (listing{{".", dos::FA_DIREC}, {"..", dos::FA_DIREC}, {"DEEP", dos::FA_DIREC},
+                     {"LEVEL1.MAP", dos::FA_ARCH}}));
+  EXPECT_EQ(host_tree(base_, world_), outside);
+  EXPECT_TRUE(host_link(world_ / "LINK"));
+  EXPECT_TRUE(host_link(world_ / "OUT.TXT"));
+}
+
+TEST_F(DosFs, TheCurrentDirectoryTurnedIntoALinkLeadsNowhere) {
+  ASSERT_EQ(::mkdir((base_ / "outside").c_str(), 0700), 0);
+  write_host_file(base_ / "outside" / "SECRET.TXT", "outside folder");
+  ASSERT_EQ(dos::chdir("MAPS"), 0);
+  fs::rename(world_ / "Maps", world_ / "Kept");
+  ASSERT_EQ(::symlink((base_ / "outside").c_str(), (world_ / "Maps").c_str()), 0);
+  EXPECT_EQ(dos::existing_host_path("SECRET.TXT"), "");
+  EXPECT_EQ(dos::fopen("SECRET.TXT", "wb"), nullptr);
+  EXPECT_EQ(find_all("*.*", dos::FA_DIREC), listing{});
+  EXPECT_EQ(read_host_file(base_ / "outside" / "SECRET.TXT"), "outside folder");
+  EXPECT_EQ(host_names(base_ / "outside"), std::set<std::string>{"SECRET.TXT"});
+  EXPECT_EQ(read_dos_file("\\FOREST.TWV"), "forest");
+}
+
+TEST_F(DosFs, LinksInsideTheWorldStayUsable) {
+  ASSERT_EQ(::symlink("Maps", (world_ / "ALIAS").c_str()), 0);
+  ASSERT_EQ(::symlink("../FOREST.TWV", (world_ / "Maps" / "UP.TWV").c_str()), 0);
+  ASSERT_EQ(::symlink((world_ / "Tiles.Til").c_str(), (world_ / "ABS.TIL").c_str()), 0);
+  EXPECT_EQ(read_dos_file("ALIAS\\LEVEL1.MAP"), "level one");
+  EXPECT_EQ(read_dos_file("maps\\up.twv"), "forest");
+  EXPECT_EQ(read_dos_file("ABS.TIL"), "tiles");
+  EXPECT_EQ(find_all("A*.*", dos::FA_DIREC),
+            (listing{{"ABS.TIL", dos::FA_ARCH}, {"ALIAS", dos::FA_DIREC}}));
+
+  ASSERT_EQ(dos::chdir("ALIAS"), 0);
+  EXPECT_EQ(find_all("*.*", 0), (listing{{"LEVEL1.MAP", dos::FA_ARCH}, {"UP.TWV", dos::FA_ARCH}}));
+  std::FILE* file = dos::fopen("NEW.MAP", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_TRUE(host_entry_exists(world_ / "Maps" / "NEW.MAP"));
+
+  // A save through a link replaces the file it names and keeps the link.
+  ASSERT_TRUE(replace("UP.TWV", "saved through a link"));
+  EXPECT_TRUE(host_link(world_ / "Maps" / "UP.TWV"));
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "saved through a link");
+  EXPECT_FALSE(host_entry_exists(world_ / "FOREST.TWV~new"));
+}
+
+TEST_F(DosFs, TheWorldMayItselfBeReachedThroughALink) {
+  const fs::path door = base_ / "door";
+  ASSERT_EQ(::symlink(world_.c_str(), door.c_str()), 0);
+  dos::mount(door.string());
+  EXPECT_EQ(read_dos_file("FOREST.TWV"), "forest");
+  EXPECT_EQ(read_dos_file("LINK.TWV"), "forest");
+  EXPECT_EQ(find_all("*.TWV", 0),
+            (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
+  EXPECT_EQ(dos::chdir("MAPS"), 0);
+  EXPECT_EQ(read_dos_file("LEVEL1.MAP"), "level one");
+  ASSERT_TRUE(replace("\\FOREST.TWV", "through the door"));
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "through the door");
+  EXPECT_EQ(read_dos_file("..\\..\\SECRET.TXT"), "<no file>");
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/fileio.h"
+#include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -289,6 +292,25 @@ class test_document : public io_file {
   int creates = 0, saves = 0, loads = 0;
 };
 
+// A document that saves as the program's own do: beside the old file
+// through a replacement, with an error box when there is no file to write.
+class replacing_document : public test_document {
+ public:
+  int save(const char* path) override {
+    ++saves;
+    dos::replacement file(path);
+    if (!file.file()) {
+      errmsg("Error opening file");
+      return FILE_OPEN_ERROR;
+    }
+    std::fputs(contents.c_str(), file.file());
+    return file.commit() ? 0 : FILE_WRITE_ERROR;
+  }
+};
+
+// Where errmsg's OK button is.
+constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 70 + 40 + 10;
+
 class document_test : public browser_test {
  protected:
   void SetUp() override {
@@ -300,6 +322,27 @@ class document_test : public browser_test {
   std::string text_of(const std::string& name) {
     const auto bytes = read_bytes(world / name);
     return std::string(bytes.begin(), bytes.end());
+  }
+  // The host names in the world folder, hidden ones too.
+  std::vector<std::string> host_names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(world.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // What a search of the world's root lists for mask.
+  static std::vector<std::string> listed(const char* mask) {
+    std::vector<std::string> names;
+    dos::ffblk found;
+    for (int more = dos::findfirst(mask, &found, 0); more == 0; more = dos::findnext(&found))
+      names.emplace_back(found.ff_name);
+    return names;
+  }
+  // Notes whether the error box showed message, then closes it. A dialog
+  // before it is let finish first.
+  void answer_error_box(const char* message, bool& shown) {
+    settled().call([this, message, &shown] { shown = shows(message); }).click(ERROR_OK_X, ERROR_OK_Y);
   }
 };
 
@@ -408,6 +451,72 @@ TEST_F(document_test, files_are_found_in_the_directory_the_path_names) {
     doc.point_at(c.path);
     EXPECT_EQ(doc.fileexists(), c.exists) << c.path;
   }
+}
+
+TEST_F(document_test, a_save_without_a_name_is_refused_and_writes_nothing) {
+  const std::vector<std::string> before = host_names();
+  replacing_document replaced;
+  bool boxed = false;
+  machine.click(OK_X, OK_Y);  // the name field left empty
+  answer_error_box("Error opening file", boxed);
+  EXPECT_EQ(replaced.quicksave(), -1);
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(replaced.saves, 1);
+
+  test_document in_place;
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(in_place.quicksave(), -1);
+  EXPECT_EQ(in_place.saves, 1);
+  EXPECT_EQ(host_names(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and_loaded) {
+  replacing_document replaced;
+  replaced.contents = "beside";
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("abcdefghi").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(replaced.quicksave(), 0);
+  test_document in_place;
+  in_place.contents = "in place";
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("klmnopqrst").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(in_place.quicksave(), 0);
+
+  EXPECT_EQ(text_of("ABCDEFGH.TST"), "beside");
+  EXPECT_EQ(text_of("KLMNOPQR.TST"), "in place");
+  EXPECT_EQ(listed("*.TST"), (std::vector<std::string>{"ABCDEFGH.TST", "BAD.TST", "KLMNOPQR.TST",
+                                                       "NEW.TST", "OLD.TST"}));
+  EXPECT_EQ(replaced.fileexists(), TRUE);
+  EXPECT_EQ(in_place.fileexists(), TRUE);
+
+  test_document reader;
+  EXPECT_EQ(reader.quickload("ABCDEFGHIJ.TST"), 0);
+  EXPECT_EQ(reader.contents, "beside");
+  EXPECT_EQ(reader.creates, 0) << "no question whether to create it";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(document_test, a_save_onto_a_read_only_file_fails_and_leaves_it) {
+  ASSERT_EQ(::chmod((world / "OLD.TST").c_str(), 0444), 0);
+  const std::vector<std::string> before = host_names();
+  replacing_document replaced;
+  replaced.setdefault_filename("OLD.TST");
+  replaced.contents = "replaced";
+  bool boxed = false;
+  answer_error_box("Error opening file", boxed);
+  EXPECT_EQ(replaced.quicksave(), -1);
+  EXPECT_TRUE(boxed);
+
+  test_document in_place;
+  in_place.setdefault_filename("OLD.TST");
+  in_place.contents = "in place";
+  EXPECT_EQ(in_place.quicksave(), -1);
+
+  EXPECT_EQ(text_of("OLD.TST"), "old");
+  struct stat info;
+  ASSERT_EQ(::stat((world / "OLD.TST").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(host_names(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 }  // namespace

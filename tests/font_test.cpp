@@ -106,7 +106,7 @@ TEST_F(font_test, loading_refuses_bad_files_and_keeps_the_font) {
   } cases[] = {
       {"cut inside a record", {good.begin(), good.end() - 2}, FILE_READ_ERROR},
       {"cut inside the header", {good.begin(), good.begin() + 12}, FILE_READ_ERROR},
-      {"glyph size disagrees with its width", changed(21, 4), INVALID_FORMAT_ERROR},
+      {"glyph smaller than width x height", changed(21, 2), INVALID_FORMAT_ERROR},
       {"negative glyph width", changed(20, 0xFF), INVALID_FORMAT_ERROR},
       {"negative record count", changed(7, 0x80), INVALID_FORMAT_ERROR},
   };
@@ -124,6 +124,38 @@ TEST_F(font_test, loading_refuses_bad_files_and_keeps_the_font) {
   odd[3] = 7;
   write_bytes(world / "ODD.FFF", odd);
   EXPECT_EQ(target.load("ODD.FFF"), NO_ERROR);
+}
+
+TEST_F(font_test, a_record_stored_larger_than_its_glyph_loads_with_the_rest_passed_over) {
+  ASSERT_EQ(f.save("GOOD.FFF"), NO_ERROR);
+  const auto good = read_bytes(world / "GOOD.FFF");
+  // Where record k starts: after the header and the records before it,
+  // each a width byte, a size word and (code % 4 + 1) x 3 glyph bytes.
+  auto record_at = [](int k) {
+    std::size_t at = 20;
+    for (int j = 0; j < k; ++j) at += 3 + ((j + 32) % 4 + 1) * 3;
+    return at;
+  };
+  struct grown_case {
+    const char* what;
+    int record;
+    int extra;
+  } cases[] = {{"the space, by 4", 0, 4}, {"'A', by 1000", 'A' - 32, 1000}, {"the last, by 2", 95, 2}};
+  for (const grown_case& c : cases) {
+    auto bytes = good;
+    const std::size_t at = record_at(c.record);
+    const int glyph = bytes[at + 1] | (bytes[at + 2] << 8);
+    const int stored = glyph + c.extra;
+    bytes[at + 1] = static_cast<unsigned char>(stored & 0xFF);
+    bytes[at + 2] = static_cast<unsigned char>(stored >> 8);
+    // The extra bytes are ink: any taken into a glyph would be saved back.
+    bytes.insert(bytes.begin() + static_cast<long>(at + 3 + glyph), c.extra, 1);
+    write_bytes(world / "BIG.FFF", bytes);
+    font loaded;
+    ASSERT_EQ(loaded.load("BIG.FFF"), NO_ERROR) << c.what;
+    ASSERT_EQ(loaded.save("BACK.FFF"), NO_ERROR) << c.what;
+    EXPECT_EQ(read_bytes(world / "BACK.FFF"), good) << c.what << ": every glyph as it was";
+  }
 }
 
 }  // namespace

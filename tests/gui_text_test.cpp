@@ -373,6 +373,35 @@ TEST_F(gui_text_test, line_editor_underlines_the_character_under_the_cursor_and_
   EXPECT_EQ(at_end, run(23 + 12, 3));
 }
 
+TEST_F(gui_text_test, line_editor_cursor_skips_codes_the_font_lacks_as_the_drawing_does) {
+  // Tab and code 1 have no glyph in the small font: a, tab, b, 1, c is
+  // drawn as "abc" (a 2 wide, b 3, c 4, spacing 1) and the cursor goes
+  // under the same columns; on a lacking code it is a space (1) wide.
+  char buffer[20] = "a\tb\x01" "c";
+  stringbox box;
+  box.setfont(&small);
+  box.setboxx(20);
+  box.setboxy(30);
+  box.setboxwidth(100);
+  box.setmaxlength(sizeof buffer);
+  box.setstring(buffer);
+  box.show();
+  auto text = machine.find_text(font_glyphs(small), "abc");
+  ASSERT_TRUE(text.has_value());
+  ASSERT_EQ(text->x, 23);
+  struct cursor_case {
+    int strpos;
+    std::vector<int> columns;
+  } cases[] = {{0, run(23, 2)}, {1, run(26, 1)}, {2, run(26, 3)},
+               {3, run(30, 1)}, {4, run(30, 4)}, {5, run(35, 1)}};
+  for (const cursor_case& c : cases) {
+    box.setstrpos(c.strpos);
+    box.drawcursor(4);
+    EXPECT_EQ(columns_with(36, 4, 0, 320), c.columns) << "at " << c.strpos;
+    box.drawcursor(16);
+  }
+}
+
 // Text entries.
 
 class gui_text_entry_test : public gui_text_test {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "files/fileio.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "screen/mouse.h"
@@ -14,6 +16,14 @@ namespace {
 
 using testing_support::font_glyphs;
 using testing_support::machine_test;
+
+// A document with nothing in it, for its save and create questions.
+class blank_document : public io_file {
+ public:
+  int create() override { return 0; }
+  int save(const char*) override { return 0; }
+  int load(const char*) override { return 0; }
+};
 
 // The columns of a box's frame (colour 15) on one row of the screen.
 struct frame_columns {
@@ -123,6 +133,108 @@ TEST_F(dialog_test, putmessage_widens_for_long_messages_and_closes_only_with_ok)
   EXPECT_GT(basefont.getwidth(cases[1].message), 110);
 }
 
+TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_ink_behind) {
+  const std::string longest(GUIBOX_MAX_TITLE_LENGTH - 1, 'W');  // wider than the screen
+  const char* goodbye = "Orvik's Message (according to Dunmar)";
+  struct title_case {
+    const char* title;
+    int width;
+  } cases[] = {{goodbye, basefont.getwidth(goodbye) + 40}, {longest.c_str(), 320}};
+  ASSERT_GT(basefont.getwidth(goodbye) + 40, 150);
+  ASSERT_GT(basefont.getwidth(longest.c_str()), 320);
+  for (const title_case& c : cases) {
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
+    before.assign(machine.screen(), machine.screen() + 64000);
+    const int left = 160 - c.width / 2;
+    frame_columns seen;
+    int changed_outside = -1;
+    int frame_on_title_rows = 0;
+    bool whole_title = false;
+    machine.call([&] {
+      seen = frame_on_row(70 + 69);
+      whole_title = shows(c.title);
+      for (int y = 70; y < 70 + BOXTITLEHEIGHT; ++y)
+        frame_on_title_rows += (machine.pixel(left, y) == 15) + (machine.pixel(left + c.width - 1, y) == 15);
+      changed_outside = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+          const bool inside = x >= left && x < left + c.width && y >= 70 && y < 140;
+          if (!inside && machine.pixel(x, y) != before[y * 320 + x]) ++changed_outside;
+        }
+    });
+    machine.click(160, 70 + 40 + 10);
+    putmessage(c.title, "We have a problem");
+    EXPECT_EQ(seen.left, left) << c.title;
+    EXPECT_EQ(seen.right, left + c.width - 1) << c.title;
+    EXPECT_EQ(changed_outside, 0) << c.title;
+    EXPECT_EQ(frame_on_title_rows, 2 * BOXTITLEHEIGHT) << c.title << ": the title stays inside the frame";
+    EXPECT_EQ(whole_title, c.title == goodbye) << "only a title too wide for the screen is cut";
+    EXPECT_TRUE(screen_restored()) << c.title;
+  }
+}
+
+TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) {
+  struct rect {
+    int x, y, width, height;
+  };
+  struct layout_case {
+    const char* name;
+    std::function<void()> run;
+    rect box;
+    std::vector<rect> buttons;
+    const char* line;  // a line of the box's text, and its top row
+    int line_y;
+  };
+  char buffer[20] = "";
+  blank_document doc;
+  doc.setdefault_filename("FOREST.TWV");
+  const layout_case cases[] = {
+      {"message", [] { putmessage("Notice", "Saved."); }, {85, 70, 150, 70},
+       {{145, 110, 30, 20}}, "Saved.", 90},
+      {"confirm", [] { confirm("Quit"); }, {110, 65, 100, 70},
+       {{125, 105, 25, 20}, {170, 105, 25, 20}}, "Are you sure?", 90},
+      {"about", [] { about(); }, {65, 35, 190, 130}, {{145, 135, 30, 20}}, "Version 0.82 Beta", 95},
+      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, {85, 70, 150, 80},
+       {{145, 115, 30, 20}}, "Name:", 93},
+      {"save question", [&] { doc.getsavechoice(); }, {35, 65, 250, 70},
+       {{45, 105, 50, 20}, {105, 105, 50, 20}, {165, 105, 50, 20}, {225, 105, 50, 20}},
+       "Save FOREST.TWV?", 85},
+      {"create question", [&] { doc.promptcreate(); }, {50, 65, 220, 70},
+       {{120, 105, 30, 20}, {170, 105, 30, 20}}, "FOREST.TWV doesn't exist.  Create it?", 85},
+  };
+  // A rectangle's border in colour c with colour around in the pixels
+  // just outside it, on its corners' rows and columns.
+  auto outlined = [&](const rect& r, int c, int around) {
+    const int right = r.x + r.width - 1;
+    const int bottom = r.y + r.height - 1;
+    return machine.pixel(r.x, r.y) == c && machine.pixel(right, bottom) == c &&
+           machine.pixel(right, r.y) == c && machine.pixel(r.x, bottom) == c &&
+           machine.pixel(r.x - 1, r.y) == around && machine.pixel(r.x, r.y - 1) == around &&
+           machine.pixel(right + 1, bottom) == around && machine.pixel(right, bottom + 1) == around;
+  };
+  for (const layout_case& c : cases) {
+    bool box_in_place = false;
+    int buttons_in_place = 0;
+    int line_y = -1;
+    machine.call([&] {
+      box_in_place = outlined(c.box, 15, 2);
+      for (const rect& b : c.buttons) buttons_in_place += outlined(b, 16, 23);
+      const auto line = machine.find_text(glyphs, c.line);
+      line_y = line ? line->y : -1;
+    });
+    // Each closes on a click on its first button.
+    const rect& first = c.buttons.front();
+    machine.click(first.x + first.width / 2, first.y + first.height / 2);
+    c.run();
+    EXPECT_TRUE(box_in_place) << c.name;
+    EXPECT_EQ(buttons_in_place, static_cast<int>(c.buttons.size())) << c.name;
+    EXPECT_EQ(line_y, c.line_y) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+    EXPECT_TRUE(screen_restored()) << c.name;
+  }
+}
+
 TEST_F(dialog_test, errmsg_is_a_message_titled_error) {
   bool titled = false;
   machine.call([&] { titled = shows("Error") && shows("Couldn't open file"); });
@@ -169,6 +281,85 @@ TEST_F(dialog_test, about_shows_its_two_lines_and_closes_on_any_key_or_ok) {
   about();
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_TRUE(screen_restored());
+}
+
+// A person clicks what they see: point_at puts the pointer where the test
+// found something on the screen, for the press and release that follow.
+class pointing_machine : public pc::scripted_machine {
+ public:
+  void point_at(int x, int y) { set_pointer(2 * x, y); }
+};
+
+// The standard boxes in a font 50 rows high, far taller than the system
+// font their layouts were made for.
+class tall_font_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    person.set_name(std::string(info->test_suite_name()) + "." + info->name());
+    pc::use_machine(&person);
+    testing_support::make_block_font(basefont, 50, 5, 5);
+    initvga();
+    drawbox(0, 0, 320, 200, 2, 2);
+    before.assign(person.screen(), person.screen() + 64000);
+    showmouse();
+  }
+  // Scripts a click in the middle of a button's label, wherever the box
+  // shows it.
+  void click_label(const char* label, bool& found) {
+    person.call([this, label, &found] {
+      const auto at = person.find_text(glyphs, label);
+      found = at.has_value();
+      if (found)
+        person.point_at(at->x + basefont.getwidth(label) / 2, at->y + basefont.getheight() / 2);
+    });
+    person.press().release();
+  }
+  bool screen_restored() const {
+    return std::memcmp(before.data(), person.screen(), before.size()) == 0;
+  }
+
+  pointing_machine person;
+  std::vector<unsigned char> before;
+  font_glyphs glyphs{basefont};
+};
+
+TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
+  // The block font draws codes alike that are alike modulo 4, so the
+  // texts are such that nothing above a button reads as its label.
+  char buffer[20] = "";
+  blank_document doc;
+  doc.setdefault_filename("A.TWV");
+  struct box_case {
+    const char* name;
+    const char* label;
+    std::function<int()> run;
+    int answer;
+  } cases[] = {
+      {"error", "OK", [] { return errmsg("Bad file"), 0; }, 0},
+      {"message", "OK", [] { return putmessage("Ba Bye", "Ba Bye"), 0; }, 0},
+      {"confirm yes", "Yes", [] { return confirm("Exit to DOS"); }, 1},
+      {"confirm no", "No", [] { return confirm("Exit to DOS"); }, 0},
+      {"about", "OK", [] { return about(), 0; }, 0},
+      {"input", "OK", [&] { return getstring("Name", "Name:", buffer, sizeof buffer), 0; }, 0},
+      {"save question", "Cancel", [&] { return doc.getsavechoice(); }, CANCEL},
+      {"save question", "Save As", [&] { return doc.getsavechoice(); }, SAVE_AS},
+      {"create question", "Yes", [&] { return doc.promptcreate(); }, YES},
+  };
+  for (const box_case& c : cases) {
+    bool found = false;
+    click_label(c.label, found);
+    try {
+      EXPECT_EQ(c.run(), c.answer) << c.name;
+    } catch (const pc::script_ended& e) {
+      ADD_FAILURE() << c.name << ": the click on " << c.label << " did not answer: " << e.what();
+      return;
+    }
+    EXPECT_TRUE(found) << c.name << ": " << c.label << " is on the screen";
+    EXPECT_EQ(person.steps_left(), 0u) << c.name;
+    EXPECT_TRUE(screen_restored()) << c.name;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ using testing_support::font_glyphs;
 using testing_support::machine_test;
 using cmd = mapweave_command;
 
+// The panel's tile set number box on the screen.
+constexpr int NUMBER_X = 240 + 23, NUMBER_Y = 113;
+
 // A map of its own in memory: w x h cells, two tile sets of 200 and 10
 // blocks whose pictures are one colour each (block b of set t in colour
 // 64 + t * 40 + b % 40), cells cleared.
@@ -258,6 +261,10 @@ TEST_F(map_editor_test, the_block_buffer_and_current_tile_set_follow_a_smaller_t
   map.header.num_of_tileweaves = 1;  // as after deleting the second tile set
   key(' ');
   EXPECT_EQ(editor.getcurrent_tileweave(), 0);
+  const font_glyphs glyphs(basefont);
+  EXPECT_TRUE(machine.find_text(glyphs, "1", NUMBER_X, NUMBER_Y, NUMBER_X + 30, NUMBER_Y + 15))
+      << "the panel shows the tile set now current";
+  EXPECT_FALSE(machine.find_text(glyphs, "2", NUMBER_X, NUMBER_Y, NUMBER_X + 30, NUMBER_Y + 15));
   EXPECT_EQ(editor.gettileweavebuffer()[0], 0) << "the buffer names only tile sets the map has";
   EXPECT_EQ(cell_at(0, 0).second, 0);
 }
@@ -268,13 +275,10 @@ namespace {
 
 TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_question) {
   testing_support::world_folder world;
-  filepath entry;
-  entry.setpath("SET.TWV");
-  twvtable.setentry(0, entry);
-  twvtable.setnum_of_entries(1);
-  entry.setpath("COLOURS.HWV");
-  hwvtable.setentry(0, entry);
-  hwvtable.setnum_of_entries(1);
+  // The tile sets and the palette hold files of their own.
+  ASSERT_EQ(map.bitdata[0].quicksave("SET.TWV"), 0);
+  ASSERT_EQ(map.bitdata[1].quicksave("SET2.TWV"), 0);
+  ASSERT_EQ(map.paldata.quicksave("COLOURS.HWV"), 0);
   map.setdefault_filename("TEST.MWV");
   struct quit_case {
     const char* answers;
@@ -284,7 +288,7 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
       {"yc", cmd::nothing},      // Cancel at the map's save question
       {"ync", cmd::nothing},     // Cancel at the first tile set's
       {"ynnnc", cmd::nothing},   // Cancel at the palette's
-      {"ynnnn", cmd::quit},
+      {"ynnnn", cmd::quit},      // No to the map, both tile sets and the palette
   };
   for (const quit_case& c : cases) {
     machine.key(27);
@@ -293,8 +297,6 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
     EXPECT_EQ(machine.steps_left(), 0u) << c.answers << ": every question was asked";
   }
   EXPECT_FALSE(std::filesystem::exists(world / "TEST.MWV")) << "nothing was saved";
-  twvtable.setnum_of_entries(0);
-  hwvtable.setnum_of_entries(0);
 }
 
 }  // namespace

@@ -377,6 +377,14 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
   mapweave m;
   m.header.num_of_tileweaves = 3;
   for (int n = 0; n < 3; ++n) m.tileweave_serial_num[n] = static_cast<unsigned char>(n);
+  for (const char* name : {"ONE.TWV", "TWO.TWV", "THREE.TWV"}) {
+    bytes file = {'T', 'F', 'F', 1, 1};
+    file.resize(5 + 495, 0);
+    write_bytes(world / name, file);
+  }
+  ASSERT_EQ(m.load_tileweaves(), 0);
+  for (int n = 0; n < 3; ++n) m.bitdata[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
+  const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;
   machine.call([&] { first = asks("ONE.TWV"); }).key('y');
   machine.wait_polls(5).call([&] { second = asks("TWO.TWV"); }).key('c');
@@ -384,9 +392,10 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);
   EXPECT_EQ(m.getlastchoice(), CANCEL);
-  EXPECT_TRUE(std::filesystem::exists(world / "ONE.TWV")) << "Yes saved the first";
-  EXPECT_FALSE(std::filesystem::exists(world / "TWO.TWV"));
-  EXPECT_FALSE(std::filesystem::exists(world / "THREE.TWV"));
+  EXPECT_EQ(read_bytes(world / "ONE.TWV")[5 + 15], 10) << "Yes saved the first";
+  EXPECT_EQ(read_bytes(world / "TWO.TWV"), two);
+  EXPECT_EQ(read_bytes(world / "THREE.TWV"), two) << "the third was not asked about";
+  EXPECT_EQ(m.bitdata[1].getblocks()[0].bitmap[0], 11) << "a cancelled set keeps its edit";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

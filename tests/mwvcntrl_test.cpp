@@ -50,6 +50,7 @@ constexpr int TABLE_OK_X = 75 + 140, TABLE_OK_Y = 25 + 35;
 constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
 constexpr int DELETE_KEY_SCAN = 83;
 constexpr int FIRST_COLOR = 64, COLORS = 4;
+constexpr unsigned char EDITED = 77;
 
 bytes tileweavefile(int blocks) {
   bytes out = {'T', 'F', 'F', 1, static_cast<unsigned char>(blocks)};
@@ -140,6 +141,28 @@ class mwvcntrl_test : public machine_test {
     look([this, message, &seen] { seen += shows(message) ? 1 : 0; });
     click(ERROR_OK_X, ERROR_OK_Y);
   }
+  // The tile set files A, B and C (2, 3 and 4 blocks) and the palettes
+  // P1 and P2 on the disk.
+  void writeparts() {
+    const char* sets[] = {"A.TWV", "B.TWV", "C.TWV"};
+    for (int n = 0; n < 3; ++n) write_bytes(world / sets[n], tileweavefile(2 + n));
+    write_bytes(world / "P1.HWV", palettefile(colours(1)));
+    write_bytes(world / "P2.HWV", palettefile(colours(2)));
+  }
+  // A map whose tile sets and palette were loaded, with an unsaved edit in
+  // every tile set.
+  void loadparts(mapweave& m) {
+    writeparts();
+    ASSERT_EQ(m.load_hueweave(), 0);
+    ASSERT_EQ(m.load_tileweaves(), 0);
+    for (int n = 0; n < m.getnum_of_tileweaves(); ++n) m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
+  }
+  bool edited(const tileweave& t) const { return t.getnumofblocks() > 0 && t.getblocks()[0].bitmap[0] == EDITED; }
+  std::vector<bytes> files() const {
+    std::vector<bytes> all;
+    for (const char* name : {"A.TWV", "B.TWV", "C.TWV", "P1.HWV", "P2.HWV"}) all.push_back(read_bytes(world / name));
+    return all;
+  }
   bytes registers() const { return bytes(machine.registers() + 3 * FIRST_COLOR, machine.registers() + 3 * (FIRST_COLOR + COLORS)); }
 
   world_folder world;
@@ -149,6 +172,8 @@ class mwvcntrl_test : public machine_test {
 TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothing_else) {
   mapweave m;
   makemap(m, 1);
+  loadparts(m);
+  const std::vector<bytes> before = files();
   const unsigned char* cells = m.getblock_data();
   bool titled = false;
   look([&] { titled = shows("Mapweave Settings"); });
@@ -167,40 +192,47 @@ TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothi
   EXPECT_EQ(m.getheight(), 20);
   EXPECT_EQ(m.getblock_data(), cells) << "the cells were not reallocated";
   EXPECT_EQ(blocksof(m), pattern(400));
-  // No tile set or palette file exists: a load would have asked to create one.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 0) << "nothing saved";
+  EXPECT_TRUE(edited(m.bitdata[0])) << "the tile set was not read again";
+  EXPECT_EQ(files(), before) << "nothing saved";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
-TEST_F(mwvcntrl_test, ok_takes_sizes_from_16_to_255_and_refuses_others_with_the_dialog_open) {
-  struct size_case {
+// A neighbour outside 16 bits would be stored as another number.
+TEST_F(mwvcntrl_test, ok_refuses_sizes_outside_16_to_255_and_neighbours_outside_16_bits) {
+  struct entry_case {
     field box;
     const char* typed;
     int width, height;  // what the map has afterwards
-    bool accepted;
+    const char* refusal;  // null when Ok is taken
   };
-  const size_case cases[] = {
-      {WIDTH, "256", 20, 20, false}, {WIDTH, "15", 20, 20, false}, {HEIGHT, "256", 20, 20, false},
-      {HEIGHT, "0", 20, 20, false},  {WIDTH, "255", 255, 20, true}, {WIDTH, "16", 16, 20, true},
-      {HEIGHT, "16", 20, 16, true},
+  const entry_case cases[] = {
+      {WIDTH, "256", 20, 20, "Invalid Size"}, {WIDTH, "15", 20, 20, "Invalid Size"},
+      {HEIGHT, "256", 20, 20, "Invalid Size"}, {HEIGHT, "0", 20, 20, "Invalid Size"},
+      {WIDTH, "255", 255, 20, nullptr},        {WIDTH, "16", 16, 20, nullptr},
+      {HEIGHT, "16", 20, 16, nullptr},         {ABOVE, "70000", 20, 20, "Invalid neighbor number"},
+      {RIGHT, "-1", 20, 20, "Invalid neighbor number"}, {BELOW, "65536", 20, 20, "Invalid neighbor number"},
   };
-  for (const size_case& c : cases) {
+  writeparts();
+  for (const entry_case& c : cases) {
     mapweave m;
     makemap(m, 1);
+    m.header.rightborder = 4;
     enter(c.box, c.typed);
     click(OK_X, CLOSE_Y);
     int refused = 0;
-    if (!c.accepted) {
-      answer("Invalid Size", refused);
+    if (c.refusal) {
+      answer(c.refusal, refused);
       click(CANCEL_X, CLOSE_Y);
     }
-    EXPECT_EQ(edit_mapweave_config(&m), c.accepted ? OK : CANCEL) << c.typed;
-    EXPECT_EQ(refused, c.accepted ? 0 : 1) << c.typed;
+    EXPECT_EQ(edit_mapweave_config(&m), c.refusal ? CANCEL : OK) << c.typed;
+    EXPECT_EQ(refused, c.refusal ? 1 : 0) << c.typed;
     EXPECT_EQ(m.getwidth(), c.width) << c.typed;
     EXPECT_EQ(m.getheight(), c.height) << c.typed;
     EXPECT_EQ(m.getarraywidth(), c.width) << c.typed;
     EXPECT_EQ(m.getarrayheight(), c.height) << c.typed;
     EXPECT_EQ(m.getblock_data(0), 1) << c.typed;
+    EXPECT_EQ(m.header.topborder, 0) << c.typed;
+    EXPECT_EQ(m.header.rightborder, 4) << c.typed;
     EXPECT_EQ(machine.steps_left(), 0u) << c.typed;
   }
 }
@@ -229,10 +261,10 @@ TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
 // Two Dels after picking the last of A, B, C leave A only if the first
 // one moved the selection to B: left on the deleted item the second would
 // do nothing, moved to A it would delete A.
-TEST_F(mwvcntrl_test, deleting_the_last_tile_set_selects_the_new_last_then_ok_saves_old_and_loads_new) {
-  write_bytes(world / "A.TWV", tileweavefile(2));
+TEST_F(mwvcntrl_test, deleting_the_last_tile_sets_offers_them_and_keeps_the_one_that_stays) {
   mapweave m;
   makemap(m, 3);
+  loadparts(m);
   clicklist(2);
   click(SET_BUTTON_X, DEL_Y);
   click(SET_BUTTON_X, DEL_Y);
@@ -240,7 +272,7 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_set_selects_the_new_last_then_ok_sa
   look([&] { onlya = shows_in("A.TWV", LIST_X, LIST_Y, 85, 65) && !shows_in("B.TWV", LIST_X, LIST_Y, 85, 65); });
   click(OK_X, CLOSE_Y);
   std::vector<std::string> asked;
-  for (const char* name : {"A.TWV", "B.TWV", "C.TWV"}) {
+  for (const char* name : {"B.TWV", "C.TWV"}) {
     const std::string question = std::string("Save ") + name + "?";
     look([this, question, &asked] {
       if (shows(question)) asked.push_back(question);
@@ -249,22 +281,51 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_set_selects_the_new_last_then_ok_sa
   }
   EXPECT_EQ(edit_mapweave_config(&m), OK);
   EXPECT_TRUE(onlya);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Save A.TWV?", "Save B.TWV?", "Save C.TWV?"}))
-      << "each old tile set is offered for saving";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save B.TWV?", "Save C.TWV?"}))
+      << "only the tile sets the map no longer names are offered";
   EXPECT_EQ(m.getnum_of_tileweaves(), 1);
   EXPECT_EQ(m.tileweave_serial_num[0], 0);
-  EXPECT_EQ(m.bitdata[0].getnumofblocks(), 2) << "A.TWV was loaded";
+  EXPECT_TRUE(edited(m.bitdata[0])) << "A stays in memory, unsaved edit and all";
+  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 0) << "B was let go";
   EXPECT_EQ(blocksof(m), pattern(400)) << "cells keep their indices";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// Deleting the first of three moves the other two up a place: they keep
+// their contents and are neither offered nor read again.
+TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
+  mapweave m;
+  makemap(m, 3);
+  loadparts(m);
+  m.bitdata[2].getblocks()[1].bitmap[0] = EDITED + 1;
+  clicklist(0);
+  click(SET_BUTTON_X, DEL_Y);
+  click(OK_X, CLOSE_Y);
+  bool asked = false;
+  look([&] { asked = shows("Save A.TWV?"); });
+  machine.key('c');
+  EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << "Cancel at the question calls the dialog off";
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 3);
+  EXPECT_TRUE(edited(m.bitdata[0]) && m.bitdata[0].getnumofblocks() == 2) << "A is still there";
+
+  clicklist(0);
+  click(SET_BUTTON_X, DEL_Y);
+  click(OK_X, CLOSE_Y);
+  machine.wait_polls(5).key('n');
+  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(m.getnum_of_tileweaves(), 2);
+  EXPECT_EQ(m.bitdata[0].getnumofblocks(), 3);
+  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 4);
+  EXPECT_TRUE(edited(m.bitdata[0]) && edited(m.bitdata[1]));
+  EXPECT_EQ(m.bitdata[1].getblocks()[1].bitmap[0], EDITED + 1);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_the_new_loaded) {
-  write_bytes(world / "P1.HWV", palettefile(colours(1)));
-  write_bytes(world / "P2.HWV", palettefile(colours(2)));
   mapweave m;
   makemap(m, 1);
-  ASSERT_EQ(m.paldata.load("P1.HWV"), NO_ERROR);
-  m.paldata.setpal();
+  loadparts(m);
   click(PALETTE_EDIT_X, PALETTE_EDIT_Y);
   choose(1);
   bool named = false, asked = false;
@@ -305,11 +366,12 @@ TEST_F(mwvcntrl_test, cancel_after_add_keeps_the_maps_list_and_the_saved_table) 
 }
 
 TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_palette_is_chosen) {
+  writeparts();
   write_bytes(world / "P2.HWV", palettefile(colours(9)));
   mapweave m;
   makemap(m, 1);
   m.header.palette_serial_num = 5;
-  int messages = 0, dialogs = 0, saving = 0;
+  int messages = 0, dialogs = 0;
   const auto dialog = [&] { dialogs += shows("Mapweave Settings") ? 1 : 0; };
   answer("Invalid hueweave serial number", messages);
   look(dialog);
@@ -319,20 +381,45 @@ TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_p
   click(PALETTE_EDIT_X, PALETTE_EDIT_Y);
   choose(1);
   click(OK_X, CLOSE_Y);
-  // The old number names no palette, so there is none to save.
-  answer("Invalide Hueweave serial number", saving);
+  // The palette holds no file yet, so nothing is offered for saving: a
+  // question would wait for an answer the script does not give.
   EXPECT_EQ(m.load_hueweave(), 0);
   EXPECT_EQ(messages, 2);
   EXPECT_EQ(dialogs, 2);
-  EXPECT_EQ(saving, 1);
   EXPECT_EQ(m.header.palette_serial_num, 1);
   EXPECT_EQ(registers(), colours(9));
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// The settings dialog that puts the number right reads the sets itself;
+// the load that called it reads nothing twice and asks only once whether
+// to create a missing file.
+TEST_F(mwvcntrl_test, an_invalid_tile_set_number_is_put_right_and_each_set_read_once) {
+  write_bytes(world / "P1.HWV", palettefile(colours(1)));
+  mapweave m;
+  makemap(m, 1);
+  m.tileweave_serial_num[0] = 5;
+  int messages = 0, created = 0, failed = 0;
+  answer("Invalid tileweave serial number", messages);
+  clicklist(0);
+  click(SET_BUTTON_X, EDIT_Y);
+  choose(0);
+  click(OK_X, CLOSE_Y);
+  look([&] { created += shows("A.TWV doesn't exist.  Create it?") ? 1 : 0; });
+  machine.key('n');
+  answer("Error loading tileweave", failed);
+  EXPECT_EQ(m.load_tileweaves(), -1) << "the set could not be had";
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(m.tileweave_serial_num[0], 0);
+  EXPECT_EQ(machine.steps_left(), 0u) << "no second create question";
+}
+
 TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells_on_ok) {
   mapweave m;
   makemap(m, 2);
+  loadparts(m);
   m.header.topborder = 9;
   bool fresh = false;
   look([&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
@@ -345,10 +432,19 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   EXPECT_EQ(m.header.topborder, 9);
   EXPECT_EQ(blocksof(m), pattern(400));
 
+  EXPECT_TRUE(edited(m.bitdata[1])) << "nothing was read or let go";
+
   // A size typed into the dialog resizes arrays that still hold 20 x 20.
+  // The new map names A alone: B is offered and let go, A stays.
   enter(WIDTH, "100");
   click(OK_X, CLOSE_Y);
+  bool offered = false;
+  look([&] { offered = shows("Save B.TWV?"); });
+  machine.key('n');
   EXPECT_EQ(m.create(), OK);
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(edited(m.bitdata[0]));
+  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 0);
   EXPECT_EQ(m.getwidth(), 100);
   EXPECT_EQ(m.getheight(), 64);
   EXPECT_EQ(m.getarraywidth(), 100);

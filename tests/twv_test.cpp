@@ -28,6 +28,8 @@ class tileweave_storage_refusal {
   ~tileweave_storage_refusal() { tileweave::refusals = 0; }
   tileweave_storage_refusal(const tileweave_storage_refusal&) = delete;
   tileweave_storage_refusal& operator=(const tileweave_storage_refusal&) = delete;
+  // From a script step: the next allocation fails, whenever it comes.
+  static void arm() { tileweave::refusals = 1; }
 };
 
 namespace {
@@ -400,6 +402,26 @@ TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
   EXPECT_EQ(contents(set), samples(0, 40)) << "the previous blocks are gone";
   EXPECT_EQ(std::memcmp(set.getheader().sig, "TFF", 3), 0);
   EXPECT_EQ(set.getheader().version, 1);
+}
+
+TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_set) {
+  write_bytes(world / "OLD.TWV", twvfile("TFF", 1, 3, 3));
+  tileweave set;
+  ASSERT_EQ(set.load("OLD.TWV"), NO_ERROR);
+  const tileweaveblock* storage = set.getblocks();
+  machine.call([] { tileweave_storage_refusal::arm(); });
+  answercount("40");
+  bool said = false;
+  machine.wait_polls(5).call([&] {
+    said = machine.find_text(glyphs, "Unable to allocate memory for tileweave blocks").has_value();
+  });
+  machine.wait_polls(5).click(160, 120);
+  EXPECT_EQ(set.create(), MEMORY_ERROR);
+  EXPECT_TRUE(said);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(set.getnumofblocks(), 3);
+  EXPECT_EQ(set.getblocks(), storage);
+  tileweave_storage_refusal reset(0);
 }
 
 // A 24 x 20 (or other) 8-bit BMP, written field by field.

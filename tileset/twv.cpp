@@ -230,14 +230,31 @@ tileweave::tileweave() {
   setfile_type_string("Tileweave");
 }
 
-// Fresh storage holds zero blocks and the dialog's resize clears the
-// blocks it adds, so every block of the new set is zero.
+// The new set's zero blocks are taken before the count is asked for and
+// again for the count chosen; the set changes only once it has them all.
 int tileweave::create() {
   std::unique_ptr<tileweaveblock[]> fresh = newblocks(DEFAULTTWVBLOCKS);
   if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
+  const int count = askblockcount(DEFAULTTWVBLOCKS);
+  if (count == 0) return MEMORY_ERROR;
+  if (count != DEFAULTTWVBLOCKS) fresh = newblocks(count);
+  if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
   header = twvheader{};
+  header.numofblocks = static_cast<unsigned char>(count);
   block = std::move(fresh);
-  return runblockcountdialog(*this);
+  return NO_ERROR;
+}
+
+void tileweave::swapwith(tileweave& other) {
+  std::swap(header, other.header);
+  std::swap(block, other.block);
+  swapfilewith(other);
+}
+
+void tileweave::release() {
+  block.reset();
+  header.numofblocks = 0;
+  forgetfile();
 }
 
 tileweaveblock tileweave::getblock(int i) const { return hasblock(i) ? block[i] : tileweaveblock{}; }

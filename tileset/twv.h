@@ -64,6 +64,11 @@ class tileweave : public io_file {
   // clearing new ones; count and storage stay in agreement when it fails
   // (MEMORY_ERROR).
   int resizeblocks(int count);
+  // Gives the blocks back and forgets the file: the set holds nothing.
+  void release();
+  // Trades blocks and file with another set, so a set can change places
+  // in a map's list without being read again.
+  void swapwith(tileweave& other);
   int importbmp(int blocknum);
 
  private:

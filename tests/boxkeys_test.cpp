@@ -1,0 +1,155 @@
+// Keys at the standard boxes: the boxes that answer keys read every key
+// whole and take no scan code for a letter; the others leave no key
+// behind when they close, so nothing typed at them reaches the screen
+// behind.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "files/config.h"
+#include "files/fileio.h"
+#include "gui/guifunc.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::machine_test;
+
+// The scripted machine's key steps wait until the program reads them; a
+// person also types at a box that reads no keys, and those keys wait in
+// the buffer. typenow puts them there.
+class typing_machine : public pc::scripted_machine {
+ public:
+  void typenow(int code) { push_ascii(code); }
+  void typeextendednow(int scan) { push_extended(scan); }
+};
+
+// Scan codes whose values are letters the boxes answer to.
+constexpr int DELETE_SCAN = 83;     // 'S': save in the map editor
+constexpr int RIGHT_SCAN = 77;      // 'M': the overview
+constexpr int F7_SCAN = 65;         // 'A': Save As
+constexpr int F9_SCAN = 67;         // 'C': Cancel
+constexpr int ALT_F7_SCAN = 110;    // 'n': No
+constexpr int SHIFT_F6_SCAN = 89;   // 'Y': Yes
+constexpr int ALT_2_SCAN = 121;     // 'y'
+constexpr int KEYPAD_PLUS_SCAN = 78;  // 'N'
+
+class boxkeys_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    typist.set_name(std::string(info->test_suite_name()) + "." + info->name());
+    pc::use_machine(&typist);
+    testing_support::make_system_font(basefont);
+    initvga();
+    drawbox(0, 0, 320, 200, 2, 2);
+    showmouse();
+  }
+  bool keys_waiting() { return pc::kbhit() != 0; }
+
+  typing_machine typist;
+};
+
+// A document with nothing in it, for its save and create questions.
+class blank_document : public io_file {
+ public:
+  int create() override { return 0; }
+  int save(const char*) override { return 0; }
+  int load(const char*) override { return 0; }
+};
+
+TEST_F(boxkeys_test, about_closes_on_any_key_and_reads_all_of_it) {
+  struct key_case {
+    const char* name;
+    int code;  // 0: extended, scan follows
+    int scan;
+  } cases[] = {{"Delete", 0, DELETE_SCAN}, {"Right arrow", 0, RIGHT_SCAN}, {"F7", 0, F7_SCAN},
+               {"Enter", 13, 0}, {"a letter", 'q', 0}};
+  for (const key_case& c : cases) {
+    if (c.code == 0)
+      typist.extended_key(c.scan);
+    else
+      typist.key(c.code);
+    about();
+    EXPECT_FALSE(keys_waiting()) << c.name;
+    EXPECT_EQ(typist.steps_left(), 0u) << c.name;
+    if (keys_waiting()) dropkeys();
+  }
+}
+
+TEST_F(boxkeys_test, confirm_takes_no_extended_key_for_its_letters) {
+  struct key_case {
+    const char* name;
+    int scan;
+    int letter;
+    int answer;
+  } cases[] = {{"Alt+F7 is no 'n'", ALT_F7_SCAN, 'y', 1},
+               {"Shift+F6 is no 'Y'", SHIFT_F6_SCAN, 'n', 0},
+               {"Alt+2 is no 'y'", ALT_2_SCAN, 'N', 0},
+               {"keypad + is no 'N'", KEYPAD_PLUS_SCAN, 'Y', 1}};
+  for (const key_case& c : cases) {
+    typist.extended_key(c.scan).key(c.letter);
+    EXPECT_EQ(confirm("Exit to DOS"), c.answer) << c.name;
+    EXPECT_EQ(typist.steps_left(), 0u) << c.name << ": the letter answered";
+    EXPECT_FALSE(keys_waiting()) << c.name;
+  }
+}
+
+TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_letter) {
+  blank_document doc;
+  doc.setdefault_filename("FOREST.TWV");
+  struct question_case {
+    const char* name;
+    int scan;
+    int letter;
+    int answer;
+    bool create;
+  } cases[] = {{"F7 is no Save As", F7_SCAN, 'n', NO, false},
+               {"F9 is no Cancel", F9_SCAN, 'y', YES, false},
+               {"Alt+F7 is no No", ALT_F7_SCAN, 'a', SAVE_AS, false},
+               {"Shift+F6 is no Yes", SHIFT_F6_SCAN, 'c', CANCEL, false},
+               {"Shift+F6 creates nothing", SHIFT_F6_SCAN, 'n', NO, true},
+               {"Alt+F7 is no No to create", ALT_F7_SCAN, 'Y', YES, true}};
+  for (const question_case& c : cases) {
+    typist.extended_key(c.scan).key(c.letter);
+    EXPECT_EQ(c.create ? doc.promptcreate() : doc.getsavechoice(), c.answer) << c.name;
+    EXPECT_EQ(typist.steps_left(), 0u) << c.name << ": the letter answered";
+    EXPECT_FALSE(keys_waiting()) << c.name;
+  }
+}
+
+TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
+  char buffer[20] = "";
+  config settings;
+  struct box_case {
+    const char* name;
+    std::function<void()> run;
+    int ok_x;
+    int ok_y;
+  } cases[] = {
+      {"message", [] { putmessage("Notice", "Saved."); }, 160, 70 + 40 + 10},
+      {"error", [] { errmsg("Disk full"); }, 160, 70 + 40 + 10},
+      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15,
+       70 + 45 + 10},
+      {"editor configuration", [&] { settings.edit(); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
+  };
+  for (const box_case& c : cases) {
+    typist.call([&] {
+      typist.typenow('S');
+      typist.typeextendednow(RIGHT_SCAN);
+      typist.typenow(27);
+    });
+    typist.click(c.ok_x, c.ok_y);
+    c.run();
+    EXPECT_EQ(typist.steps_left(), 0u) << c.name << " closed with its OK button";
+    EXPECT_FALSE(keys_waiting()) << c.name;
+    if (keys_waiting()) dropkeys();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The map editor's file commands driven as a user drives them, with the
+// bytes of every file checked afterwards: New, Load, Save and Quit with
+// tile sets and palettes that hold unsaved edits, with questions answered
+// Cancel and with saves the disk refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+using bytes = std::vector<unsigned char>;
+using cmd = mapweave_command;
+
+constexpr int SETTINGS_OK_X = 15 + 115, SETTINGS_OK_Y = 5 + 175;
+constexpr int BROWSER_NAME_X = 200, BROWSER_NAME_Y = 60;
+constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
+constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
+constexpr int FIRST_COLOR = 64, COLORS = 4;
+constexpr unsigned char EDITED = 99;
+
+// A tile set of `blocks` blocks whose pixels are all `colour`.
+bytes tileweavefile(int blocks, unsigned char colour) {
+  bytes out = {'T', 'F', 'F', 1, static_cast<unsigned char>(blocks)};
+  for (int b = 0; b < blocks; ++b) {
+    out.resize(out.size() + 15, 0);
+    out.resize(out.size() + 480, colour);
+  }
+  return out;
+}
+
+bytes palettefile(int seed) {
+  bytes out = {'P', 'F', 'F', 1, FIRST_COLOR, 0, COLORS, 0};
+  for (int i = 0; i < 3 * COLORS; ++i) out.push_back(static_cast<unsigned char>((seed + 7 * i) % 64));
+  return out;
+}
+
+// A 16 x 16 map naming tile set `set` and palette `palette`.
+bytes mapfile(int set, int palette) {
+  bytes out = {'M', 'F', 'F', 1, static_cast<unsigned char>(palette), 0, 1, 16, 16};
+  out.resize(20, 0);
+  out.push_back(static_cast<unsigned char>(set));
+  out.resize(out.size() + 2 * 256, 0);
+  return out;
+}
+
+void filltable(serial_table& table, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* name : names) {
+    filepath p;
+    p.setpath(name);
+    table.setentry(i++, p);
+  }
+  table.setnum_of_entries(i);
+}
+
+// A world of two tile sets A and B, two palettes P0 and P1 and two maps:
+// MAP.MWV on B and P1 (open in the editor), OTHER.MWV on A and P0.
+class map_files_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    machine.set_settling_polls(4);
+    testing_support::make_system_font(basefont);
+    initvga();
+    filltable(twvtable, {"A.TWV", "B.TWV"});
+    filltable(hwvtable, {"P0.HWV", "P1.HWV"});
+    twvtable.setdefault_filename("TWV.TBL");
+    hwvtable.setdefault_filename("HWV.TBL");
+    write_bytes(world / "A.TWV", tileweavefile(1, 1));
+    write_bytes(world / "B.TWV", tileweavefile(10, 2));
+    write_bytes(world / "P0.HWV", palettefile(0));
+    write_bytes(world / "P1.HWV", palettefile(30));
+    write_bytes(world / "MAP.MWV", mapfile(1, 1));
+    write_bytes(world / "OTHER.MWV", mapfile(0, 0));
+    ASSERT_EQ(map.quickload("MAP.MWV"), 0);
+    ASSERT_EQ(map.load_hueweave(), 0);
+    ASSERT_EQ(map.load_tileweaves(), 0);
+    editor.setmwvdata(&map);
+    showmouse();
+    before = files();
+  }
+  // An unsaved edit in the tile set and one in the palette's registers.
+  void edit() {
+    map.bitdata[0].getblocks()[0].bitmap[0] = EDITED;
+    const unsigned char colour[3] = {EDITED % 64, 0, 0};
+    setpalette(FIRST_COLOR, 1, colour);
+  }
+  bool tileset_edited() const {
+    return map.bitdata[0].getnumofblocks() == 10 && map.bitdata[0].getblocks()[0].bitmap[0] == EDITED;
+  }
+  bool palette_edited() const { return machine.registers()[3 * FIRST_COLOR] == EDITED % 64; }
+  std::vector<bytes> files() const {
+    std::vector<bytes> all;
+    for (const char* name : {"A.TWV", "B.TWV", "P0.HWV", "P1.HWV", "MAP.MWV", "OTHER.MWV"})
+      all.push_back(read_bytes(world / name));
+    return all;
+  }
+  // Answers a question once it shows, noting that it did.
+  void answer(const std::string& question, char key, std::vector<std::string>& asked) {
+    machine.wait_polls(5).call([this, question, &asked] {
+      if (machine.find_text(glyphs, question)) asked.push_back(question);
+    });
+    machine.key(key);
+  }
+  void close_error(const std::string& message, std::vector<std::string>& seen) {
+    machine.wait_polls(5).call([this, message, &seen] {
+      if (machine.find_text(glyphs, message)) seen.push_back(message);
+    });
+    machine.wait_polls(5).click(ERROR_OK_X, ERROR_OK_Y);
+  }
+  void pick_in_browser(const std::string& name) {
+    machine.wait_polls(5).click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(13);
+    machine.wait_polls(5).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+  }
+  // The command key comes first in the script, the answers after it; go()
+  // then carries the command out.
+  void press(int key) { machine.key(key); }
+  cmd go() {
+    hidemouse();
+    const cmd done = editor.runcommand(editor.parse_keyboard());
+    showmouse();
+    return done;
+  }
+
+  world_folder world;
+  font_glyphs glyphs{basefont};
+  mapweave map;
+  mapweave_editor editor;
+  std::vector<bytes> before;
+};
+
+// New names tile set 0 and palette 0 again: the sets of the old map are
+// offered under their own names and A and P0 are read, so Yes to "Save
+// A.TWV?" and "Save P0.HWV?" writes A's blocks and P0's colours.
+TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents) {
+  edit();
+  std::vector<std::string> asked;
+  press('n');
+  answer("Save MAP.MWV?", 'n', asked);
+  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  EXPECT_EQ(go(), cmd::new_mapweave);
+  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV was read";
+  EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]) << "P0.HWV is up";
+
+  press('s');
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save A.TWV?", 'y', asked);
+  answer("Save P0.HWV?", 'y', asked);
+  EXPECT_EQ(go(), cmd::save_mapweave);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save MAP.MWV?",
+                                             "Save A.TWV?", "Save P0.HWV?"}));
+  EXPECT_EQ(files(), before) << "A and P0 were written with what they hold; B and P1 kept";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// Cancel at the questions about the old map's tile set calls New off:
+// the map, its tile set and its palette stay as they were in memory.
+TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {
+  edit();
+  std::vector<std::string> asked;
+  press('n');
+  answer("Save MAP.MWV?", 'n', asked);
+  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  answer("Save B.TWV?", 'c', asked);
+  go();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(map.tileweave_serial_num[0], 1);
+  EXPECT_EQ(map.header.palette_serial_num, 1);
+  EXPECT_TRUE(tileset_edited());
+  EXPECT_TRUE(palette_edited());
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// When no other map comes in, nothing is read again: the edits stay.
+TEST_F(map_files_test, a_load_called_off_at_the_maps_question_or_by_its_failed_save_keeps_every_edit) {
+  struct case_ {
+    const char* name;
+    char answer;
+    long limit;  // bytes a file may have while the load runs; 0 for no limit
+  } cases[] = {{"Cancel", 'c', 0}, {"a save the disk refuses", 'y', 100}};
+  for (const case_& c : cases) {
+    edit();
+    std::vector<std::string> asked, errors;
+    press('l');
+    pick_in_browser("OTHER.MWV");
+    answer("Save MAP.MWV?", c.answer, asked);
+    if (c.limit) close_error("Error writing to file", errors);
+    {
+      const std::unique_ptr<testing_support::file_size_limit> limit(
+          c.limit ? new testing_support::file_size_limit(c.limit) : nullptr);
+      go();
+    }
+    EXPECT_EQ(asked.size(), 1u) << c.name;
+    EXPECT_EQ(errors.size(), c.limit ? 1u : 0u) << c.name;
+    EXPECT_EQ(map.tileweave_serial_num[0], 1) << c.name;
+    EXPECT_TRUE(tileset_edited()) << c.name;
+    EXPECT_TRUE(palette_edited()) << c.name;
+    char path[MAX_PATH_LENGTH];
+    EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV") << c.name;
+    EXPECT_EQ(files(), before) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+  }
+}
+
+// Loading another map offers the tile set and palette it does not name;
+// Cancel there puts the old map back whole.
+TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_the_old_map_back) {
+  edit();
+  map.getblock_data()[5] = 7;
+  std::vector<std::string> asked;
+  press('l');
+  pick_in_browser("OTHER.MWV");
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'c', asked);
+  go();
+  EXPECT_EQ(asked.size(), 2u);
+  EXPECT_EQ(map.tileweave_serial_num[0], 1);
+  EXPECT_EQ(map.getblock_data(5), 7) << "the old map's cells are back";
+  char path[MAX_PATH_LENGTH];
+  EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV");
+  EXPECT_TRUE(tileset_edited());
+  EXPECT_TRUE(palette_edited());
+
+  // Answered, the load goes through and the new map's sets are read.
+  press('l');
+  pick_in_browser("OTHER.MWV");
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  go();
+  EXPECT_EQ(map.tileweave_serial_num[0], 0);
+  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// A save that fails counts as Cancel: the editor stays, with its edits,
+// and the files on the disk are as they were. The map (533 bytes) fits
+// under 1000 bytes, the tile set (4955) does not; under 100 neither does.
+TEST_F(map_files_test, quit_new_and_save_stop_at_a_save_that_fails) {
+  struct case_ {
+    int key;
+    long limit;
+    cmd done;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {27, 1000, cmd::nothing, {"Error writing to file", "Error saving tileweave"}},
+      {'s', 1000, cmd::save_mapweave, {"Error writing to file", "Error saving tileweave"}},
+      {'n', 100, cmd::new_mapweave, {"Error writing to file"}},
+  };
+  for (const case_& c : cases) {
+    edit();
+    std::vector<std::string> asked, errors;
+    press(c.key);
+    if (c.key == 27) machine.wait_polls(5).key('y');
+    answer("Save MAP.MWV?", 'y', asked);
+    if (c.limit > 500) answer("Save B.TWV?", 'y', asked);
+    for (const std::string& e : c.errors) close_error(e, errors);
+    cmd done;
+    {
+      const testing_support::file_size_limit limit(c.limit);
+      done = go();
+    }
+    EXPECT_EQ(done, c.done) << c.key;
+    EXPECT_EQ(errors, c.errors) << c.key;
+    EXPECT_EQ(map.tileweave_serial_num[0], 1) << c.key;
+    EXPECT_TRUE(tileset_edited()) << c.key;
+    EXPECT_TRUE(palette_edited()) << c.key;
+    EXPECT_EQ(files(), before) << c.key << ": the palette was not asked about, the tile set kept";
+    EXPECT_EQ(machine.steps_left(), 0u) << c.key;
+  }
+}
+
+// Save As whose browser is cancelled is a Cancel: the map keeps its name
+// and the questions end.
+TEST_F(map_files_test, save_as_cancelled_keeps_the_name_and_ends_the_questions) {
+  std::vector<std::string> asked;
+  press('s');
+  answer("Save MAP.MWV?", 'a', asked);
+  machine.wait_polls(5).click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+  go();
+  char path[MAX_PATH_LENGTH];
+  EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV");
+  EXPECT_EQ(map.getlastchoice(), CANCEL);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace
