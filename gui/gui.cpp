@@ -249,7 +249,7 @@ int keptonscreen(int y, int height) {
 }
 
 int textbuttonheight(const font& f, int wanted) {
-  const int needed = f.getheight() + 2 * (BUTTON_INDENTATION + 4);
+  const int needed = f.getheight() + 2 * (BUTTON_INDENTATION + 1);
   return needed > wanted ? needed : wanted;
 }
 

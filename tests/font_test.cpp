@@ -140,7 +140,8 @@ TEST_F(font_test, a_record_stored_larger_than_its_glyph_loads_with_the_rest_pass
     const char* what;
     int record;
     int extra;
-  } cases[] = {{"the space, by 4", 0, 4}, {"'A', by 1000", 'A' - 32, 1000}, {"the last, by 2", 95, 2}};
+  } cases[] = {
+      {"the space, by 4", 0, 4}, {"'A', by 1000", 'A' - 32, 1000}, {"the last, by 2", 95, 2}};
   for (const grown_case& c : cases) {
     auto bytes = good;
     const std::size_t at = record_at(c.record);

@@ -144,7 +144,8 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
   ASSERT_GT(basefont.getwidth(longest.c_str()), 320);
   for (const title_case& c : cases) {
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
+      for (int x = 0; x < 320; ++x)
+        setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
     before.assign(machine.screen(), machine.screen() + 64000);
     const int left = 160 - c.width / 2;
     frame_columns seen;
@@ -155,7 +156,8 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
       seen = frame_on_row(70 + 69);
       whole_title = shows(c.title);
       for (int y = 70; y < 70 + BOXTITLEHEIGHT; ++y)
-        frame_on_title_rows += (machine.pixel(left, y) == 15) + (machine.pixel(left + c.width - 1, y) == 15);
+        frame_on_title_rows +=
+            (machine.pixel(left, y) == 15) + (machine.pixel(left + c.width - 1, y) == 15);
       changed_outside = 0;
       for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -168,7 +170,8 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
     EXPECT_EQ(seen.left, left) << c.title;
     EXPECT_EQ(seen.right, left + c.width - 1) << c.title;
     EXPECT_EQ(changed_outside, 0) << c.title;
-    EXPECT_EQ(frame_on_title_rows, 2 * BOXTITLEHEIGHT) << c.title << ": the title stays inside the frame";
+    EXPECT_EQ(frame_on_title_rows, 2 * BOXTITLEHEIGHT)
+        << c.title << ": the title stays inside the frame";
     EXPECT_EQ(whole_title, c.title == goodbye) << "only a title too wide for the screen is cut";
     EXPECT_TRUE(screen_restored()) << c.title;
   }
@@ -337,12 +340,12 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
     std::function<int()> run;
     int answer;
   } cases[] = {
-      {"error", "OK", [] { return errmsg("Bad file"), 0; }, 0},
-      {"message", "OK", [] { return putmessage("Ba Bye", "Ba Bye"), 0; }, 0},
+      {"error", "OK", [] { errmsg("Bad file"); return 0; }, 0},
+      {"message", "OK", [] { putmessage("Ba Bye", "Ba Bye"); return 0; }, 0},
       {"confirm yes", "Yes", [] { return confirm("Exit to DOS"); }, 1},
       {"confirm no", "No", [] { return confirm("Exit to DOS"); }, 0},
-      {"about", "OK", [] { return about(), 0; }, 0},
-      {"input", "OK", [&] { return getstring("Name", "Name:", buffer, sizeof buffer), 0; }, 0},
+      {"about", "OK", [] { about(); return 0; }, 0},
+      {"input", "OK", [&] { getstring("Name", "Name:", buffer, sizeof buffer); return 0; }, 0},
       {"save question", "Cancel", [&] { return doc.getsavechoice(); }, CANCEL},
       {"save question", "Save As", [&] { return doc.getsavechoice(); }, SAVE_AS},
       {"create question", "Yes", [&] { return doc.promptcreate(); }, YES},
