@@ -710,6 +710,8 @@ int filebrowser::browse() {
   }
   hidemouse();
   browsebox.hide();
+  // Keys reach the browser only through its fields while one is edited.
+  dropkeys();
   if (wasshown) showmouse();
   return result;
 }

@@ -330,6 +330,7 @@ int serial_table_editor::edit() {
   }
   hidemouse();
   editbox.hide();
+  dropkeys();  // the editor reads no keys of its own
   if (wasshown) showmouse();
   return filenamelist.getselection();
 }

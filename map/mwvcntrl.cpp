@@ -294,6 +294,7 @@ void mapweave_control_box::activate() {
     }
     hidemouse();
     cbox.hide();
+    dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   }
   if (lastchoice == OK) {
     takefields();

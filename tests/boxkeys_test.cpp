@@ -9,11 +9,14 @@
 
 #include "files/config.h"
 #include "files/fileio.h"
+#include "files/serial.h"
 #include "gui/guifunc.h"
+#include "map/mwvcntrl.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/twv.h"
 
 namespace {
 
@@ -126,6 +129,10 @@ TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_le
 TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   char buffer[20] = "";
   config settings;
+  filebrowser browser;
+  serial_table table;
+  mapweave_control_box mapsettings;
+  tileweave set;
   struct box_case {
     const char* name;
     std::function<void()> run;
@@ -137,6 +144,10 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
       {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15,
        70 + 45 + 10},
       {"editor configuration", [&] { settings.edit(); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
+      {"file browser, cancelled", [&] { browser.browse(); }, 190, 175},
+      {"serial table editor", [&] { edit_serial_table(table); }, 75 + 140, 25 + 35},
+      {"map settings, cancelled", [&] { mapsettings.activate(); }, 15 + 175, 5 + 175},
+      {"block count", [&] { adjust_num_of_blocks(&set); }, 100 + 120 / 2, 65 + 40 + 10},
   };
   for (const box_case& c : cases) {
     typist.call([&] {

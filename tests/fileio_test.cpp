@@ -399,17 +399,17 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   test_document doc;
   doc.setdefault_filename("OLD.TST");
   // Cancel at the save question: nothing is loaded, the old name stays.
-  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).key('c');  // NEW.TST
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('c');  // NEW.TST
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.loads, 0);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
   // A failed load of the new file puts the old name back.
-  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).key('n');  // BAD.TST
+  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).wait_polls(5).key('n');  // BAD.TST
   EXPECT_EQ(doc.promptload(), -1);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
-  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).key('n');
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('n');
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.contents, "new");
   EXPECT_EQ(doc.path(), "C:\\NEW.TST");
@@ -435,7 +435,7 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_EQ(doc.loadfile(), FILE_NO_EXIST);
   EXPECT_EQ(doc.getlastchoice(), NO);
 
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(13).click(OK_X, OK_Y).key('n');
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(13).click(OK_X, OK_Y).wait_polls(5).key('n');
   test_document fresh;
   EXPECT_EQ(fresh.promptload(), FILE_NO_EXIST);
 }

@@ -4,6 +4,8 @@
 // Cancel and with saves the disk refuses.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,7 @@ using testing_support::write_bytes;
 using bytes = std::vector<unsigned char>;
 using cmd = mapweave_command;
 
-constexpr int SETTINGS_OK_X = 15 + 115, SETTINGS_OK_Y = 5 + 175;
+constexpr int SETTINGS_OK_X = 15 + 115, SETTINGS_CANCEL_X = 15 + 175, SETTINGS_OK_Y = 5 + 175;
 constexpr int BROWSER_NAME_X = 200, BROWSER_NAME_Y = 60;
 constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
 constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
@@ -246,6 +248,141 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
   EXPECT_EQ(map.tileweave_serial_num[0], 0);
   EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1);
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// The palette's question calls a Load off as the tile set's does, and a
+// save that fails at either is a Cancel too: the old map comes back whole.
+// P1 (20 bytes) cannot be written under 10 bytes, B (4955) under 1000.
+TEST_F(map_files_test, a_load_is_called_off_at_the_palettes_question_or_by_a_failed_save_of_an_old_part) {
+  struct case_ {
+    const char* name;
+    char set, palette;  // the answers; 0 for a question that must not come
+    long limit;
+    std::vector<std::string> errors;
+  } cases[] = {
+      {"Cancel at the palette", 'n', 'c', 0, {}},
+      {"the tile set's save fails", 'y', 0, 1000, {"Error writing to file"}},
+      {"the palette's save fails", 'n', 'y', 10, {"Error writing palette file"}},
+  };
+  for (const case_& c : cases) {
+    edit();
+    std::vector<std::string> asked, errors;
+    press('l');
+    pick_in_browser("OTHER.MWV");
+    answer("Save MAP.MWV?", 'n', asked);
+    answer("Save B.TWV?", c.set, asked);
+    if (c.palette) answer("Save P1.HWV?", c.palette, asked);
+    for (const std::string& e : c.errors) close_error(e, errors);
+    {
+      const std::unique_ptr<testing_support::file_size_limit> limit(
+          c.limit ? new testing_support::file_size_limit(c.limit) : nullptr);
+      go();
+    }
+    EXPECT_EQ(asked.size(), c.palette ? 3u : 2u) << c.name;
+    EXPECT_EQ(errors, c.errors) << c.name;
+    EXPECT_EQ(map.tileweave_serial_num[0], 1) << c.name;
+    char path[MAX_PATH_LENGTH];
+    EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV") << c.name;
+    EXPECT_TRUE(tileset_edited()) << c.name;
+    EXPECT_TRUE(palette_edited()) << c.name;
+    EXPECT_EQ(files(), before) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+  }
+}
+
+// A Load of a name that is not there makes a new map at the create
+// question. Its settings cancelled, no map came in: the old one keeps its
+// name, so a Save cannot write it as the new file. Taken, the new map has
+// the new name and its own tile set and palette.
+TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_is_made) {
+  edit();
+  std::vector<std::string> asked;
+  press('l');
+  pick_in_browser("NEW.MWV");
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
+  machine.wait_polls(5).click(SETTINGS_CANCEL_X, SETTINGS_OK_Y);
+  go();
+  EXPECT_EQ(asked.size(), 2u);
+  char path[MAX_PATH_LENGTH];
+  EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV");
+  EXPECT_EQ(map.tileweave_serial_num[0], 1);
+  EXPECT_TRUE(tileset_edited());
+  EXPECT_TRUE(palette_edited());
+
+  press('l');
+  pick_in_browser("NEW.MWV");
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
+  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  go();
+  EXPECT_EQ(asked.size(), 6u);
+  EXPECT_STREQ(map.getdefault_path().getpath(path), "C:\\NEW.MWV") << "the name the browser gave";
+  EXPECT_EQ(map.getwidth(), DEFAULT_MAPWEAVE_WIDTH);
+  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV was read";
+  EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]) << "P0.HWV is up";
+  EXPECT_EQ(files(), before);
+  EXPECT_FALSE(std::filesystem::exists(world / "NEW.MWV")) << "made in memory, not saved";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// A tile set or palette whose file could not be read holds nothing of
+// that file: Save does not offer it, so the file is not written over with
+// what happened to be in memory, and settling again does not read it again.
+TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_nor_read_again) {
+  bytes set = tileweavefile(1, 1), colours = palettefile(0);
+  set[0] = colours[0] = 'X';
+  write_bytes(world / "A.TWV", set);
+  write_bytes(world / "P0.HWV", colours);
+  before = files();
+  std::vector<std::string> asked, errors;
+  press('l');
+  pick_in_browser("OTHER.MWV");
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  for (const char* e : {"Not a valid Tileweave File", "Error loading tileweave", "Invalid palette file",
+                        "Error loading hueweave"})
+    close_error(e, errors);
+  go();
+  EXPECT_EQ(errors.size(), 4u);
+  EXPECT_EQ(map.tileweave_serial_num[0], 0);
+
+  press('s');
+  answer("Save OTHER.MWV?", 'n', asked);
+  go();
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
+  EXPECT_EQ(map.settle_tileweaves(), -1);
+  EXPECT_EQ(map.settle_hueweave(), -1);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// The palette's question is the last of Quit; a save there that fails
+// keeps the editor running too.
+TEST_F(map_files_test, quit_stops_at_a_palette_save_that_fails) {
+  edit();
+  std::vector<std::string> asked, errors;
+  press(27);
+  machine.wait_polls(5).key('y');
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'y', asked);
+  close_error("Error writing palette file", errors);
+  close_error("Error saving hueweave", errors);
+  cmd done;
+  {
+    const testing_support::file_size_limit limit(10);
+    done = go();
+  }
+  EXPECT_EQ(done, cmd::nothing);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(palette_edited());
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
 }

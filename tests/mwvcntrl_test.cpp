@@ -322,6 +322,62 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// However the list changes, each place ends up holding the file its
+// number names; a set that stays moves with its edits, unread, and only
+// the sets that leave are offered. A set that is in the way of a new one
+// moves on to where it is wanted, and on again from there.
+TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread) {
+  struct order_case {
+    const char* name;
+    std::vector<int> before, after;  // serial numbers, place by place
+    std::vector<std::string> offered;
+    std::vector<int> origin;  // the old place each new place's set comes from; -1: read from the disk
+  };
+  const order_case cases[] = {
+      {"swapped", {0, 1}, {1, 0}, {}, {1, 0}},
+      {"a new set in front", {0, 1}, {2, 0}, {"Save B.TWV?"}, {-1, 0}},
+      {"moved along a chain", {0, 1, 2}, {3, 2, 0}, {"Save B.TWV?"}, {-1, 2, 0}},
+      {"named twice", {0, 0, 1}, {2, 3, 0, 0}, {"Save B.TWV?"}, {-1, -1, 0, 1}},
+  };
+  const char* names[] = {"A.TWV", "B.TWV", "C.TWV", "D.TWV"};
+  filltable(twvtable, {names[0], names[1], names[2], names[3]});
+  write_bytes(world / "D.TWV", tileweavefile(5));
+  for (const order_case& c : cases) {
+    mapweave m;
+    makemap(m, static_cast<int>(c.before.size()));
+    for (std::size_t n = 0; n < c.before.size(); ++n) m.tileweave_serial_num[n] = static_cast<unsigned char>(c.before[n]);
+    loadparts(m);
+    for (std::size_t n = 0; n < c.before.size(); ++n) m.bitdata[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
+    std::vector<std::string> asked;
+    for (const std::string& question : c.offered) {
+      look([this, question, &asked] {
+        if (shows(question)) asked.push_back(question);
+      });
+      machine.key('n');
+    }
+    mapweave_parts next;
+    next.count = static_cast<int>(c.after.size());
+    for (int n = 0; n < next.count; ++n) next.serials[n] = static_cast<unsigned char>(c.after[n]);
+    EXPECT_EQ(m.release_displaced(next), OK) << c.name;
+    m.header.num_of_tileweaves = static_cast<unsigned char>(next.count);
+    std::memcpy(m.tileweave_serial_num, next.serials, sizeof next.serials);
+    EXPECT_EQ(m.settle_tileweaves(), 0) << c.name;
+    EXPECT_EQ(asked, c.offered) << c.name;
+    for (int n = 0; n < next.count; ++n) {
+      const tileweave& t = m.bitdata[n];
+      char path[MAX_PATH_LENGTH];
+      EXPECT_STREQ(t.getdefault_path().getpath(path), names[c.after[n]]) << c.name << ", place " << n;
+      EXPECT_TRUE(t.getholdsfile()) << c.name << ", place " << n;
+      EXPECT_EQ(t.getnumofblocks(), 2 + c.after[n]) << c.name << ", place " << n;
+      EXPECT_EQ(edited(t), c.origin[n] >= 0) << c.name << ", place " << n;
+      if (c.origin[n] >= 0) {
+        EXPECT_EQ(t.getblocks()[1].bitmap[0], 10 + c.origin[n]) << c.name << ", place " << n;
+      }
+    }
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+  }
+}
+
 TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_the_new_loaded) {
   mapweave m;
   makemap(m, 1);

@@ -189,6 +189,7 @@ int askblockcount(int current) {
   }
   hidemouse();
   d.adjbox.hide();
+  dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   if (wasshown) showmouse();
   return chosen;
 }
