@@ -313,9 +313,20 @@ int io_file::savedresult(int result) { return result == 0 ? 0 : -1; }
 
 int io_file::quicksave() {
   if (has_default_filename) return savedresult(savefile());
+  return saveunderchosenname();
+}
+
+// The name chosen in the Save browser becomes the document's only when
+// the save under it succeeds: a failed save leaves it named (or unnamed)
+// as before, so nothing later offers it under a file it never wrote.
+int io_file::saveunderchosenname() {
+  const filepath oldname = default_path;
   if (getuserfilename(SAVE) != OK) return 0;
   const int result = savefile();
-  has_default_filename = TRUE;
+  if (result == 0)
+    has_default_filename = TRUE;
+  else
+    default_path = oldname;
   return savedresult(result);
 }
 
@@ -341,21 +352,12 @@ int io_file::quickload(const char* name) {
 }
 
 int io_file::promptsave() {
-  if (!has_default_filename) {
-    if (getuserfilename(SAVE) == CANCEL) return 0;
-    const int result = savefile();
-    has_default_filename = TRUE;
-    return savedresult(result);
-  }
+  if (!has_default_filename) return saveunderchosenname();
   switch (getsavechoice()) {
     case YES:
       return savedresult(savefile());
-    case SAVE_AS: {
-      if (getuserfilename(SAVE) != OK) return 0;
-      const int result = savefile();
-      has_default_filename = TRUE;
-      return savedresult(result);
-    }
+    case SAVE_AS:
+      return saveunderchosenname();
     default:
       return 0;
   }

@@ -114,6 +114,7 @@ class io_file {
  private:
   void takename(const char* name);
   int savedresult(int result);
+  int saveunderchosenname();
 };
 
 // Whether two DOS paths name the same file as far as their text tells:

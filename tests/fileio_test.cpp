@@ -520,3 +520,28 @@ TEST_F(document_test, a_save_onto_a_read_only_file_fails_and_leaves_it) {
 }
 
 }  // namespace
+
+// A name chosen in the Save browser is taken only by a save that
+// succeeds: a failed Save As leaves the old name, a failed first save
+// leaves the document unnamed, so nothing later offers it as a file it
+// never wrote.
+TEST_F(document_test, a_failed_save_under_a_chosen_name_keeps_the_name_it_had) {
+  write_bytes(world / "RO.TST", {'r', 'o'});
+  ASSERT_EQ(::chmod((world / "RO.TST").c_str(), 0444), 0);
+  bool boxed = false;
+  replacing_document named;
+  named.setdefault_filename("OLD.TST");
+  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(13).click(OK_X, OK_Y);
+  answer_error_box("Error opening file", boxed);
+  EXPECT_EQ(named.promptsave(), -1);
+  EXPECT_TRUE(boxed);
+  EXPECT_EQ(named.path(), "OLD.TST");
+
+  replacing_document unnamed;
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(13).click(OK_X, OK_Y);
+  answer_error_box("Error opening file", boxed);
+  EXPECT_EQ(unnamed.quicksave(), -1);
+  EXPECT_EQ(unnamed.gethas_default_filename(), FALSE);
+  EXPECT_EQ(text_of("RO.TST"), "ro");
+  EXPECT_EQ(machine.steps_left(), 0u);
+}

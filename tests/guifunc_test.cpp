@@ -11,6 +11,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/twv.h"
 
 namespace {
 
@@ -310,9 +311,9 @@ class tall_font_test : public machine_test {
   }
   // Scripts a click in the middle of a button's label, wherever the box
   // shows it.
-  void click_label(const char* label, bool& found) {
-    person.call([this, label, &found] {
-      const auto at = person.find_text(glyphs, label);
+  void click_label(const char* label, bool& found, int left = 0, int right = 320) {
+    person.call([this, label, &found, left, right] {
+      const auto at = person.find_text(glyphs, label, left, 0, right);
       found = at.has_value();
       if (found)
         person.point_at(at->x + basefont.getwidth(label) / 2, at->y + basefont.getheight() / 2);
@@ -334,11 +335,14 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
   char buffer[20] = "";
   blank_document doc;
   doc.setdefault_filename("A.TWV");
+  tileweave set;
+  set.resizeblocks(5);
   struct box_case {
     const char* name;
     const char* label;
     std::function<int()> run;
     int answer;
+    int left = 0, right = 320;  // where the label is looked for
   } cases[] = {
       {"error", "OK", [] { errmsg("Bad file"); return 0; }, 0},
       {"message", "OK", [] { putmessage("Ba Bye", "Ba Bye"); return 0; }, 0},
@@ -349,10 +353,13 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
       {"save question", "Cancel", [&] { return doc.getsavechoice(); }, CANCEL},
       {"save question", "Save As", [&] { return doc.getsavechoice(); }, SAVE_AS},
       {"create question", "Yes", [&] { return doc.promptcreate(); }, YES},
+      // Under the button only: "Blocks:" reads as OK in this font.
+      {"block count", "OK", [&] { adjust_num_of_blocks(&set); return set.getnumofblocks(); }, 5,
+       140, 180},
   };
   for (const box_case& c : cases) {
     bool found = false;
-    click_label(c.label, found);
+    click_label(c.label, found, c.left, c.right);
     try {
       EXPECT_EQ(c.run(), c.answer) << c.name;
     } catch (const pc::script_ended& e) {

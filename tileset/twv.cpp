@@ -138,23 +138,27 @@ struct blockcountdialog {
   textbutton okbutton{&adjbox};
 };
 
+// A font taller than the system's pushes the rows down and the box
+// taller, so that neither the title bar nor the entry covers OK.
 blockcountdialog::blockcountdialog(int count) {
-  adjbox.setlengthx(ADJBOX_WIDTH);
-  adjbox.setlengthy(ADJBOX_HEIGHT);
-  adjbox.setx(ADJBOX_X);
-  adjbox.sety(ADJBOX_Y);
   adjbox.setfont(&basefont);
   adjbox.settitle("Tileweave Settings");
   numbox.setpromptstring("Blocks:");
   numbox.setpromptfont(&basefont);
   numbox.setinputfont(&basefont);
-  numbox.setx(10);
-  numbox.sety(20);
-  numbox.setlengthx(100);
   numbox.setnumber(count);
+  boxrow rows[] = {{20, numbox.getlengthy()}, {40, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(adjbox, rows, 2, ADJBOX_HEIGHT);
+  adjbox.setlengthx(ADJBOX_WIDTH);
+  adjbox.setlengthy(height);
+  adjbox.setx(ADJBOX_X);
+  adjbox.sety(keptonscreen(ADJBOX_Y, height));
+  numbox.setx(10);
+  numbox.sety(rows[0].y);
+  numbox.setlengthx(100);
   okbutton.setstring("OK");
   okbutton.setfont(&basefont);
-  place(okbutton, ADJBOX_WIDTH / 2 - 20, 40, 40, 20);
+  place(okbutton, ADJBOX_WIDTH / 2 - 20, rows[1].y, 40, rows[1].height);
 }
 
 void waitforrelease() {
