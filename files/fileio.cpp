@@ -370,7 +370,6 @@ int io_file::promptsave(const char* name) {
 
 int io_file::promptload() {
   const filepath oldname = default_path;
-  const int oldholds = holdsfile;
   if (getuserfilename(LOAD) != OK) return -1;
   const filepath newname = default_path;
   if (!has_default_filename) {
@@ -382,12 +381,12 @@ int io_file::promptload() {
   default_path = oldname;
   if (promptsave() != 0) return 0;
   if (lastchoice == CANCEL) return 0;
+  // A failed load leaves the document as the question left it: under the
+  // name it was saved as, if it was, and holding what it held.
+  const filepath kept = default_path;
   default_path = newname;
   const int result = loadfile();
-  if (result != 0) {
-    default_path = oldname;
-    holdsfile = oldholds;
-  }
+  if (result != 0) default_path = kept;
   has_default_filename = TRUE;
   return result;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -17,6 +20,24 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// While set, every sync of this program fails as on a disk that cannot
+// keep what it was given.
+std::atomic<bool> failing_syncs{false};
+
+}  // namespace
+
+// The host's fsync as this test program sees it: the real one unless
+// failing_syncs is set.
+extern "C" int fsync(int fd) {
+  if (failing_syncs) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -522,6 +543,21 @@ TEST_F(DosFs, ASaveClearsWhatIsPlantedUnderItsNewFileName) {
     EXPECT_FALSE(host_entry_exists(planted)) << c.what;
     EXPECT_EQ(host_tree(base_, world_), outside) << c.what;
   }
+}
+
+// The new file is on the disk before it takes the old one's name: a save
+// whose new file cannot be synced fails and leaves the old file, with
+// nothing beside it.
+TEST_F(DosFs, ASaveThatCannotBeSyncedLeavesTheOldFile) {
+  const std::set<std::string> before = host_names(world_);
+  failing_syncs = true;
+  const bool saved = replace("FOREST.TWV", "new forest");
+  failing_syncs = false;
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "forest");
+  EXPECT_EQ(host_names(world_), before);
+  EXPECT_TRUE(replace("FOREST.TWV", "new forest")) << "a save that syncs goes through";
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "new forest");
 }
 
 TEST_F(DosFs, NothingOutsideTheWorldIsReachedThroughLinks) {

@@ -409,7 +409,20 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   EXPECT_EQ(doc.promptload(), -1);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
-  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('n');
+  // Save As cancelled at its browser loads nothing; saved as another file
+  // first, a failed load leaves the document under the name it was saved as.
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('a');
+  machine.click(CANCEL_X, CANCEL_Y);
+  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(doc.loads, 1) << "only BAD.TST was read";
+  EXPECT_EQ(doc.path(), "OLD.TST");
+  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).wait_polls(5).key('a');
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("kept").key(13).click(OK_X, OK_Y);
+  EXPECT_EQ(doc.promptload(), -1);
+  EXPECT_EQ(doc.path(), "C:\\KEPT.TST");
+  EXPECT_EQ(doc.saves, 1);
+
+  machine.click(FILE_LIST_X, file_row_y(2)).click(OK_X, OK_Y).wait_polls(5).key('n');
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.contents, "new");
   EXPECT_EQ(doc.path(), "C:\\NEW.TST");

@@ -215,6 +215,25 @@ TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
   }
 }
 
+// Let go of, a palette is a new one again: the video BIOS's colours in
+// 64..191, no name and no file, so nothing of the file it held can be
+// saved under another name.
+TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
+  write_bytes(world / "OLD.HWV", palettefile("PFF", 1, 64, 128, colorbytes(128, 5)));
+  hueweave palette;
+  ASSERT_EQ(palette.quickload("OLD.HWV"), 0);
+  ASSERT_NE(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
+  palette.release();
+  EXPECT_EQ(palette.getfirst_color(), 64);
+  EXPECT_EQ(palette.getnum_of_colors(), 128);
+  EXPECT_EQ(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
+  EXPECT_FALSE(palette.getholdsfile());
+  EXPECT_FALSE(palette.gethas_default_filename());
+  char path[MAX_PATH_LENGTH];
+  EXPECT_STREQ(palette.getdefault_path().getpath(path), "");
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 TEST_F(hwv_test, a_failed_save_leaves_the_old_file) {
   hueweave palette;
   setpalette(0, 256, colorbytes(256, 3).data());

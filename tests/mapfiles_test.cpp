@@ -252,6 +252,29 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// A map whose last load failed holds no file, and a Cancel after the
+// next load puts it back so: its own name and still no file, so that its
+// cells are never taken for what is on the disk under that name.
+TEST_F(map_files_test, cancel_after_a_load_puts_back_a_map_that_holds_no_file_holding_none) {
+  std::vector<std::string> asked;
+  answer("GONE.MWV doesn't exist.  Create it?", 'n', asked);
+  ASSERT_EQ(map.quickload("GONE.MWV"), -1);
+  ASSERT_FALSE(map.getholdsfile());
+  press('l');
+  pick_in_browser("OTHER.MWV");
+  answer("Save GONE.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'c', asked);
+  go();
+  EXPECT_EQ(asked, (std::vector<std::string>{"GONE.MWV doesn't exist.  Create it?", "Save GONE.MWV?",
+                                             "Save B.TWV?"}));
+  EXPECT_EQ(map.tileweave_serial_num[0], 1) << "the old map is back";
+  char path[MAX_PATH_LENGTH];
+  EXPECT_STREQ(map.getdefault_path().getpath(path), "GONE.MWV");
+  EXPECT_FALSE(map.getholdsfile());
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // The palette's question calls a Load off as the tile set's does, and a
 // save that fails at either is a Cancel too: the old map comes back whole.
 // P1 (20 bytes) cannot be written under 10 bytes, B (4955) under 1000.
