@@ -10,14 +10,16 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
-// The program's global objects, defined here in the order they must be
-// constructed (the configuration is its own module's).
-font basefont;
-serial_table twvtable;
-serial_table mwvtable;
-serial_table hwvtable;
-
 namespace {
+
+// Without a pointer device no dialog can be closed, so the program says
+// why in text mode, waits for a key there and ends.
+void start_pointer() {
+  if (initmouse()) return;
+  closevga();
+  errmsg("No mouse driver installed!");
+  pc::exit(1);
+}
 
 // The configuration names the map to open; when it cannot be read the
 // user sets it in the configuration dialog, which is then saved.
@@ -89,7 +91,7 @@ int mapweave_main() {
     return 0;
   }
   initvga();
-  initmouse();
+  start_pointer();
   load_configuration();
   mapweave map;
   load_tables();

@@ -6,6 +6,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+
+// An open file that closes itself on every path out of the scope that
+// holds it.
+struct fileclose {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using file_handle = std::unique_ptr<std::FILE, fileclose>;
 
 class binreader {
  public:

@@ -11,11 +11,6 @@
 
 namespace {
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
-
 constexpr int OLD_PALETTE_ENTRY_SIZE = 3;  // blue, green, red
 constexpr int PALETTE_ENTRY_SIZE = 4;      // blue, green, red, unused
 constexpr int ROW_ALIGNMENT = 4;

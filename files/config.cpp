@@ -19,16 +19,6 @@ namespace {
 constexpr char MWV_MASK[] = "*.MWV";
 constexpr char MWV_BROWSE_TITLE[] = "Select Mapweave";
 
-struct fileclose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, fileclose>;
-
-void uppercase(char* text) {
-  for (char* c = text; *c; ++c)
-    *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-}
-
 void placebutton(textbutton& b, const char* label, int x, int y) {
   b.setstring(label);
   b.setfont(&basefont);
@@ -46,11 +36,6 @@ int writeconfig(const char* path, const filepath& mwvfile) {
   binwriter out(file.file());
   out.bytes(mwvfile.getbytes(), CONFIG_FILE_SIZE);
   return out.finish() && file.commit() ? NO_ERROR : FILE_WRITE_ERROR;
-}
-
-void waitforrelease() {
-  while (getmousestatus()) {
-  }
 }
 
 }  // namespace

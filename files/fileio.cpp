@@ -494,11 +494,11 @@ void placefield(textinputbox& field, char* text, int x) {
   field.setlengthx(93);
 }
 
+}  // namespace
+
 void uppercase(char* text) {
   for (char* c = text; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 }
-
-}  // namespace
 
 filebrowser::filebrowser() {
   for (int i = 0; i < MAX_LIST_LENGTH; ++i) {
@@ -702,8 +702,7 @@ int filebrowser::browse() {
                                                  browsebox.getlengthx(), browsebox.getlengthy())) {
       hidemouse();
       browsebox.activate();
-      while (getmousestatus()) {
-      }
+      waitforrelease();
       handleclick(result);
       showmouse();
     }

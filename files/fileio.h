@@ -121,6 +121,9 @@ class io_file {
 // case and the kind of separator do not count.
 bool samefile(const char* a, const char* b);
 
+// Upper-cases a name in place, as DOS shows every name.
+void uppercase(char* text);
+
 // Gives a path that has no extension the extension of a mask: the mask
 // from its first '.' on (".TWV" for "*.TWV"); nothing for a mask without.
 void applymaskextension(filepath& path, const char* mask);

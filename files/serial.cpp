@@ -10,12 +10,12 @@
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
 
-namespace {
+// The tables through which maps name their tile sets and palettes.
+serial_table mwvtable;
+serial_table twvtable;
+serial_table hwvtable;
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
+namespace {
 
 // Room for the longest version message with a three-digit version.
 constexpr int VERSION_MESSAGE_LENGTH = 64;
@@ -323,8 +323,7 @@ int serial_table_editor::edit() {
       continue;
     hidemouse();
     editbox.activate();
-    while (getmousestatus()) {
-    }
+    waitforrelease();
     closing = handleclick();
     showmouse();
   }

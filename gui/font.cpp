@@ -9,12 +9,10 @@
 #include "platform/dosfs.h"
 #include "screen/vga.h"
 
-namespace {
+// The program's font: every widget draws in it unless given another.
+font basefont;
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
+namespace {
 
 }  // namespace
 

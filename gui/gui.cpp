@@ -25,11 +25,6 @@ void place(guiobject& w, int x, int y, int width, int height) {
 
 namespace {
 
-void waitforrelease() {
-  while (getmousestatus()) {
-  }
-}
-
 // Lines along an axis, length pixels long; nothing when length < 1.
 void horizontalline(int x, int y, int length, unsigned char c) {
   if (length > 0) drawbox(x, y, length, 1, c, c);

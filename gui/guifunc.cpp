@@ -32,8 +32,7 @@ void handlestrictclick(guibox& box) {
   if (!pointerstrictlyin(box.getx(), box.gety(), box.getlengthx(), box.getlengthy())) return;
   hidemouse();
   box.activate();
-  while (getmousestatus()) {
-  }
+  waitforrelease();
   showmouse();
 }
 
@@ -206,8 +205,7 @@ bool aboutclicked(aboutbox& a) {
   a.box.activate();
   const bool clicked = a.ok.getwasclicked() != 0;
   a.ok.resetwasclicked();
-  while (getmousestatus()) {
-  }
+  waitforrelease();
   showmouse();
   return clicked;
 }

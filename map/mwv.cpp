@@ -20,10 +20,6 @@
 
 namespace {
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
 using cells = std::unique_ptr<unsigned char[]>;
 
 constexpr int VERSION = 1;
@@ -594,12 +590,6 @@ void mapweave_editor::showscreen() {
 void mapweave_editor::refresh() {
   writescreen(xcorner, ycorner);
   showcursor();
-}
-
-void mapweave_editor::waitforrelease() {
-  do {
-    getmousestatus();
-  } while (mousestatus.button1 || mousestatus.button2);
 }
 
 void mapweave_editor::edit() {

@@ -269,7 +269,6 @@ class mapweave_editor {
   void changetileweave(int direction);
   void clamp();
   void keepinrange();
-  void waitforrelease();
 
   mapweave* mwvdata = nullptr;
   int xpos = 0;

@@ -47,11 +47,6 @@ void placenumber(numeric_entrybox& b, const char* prompt, int x, int y, int widt
 
 void placeline(guiline& l, int x, int y, int width, int height) { place(l, x, y, width, height); }
 
-void waitforrelease() {
-  while (getmousestatus()) {
-  }
-}
-
 // The serial number the serial table editor's answer stands for.
 int chosen(int selection, int none) { return selection < 0 ? none : selection; }
 

@@ -12,11 +12,6 @@
 
 namespace {
 
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
-
 std::unique_ptr<rgbcolor[]> newcolors(int count) {
   return std::unique_ptr<rgbcolor[]>(new (std::nothrow) rgbcolor[count]);
 }

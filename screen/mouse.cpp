@@ -1,6 +1,5 @@
 #include "screen/mouse.h"
 
-#include "gui/guifunc.h"
 #include "platform/pc.h"
 #include "screen/vga.h"
 
@@ -13,15 +12,10 @@ constexpr int RIGHT_BUTTON_BIT = 2;
 
 }  // namespace
 
-// Without a pointer device no dialog can be closed, so the program says
-// why in text mode, waits for a key there and ends.
-void initmouse() {
-  if (!pc::mouse_driver_reset()) {
-    closevga();
-    errmsg("No mouse driver installed!");
-    pc::exit(1);
-  }
+bool initmouse() {
+  if (!pc::mouse_driver_reset()) return false;
   mousestatus.shown = 0;
+  return true;
 }
 
 int getmouseshown() { return mousestatus.shown; }
@@ -57,4 +51,17 @@ void setmousepos(int x, int y) {
 
 void setmousecursor(int hotspot_x, int hotspot_y, const int* masks) {
   pc::mouse_driver_set_shape(hotspot_x, hotspot_y, masks);
+}
+
+void waitforrelease() {
+  do {
+    getmousestatus();
+  } while (mousestatus.button1 || mousestatus.button2);
+}
+
+pointer_keeper::~pointer_keeper() {
+  if (wasshown)
+    showmouse();
+  else
+    hidemouse();
 }

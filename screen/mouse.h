@@ -15,12 +15,28 @@ struct mouseinfo {
 
 extern mouseinfo mousestatus;
 
-void initmouse();
+// Resets the driver; false when there is no pointer device.
+bool initmouse();
 int getmouseshown();
 void showmouse();
 void hidemouse();
 int getmousestatus();
 void setmousepos(int x, int y);
 void setmousecursor(int hotspot_x, int hotspot_y, const int* masks);
+// Polls until neither button is down, so that one press is one click.
+void waitforrelease();
+
+// Remembers whether the pointer is shown and puts it back so when the
+// scope ends, on every path out of it.
+class pointer_keeper {
+ public:
+  pointer_keeper() : wasshown(getmouseshown()) {}
+  ~pointer_keeper();
+  pointer_keeper(const pointer_keeper&) = delete;
+  pointer_keeper& operator=(const pointer_keeper&) = delete;
+
+ private:
+  int wasshown;
+};
 
 #endif

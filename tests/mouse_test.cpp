@@ -67,19 +67,13 @@ TEST_F(mouse_test, a_set_position_holds_before_and_after_the_next_poll) {
   EXPECT_EQ(mousestatus.y, 12);
 }
 
-TEST_F(mouse_test, without_a_driver_the_program_says_so_in_text_mode_and_ends) {
+TEST_F(mouse_test, without_a_driver_initmouse_says_so_and_shows_nothing) {
   machine.set_mouse_driver(false);
-  machine.key(' ');
-  try {
-    initmouse();
-    FAIL() << "the program went on without a pointer";
-  } catch (const pc::program_exit& e) {
-    EXPECT_EQ(e.status, 1);
-  }
-  EXPECT_EQ(getvideomode(), VIDEO_MODE_TEXT);
-  EXPECT_EQ(machine.output(),
-            "\nError\nNo mouse driver installed!\nPress any key to continue...\n");
-  EXPECT_EQ(machine.steps_left(), 0u) << "the message waited for the key";
+  EXPECT_FALSE(initmouse());
+  EXPECT_EQ(getvideomode(), VIDEO_MODE_13H) << "what to do about it is the program's";
+  EXPECT_EQ(machine.output(), "");
+  machine.set_mouse_driver(true);
+  EXPECT_TRUE(initmouse());
 }
 
 }  // namespace

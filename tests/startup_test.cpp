@@ -95,6 +95,22 @@ TEST_F(startup_test, without_the_font_file_the_program_only_says_so) {
   EXPECT_EQ(machine.mode_changes(), 0) << "no graphics screen was set up";
 }
 
+// Without a pointer device no dialog could be closed.
+TEST_F(startup_test, without_a_mouse_driver_the_program_says_so_in_text_mode_and_ends) {
+  make_world();
+  machine.set_mouse_driver(false);
+  machine.key(' ');
+  try {
+    mapweave_main();
+    FAIL() << "the program went on without a pointer";
+  } catch (const pc::program_exit& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(getvideomode(), VIDEO_MODE_TEXT);
+  EXPECT_EQ(machine.output(), "\nError\nNo mouse driver installed!\nPress any key to continue...\n");
+  EXPECT_EQ(machine.steps_left(), 0u) << "the message waited for the key";
+}
+
 TEST_F(startup_test, with_its_files_the_program_runs_the_editor_and_ends_in_text_mode) {
   make_world();
   bool editing = false;

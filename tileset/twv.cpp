@@ -10,16 +10,10 @@
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
-#include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
 namespace {
-
-struct closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, closer>;
 
 constexpr int TWVVERSION = 1;
 
@@ -109,18 +103,11 @@ bool cellonscreen(int posx, int posy) {
   return posx >= 0 && posx < columns && posy >= 0 && posy < rows;
 }
 
-// Views redraw block by block, so a whole cell is copied as rows of a
-// fixed size straight into screen memory; only a cell cut by the right
-// edge of the screen goes through writebitmap, which clips.
+// writebitmap copies whole rows and clips a cell cut by the edge of the
+// screen.
 void writecell(int posx, int posy, const unsigned char* picture) {
   if (!cellonscreen(posx, posy)) return;
-  const int x = posx * TWVBLOCKWIDTH;
-  const int y = posy * TWVBLOCKHEIGHT;
-  if (x + TWVBLOCKWIDTH > SCREENWIDTH || y + TWVBLOCKHEIGHT > SCREENHEIGHT)
-    return writebitmap(x, y, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture);
-  unsigned char* row = pc::video_memory() + y * SCREENWIDTH + x;
-  for (int r = 0; r < TWVBLOCKHEIGHT; ++r, row += SCREENWIDTH, picture += TWVBLOCKWIDTH)
-    std::memcpy(row, picture, TWVBLOCKWIDTH);
+  writebitmap(posx * TWVBLOCKWIDTH, posy * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture);
 }
 
 // The block count dialog.
@@ -159,11 +146,6 @@ blockcountdialog::blockcountdialog(int count) {
   okbutton.setstring("OK");
   okbutton.setfont(&basefont);
   place(okbutton, ADJBOX_WIDTH / 2 - 20, rows[1].y, 40, rows[1].height);
-}
-
-void waitforrelease() {
-  while (getmousestatus()) {
-  }
 }
 
 bool validblockcount(int count) { return count > 0 && count < TWVMAXBLOCKS; }
