@@ -236,7 +236,10 @@ echo "letterboxing checked: window ${win_w}x$win_h, picture ${pic_w}x$pic_h at $
 
 # The program sets the pointer: the host pointer goes to the middle of
 # that pixel, and its moving there leaves the program's position alone.
-xdotool mousemove "$(root_x 250)" "$(root_y 150)"
+# The move is seen before the key, or its line could come after the count
+# taken for the key and be read as the pointer moving on its own.
+n=$(line_count); xdotool mousemove "$(root_x 250)" "$(root_y 150)"
+expect_lines_after "$n" "mouse 250 150 0"
 n=$(line_count); xdotool key w
 expect_lines_after "$n" "mouse 50 60 0"
 host_at_pixel() {
