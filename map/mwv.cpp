@@ -15,6 +15,7 @@
 #include "map/mwvmap.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
+#include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -76,15 +77,8 @@ int tileweavecount(const mwvheader& h) { return h.num_of_tileweaves < MAXTWVS ? 
 
 }  // namespace
 
-int mapweave::refusals = 0;
-
 cells mapweave::newcells(int count, bool cleared) {
-  if (refusals > 0) {
-    --refusals;
-    return nullptr;
-  }
-  const int size = count > 0 ? count : 1;
-  return cells(cleared ? new (std::nothrow) unsigned char[size]() : new (std::nothrow) unsigned char[size]);
+  return pc::newstorage<unsigned char>(count > 0 ? static_cast<std::size_t>(count) : 0, cleared);
 }
 
 mapweave::mapweave() {

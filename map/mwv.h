@@ -130,11 +130,6 @@ class mapweave : public io_file {
   static std::unique_ptr<unsigned char[]> newcells(int count, bool cleared = true);
 
  private:
-  // Tests make cell storage fail through it (tests/mwv_test.cpp): the
-  // next refusals allocations of cell storage fail.
-  friend class mapweave_storage_refusal;
-  static int refusals;
-
   struct wanted;
   bool settled(int n, const wanted& w) const;
   int holderof(int n, const wanted& w, const bool* taken) const;

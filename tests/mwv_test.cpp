@@ -15,19 +15,11 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 
-// Makes the next n allocations of cell storage fail while it lives.
-class mapweave_storage_refusal {
- public:
-  explicit mapweave_storage_refusal(int n) { mapweave::refusals = n; }
-  ~mapweave_storage_refusal() { mapweave::refusals = 0; }
-  mapweave_storage_refusal(const mapweave_storage_refusal&) = delete;
-  mapweave_storage_refusal& operator=(const mapweave_storage_refusal&) = delete;
-};
-
 namespace {
 
 using testing_support::errorbox;
 using testing_support::machine_test;
+using testing_support::storage_refusal;
 using testing_support::read_bytes;
 using testing_support::world_folder;
 using testing_support::write_bytes;
@@ -147,7 +139,7 @@ TEST_F(mwv_test, without_memory_for_its_cells_the_map_ends_the_program_with_stat
   machine.key(' ');
   int status = 0;
   try {
-    const mapweave_storage_refusal refusal(1);
+    const storage_refusal refusal(1, MAXTWVS);  // its tile sets get their blocks first
     mapweave m;
   } catch (const pc::program_exit& e) {
     status = e.status;
@@ -237,7 +229,7 @@ TEST_F(mwv_test, a_file_that_is_no_map_of_ours_is_refused_and_the_map_kept) {
   machine.key(' ');
   {
     write_bytes(world / "GOOD.MWV", mapfile(fileheader{}, {0}, bytes(256, 9), bytes(256, 0)));
-    const mapweave_storage_refusal refusal(1);
+    const storage_refusal refusal(1);
     EXPECT_EQ(m.load("GOOD.MWV"), MEMORY_ERROR);
   }
   EXPECT_EQ(machine.output(), errorbox("Error allocating memory for new mapweave"));
@@ -327,7 +319,7 @@ TEST_F(mwv_test, a_resize_without_memory_leaves_header_and_cells_at_the_old_size
   setcells(m, pattern(256, 1), pattern(256, 4));
   const mapstate before(m);
   {
-    const mapweave_storage_refusal refusal(1);
+    const storage_refusal refusal(1);
     EXPECT_EQ(m.resizecells(30, 30), MEMORY_ERROR);
   }
   expect_unchanged(before, m, "resizecells");
@@ -336,7 +328,7 @@ TEST_F(mwv_test, a_resize_without_memory_leaves_header_and_cells_at_the_old_size
   m.header.height = 18;
   machine.key(' ');
   {
-    const mapweave_storage_refusal refusal(1);
+    const storage_refusal refusal(1);
     EXPECT_EQ(changesize(&m, 16, 16, 20, 18), MEMORY_ERROR);
   }
   EXPECT_EQ(machine.output(), errorbox("Couldn't reallocate memory"));

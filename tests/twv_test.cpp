@@ -21,22 +21,12 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 
-// While it lives, the next `count` allocations of block storage fail.
-class tileweave_storage_refusal {
- public:
-  explicit tileweave_storage_refusal(int count) { tileweave::refusals = count; }
-  ~tileweave_storage_refusal() { tileweave::refusals = 0; }
-  tileweave_storage_refusal(const tileweave_storage_refusal&) = delete;
-  tileweave_storage_refusal& operator=(const tileweave_storage_refusal&) = delete;
-  // From a script step: the next allocation fails, whenever it comes.
-  static void arm() { tileweave::refusals = 1; }
-};
-
 namespace {
 
 using testing_support::font_glyphs;
 using testing_support::errorbox;
 using testing_support::machine_test;
+using testing_support::storage_refusal;
 using testing_support::read_bytes;
 using testing_support::world_folder;
 using testing_support::write_bytes;
@@ -246,7 +236,7 @@ TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
     const tileweaveblock* storage = set.getblocks();
     machine.clear_output();
     machine.key(' ');
-    tileweave_storage_refusal refusal(1);
+    storage_refusal refusal(1);
     EXPECT_EQ(c.run(set), MEMORY_ERROR) << c.name;
     EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
     EXPECT_EQ(set.getnumofblocks(), 3) << c.name;
@@ -260,7 +250,7 @@ class storageless_test : public twv_test {
   void SetUp() override {
     twv_test::SetUp();
     machine.key(' ');
-    tileweave_storage_refusal refusal(1);
+    storage_refusal refusal(1);
     set = std::make_unique<tileweave>();
   }
   std::unique_ptr<tileweave> set;
@@ -297,7 +287,7 @@ TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_bloc
   machine.key(' ');
   std::unique_ptr<tileweave> other;
   {
-    tileweave_storage_refusal again(1);
+    storage_refusal again(1);
     other = std::make_unique<tileweave>();
   }
   ASSERT_EQ(other->resizeblocks(4), NO_ERROR);
@@ -409,7 +399,7 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   tileweave set;
   ASSERT_EQ(set.load("OLD.TWV"), NO_ERROR);
   const tileweaveblock* storage = set.getblocks();
-  machine.call([] { tileweave_storage_refusal::arm(); });
+  machine.call([] { storage_refusal::arm(); });
   answercount("40");
   bool said = false;
   machine.wait_polls(5).call([&] {
@@ -421,7 +411,7 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 3);
   EXPECT_EQ(set.getblocks(), storage);
-  tileweave_storage_refusal reset(0);
+  storage_refusal reset(0);
 }
 
 // A 24 x 20 (or other) 8-bit BMP, written field by field.

@@ -10,6 +10,7 @@
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
+#include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -194,14 +195,8 @@ void adjust_num_of_blocks(tileweave* twvdata) {
   if (twvdata) runblockcountdialog(*twvdata);
 }
 
-int tileweave::refusals = 0;
-
 std::unique_ptr<tileweaveblock[]> tileweave::newblocks(int count) {
-  if (refusals > 0) {
-    --refusals;
-    return nullptr;
-  }
-  return std::unique_ptr<tileweaveblock[]>(new (std::nothrow) tileweaveblock[count]);
+  return pc::newstorage<tileweaveblock>(count > 0 ? static_cast<std::size_t>(count) : 0, true);
 }
 
 // Without storage the set has no blocks and keeps the base's mask and

@@ -76,11 +76,6 @@ class tileweave : public io_file {
   // no memory for it.
   static std::unique_ptr<tileweaveblock[]> newblocks(int count);
 
-  // Tests make block storage fail through it (tests/twv_test.cpp): the
-  // next refusals allocations of block storage fail.
-  friend class tileweave_storage_refusal;
-  static int refusals;
-
   twvheader header;
   std::unique_ptr<tileweaveblock[]> block;
 };

@@ -11,6 +11,7 @@
 
 #include "gui/font.h"
 #include "platform/scripted.h"
+#include "platform/storage.h"
 
 namespace testing_support {
 
@@ -62,6 +63,18 @@ class file_size_limit {
  private:
   long previous_soft_limit_;
   void (*previous_handler_)(int);
+};
+
+// While it lives, the next `count` requests for document storage (after
+// `granted` more are met) fail as on a machine without the memory; arm()
+// refuses the next one from a script step.
+class storage_refusal {
+ public:
+  explicit storage_refusal(int count, int granted = 0) { pc::refuse_storage(count, granted); }
+  ~storage_refusal() { pc::refuse_storage(0); }
+  storage_refusal(const storage_refusal&) = delete;
+  storage_refusal& operator=(const storage_refusal&) = delete;
+  static void arm() { pc::refuse_storage(1); }
 };
 
 // An empty folder mounted as drive C: for the length of a test.
