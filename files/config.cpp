@@ -19,15 +19,6 @@ namespace {
 constexpr char MWV_MASK[] = "*.MWV";
 constexpr char MWV_BROWSE_TITLE[] = "Select Mapweave";
 
-void placebutton(textbutton& b, const char* label, int x, int y) {
-  b.setstring(label);
-  b.setfont(&basefont);
-  b.setx(x);
-  b.sety(y);
-  b.setlengthx(40);
-  b.setlengthy(20);
-}
-
 // The new bytes go beside the old file, which is replaced only once all
 // 80 are on the disk.
 int writeconfig(const char* path, const filepath& mwvfile) {
@@ -74,9 +65,9 @@ config::dialog::dialog(const filepath& mwvfile) {
   namefield.setx(10);
   namefield.sety(20);
   namefield.setlengthx(160);
-  placebutton(browsebutton, "Browse", 180, 20);
-  placebutton(okbutton, "OK", WIDTH / 2 - 50, 45);
-  placebutton(cancelbutton, "Cancel", WIDTH / 2 + 10, 45);
+  place(browsebutton, "Browse", 180, 20, 40, 20);
+  place(okbutton, "OK", WIDTH / 2 - 50, 45, 40, 20);
+  place(cancelbutton, "Cancel", WIDTH / 2 + 10, 45, 40, 20);
 }
 
 config::config() { setdefault_filename("CONFIG.MED"); }

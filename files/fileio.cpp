@@ -178,14 +178,6 @@ struct choice {
   char key;
 };
 
-void placebutton(textbutton& b, const choice& c, const boxrow& row) {
-  b.setstring(c.label);
-  b.setx(c.x);
-  b.sety(row.y);
-  b.setlengthx(c.width);
-  b.setlengthy(row.height);
-}
-
 // The question over its buttons.
 template <int N>
 struct questionbox {
@@ -210,7 +202,7 @@ questionbox<N>::questionbox(const std::string& title, int width, const std::stri
   text.sety(rows[0].y);
   for (int i = 0; i < N; ++i) {
     buttons[i].setparent(&box);
-    placebutton(buttons[i], choices[i], rows[1]);
+    place(buttons[i], choices[i].label, choices[i].x, rows[1].y, choices[i].width, rows[1].height);
   }
 }
 
@@ -528,10 +520,8 @@ filebrowser::filebrowser() {
   dirlist.setstring(dlistptr);
   place(filelist, 140, 75, 110, 74);
   filelist.setstring(flistptr);
-  okbut.setstring("OK");
-  place(okbut, BROWSEBOX_WIDTH / 2 - 50, BROWSEBOX_HEIGHT - 30, 40, 20);
-  cancelbut.setstring("Cancel");
-  place(cancelbut, BROWSEBOX_WIDTH / 2 + 10, BROWSEBOX_HEIGHT - 30, 40, 20);
+  place(okbut, "OK", BROWSEBOX_WIDTH / 2 - 50, BROWSEBOX_HEIGHT - 30, 40, 20);
+  place(cancelbut, "Cancel", BROWSEBOX_WIDTH / 2 + 10, BROWSEBOX_HEIGHT - 30, 40, 20);
 }
 
 void filebrowser::setboxtitle(const char* t) {

@@ -148,12 +148,6 @@ constexpr int EDITBOX_WIDTH = 170;
 constexpr int EDITBOX_HEIGHT = 150;
 constexpr int NAMEFIELD_LENGTH = 8;
 
-void placebutton(textbutton& b, const char* label, int y) {
-  b.setstring(label);
-  b.setfont(&basefont);
-  place(b, 120, y, 40, 20);
-}
-
 }  // namespace
 
 serial_table_editor::serial_table_editor() {
@@ -184,10 +178,10 @@ void serial_table_editor::placewidgets() {
   filenamelist.setfont(&basefont);
   filenamelist.setstring(filelist);
   place(filenamelist, 10, 45, 100, 90);
-  placebutton(okbutton, "Ok", 25);
-  placebutton(editbutton, "Edit", 55);
-  placebutton(addbutton, "Add", 85);
-  placebutton(deletebutton, "Delete", 115);
+  place(okbutton, "Ok", 120, 25, 40, 20);
+  place(editbutton, "Edit", 120, 55, 40, 20);
+  place(addbutton, "Add", 120, 85, 40, 20);
+  place(deletebutton, "Delete", 120, 115, 40, 20);
 }
 
 int serial_table_editor::browse_filename(int index) {

@@ -23,6 +23,17 @@ void place(guiobject& w, int x, int y, int width, int height) {
   w.setlengthy(height);
 }
 
+void place(textbutton& b, const char* label, int x, int y, int width, int height) {
+  b.setstring(label);
+  place(b, x, y, width, height);
+}
+
+void place(guitext& t, const char* text, int x, int y) {
+  t.setstring(text);
+  t.setx(x);
+  t.sety(y);
+}
+
 namespace {
 
 // Lines along an axis, length pixels long; nothing when length < 1.

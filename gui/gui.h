@@ -87,6 +87,12 @@ void copybounded(char* buffer, int size, const char* text);
 class guiobject;
 // Puts a widget at (x, y) of its host with the given size.
 void place(guiobject& w, int x, int y, int width, int height);
+class textbutton;
+class guitext;
+// The same for a text button, with its label.
+void place(textbutton& b, const char* label, int x, int y, int width, int height);
+// Puts a text at (x, y) of its host; it takes the size of the text.
+void place(guitext& t, const char* text, int x, int y);
 
 class guiobject {
  public:

@@ -53,14 +53,6 @@ void placebox(guibox& box, int x, int y, int width, int height, const char* titl
   box.settitle(title);
 }
 
-void placebutton(textbutton& b, const char* label, int x, int y, int width, int height) {
-  b.setstring(label);
-  b.setx(x);
-  b.sety(y);
-  b.setlengthx(width);
-  b.setlengthy(height);
-}
-
 [[noreturn]] void endprogram(const std::string& text) {
   printline(text);
   pc::exit(1);
@@ -90,8 +82,8 @@ confirmbox::confirmbox(const char* title) {
   question.setstring("Are you sure?");
   question.setx(width / 2 - question.getlengthx() / 2);
   question.sety(rows[0].y);
-  placebutton(yes, "Yes", width / 2 - 35, rows[1].y, 25, rows[1].height);
-  placebutton(no, "No", width / 2 + 10, rows[1].y, 25, rows[1].height);
+  place(yes, "Yes", width / 2 - 35, rows[1].y, 25, rows[1].height);
+  place(no, "No", width / 2 + 10, rows[1].y, 25, rows[1].height);
 }
 
 // Y and N answer; any other key, an extended one above all, answers
@@ -143,7 +135,7 @@ messagebox::messagebox(const char* title, const char* message) {
   text.setstring(message);
   text.setx(width / 2 - text.getlengthx() / 2);
   text.sety(rows[0].y);
-  placebutton(ok, "OK", width / 2 - 15, rows[1].y, 30, rows[1].height);
+  place(ok, "OK", width / 2 - 15, rows[1].y, 30, rows[1].height);
 }
 
 void printmessage(const char* title, const char* message) {
@@ -173,7 +165,7 @@ entrybox::entrybox(const char* title, const char* prompt, char* buffer, int maxl
   entry.setx(10);
   entry.sety(rows[0].y);
   entry.setlengthx(130);
-  placebutton(ok, "OK", 60, rows[1].y, 30, rows[1].height);
+  place(ok, "OK", 60, rows[1].y, 30, rows[1].height);
 }
 
 // The program's name and version over an OK button.
@@ -196,7 +188,7 @@ aboutbox::aboutbox() {
   name.sety(rows[0].y);
   version.setx(95 - version.getlengthx() / 2);
   version.sety(rows[1].y);
-  placebutton(ok, "OK", 80, rows[2].y, 30, rows[2].height);
+  place(ok, "OK", 80, rows[2].y, 30, rows[2].height);
 }
 
 // Whether a click on the about box was on its OK button.

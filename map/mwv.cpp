@@ -486,15 +486,12 @@ struct panel_button {
 
 void placetext(guitext& t, guihost& host, const char* text, int x, int y) {
   t.setparent(&host);
-  t.setstring(text);
-  t.setx(x);
-  t.sety(y);
+  place(t, text, x, y);
 }
 
 void placebutton(const panel_button& b, guihost& host) {
   b.button->setparent(&host);
-  b.button->setstring(b.label);
-  place(*b.button, b.x, b.y, b.width, b.height);
+  place(*b.button, b.label, b.x, b.y, b.width, b.height);
 }
 
 int larger(int a, int b) { return a > b ? a : b; }

@@ -18,22 +18,9 @@ bool intable(const serial_table& table, int serial) {
   return serial >= 0 && serial < table.getnum_of_entries();
 }
 
-void placebutton(textbutton& b, const char* label, int x, int y, int width) {
-  b.setstring(label);
-  b.setfont(&basefont);
-  place(b, x, y, width, BUTTON_HEIGHT);
-}
-
-void placetext(guitext& t, const char* text, int x, int y) {
-  t.setfont(&basefont);
-  t.setstring(text);
-  t.setx(x);
-  t.sety(y);
-}
-
 // A text centred on column x.
 void centretext(guitext& t, const char* text, int x, int y) {
-  placetext(t, text, x - basefont.getwidth(text) / 2, y);
+  place(t, text, x - basefont.getwidth(text) / 2, y);
 }
 
 void placenumber(numeric_entrybox& b, const char* prompt, int x, int y, int width) {
@@ -44,8 +31,6 @@ void placenumber(numeric_entrybox& b, const char* prompt, int x, int y, int widt
   b.sety(y);
   b.setlengthx(width);
 }
-
-void placeline(guiline& l, int x, int y, int width, int height) { place(l, x, y, width, height); }
 
 // The serial number the serial table editor's answer stands for.
 int chosen(int selection, int none) { return selection < 0 ? none : selection; }
@@ -64,17 +49,17 @@ void mapweave_control_box::placewidgets() {
   cbox.sety(Y);
   cbox.setfont(&basefont);
   cbox.settitle("Mapweave Settings");
-  placetext(tileweave_text, "Tileweaves", 10, 20);
+  place(tileweave_text, "Tileweaves", 10, 20);
   tileweave_list.setfont(&basefont);
   tileweave_list.setstring(namelist);
   tileweave_list.setnumofitems(0);
   tileweave_list.setselection(0);
   place(tileweave_list, 10, 40, 100, 65);
-  placebutton(editbutton, "Edit", 120, 40, BUTTON_WIDTH);
-  placebutton(addbutton, "Add", 120, 63, BUTTON_WIDTH);
-  placebutton(deletebutton, "Del", 120, 86, BUTTON_WIDTH);
-  placetext(palette_text, "Hueweave", 10, 120);
-  placebutton(hwvtablebutton, "Edit", 90, 134, BUTTON_WIDTH);
+  place(editbutton, "Edit", 120, 40, BUTTON_WIDTH, BUTTON_HEIGHT);
+  place(addbutton, "Add", 120, 63, BUTTON_WIDTH, BUTTON_HEIGHT);
+  place(deletebutton, "Del", 120, 86, BUTTON_WIDTH, BUTTON_HEIGHT);
+  place(palette_text, "Hueweave", 10, 120);
+  place(hwvtablebutton, "Edit", 90, 134, BUTTON_WIDTH, BUTTON_HEIGHT);
   hwvnamebox.setpromptstring("");
   hwvnamebox.setpromptfont(&basefont);
   hwvnamebox.setinputfont(&basefont);
@@ -92,12 +77,12 @@ void mapweave_control_box::placewidgets() {
   placenumber(belowbox, "Below", 170, 55, 80);
   placenumber(leftbox, "Left", 170, 75, 80);
   placenumber(rightbox, "Right", 170, 95, 80);
-  placebutton(okbutton, "Ok", WIDTH / 2 - 50, 165, CLOSE_BUTTON_WIDTH);
-  placebutton(cancelbutton, "Cancel", WIDTH / 2 + 10, 165, CLOSE_BUTTON_WIDTH);
-  placeline(line2, 0, 115, WIDTH - 1, 0);
-  placeline(line3, 0, 157, WIDTH - 1, 0);
-  placeline(line4, 160, 15, 0, 100);
-  placeline(line5, 130, 115, 0, 42);
+  place(okbutton, "Ok", WIDTH / 2 - 50, 165, CLOSE_BUTTON_WIDTH, BUTTON_HEIGHT);
+  place(cancelbutton, "Cancel", WIDTH / 2 + 10, 165, CLOSE_BUTTON_WIDTH, BUTTON_HEIGHT);
+  place(line2, 0, 115, WIDTH - 1, 0);
+  place(line3, 0, 157, WIDTH - 1, 0);
+  place(line4, 160, 15, 0, 100);
+  place(line5, 130, 115, 0, 42);
 }
 
 void mapweave_control_box::settwvnumbers(const unsigned char* s) {

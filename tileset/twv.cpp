@@ -144,9 +144,7 @@ blockcountdialog::blockcountdialog(int count) {
   numbox.setx(10);
   numbox.sety(rows[0].y);
   numbox.setlengthx(100);
-  okbutton.setstring("OK");
-  okbutton.setfont(&basefont);
-  place(okbutton, ADJBOX_WIDTH / 2 - 20, rows[1].y, 40, rows[1].height);
+  place(okbutton, "OK", ADJBOX_WIDTH / 2 - 20, rows[1].y, 40, rows[1].height);
 }
 
 bool validblockcount(int count) { return count > 0 && count < TWVMAXBLOCKS; }
