@@ -225,11 +225,12 @@ void viewbmp() {
   if (picture.promptload() != 0 || !picture.getbitmap()) return;
   unsigned char saved[3 * bmp::PALETTE_ENTRIES];
   storepalette(0, bmp::PALETTE_ENTRIES, saved);
-  const int wasshown = getmouseshown();
-  hidemouse();
-  clrscreen();
-  picture.display(0, 0);
-  if (wasshown) showmouse();
+  {
+    const pointer_keeper pointer;
+    hidemouse();
+    clrscreen();
+    picture.display(0, 0);
+  }
   waitforkeyorclick();
   setpalette(0, bmp::PALETTE_ENTRIES, saved);
 }

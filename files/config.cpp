@@ -141,17 +141,13 @@ int config::edit() {
   if (d.box.show() != NO_ERROR) return CANCEL;
   showmouse();
   int result = 0;
-  while (!result) {
-    getmousestatus();
-    if (!mousestatus.button1 || !mouse_is_in(d.box)) continue;
-    hidemouse();
-    d.box.activate();
-    waitforrelease();
-    result = handleclick(d);
-    showmouse();
-  }
-  hidemouse();
-  d.box.hide();
+  rundialog(d.box, {false,
+                    [&] {
+                      result = handleclick(d);
+                      return result != 0;
+                    },
+                    nullptr});
+  closedialog(d.box);
   dropkeys();
   if (result == CANCEL) mwvfile = kept;
   return result;

@@ -209,16 +209,12 @@ questionbox<N>::questionbox(const std::string& title, int width, const std::stri
 // The answer of the button a click pressed, or 0.
 template <int N>
 int clickanswer(questionbox<N>& q, const choice (&choices)[N]) {
-  hidemouse();
-  q.box.activate();
-  int answer = 0;
-  for (int i = 0; i < N && !answer; ++i)
+  for (int i = 0; i < N; ++i)
     if (q.buttons[i].getwasclicked()) {
       q.buttons[i].resetwasclicked();
-      answer = choices[i].result;
+      return choices[i].result;
     }
-  showmouse();
-  return answer;
+  return 0;
 }
 
 // A choice's letter, in either case, answers; an extended key (read
@@ -236,21 +232,22 @@ int keyanswer(const keypress& key, const choice (&choices)[N]) {
 template <int N>
 int askchoice(const std::string& title, int width, const std::string& question,
               const choice (&choices)[N]) {
-  const int wasshown = getmouseshown();
+  const pointer_keeper pointer;
   questionbox<N> q(title, width, question, choices);
   hidemouse();
   q.box.show();
   showmouse();
   int answer = 0;
-  getmousestatus();
-  while (!answer) {
-    if (mousestatus.button1 && mouse_is_in(q.box)) answer = clickanswer(q, choices);
-    if (!answer && pc::kbhit()) answer = keyanswer(readkey(), choices);
-    if (!answer) getmousestatus();
-  }
-  hidemouse();
-  q.box.hide();
-  if (wasshown) showmouse();
+  rundialog(q.box, {false,
+                    [&] {
+                      answer = clickanswer(q, choices);
+                      return answer != 0;
+                    },
+                    [&](const keypress& key) {
+                      answer = keyanswer(key, choices);
+                      return answer != 0;
+                    }});
+  closedialog(q.box);
   return answer;
 }
 
@@ -677,7 +674,7 @@ void filebrowser::handleclick(int& result) {
 }
 
 int filebrowser::browse() {
-  const int wasshown = getmouseshown();
+  const pointer_keeper pointer;
   initialize();
   hidemouse();
   if (browsebox.show() != NO_ERROR) {
@@ -685,23 +682,15 @@ int filebrowser::browse() {
     return -1;
   }
   showmouse();
-  getmousestatus();
   int result = 0;
-  while (!result) {
-    if (mousestatus.button1 && pointerstrictlyin(browsebox.getx(), browsebox.gety(),
-                                                 browsebox.getlengthx(), browsebox.getlengthy())) {
-      hidemouse();
-      browsebox.activate();
-      waitforrelease();
-      handleclick(result);
-      showmouse();
-    }
-    getmousestatus();
-  }
-  hidemouse();
-  browsebox.hide();
+  rundialog(browsebox, {true,
+                        [&] {
+                          handleclick(result);
+                          return result != 0;
+                        },
+                        nullptr});
+  closedialog(browsebox);
   // Keys reach the browser only through its fields while one is edited.
   dropkeys();
-  if (wasshown) showmouse();
   return result;
 }

@@ -295,7 +295,7 @@ bool serial_table_editor::handleclick() {
 }
 
 int serial_table_editor::edit() {
-  const int wasshown = getmouseshown();
+  const pointer_keeper pointer;
   char type[MAX_FILE_TYPE_LENGTH];
   char title[GUIBOX_MAX_TITLE_LENGTH];
   copybounded(title, sizeof title, (std::string(table->getmember_file_type(type)) + " Serial Table").c_str());
@@ -304,27 +304,11 @@ int serial_table_editor::edit() {
   selected_file[0] = '\0';
   fillnames();
   hidemouse();
-  if (editbox.show() != NO_ERROR) {
-    if (wasshown) showmouse();
-    return -1;
-  }
+  if (editbox.show() != NO_ERROR) return -1;
   showmouse();
-  bool closing = false;
-  while (!closing) {
-    getmousestatus();
-    if (!mousestatus.button1 ||
-        !pointerstrictlyin(editbox.getx(), editbox.gety(), editbox.getlengthx(), editbox.getlengthy()))
-      continue;
-    hidemouse();
-    editbox.activate();
-    waitforrelease();
-    closing = handleclick();
-    showmouse();
-  }
-  hidemouse();
-  editbox.hide();
+  rundialog(editbox, {true, [this] { return handleclick(); }, nullptr});
+  closedialog(editbox);
   dropkeys();  // the editor reads no keys of its own
-  if (wasshown) showmouse();
   return filenamelist.getselection();
 }
 

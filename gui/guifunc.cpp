@@ -13,36 +13,9 @@ namespace {
 
 void printline(const std::string& text) { pc::print(text.c_str()); }
 
-// Remembers on entry whether the pointer was shown; puts it back so.
-class pointerstate {
- public:
-  pointerstate() : wasshown(getmouseshown()) {}
-  void restore() const {
-    if (wasshown) showmouse();
-  }
-
- private:
-  int wasshown;
-};
-
-// Lets the box handle a click inside it (strictly inside, all edges
-// out), then waits for the release.
-void handlestrictclick(guibox& box) {
-  if (!mousestatus.button1) return;
-  if (!pointerstrictlyin(box.getx(), box.gety(), box.getlengthx(), box.getlengthy())) return;
-  hidemouse();
-  box.activate();
-  waitforrelease();
-  showmouse();
-}
-
 // The loop of a box that only its OK button closes.
 void rununtilclicked(guibox& box, const textbutton& ok) {
-  for (;;) {
-    getmousestatus();
-    if (ok.getwasclicked()) return;
-    handlestrictclick(box);
-  }
+  rundialog(box, {true, [&ok] { return ok.getwasclicked() != 0; }, nullptr});
 }
 
 void placebox(guibox& box, int x, int y, int width, int height, const char* title) {
@@ -56,12 +29,6 @@ void placebox(guibox& box, int x, int y, int width, int height, const char* titl
 [[noreturn]] void endprogram(const std::string& text) {
   printline(text);
   pc::exit(1);
-}
-
-void closebox(guibox& box, const pointerstate& pointer) {
-  hidemouse();
-  box.hide();
-  pointer.restore();
 }
 
 // "Are you sure?" over Yes and No.
@@ -191,17 +158,6 @@ aboutbox::aboutbox() {
   place(ok, "OK", 80, rows[2].y, 30, rows[2].height);
 }
 
-// Whether a click on the about box was on its OK button.
-bool aboutclicked(aboutbox& a) {
-  hidemouse();
-  a.box.activate();
-  const bool clicked = a.ok.getwasclicked() != 0;
-  a.ok.resetwasclicked();
-  waitforrelease();
-  showmouse();
-  return clicked;
-}
-
 }  // namespace
 
 keypress readkey() {
@@ -213,21 +169,54 @@ void dropkeys() {
   while (pc::kbhit()) pc::getch();
 }
 
+namespace {
+
+bool pointerover(guibox& box, bool strict) {
+  if (strict) return pointerstrictlyin(box.getx(), box.gety(), box.getlengthx(), box.getlengthy());
+  return mouse_is_in(box) == TRUE;
+}
+
+}  // namespace
+
+void rundialog(guibox& box, const dialogloop& loop) {
+  for (;;) {
+    getmousestatus();
+    if (mousestatus.button1 && pointerover(box, loop.strict)) {
+      hidemouse();
+      box.activate();
+      waitforrelease();
+      const bool closed = loop.clicked();
+      showmouse();
+      if (closed) return;
+    }
+    if (loop.key && pc::kbhit() && loop.key(readkey())) return;
+  }
+}
+
+void closedialog(guibox& box) {
+  hidemouse();
+  box.hide();
+}
+
 int confirm(const char* title) {
-  const pointerstate pointer;
+  const pointer_keeper pointer;
   confirmbox c(title);
   hidemouse();
   c.box.show();  // without memory for the box the question is still answered
   showmouse();
   int answer = -1;
-  while (answer < 0) {
-    handlestrictclick(c.box);
-    if (c.yes.getwasclicked()) answer = 1;
-    if (c.no.getwasclicked()) answer = 0;
-    if (answer < 0 && pc::kbhit()) answer = confirmanswer(readkey());
-    if (answer < 0) getmousestatus();
-  }
-  closebox(c.box, pointer);
+  const auto answered = [&answer] { return answer >= 0; };
+  rundialog(c.box, {true,
+                    [&] {
+                      if (c.yes.getwasclicked()) answer = 1;
+                      if (c.no.getwasclicked()) answer = 0;
+                      return answered();
+                    },
+                    [&](const keypress& key) {
+                      answer = confirmanswer(key);
+                      return answered();
+                    }});
+  closedialog(c.box);
   return answer;
 }
 
@@ -236,7 +225,7 @@ void putmessage(const char* title, const char* message) {
     printmessage(title, message);
     return;
   }
-  const pointerstate pointer;
+  const pointer_keeper pointer;
   messagebox m(title, message);
   hidemouse();
   if (m.box.show() != NO_ERROR)
@@ -244,14 +233,14 @@ void putmessage(const char* title, const char* message) {
                message + "\n");
   showmouse();
   rununtilclicked(m.box, m.ok);
-  closebox(m.box, pointer);
+  closedialog(m.box);
   dropkeys();
 }
 
 void errmsg(const char* message) { putmessage("Error", message); }
 
 char* getstring(const char* title, const char* prompt, char* buffer, int maxlength) {
-  const pointerstate pointer;
+  const pointer_keeper pointer;
   buffer[0] = '\0';
   entrybox in(title, prompt, buffer, maxlength);
   if (in.box.show() != NO_ERROR) {
@@ -261,25 +250,24 @@ char* getstring(const char* title, const char* prompt, char* buffer, int maxleng
   }
   showmouse();
   rununtilclicked(in.box, in.ok);
-  closebox(in.box, pointer);
+  closedialog(in.box);
   dropkeys();
   return buffer;
 }
 
+// Any key closes it, as does OK.
 void about() {
-  const pointerstate pointer;
+  const pointer_keeper pointer;
   aboutbox a;
   hidemouse();
   a.box.show();  // without memory for the box it can still be closed
   showmouse();
-  bool closed = false;
-  while (!closed) {
-    if (mousestatus.button1 && mouse_is_in(a.box)) closed = aboutclicked(a);
-    if (!closed && pc::kbhit()) {
-      readkey();
-      closed = true;
-    }
-    if (!closed) getmousestatus();
-  }
-  closebox(a.box, pointer);
+  rundialog(a.box, {false,
+                    [&a] {
+                      const bool clicked = a.ok.getwasclicked() != 0;
+                      a.ok.resetwasclicked();
+                      return clicked;
+                    },
+                    [](const keypress&) { return true; }});
+  closedialog(a.box);
 }

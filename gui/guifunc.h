@@ -3,6 +3,10 @@
 #ifndef GUI_GUIFUNC_H
 #define GUI_GUIFUNC_H
 
+#include <functional>
+
+class guibox;
+
 // Asks "Are you sure?" about the action named by title: 1 for yes, 0 for no.
 int confirm(const char* title);
 // A message with an OK button; in text mode it prints and waits for a key.
@@ -28,5 +32,25 @@ keypress readkey();
 // not read the keyboard calls it as it closes, so that keys typed at it
 // do not start commands in the screen behind it.
 void dropkeys();
+
+// What a modal dialog does with the user's input while it is up.
+struct dialogloop {
+  // Whether a press counts only strictly inside the box (its left column
+  // and top row excluded) or anywhere on it.
+  bool strict = false;
+  // Called after the box took a click: whether that closed the dialog.
+  std::function<bool()> clicked;
+  // Given, it gets each key typed, read whole, and says whether that
+  // closed the dialog; not given, keys wait in the buffer.
+  std::function<bool(const keypress&)> key;
+};
+// The loop of every modal dialog, run with the box shown and the pointer
+// on: it polls the mouse; a left press over the box hides the pointer,
+// lets the box take the click, waits for the release and shows the
+// pointer again. It returns once clicked or key says the dialog closed.
+void rundialog(guibox& box, const dialogloop& loop);
+// Takes a dialog off the screen, the pointer hidden while the box puts
+// back what lay under it.
+void closedialog(guibox& box);
 
 #endif

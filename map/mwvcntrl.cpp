@@ -256,24 +256,14 @@ void mapweave_control_box::activate() {
   const mwvheader keptdata = data;
   unsigned char keptserials[MAXTWVS];
   gettwvnumbers(keptserials);
-  const int wasshown = getmouseshown();
+  const pointer_keeper pointer;
   fillfields();
   hidemouse();
   lastchoice = CANCEL;
   if (cbox.show() == NO_ERROR) {
     showmouse();
-    bool closing = false;
-    while (!closing) {
-      getmousestatus();
-      if (!mousestatus.button1 || !mouse_is_in(cbox)) continue;
-      hidemouse();
-      cbox.activate();
-      waitforrelease();
-      closing = handleclick();
-      showmouse();
-    }
-    hidemouse();
-    cbox.hide();
+    rundialog(cbox, {false, [this] { return handleclick(); }, nullptr});
+    closedialog(cbox);
     dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   }
   if (lastchoice == OK) {
@@ -282,5 +272,4 @@ void mapweave_control_box::activate() {
     data = keptdata;
     settwvnumbers(keptserials);
   }
-  if (wasshown) showmouse();
 }

@@ -153,29 +153,24 @@ bool validblockcount(int count) { return count > 0 && count < TWVMAXBLOCKS; }
 // could not be shown. There is no Cancel, and OK with any other count
 // leaves the dialog open.
 int askblockcount(int current) {
-  const int wasshown = getmouseshown();
+  const pointer_keeper pointer;
   blockcountdialog d(current);
   hidemouse();
   if (d.adjbox.show() != NO_ERROR) return 0;
   showmouse();
   int chosen = 0;
-  while (!chosen) {
-    getmousestatus();
-    if (!mousestatus.button1 || !mouse_is_in(d.adjbox)) continue;
-    hidemouse();
-    d.adjbox.activate();
-    waitforrelease();
-    if (d.okbutton.getwasclicked()) {
-      d.okbutton.resetwasclicked();
-      const int entered = d.numbox.getnumber();
-      if (validblockcount(entered)) chosen = entered;
-    }
-    showmouse();
-  }
-  hidemouse();
-  d.adjbox.hide();
+  rundialog(d.adjbox, {false,
+                       [&] {
+                         if (d.okbutton.getwasclicked()) {
+                           d.okbutton.resetwasclicked();
+                           const int entered = d.numbox.getnumber();
+                           if (validblockcount(entered)) chosen = entered;
+                         }
+                         return chosen != 0;
+                       },
+                       nullptr});
+  closedialog(d.adjbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
-  if (wasshown) showmouse();
   return chosen;
 }
 
