@@ -99,7 +99,7 @@ std::string read_dos_file(const char* path) {
 
 // A world folder with mixed-case names, names that do not fit 8.3, a
 // subdirectory, links and a file outside the world next to it.
-class DosFs : public ::testing::Test {
+class dosfs_test : public ::testing::Test {
  protected:
   void SetUp() override {
     std::error_code error;
@@ -162,7 +162,7 @@ listing find_all(const char* path, int attrib) {
   return found;
 }
 
-TEST(DosMask, MatchesAsDos) {
+TEST(dos_mask_test, matches_as_dos) {
   struct mask_case {
     const char* mask;
     const char* name;
@@ -187,7 +187,7 @@ TEST(DosMask, MatchesAsDos) {
   EXPECT_FALSE(dos::mask_matches("*.*", nullptr));
 }
 
-TEST_F(DosFs, ResolvesExistingPaths) {
+TEST_F(dosfs_test, resolves_existing_paths) {
   const std::pair<const char*, const char*> cases[] = {
       {"forest.twv", "FOREST.TWV"},
       {"C:\\MAPS\\LEVEL1.MAP", "Maps/level1.map"},
@@ -215,7 +215,7 @@ TEST_F(DosFs, ResolvesExistingPaths) {
   EXPECT_EQ(dos::existing_host_path(nullptr), "");
 }
 
-TEST_F(DosFs, ResolvesRelativeToCurrentDirectory) {
+TEST_F(dosfs_test, resolves_relative_to_current_directory) {
   ASSERT_EQ(dos::chdir("maps"), 0);
   const std::pair<const char*, const char*> cases[] = {
       {"LEVEL1.MAP", "Maps/level1.map"}, {"C:level1.map", "Maps/level1.map"},
@@ -229,7 +229,7 @@ TEST_F(DosFs, ResolvesRelativeToCurrentDirectory) {
   EXPECT_EQ(relative(dos::creatable_host_path("NEW.MAP")), "Maps/NEW.MAP");
 }
 
-TEST_F(DosFs, ResolvesCreatablePaths) {
+TEST_F(dosfs_test, resolves_creatable_paths) {
   const std::pair<const char*, const char*> cases[] = {
       {"NEW.TWV", "NEW.TWV"},
       {"new.twv", "new.twv"},
@@ -253,7 +253,7 @@ TEST_F(DosFs, ResolvesCreatablePaths) {
   EXPECT_EQ(dos::creatable_host_path(nullptr), "");
 }
 
-TEST_F(DosFs, FindsFilesAtTheRoot) {
+TEST_F(dosfs_test, finds_files_at_the_root) {
   const listing files = {
       {"DUP.PAL", dos::FA_ARCH},   {"FOREST.TWV", dos::FA_ARCH},
       {"LINK.TWV", dos::FA_ARCH},  {"README", dos::FA_ARCH},
@@ -269,7 +269,7 @@ TEST_F(DosFs, FindsFilesAtTheRoot) {
   EXPECT_EQ(find_all("..\\*.*", dos::FA_DIREC), with_directories);
 }
 
-TEST_F(DosFs, FiltersByMask) {
+TEST_F(dosfs_test, filters_by_mask) {
   EXPECT_EQ(find_all("*.twv", 0),
             (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
   EXPECT_EQ(find_all("*", 0), (listing{{"README", dos::FA_ARCH}}));
@@ -280,7 +280,7 @@ TEST_F(DosFs, FiltersByMask) {
   EXPECT_EQ(find_all("BROKEN.TWV", 0), listing{});
 }
 
-TEST_F(DosFs, ReportsDotEntriesOnlyInSubdirectories) {
+TEST_F(dosfs_test, reports_dot_entries_only_in_subdirectories) {
   write_host_file(world_ / "Maps" / "NOTES", "");
   const listing everything = {{".", dos::FA_DIREC},
                               {"..", dos::FA_DIREC},
@@ -296,7 +296,7 @@ TEST_F(DosFs, ReportsDotEntriesOnlyInSubdirectories) {
   EXPECT_EQ(find_all("\\*.*", dos::FA_DIREC).front().first, "DUP.PAL");
 }
 
-TEST_F(DosFs, FillsSizeAndDosTimestamp) {
+TEST_F(dosfs_test, fills_size_and_dos_timestamp) {
   std::tm local{};
   local.tm_year = 2001 - 1900;
   local.tm_mon = 1;
@@ -329,7 +329,7 @@ TEST_F(DosFs, FillsSizeAndDosTimestamp) {
   EXPECT_EQ(dos::findnext(&block), -1);
 }
 
-TEST_F(DosFs, SearchFailsWithoutADirectory) {
+TEST_F(dosfs_test, search_fails_without_a_directory) {
   dos::ffblk block;
   EXPECT_EQ(dos::findfirst("nowhere\\*.*", &block, dos::FA_DIREC), -1);
   EXPECT_EQ(dos::findfirst("FOREST.TWV\\*.*", &block, dos::FA_DIREC), -1);
@@ -342,7 +342,7 @@ TEST_F(DosFs, SearchFailsWithoutADirectory) {
   EXPECT_EQ(dos::findnext(nullptr), -1);
 }
 
-TEST_F(DosFs, ListsEveryEntryOfALargeDirectory) {
+TEST_F(dosfs_test, lists_every_entry_of_a_large_directory) {
   constexpr int COUNT = 3000;
   ASSERT_EQ(::mkdir((world_ / "big").c_str(), 0700), 0);
   for (int i = 0; i < COUNT; ++i) write_host_file(world_ / "big" / (std::to_string(i) + ".t"), "");
@@ -351,7 +351,7 @@ TEST_F(DosFs, ListsEveryEntryOfALargeDirectory) {
   for (std::size_t i = 1; i < found.size(); ++i) EXPECT_LT(found[i - 1].first, found[i].first);
 }
 
-TEST_F(DosFs, DrivesAndCurrentDirectory) {
+TEST_F(dosfs_test, drives_and_current_directory) {
   std::error_code error;
   const fs::path host_directory = fs::current_path(error);
   char directory[80];
@@ -382,7 +382,7 @@ TEST_F(DosFs, DrivesAndCurrentDirectory) {
   EXPECT_EQ(fs::current_path(error), host_directory);
 }
 
-TEST_F(DosFs, CurrentDirectoryIsCutToFit) {
+TEST_F(dosfs_test, current_directory_is_cut_to_fit) {
   fs::path deep = world_;
   std::string dos_path;
   for (int i = 0; i < 8; ++i) {
@@ -399,7 +399,7 @@ TEST_F(DosFs, CurrentDirectoryIsCutToFit) {
   EXPECT_EQ(directory[dos::MAX_DIRECTORY], 'Z');
 }
 
-TEST_F(DosFs, OpensCreatesRenamesAndRemoves) {
+TEST_F(dosfs_test, opens_creates_renames_and_removes) {
   EXPECT_EQ(read_dos_file("c:/Forest.Twv"), "forest");
   EXPECT_EQ(dos::fopen("missing.twv", "r"), nullptr);
   EXPECT_EQ(dos::fopen("missing.twv", "r+b"), nullptr);
@@ -435,7 +435,7 @@ TEST_F(DosFs, OpensCreatesRenamesAndRemoves) {
   EXPECT_EQ(dos::remove(nullptr), -1);
 }
 
-TEST_F(DosFs, TakesEveryNameOfAPathAsDosCutsIt) {
+TEST_F(dosfs_test, takes_every_name_of_a_path_as_dos_cuts_it) {
   write_host_file(world_ / "ABCDEFGH.HWV", "palette");
   ASSERT_EQ(::mkdir((world_ / "Archives").c_str(), 0700), 0);
   write_host_file(world_ / "Archives" / "old.map", "old");
@@ -464,7 +464,7 @@ TEST_F(DosFs, TakesEveryNameOfAPathAsDosCutsIt) {
   }
 }
 
-TEST_F(DosFs, WhatIsWrittenUnderALongNameIsListedAndReadBack) {
+TEST_F(dosfs_test, what_is_written_under_a_long_name_is_listed_and_read_back) {
   std::FILE* file = dos::fopen("abcdefghi.tw", "wb");
   ASSERT_NE(file, nullptr);
   std::fputs("cut", file);
@@ -479,7 +479,7 @@ TEST_F(DosFs, WhatIsWrittenUnderALongNameIsListedAndReadBack) {
             (listing{{"ABCDEFGH.HWV", dos::FA_ARCH}, {"ABCDEFGH.TW", dos::FA_ARCH}}));
 }
 
-TEST_F(DosFs, RefusesNamesDosRefuses) {
+TEST_F(dosfs_test, refuses_names_dos_refuses) {
   write_host_file(world_ / "CTL\x01.TWV", "control");
   ASSERT_EQ(::mkdir((world_ / "DIR\x01").c_str(), 0700), 0);
   const std::set<std::string> before = host_names(world_);
@@ -499,7 +499,7 @@ TEST_F(DosFs, RefusesNamesDosRefuses) {
   EXPECT_EQ(read_host_file(world_ / "CTL\x01.TWV"), "control");
 }
 
-TEST_F(DosFs, NeverWritesAReadOnlyFile) {
+TEST_F(dosfs_test, never_writes_a_read_only_file) {
   // A link to it is the same file, whoever runs the test: the mode counts
   // even for root.
   ASSERT_EQ(::symlink("RO.DAT", (world_ / "RO2.DAT").c_str()), 0);
@@ -518,7 +518,7 @@ TEST_F(DosFs, NeverWritesAReadOnlyFile) {
   EXPECT_EQ(read_dos_file("RO2.DAT"), "locked");
 }
 
-TEST_F(DosFs, ASaveClearsWhatIsPlantedUnderItsNewFileName) {
+TEST_F(dosfs_test, a_save_clears_what_is_planted_under_its_new_file_name) {
   const fs::path planted = world_ / "FOREST.TWV~new";
   const struct plant_case {
     const char* what;
@@ -548,7 +548,7 @@ TEST_F(DosFs, ASaveClearsWhatIsPlantedUnderItsNewFileName) {
 // The new file is on the disk before it takes the old one's name: a save
 // whose new file cannot be synced fails and leaves the old file, with
 // nothing beside it.
-TEST_F(DosFs, ASaveThatCannotBeSyncedLeavesTheOldFile) {
+TEST_F(dosfs_test, a_save_that_cannot_be_synced_leaves_the_old_file) {
   const std::set<std::string> before = host_names(world_);
   failing_syncs = true;
   const bool saved = replace("FOREST.TWV", "new forest");
@@ -560,7 +560,7 @@ TEST_F(DosFs, ASaveThatCannotBeSyncedLeavesTheOldFile) {
   EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "new forest");
 }
 
-TEST_F(DosFs, NothingOutsideTheWorldIsReachedThroughLinks) {
+TEST_F(dosfs_test, nothing_outside_the_world_is_reached_through_links) {
   ASSERT_EQ(::mkdir((base_ / "outside").c_str(), 0700), 0);
   write_host_file(base_ / "outside" / "SECRET.TXT", "outside folder");
   ASSERT_EQ(::symlink((base_ / "outside").c_str(), (world_ / "LINK").c_str()), 0);
@@ -600,7 +600,7 @@ TEST_F(DosFs, NothingOutsideTheWorldIsReachedThroughLinks) {
   EXPECT_TRUE(host_link(world_ / "OUT.TXT"));
 }
 
-TEST_F(DosFs, TheCurrentDirectoryTurnedIntoALinkLeadsNowhere) {
+TEST_F(dosfs_test, the_current_directory_turned_into_a_link_leads_nowhere) {
   ASSERT_EQ(::mkdir((base_ / "outside").c_str(), 0700), 0);
   write_host_file(base_ / "outside" / "SECRET.TXT", "outside folder");
   ASSERT_EQ(dos::chdir("MAPS"), 0);
@@ -614,7 +614,7 @@ TEST_F(DosFs, TheCurrentDirectoryTurnedIntoALinkLeadsNowhere) {
   EXPECT_EQ(read_dos_file("\\FOREST.TWV"), "forest");
 }
 
-TEST_F(DosFs, LinksInsideTheWorldStayUsable) {
+TEST_F(dosfs_test, links_inside_the_world_stay_usable) {
   ASSERT_EQ(::symlink("Maps", (world_ / "ALIAS").c_str()), 0);
   ASSERT_EQ(::symlink("../FOREST.TWV", (world_ / "Maps" / "UP.TWV").c_str()), 0);
   ASSERT_EQ(::symlink((world_ / "Tiles.Til").c_str(), (world_ / "ABS.TIL").c_str()), 0);
@@ -638,7 +638,7 @@ TEST_F(DosFs, LinksInsideTheWorldStayUsable) {
   EXPECT_FALSE(host_entry_exists(world_ / "FOREST.TWV~new"));
 }
 
-TEST_F(DosFs, TheWorldMayItselfBeReachedThroughALink) {
+TEST_F(dosfs_test, the_world_may_itself_be_reached_through_a_link) {
   const fs::path door = base_ / "door";
   ASSERT_EQ(::symlink(world_.c_str(), door.c_str()), 0);
   dos::mount(door.string());

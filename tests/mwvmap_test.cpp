@@ -37,7 +37,7 @@ struct colour_case {
   int expected;
 };
 
-TEST(mwvmap_colour, a_block_stands_for_its_most_frequent_colour) {
+TEST(mwvmap_colour_test, a_block_stands_for_its_most_frequent_colour) {
   const colour_case cases[] = {
       {"one colour", {{9, 480}}, 9},
       {"a tie goes to the lower colour", {{7, 240}, {3, 240}}, 3},

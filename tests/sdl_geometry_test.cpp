@@ -8,7 +8,7 @@ using pc::area;
 using pc::extent;
 using pc::point;
 
-TEST(InitialWindowSize, PrefersNineSixtyBySevenTwentyAndShrinksToFitAt4By3) {
+TEST(sdl_geometry_test, initial_window_size_prefers_nine_sixty_by_seven_twenty_and_shrinks_to_fit_at_4_by_3) {
   struct row {
     extent desktop;
     extent expected;
@@ -27,7 +27,7 @@ TEST(InitialWindowSize, PrefersNineSixtyBySevenTwentyAndShrinksToFitAt4By3) {
   }
 }
 
-TEST(PictureArea, IsTheLargestCentred4By3Rectangle) {
+TEST(sdl_geometry_test, picture_area_is_the_largest_centred_4_by_3_rectangle) {
   struct row {
     extent window;
     area expected;
@@ -48,7 +48,7 @@ TEST(PictureArea, IsTheLargestCentred4By3Rectangle) {
   }
 }
 
-TEST(ScreenPixelAt, MapsThroughThePictureAndClampsBarsAndOutsideToTheEdge) {
+TEST(sdl_geometry_test, screen_pixel_at_maps_through_the_picture_and_clamps_bars_and_outside_to_the_edge) {
   const area picture = pc::picture_area({1920, 1080});  // 1440 x 1080 at x 240
   struct row {
     point window;
@@ -73,7 +73,7 @@ TEST(ScreenPixelAt, MapsThroughThePictureAndClampsBarsAndOutsideToTheEdge) {
 
 // Warping the host pointer to a pixel must read back as that pixel, or a
 // program that sets the pointer sees it jump.
-TEST(WindowPointOf, ReadsBackAsTheSamePixelForEveryPixel) {
+TEST(sdl_geometry_test, window_point_of_reads_back_as_the_same_pixel_for_every_pixel) {
   const extent windows[] = {{320, 240}, {400, 300}, {641, 481}, {960, 720}, {1920, 1080},
                             {1280, 1024}, {333, 777}};
   for (const extent& w : windows) {
@@ -87,7 +87,7 @@ TEST(WindowPointOf, ReadsBackAsTheSamePixelForEveryPixel) {
   }
 }
 
-TEST(WindowPointOf, LiesInTheMiddleOfThePixelsBlock) {
+TEST(sdl_geometry_test, window_point_of_lies_in_the_middle_of_the_pixels_block) {
   const area picture = pc::picture_area({960, 720});  // 3 x 3.6 window pixels a pixel
   EXPECT_EQ(pc::window_point_of(picture, {0, 0}), (point{1, 1}));
   EXPECT_EQ(pc::window_point_of(picture, {319, 199}), (point{958, 718}));
