@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/vga.h"
 
@@ -65,17 +66,17 @@ void stringbox::typechar(char ch1, int strwidth) {
 }
 
 bool stringbox::handleextended(int ch2) {
-  switch (static_cast<signed char>(ch2)) {
-    case LEFT_ARROW_KEY:
+  switch (static_cast<unsigned char>(ch2)) {
+    case keys::SCAN_LEFT:
       if (strpos > 0) --strpos;
       return true;
-    case RIGHT_ARROW_KEY:
+    case keys::SCAN_RIGHT:
       if (strpos < strln - 1) ++strpos;
       return true;
-    case INSERT_KEY:
+    case keys::SCAN_INSERT:
       insertmode = !insertmode;
       return true;
-    case DELETE_KEY:
+    case keys::SCAN_DELETE:
       if (strpos < strln - 1) removeat(strpos);
       return true;
     default:
@@ -85,12 +86,12 @@ bool stringbox::handleextended(int ch2) {
 
 bool stringbox::handlekey(int ch1) {
   switch (ch1) {
-    case 13:
-    case 27:
+    case keys::ENTER:
+    case keys::ESC:
       return false;
     case 0:
       return handleextended(pc::getch());
-    case 8:
+    case keys::BACKSPACE:
       if (strpos > 0) removeat(--strpos);
       return true;
     default:

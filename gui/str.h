@@ -13,19 +13,6 @@ constexpr int XINPUT_INDENTATION = 3;
 constexpr int TOP_YINPUT_INDENTATION = 3;
 constexpr int BOTTOM_YINPUT_INDENTATION = 3;
 
-constexpr int UP_ARROW_KEY = 72;
-constexpr int DOWN_ARROW_KEY = 80;
-constexpr int LEFT_ARROW_KEY = 75;
-constexpr int RIGHT_ARROW_KEY = 77;
-constexpr int INSERT_KEY = 82;
-constexpr int DELETE_KEY = 83;
-constexpr int CTRL_LEFT_KEY = 115;
-constexpr int CTRL_RIGHT_KEY = 116;
-constexpr int CTRL_UP_KEY = -115;
-constexpr int CTRL_DOWN_KEY = -111;
-constexpr int CTRL_PLUS_KEY = -112;
-constexpr int CTRL_MINUS_KEY = -114;
-
 class stringbox {
  public:
   void setstring(char* s);

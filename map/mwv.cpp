@@ -14,6 +14,7 @@
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
 #include "screen/mouse.h"
@@ -612,25 +613,25 @@ void mapweave_editor::edit() {
 mapweave_command mapweave_editor::parse_keyboard() {
   const int ch = pc::getch();
   if (ch == 0) {
-    const int code = static_cast<signed char>(pc::getch());
+    const int code = static_cast<unsigned char>(pc::getch());
     const bool shifted = (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0;
     switch (code) {
-      case UP_ARROW_KEY: return shifted ? cmd::decrement_blocksizey : cmd::cursor_up;
-      case DOWN_ARROW_KEY: return shifted ? cmd::increment_blocksizey : cmd::cursor_down;
-      case LEFT_ARROW_KEY: return shifted ? cmd::decrement_blocksizex : cmd::cursor_left;
-      case RIGHT_ARROW_KEY: return shifted ? cmd::increment_blocksizex : cmd::cursor_right;
-      case CTRL_UP_KEY: return cmd::scroll_up;
-      case CTRL_DOWN_KEY: return cmd::scroll_down;
-      case CTRL_LEFT_KEY: return cmd::scroll_left;
-      case CTRL_RIGHT_KEY: return cmd::scroll_right;
-      case CTRL_PLUS_KEY: return cmd::increment_current_tileweave;
-      case CTRL_MINUS_KEY: return cmd::decrement_current_tileweave;
+      case keys::SCAN_UP: return shifted ? cmd::decrement_blocksizey : cmd::cursor_up;
+      case keys::SCAN_DOWN: return shifted ? cmd::increment_blocksizey : cmd::cursor_down;
+      case keys::SCAN_LEFT: return shifted ? cmd::decrement_blocksizex : cmd::cursor_left;
+      case keys::SCAN_RIGHT: return shifted ? cmd::increment_blocksizex : cmd::cursor_right;
+      case keys::SCAN_CTRL_UP: return cmd::scroll_up;
+      case keys::SCAN_CTRL_DOWN: return cmd::scroll_down;
+      case keys::SCAN_CTRL_LEFT: return cmd::scroll_left;
+      case keys::SCAN_CTRL_RIGHT: return cmd::scroll_right;
+      case keys::SCAN_CTRL_KEYPAD_PLUS: return cmd::increment_current_tileweave;
+      case keys::SCAN_CTRL_KEYPAD_MINUS: return cmd::decrement_current_tileweave;
       default: return cmd::nothing;
     }
   }
   switch (std::toupper(ch)) {
-    case 13: return cmd::set_defaultblock;
-    case 27: return cmd::quit;
+    case keys::ENTER: return cmd::set_defaultblock;
+    case keys::ESC: return cmd::quit;
     case ' ': return cmd::set_cursorblock;
     case '+': return cmd::increment_cursorblock;
     case '-': return cmd::decrement_cursorblock;

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
+
 namespace console {
 
 namespace {
 
-constexpr int ESCAPE = 27;
-constexpr int ENTER = 13;
-constexpr int BACKSPACE = 8;
 constexpr int DELETE_CHARACTER = 127;
 // How long the rest of an escape sequence may lag behind its ESC; a lone
 // Esc key sends nothing after it.
@@ -73,11 +72,6 @@ int read_byte_soon() { return readable_within(SEQUENCE_WAIT_MS) ? read_byte() : 
 
 std::string extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
 
-// The BIOS scan codes of Alt with a letter, a to z.
-constexpr unsigned char ALT_LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                               36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                               31, 20, 22, 47, 17, 45, 21, 44};
-
 enum modifier { SHIFT = 1, ALT = 2, CTRL = 4 };
 
 // A key a terminal sends as a sequence, with its scan codes plain and with
@@ -87,9 +81,15 @@ struct navigation_key {
   int with_ctrl;
 };
 
-constexpr navigation_key UP = {72, 141}, DOWN = {80, 145}, RIGHT = {77, 116}, LEFT = {75, 115},
-                         HOME = {71, 119}, END = {79, 117}, INSERT = {82, 0}, DEL = {83, 0},
-                         PAGE_UP = {73, 132}, PAGE_DOWN = {81, 118};
+constexpr navigation_key UP = {keys::SCAN_UP, keys::SCAN_CTRL_UP},
+                         DOWN = {keys::SCAN_DOWN, keys::SCAN_CTRL_DOWN},
+                         RIGHT = {keys::SCAN_RIGHT, keys::SCAN_CTRL_RIGHT},
+                         LEFT = {keys::SCAN_LEFT, keys::SCAN_CTRL_LEFT},
+                         HOME = {keys::SCAN_HOME, keys::SCAN_CTRL_HOME},
+                         END = {keys::SCAN_END, keys::SCAN_CTRL_END},
+                         INSERT = {keys::SCAN_INSERT, 0}, DEL = {keys::SCAN_DELETE, 0},
+                         PAGE_UP = {keys::SCAN_PGUP, keys::SCAN_CTRL_PGUP},
+                         PAGE_DOWN = {keys::SCAN_PGDN, keys::SCAN_CTRL_PGDN};
 
 std::string navigation(navigation_key key, int modifiers) {
   return extended((modifiers & CTRL) && key.with_ctrl ? key.with_ctrl : key.plain);
@@ -97,13 +97,13 @@ std::string navigation(navigation_key key, int modifiers) {
 
 // F1..F10 with Shift, Ctrl or Alt move up the BIOS table in steps of ten.
 std::string function_key(int number, int modifiers) {
-  int base = 59;
+  int base = keys::SCAN_F1;
   if (modifiers & ALT)
-    base = 104;
+    base = keys::SCAN_ALT_F1;
   else if (modifiers & CTRL)
-    base = 94;
+    base = keys::SCAN_CTRL_F1;
   else if (modifiers & SHIFT)
-    base = 84;
+    base = keys::SCAN_SHIFT_F1;
   return extended(base + number - 1);
 }
 
@@ -168,21 +168,21 @@ std::string control_sequence() {
 // After an ESC: a sequence, Alt with a letter, or the Esc key alone.
 std::string after_escape() {
   const int next = read_byte_soon();
-  if (next < 0) return std::string(1, static_cast<char>(ESCAPE));
+  if (next < 0) return std::string(1, static_cast<char>(keys::ESC));
   if (next == '[') return control_sequence();
   if (next == 'O') {
     const int final_byte = read_byte_soon();
     return final_byte < 0 ? "" : letter_key(final_byte, 0);
   }
-  if (next >= 'a' && next <= 'z') return extended(ALT_LETTER_SCAN[next - 'a']);
-  if (next >= 'A' && next <= 'Z') return extended(ALT_LETTER_SCAN[next - 'A']);
+  if (next >= 'a' && next <= 'z') return extended(keys::SCAN_ALT_LETTERS[next - 'a']);
+  if (next >= 'A' && next <= 'Z') return extended(keys::SCAN_ALT_LETTERS[next - 'A']);
   read_ahead = std::string(1, static_cast<char>(next));
-  return std::string(1, static_cast<char>(ESCAPE));
+  return std::string(1, static_cast<char>(keys::ESC));
 }
 
 std::string plain_byte(int byte) {
-  if (byte == '\n' || byte == '\r') return std::string(1, static_cast<char>(ENTER));
-  if (byte == DELETE_CHARACTER) return std::string(1, static_cast<char>(BACKSPACE));
+  if (byte == '\n' || byte == '\r') return std::string(1, static_cast<char>(keys::ENTER));
+  if (byte == DELETE_CHARACTER) return std::string(1, static_cast<char>(keys::BACKSPACE));
   return std::string(1, static_cast<char>(byte));
 }
 
@@ -212,8 +212,8 @@ std::string read_key() {
   raw_terminal raw;
   for (;;) {
     const int byte = read_byte();
-    if (byte < 0) return std::string(1, static_cast<char>(ENTER));
-    if (byte != ESCAPE || !raw.active()) return plain_byte(byte);
+    if (byte < 0) return std::string(1, static_cast<char>(keys::ENTER));
+    if (byte != keys::ESC || !raw.active()) return plain_byte(byte);
     const std::string key = after_escape();
     // A sequence of a key the BIOS never had is dropped, not taken for Esc.
     if (!key.empty()) return key;

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/frame.h"
+#include "platform/keys.h"
 #include "platform/sdl_geometry.h"
 
 namespace pc {
@@ -39,17 +40,8 @@ constexpr Uint64 WARP_SETTLE_MS = 250;
 // that stops reading the mouse does not build up a backlog of clicks.
 constexpr std::size_t MAX_QUEUED_BUTTON_STATES = 8;
 
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_ESC = 27;
-constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_TAB = 9;
-constexpr int SCAN_SHIFT_TAB = 15;
 constexpr int BUTTON_LEFT = 1;
 constexpr int BUTTON_RIGHT = 2;
-
-// The BIOS scan codes of Alt with a letter, a to z.
-constexpr int ALT_LETTER_SCAN[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 // A key the BIOS reports as 0 and a scan code, plain and with Ctrl (0
 // where Ctrl has no code of its own and the plain one is sent).
@@ -60,27 +52,37 @@ struct extended_key {
 };
 
 constexpr extended_key EXTENDED_KEYS[] = {
-    {SDL_SCANCODE_UP, 72, 141},     {SDL_SCANCODE_DOWN, 80, 145},
-    {SDL_SCANCODE_LEFT, 75, 115},   {SDL_SCANCODE_RIGHT, 77, 116},
-    {SDL_SCANCODE_HOME, 71, 119},   {SDL_SCANCODE_END, 79, 117},
-    {SDL_SCANCODE_PAGEUP, 73, 132}, {SDL_SCANCODE_PAGEDOWN, 81, 118},
-    {SDL_SCANCODE_INSERT, 82, 0},   {SDL_SCANCODE_DELETE, 83, 0},
+    {SDL_SCANCODE_UP, keys::SCAN_UP, keys::SCAN_CTRL_UP},
+    {SDL_SCANCODE_DOWN, keys::SCAN_DOWN, keys::SCAN_CTRL_DOWN},
+    {SDL_SCANCODE_LEFT, keys::SCAN_LEFT, keys::SCAN_CTRL_LEFT},
+    {SDL_SCANCODE_RIGHT, keys::SCAN_RIGHT, keys::SCAN_CTRL_RIGHT},
+    {SDL_SCANCODE_HOME, keys::SCAN_HOME, keys::SCAN_CTRL_HOME},
+    {SDL_SCANCODE_END, keys::SCAN_END, keys::SCAN_CTRL_END},
+    {SDL_SCANCODE_PAGEUP, keys::SCAN_PGUP, keys::SCAN_CTRL_PGUP},
+    {SDL_SCANCODE_PAGEDOWN, keys::SCAN_PGDN, keys::SCAN_CTRL_PGDN},
+    {SDL_SCANCODE_INSERT, keys::SCAN_INSERT, 0},
+    {SDL_SCANCODE_DELETE, keys::SCAN_DELETE, 0},
 };
 
 // With Num Lock off the keypad digits are the cursor keys.
 constexpr extended_key KEYPAD_CURSOR_KEYS[] = {
-    {SDL_SCANCODE_KP_8, 72, 141},     {SDL_SCANCODE_KP_2, 80, 145},
-    {SDL_SCANCODE_KP_4, 75, 115},     {SDL_SCANCODE_KP_6, 77, 116},
-    {SDL_SCANCODE_KP_7, 71, 119},     {SDL_SCANCODE_KP_1, 79, 117},
-    {SDL_SCANCODE_KP_9, 73, 132},     {SDL_SCANCODE_KP_3, 81, 118},
-    {SDL_SCANCODE_KP_0, 82, 0},       {SDL_SCANCODE_KP_PERIOD, 83, 0},
+    {SDL_SCANCODE_KP_8, keys::SCAN_UP, keys::SCAN_CTRL_UP},
+    {SDL_SCANCODE_KP_2, keys::SCAN_DOWN, keys::SCAN_CTRL_DOWN},
+    {SDL_SCANCODE_KP_4, keys::SCAN_LEFT, keys::SCAN_CTRL_LEFT},
+    {SDL_SCANCODE_KP_6, keys::SCAN_RIGHT, keys::SCAN_CTRL_RIGHT},
+    {SDL_SCANCODE_KP_7, keys::SCAN_HOME, keys::SCAN_CTRL_HOME},
+    {SDL_SCANCODE_KP_1, keys::SCAN_END, keys::SCAN_CTRL_END},
+    {SDL_SCANCODE_KP_9, keys::SCAN_PGUP, keys::SCAN_CTRL_PGUP},
+    {SDL_SCANCODE_KP_3, keys::SCAN_PGDN, keys::SCAN_CTRL_PGDN},
+    {SDL_SCANCODE_KP_0, keys::SCAN_INSERT, 0},
+    {SDL_SCANCODE_KP_PERIOD, keys::SCAN_DELETE, 0},
 };
 
 // Keypad + and - have codes of their own only with Ctrl; plain, they come
 // as text.
 constexpr extended_key CTRL_KEYPAD_KEYS[] = {
-    {SDL_SCANCODE_KP_PLUS, 0, 144},
-    {SDL_SCANCODE_KP_MINUS, 0, 142},
+    {SDL_SCANCODE_KP_PLUS, 0, keys::SCAN_CTRL_KEYPAD_PLUS},
+    {SDL_SCANCODE_KP_MINUS, 0, keys::SCAN_CTRL_KEYPAD_MINUS},
 };
 
 template <std::size_t N>
@@ -90,14 +92,14 @@ int scan_code_in(const extended_key (&table)[N], SDL_Scancode scancode, bool ctr
   return 0;
 }
 
-// F1..F10: plain 59.., Shift 84.., Ctrl 94.., Alt 104...
+// F1..F10 in the row of the first modifier held of Alt, Ctrl and Shift.
 int function_key_scan(SDL_Scancode scancode, Uint16 mod) {
   if (scancode < SDL_SCANCODE_F1 || scancode > SDL_SCANCODE_F10) return 0;
   const int number = scancode - SDL_SCANCODE_F1;
-  if (mod & KMOD_ALT) return 104 + number;
-  if (mod & KMOD_CTRL) return 94 + number;
-  if (mod & KMOD_SHIFT) return 84 + number;
-  return 59 + number;
+  if (mod & KMOD_ALT) return keys::SCAN_ALT_F1 + number;
+  if (mod & KMOD_CTRL) return keys::SCAN_CTRL_F1 + number;
+  if (mod & KMOD_SHIFT) return keys::SCAN_SHIFT_F1 + number;
+  return keys::SCAN_F1 + number;
 }
 
 int bios_shift_flags(SDL_Keymod mod) {
@@ -130,12 +132,12 @@ int letter_of(const SDL_Keysym& keysym) {
 // Esc, Backspace, Tab, Ctrl with a letter), or 0.
 int control_ascii(const SDL_Keysym& keysym) {
   const SDL_Scancode scancode = keysym.scancode;
-  if (is_enter(scancode)) return KEY_ENTER;
-  if (scancode == SDL_SCANCODE_ESCAPE) return KEY_ESC;
-  if (scancode == SDL_SCANCODE_BACKSPACE) return KEY_BACKSPACE;
-  if (scancode == SDL_SCANCODE_TAB && !(keysym.mod & KMOD_SHIFT)) return KEY_TAB;
+  if (is_enter(scancode)) return keys::ENTER;
+  if (scancode == SDL_SCANCODE_ESCAPE) return keys::ESC;
+  if (scancode == SDL_SCANCODE_BACKSPACE) return keys::BACKSPACE;
+  if (scancode == SDL_SCANCODE_TAB && !(keysym.mod & KMOD_SHIFT)) return keys::TAB;
   const int letter = letter_of(keysym);
-  if (letter >= 0 && (keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT)) return letter + 1;
+  if (letter >= 0 && (keysym.mod & KMOD_CTRL) && !(keysym.mod & KMOD_ALT)) return keys::CTRL_A + letter;
   return 0;
 }
 
@@ -143,13 +145,13 @@ int control_ascii(const SDL_Keysym& keysym) {
 int extended_scan(const SDL_Keysym& keysym) {
   const SDL_Scancode scancode = keysym.scancode;
   const bool ctrl = keysym.mod & KMOD_CTRL;
-  if (scancode == SDL_SCANCODE_TAB) return SCAN_SHIFT_TAB;  // Tab alone went as ASCII
+  if (scancode == SDL_SCANCODE_TAB) return keys::SCAN_SHIFT_TAB;  // Tab alone went as ASCII
   int scan = scan_code_in(EXTENDED_KEYS, scancode, ctrl);
   if (!scan && !(keysym.mod & KMOD_NUM)) scan = scan_code_in(KEYPAD_CURSOR_KEYS, scancode, ctrl);
   if (!scan && ctrl) scan = scan_code_in(CTRL_KEYPAD_KEYS, scancode, ctrl);
   if (!scan) scan = function_key_scan(scancode, keysym.mod);
   const int letter = letter_of(keysym);
-  if (!scan && (keysym.mod & KMOD_ALT) && letter >= 0) scan = ALT_LETTER_SCAN[letter];
+  if (!scan && (keysym.mod & KMOD_ALT) && letter >= 0) scan = keys::SCAN_ALT_LETTERS[letter];
   return scan;
 }
 
@@ -374,7 +376,7 @@ bool sdl_machine::window::handle(const SDL_Event& event) {
     case SDL_QUIT:
       // Closing the window is a request like any other to leave, and the
       // program's own screens ask what to do with unsaved work.
-      m.push_ascii(KEY_ESC);
+      m.push_ascii(keys::ESC);
       return true;
     case SDL_WINDOWEVENT:
       handle_window_event(event.window);

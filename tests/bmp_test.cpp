@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/bmp.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -298,7 +299,7 @@ class viewbmp_test : public bmp_test {
   }
   std::vector<unsigned char> screen() const { return {machine.screen(), machine.screen() + 64000}; }
   pc::scripted_machine& choose(const std::string& name) {
-    return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(13).click(OK_X, OK_Y).wait_polls(5);
+    return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(keys::ENTER).click(OK_X, OK_Y).wait_polls(5);
   }
   std::vector<unsigned char> screen_before;
   font_glyphs glyphs{basefont};

@@ -12,6 +12,7 @@
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -31,15 +32,10 @@ class typing_machine : public pc::scripted_machine {
   void typeextendednow(int scan) { push_extended(scan); }
 };
 
-// Scan codes whose values are letters the boxes answer to.
-constexpr int DELETE_SCAN = 83;     // 'S': save in the map editor
-constexpr int RIGHT_SCAN = 77;      // 'M': the overview
-constexpr int F7_SCAN = 65;         // 'A': Save As
-constexpr int F9_SCAN = 67;         // 'C': Cancel
-constexpr int ALT_F7_SCAN = 110;    // 'n': No
-constexpr int SHIFT_F6_SCAN = 89;   // 'Y': Yes
-constexpr int ALT_2_SCAN = 121;     // 'y'
-constexpr int KEYPAD_PLUS_SCAN = 78;  // 'N'
+// The extended keys below have scan codes whose values are letters the
+// boxes answer to: Delete is 'S' (save in the map editor), Right 'M' (the
+// overview), F7 'A' (Save As), F9 'C' (Cancel), Alt+F7 'n' (No), Shift+F6
+// 'Y' (Yes), Alt+2 'y' and keypad + 'N'.
 
 class boxkeys_test : public machine_test {
  protected:
@@ -71,8 +67,10 @@ TEST_F(boxkeys_test, about_closes_on_any_key_and_reads_all_of_it) {
     const char* name;
     int code;  // 0: extended, scan follows
     int scan;
-  } cases[] = {{"Delete", 0, DELETE_SCAN}, {"Right arrow", 0, RIGHT_SCAN}, {"F7", 0, F7_SCAN},
-               {"Enter", 13, 0}, {"a letter", 'q', 0}};
+  } cases[] = {{"Delete", 0, keys::SCAN_DELETE},
+               {"Right arrow", 0, keys::SCAN_RIGHT},
+               {"F7", 0, keys::SCAN_F7},
+               {"Enter", keys::ENTER, 0}, {"a letter", 'q', 0}};
   for (const key_case& c : cases) {
     if (c.code == 0)
       typist.extended_key(c.scan);
@@ -91,10 +89,10 @@ TEST_F(boxkeys_test, confirm_takes_no_extended_key_for_its_letters) {
     int scan;
     int letter;
     int answer;
-  } cases[] = {{"Alt+F7 is no 'n'", ALT_F7_SCAN, 'y', 1},
-               {"Shift+F6 is no 'Y'", SHIFT_F6_SCAN, 'n', 0},
-               {"Alt+2 is no 'y'", ALT_2_SCAN, 'N', 0},
-               {"keypad + is no 'N'", KEYPAD_PLUS_SCAN, 'Y', 1}};
+  } cases[] = {{"Alt+F7 is no 'n'", keys::SCAN_ALT_F7, 'y', 1},
+               {"Shift+F6 is no 'Y'", keys::SCAN_SHIFT_F6, 'n', 0},
+               {"Alt+2 is no 'y'", keys::SCAN_ALT_2, 'N', 0},
+               {"keypad + is no 'N'", keys::SCAN_KEYPAD_PLUS, 'Y', 1}};
   for (const key_case& c : cases) {
     typist.extended_key(c.scan).key(c.letter);
     EXPECT_EQ(confirm("Exit to DOS"), c.answer) << c.name;
@@ -112,12 +110,12 @@ TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_le
     int letter;
     int answer;
     bool create;
-  } cases[] = {{"F7 is no Save As", F7_SCAN, 'n', NO, false},
-               {"F9 is no Cancel", F9_SCAN, 'y', YES, false},
-               {"Alt+F7 is no No", ALT_F7_SCAN, 'a', SAVE_AS, false},
-               {"Shift+F6 is no Yes", SHIFT_F6_SCAN, 'c', CANCEL, false},
-               {"Shift+F6 creates nothing", SHIFT_F6_SCAN, 'n', NO, true},
-               {"Alt+F7 is no No to create", ALT_F7_SCAN, 'Y', YES, true}};
+  } cases[] = {{"F7 is no Save As", keys::SCAN_F7, 'n', NO, false},
+               {"F9 is no Cancel", keys::SCAN_F9, 'y', YES, false},
+               {"Alt+F7 is no No", keys::SCAN_ALT_F7, 'a', SAVE_AS, false},
+               {"Shift+F6 is no Yes", keys::SCAN_SHIFT_F6, 'c', CANCEL, false},
+               {"Shift+F6 creates nothing", keys::SCAN_SHIFT_F6, 'n', NO, true},
+               {"Alt+F7 is no No to create", keys::SCAN_ALT_F7, 'Y', YES, true}};
   for (const question_case& c : cases) {
     typist.extended_key(c.scan).key(c.letter);
     EXPECT_EQ(c.create ? doc.promptcreate() : doc.getsavechoice(), c.answer) << c.name;
@@ -152,8 +150,8 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   for (const box_case& c : cases) {
     typist.call([&] {
       typist.typenow('S');
-      typist.typeextendednow(RIGHT_SCAN);
-      typist.typenow(27);
+      typist.typeextendednow(keys::SCAN_RIGHT);
+      typist.typenow(keys::ESC);
     });
     typist.click(c.ok_x, c.ok_y);
     c.run();

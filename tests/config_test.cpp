@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -31,7 +32,6 @@ constexpr int DIALOG_OK_X = 130, DIALOG_CANCEL_X = 190, DIALOG_BUTTON_Y = 110;
 constexpr int BROWSER_NAME_X = 188, BROWSER_NAME_Y = 60;
 constexpr int BROWSER_FIRST_FILE_X = 200, BROWSER_FIRST_FILE_Y = 87;
 constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
-constexpr int DELETE_KEY_CODE = 83;
 
 // The 80 bytes of a configuration file naming path, followed by `tail`
 // after the terminator (bytes that carry no meaning).
@@ -75,7 +75,7 @@ class config_test : public machine_test {
   // Empties the dialog's name field: the cursor starts on its first
   // character, so Delete takes them all.
   void clearnamefield() {
-    for (int i = 0; i < MAX_MASK_LENGTH; ++i) machine.extended_key(DELETE_KEY_CODE);
+    for (int i = 0; i < MAX_MASK_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
   }
 
   testing_support::world_folder world;
@@ -150,7 +150,7 @@ TEST_F(config_test, a_failed_save_reports_and_leaves_the_old_file) {
     config c;
     seed(c, "C:\\MAPS\\NEWER.MWV");
     machine.clear_output();
-    machine.key(13);
+    machine.key(keys::ENTER);
     {
       const testing_support::file_size_limit limit(f.size_limit);
       EXPECT_EQ(c.save(f.path), f.result) << f.path;
@@ -194,7 +194,7 @@ TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
        [&] {
          machine.click(BROWSER_NAME_X, BROWSER_NAME_Y)
              .type("cave")
-             .key(13)
+             .key(keys::ENTER)
              .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
        },
        0, "C:\\CAVE.MWV"},
@@ -230,7 +230,7 @@ TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
     bool field_upper_cased = false;
     machine.click(NAME_FIELD_X, NAME_FIELD_Y);
     clearnamefield();
-    machine.type("town.mwv").key(13);
+    machine.type("town.mwv").key(keys::ENTER);
     machine.call([&] { field_upper_cased = shows("TOWN.MWV") && !shows("town.mwv"); });
     machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
     EXPECT_EQ(c.edit(), OK) << t.before;
@@ -265,7 +265,7 @@ TEST_F(config_test, the_dialog_shows_the_map_name_and_cancel_undoes_every_change
     letbrowserclose();
     machine.call([&] { new_name_shown = shows("FOREST.MWV") && !shows("OLD.MWV"); });
     // Then Delete takes the first letter in the field: Cancel undoes both.
-    machine.click(NAME_FIELD_X, NAME_FIELD_Y).extended_key(DELETE_KEY_CODE).key(13);
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y).extended_key(keys::SCAN_DELETE).key(keys::ENTER);
     machine.click(e.button_x, DIALOG_BUTTON_Y);
     const int result = c.edit();
     EXPECT_EQ(result, e.result);
@@ -285,7 +285,7 @@ TEST_F(config_test, a_missing_configuration_is_created_through_the_dialog_and_sa
   machine.call([&] { asked = shows("CONFIG.MED doesn't exist.  Create it?"); });
   machine.key('y');
   machine.call([&] { dialog_shown = shows("Editor Configuration"); });
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("town.mwv").key(13);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("town.mwv").key(keys::ENTER);
   machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
   EXPECT_EQ(c.quickload(), 0);
   EXPECT_TRUE(asked);

@@ -10,6 +10,7 @@
 #include "files/fileio.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -205,7 +206,7 @@ TEST_F(browser_test, a_typed_name_is_returned_in_upper_case_in_the_current_direc
   b.setcurrent_selection(elsewhere);
   bool name_field_empty = false;
   machine.call([&] { name_field_empty = !name_field_shows("OLD.TWV"); });
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("forest.twv").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("forest.twv").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(b.browse(), OK);
   EXPECT_TRUE(name_field_empty) << "every browse starts with an empty name";
   EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\GAME\\FOREST.TWV");
@@ -240,9 +241,9 @@ TEST_F(browser_test, a_new_mask_rebuilds_the_files_and_keeps_the_name_picked) {
   machine.click(FILE_LIST_X, file_row_y(0));
   // The mask field: erase "*.TWV" and type another.
   machine.click(MASK_FIELD_X, MASK_FIELD_Y);
-  for (int i = 0; i < 5; ++i) machine.extended_key(77);
-  for (int i = 0; i < 5; ++i) machine.key(8);
-  machine.type("*.HWV").key(13);
+  for (int i = 0; i < 5; ++i) machine.extended_key(keys::SCAN_RIGHT);
+  for (int i = 0; i < 5; ++i) machine.key(keys::BACKSPACE);
+  machine.type("*.HWV").key(keys::ENTER);
   settled().call([&] {
     after = files(b);
     name_cleared = !name_field_shows("FOREST.TWV");
@@ -362,7 +363,7 @@ TEST_F(document_test, quicksave_asks_for_a_name_only_when_there_is_none) {
   EXPECT_EQ(unnamed.getlastchoice(), CANCEL);
   EXPECT_EQ(unnamed.saves, 0);
 
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("fresh").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("fresh").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(unnamed.quicksave(), 0);
   EXPECT_EQ(unnamed.path(), "C:\\FRESH.TST") << "the mask gives the extension";
   EXPECT_TRUE(std::filesystem::exists(world / "FRESH.TST"));
@@ -380,7 +381,7 @@ TEST_F(document_test, promptsave_follows_the_answer_to_its_question) {
   EXPECT_EQ(doc.getlastchoice(), NO);
   EXPECT_EQ(text_of("OLD.TST"), "old");
 
-  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("other.tst").key(13).click(OK_X, OK_Y);
+  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("other.tst").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(doc.promptsave(), 0);
   EXPECT_EQ(text_of("OTHER.TST"), "mine");
   EXPECT_EQ(doc.path(), "C:\\OTHER.TST");
@@ -417,7 +418,7 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   EXPECT_EQ(doc.loads, 1) << "only BAD.TST was read";
   EXPECT_EQ(doc.path(), "OLD.TST");
   machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).wait_polls(5).key('a');
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("kept").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("kept").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(doc.promptload(), -1);
   EXPECT_EQ(doc.path(), "C:\\KEPT.TST");
   EXPECT_EQ(doc.saves, 1);
@@ -448,7 +449,7 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_EQ(doc.loadfile(), FILE_NO_EXIST);
   EXPECT_EQ(doc.getlastchoice(), NO);
 
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(13).click(OK_X, OK_Y).wait_polls(5).key('n');
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(keys::ENTER).click(OK_X, OK_Y).wait_polls(5).key('n');
   test_document fresh;
   EXPECT_EQ(fresh.promptload(), FILE_NO_EXIST);
 }
@@ -487,11 +488,11 @@ TEST_F(document_test, a_save_without_a_name_is_refused_and_writes_nothing) {
 TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and_loaded) {
   replacing_document replaced;
   replaced.contents = "beside";
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("abcdefghi").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("abcdefghi").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(replaced.quicksave(), 0);
   test_document in_place;
   in_place.contents = "in place";
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("klmnopqrst").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("klmnopqrst").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(in_place.quicksave(), 0);
 
   EXPECT_EQ(text_of("ABCDEFGH.TST"), "beside");
@@ -544,14 +545,14 @@ TEST_F(document_test, a_failed_save_under_a_chosen_name_keeps_the_name_it_had) {
   bool boxed = false;
   replacing_document named;
   named.setdefault_filename("OLD.TST");
-  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(13).click(OK_X, OK_Y);
+  machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(keys::ENTER).click(OK_X, OK_Y);
   answer_error_box("Error opening file", boxed);
   EXPECT_EQ(named.promptsave(), -1);
   EXPECT_TRUE(boxed);
   EXPECT_EQ(named.path(), "OLD.TST");
 
   replacing_document unnamed;
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(13).click(OK_X, OK_Y);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(keys::ENTER).click(OK_X, OK_Y);
   answer_error_box("Error opening file", boxed);
   EXPECT_EQ(unnamed.quicksave(), -1);
   EXPECT_EQ(unnamed.gethas_default_filename(), FALSE);

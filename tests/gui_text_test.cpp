@@ -9,6 +9,7 @@
 #include "files/errors.h"
 #include "gui/gui.h"
 #include "gui/str.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -23,19 +24,19 @@ using testing_support::machine_test;
 
 // Extended keys in a key list: 0 then the scan code.
 constexpr int ext(int scan) { return 0x100 + scan; }
-constexpr int UP_KEY = ext(72);
-constexpr int DOWN_KEY = ext(80);
-constexpr int LEFT_KEY = ext(75);
-constexpr int RIGHT_KEY = ext(77);
-constexpr int HOME_KEY = ext(71);
-constexpr int END_KEY = ext(79);
-constexpr int PAGEUP_KEY = ext(73);
-constexpr int F1_KEY = ext(59);
-constexpr int INS_KEY = ext(82);
-constexpr int DEL_KEY = ext(83);
-constexpr int ENTER = 13;
-constexpr int ESC = 27;
-constexpr int BACKSPACE = 8;
+constexpr int UP_KEY = ext(keys::SCAN_UP);
+constexpr int DOWN_KEY = ext(keys::SCAN_DOWN);
+constexpr int LEFT_KEY = ext(keys::SCAN_LEFT);
+constexpr int RIGHT_KEY = ext(keys::SCAN_RIGHT);
+constexpr int HOME_KEY = ext(keys::SCAN_HOME);
+constexpr int END_KEY = ext(keys::SCAN_END);
+constexpr int PAGEUP_KEY = ext(keys::SCAN_PGUP);
+constexpr int F1_KEY = ext(keys::SCAN_F1);
+constexpr int INS_KEY = ext(keys::SCAN_INSERT);
+constexpr int DEL_KEY = ext(keys::SCAN_DELETE);
+using keys::BACKSPACE;
+using keys::ENTER;
+using keys::ESC;
 
 class gui_text_test : public machine_test {
  protected:
@@ -334,7 +335,8 @@ TEST_F(gui_text_test, line_editor_underlines_the_character_under_the_cursor_and_
   // is on row 33 + 3, inside the box.
   std::vector<std::vector<int>> seen;
   auto look = [&] { seen.push_back(columns_with(36, 4, 0, 320)); };
-  machine.call(look).extended_key(77).call(look).extended_key(77).extended_key(77).call(look);
+  machine.call(look).extended_key(keys::SCAN_RIGHT).call(look);
+  machine.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_RIGHT).call(look);
   machine.type("d").call(look).key(ENTER);
   box.activate();
 
@@ -366,8 +368,9 @@ TEST_F(gui_text_test, line_editor_underlines_the_character_under_the_cursor_and_
   std::vector<int> under_b;
   std::vector<int> at_end;
   const int underline = 100 + 3 + 8;
-  machine.extended_key(77).call([&] { under_b = columns_with(underline, 4, 0, 320); });
-  machine.extended_key(77).call([&] { at_end = columns_with(underline, 4, 0, 320); }).key(ENTER);
+  machine.extended_key(keys::SCAN_RIGHT).call([&] { under_b = columns_with(underline, 4, 0, 320); });
+  machine.extended_key(keys::SCAN_RIGHT).call([&] { at_end = columns_with(underline, 4, 0, 320); });
+  machine.key(ENTER);
   wide.activate();
   EXPECT_EQ(under_b, run(23 + 6, 5));
   EXPECT_EQ(at_end, run(23 + 12, 3));
@@ -493,7 +496,8 @@ TEST_F(gui_text_entry_test, entry_edits_on_a_click_only_when_editable_is_true) {
     e.seteditable(c.editable);
     h.show();
     press_at(X + 60, Y + 5);
-    if (c.editable == TRUE) machine.extended_key(77).extended_key(77).type("x").key(ENTER);
+    if (c.editable == TRUE)
+      machine.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_RIGHT).type("x").key(ENTER);
     int slot = -2;
     EXPECT_NO_THROW(slot = h.activate()) << "editable " << c.editable;
     EXPECT_EQ(slot, 0);

@@ -8,6 +8,7 @@
 #include "files/fileio.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -75,7 +76,7 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
       seen = frame_on_row(65 + 69);
       asks = shows("Are you sure?") && shows(c.title);
     });
-    machine.key(13).key(27).key(c.key);  // Enter and Esc are no answer
+    machine.key(keys::ENTER).key(keys::ESC).key(c.key);  // Enter and Esc are no answer
     EXPECT_EQ(confirm(c.title), c.answer) << c.title;
     EXPECT_TRUE(asks) << c.title;
     EXPECT_EQ(seen.left, 160 - width / 2) << c.title;
@@ -262,7 +263,7 @@ TEST_F(dialog_test, getstring_returns_what_was_typed_or_nothing) {
   EXPECT_TRUE(screen_restored());
 
   const int entry_x = 85 + 10 + basefont.getwidth("Name:") + 2 + 20;
-  machine.click(entry_x, 70 + 20 + 5).type("forest").key(13).click(85 + 60 + 15, 70 + 45 + 10);
+  machine.click(entry_x, 70 + 20 + 5).type("forest").key(keys::ENTER).click(85 + 60 + 15, 70 + 45 + 10);
   EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "forest");
 }
 
@@ -275,7 +276,7 @@ TEST_F(dialog_test, about_shows_its_two_lines_and_closes_on_any_key_or_ok) {
     name_x = name ? name->x : -1;
     version_x = version ? version->x : -1;
   });
-  machine.key(13);
+  machine.key(keys::ENTER);
   about();
   EXPECT_EQ(name_x, 65 + 95 - basefont.getwidth("Mapweave Editor") / 2);
   EXPECT_EQ(version_x, 65 + 95 - basefont.getwidth("Version 0.82 Beta") / 2);

@@ -6,6 +6,7 @@
 
 #include "files/serial.h"
 #include "map/mwv.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -78,9 +79,9 @@ TEST_F(map_editor_test, a_right_click_stamps_the_buffer_under_the_cursor_size) {
   set_cell(1, 0, 6, 1);
   set_cell(0, 1, 7, 0);
   set_cell(1, 1, 8, 1);
-  extended(77, pc::SHIFT_LEFT);
-  extended(80, pc::SHIFT_RIGHT);
-  key(13);
+  extended(keys::SCAN_RIGHT, pc::SHIFT_LEFT);
+  extended(keys::SCAN_DOWN, pc::SHIFT_RIGHT);
+  key(keys::ENTER);
   // Right click on map cell (4, 3): pixel (4 * 24 + 5, 3 * 20 + 5).
   EXPECT_EQ(mouse(4 * 24 + 5, 3 * 20 + 5, 0, 2), cmd::setdata);
   EXPECT_EQ(cell_at(4, 3), std::make_pair(5, 0));
@@ -96,10 +97,10 @@ TEST_F(map_editor_test, a_stamp_at_the_right_edge_writes_only_inside_the_map) {
   set_cell(0, 0, 1, 0);
   set_cell(1, 0, 2, 0);
   set_cell(2, 0, 3, 0);
-  repeat_extended(2, 77, pc::SHIFT_LEFT);
-  key(13);
+  repeat_extended(2, keys::SCAN_RIGHT, pc::SHIFT_LEFT);
+  key(keys::ENTER);
   // Scroll the window to the map's right edge, then right-click its last column.
-  repeat_extended(60, 116);
+  repeat_extended(60, keys::SCAN_CTRL_RIGHT);
   ASSERT_EQ(editor.getxcorner(), 54);
   mouse(9 * 24 + 5, 5, 0, 2);
   EXPECT_EQ(cell_at(63, 0), std::make_pair(1, 0));
@@ -112,9 +113,9 @@ TEST_F(map_editor_test, enter_picks_up_and_space_puts_down_a_3_by_3_area) {
     for (int x = 0; x < 3; ++x) set_cell(10 + x, 10 + y, 20 + y * 3 + x, (x + y) % 2);
   mouse(10 * 24 + 1, 10 * 20 + 1, 1, 0);
   ASSERT_EQ(editor.getxpos(), 10) << "a left click moves the cursor";
-  repeat_extended(2, 77, pc::SHIFT_LEFT);
-  repeat_extended(2, 80, pc::SHIFT_LEFT);
-  key(13);
+  repeat_extended(2, keys::SCAN_RIGHT, pc::SHIFT_LEFT);
+  repeat_extended(2, keys::SCAN_DOWN, pc::SHIFT_LEFT);
+  key(keys::ENTER);
   mouse(30 * 24, 30 * 20, 0, 0);  // no button, no edge: cmd::nothing
   mouse(2 * 24 + 3, 2 * 20 + 3, 1, 0);
   key(' ');
@@ -142,13 +143,13 @@ TEST_F(map_editor_test, plus_and_minus_step_through_the_current_tile_set) {
 }
 
 TEST_F(map_editor_test, the_cursor_grows_to_ten_and_shrinks_to_one) {
-  repeat_extended(9, 77, pc::SHIFT_RIGHT);
+  repeat_extended(9, keys::SCAN_RIGHT, pc::SHIFT_RIGHT);
   EXPECT_EQ(editor.getblocksizex(), 10);
-  extended(77, pc::SHIFT_RIGHT);
+  extended(keys::SCAN_RIGHT, pc::SHIFT_RIGHT);
   EXPECT_EQ(editor.getblocksizex(), 10);
-  repeat_extended(12, 75, pc::SHIFT_LEFT);
+  repeat_extended(12, keys::SCAN_LEFT, pc::SHIFT_LEFT);
   EXPECT_EQ(editor.getblocksizex(), 1);
-  repeat_extended(3, 80, pc::SHIFT_LEFT);
+  repeat_extended(3, keys::SCAN_DOWN, pc::SHIFT_LEFT);
   EXPECT_EQ(editor.getblocksizey(), 4);
   EXPECT_EQ(editor.getypos(), 0) << "Shift+Down resizes instead of moving";
 }
@@ -159,11 +160,11 @@ TEST_F(map_editor_test, moving_the_cursor_scrolls_and_scrolling_stops_at_the_map
     int times;
     int xpos, ypos, xcorner, ycorner;
   } cases[] = {
-      {77, 12, 12, 0, 3, 0},   // right past the window: it follows
-      {80, 70, 12, 63, 3, 54},  // down to the last row
-      {116, 70, 54, 63, 54, 54},  // Ctrl+Right to the edge: the cursor is pushed along
-      {115, 3, 54, 63, 51, 54},   // Ctrl+Left scrolls back; the cursor stays in view
-      {141, 100, 54, 9, 51, 0},   // Ctrl+Up to the top
+      {keys::SCAN_RIGHT, 12, 12, 0, 3, 0},          // right past the window: it follows
+      {keys::SCAN_DOWN, 70, 12, 63, 3, 54},         // down to the last row
+      {keys::SCAN_CTRL_RIGHT, 70, 54, 63, 54, 54},  // Ctrl+Right to the edge: the cursor is pushed along
+      {keys::SCAN_CTRL_LEFT, 3, 54, 63, 51, 54},    // Ctrl+Left scrolls back; the cursor stays in view
+      {keys::SCAN_CTRL_UP, 100, 54, 9, 51, 0},      // Ctrl+Up to the top
   };
   for (const move_case& c : cases) {
     repeat_extended(c.times, c.scan);
@@ -188,14 +189,14 @@ TEST_F(map_editor_test, ctrl_plus_and_minus_change_the_current_tile_set_within_t
   bool shows_two = false;
   font_glyphs glyphs(basefont);
   editor.showscreen();
-  extended(144);
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
   EXPECT_EQ(editor.getcurrent_tileweave(), 1);
   shows_two = machine.find_text(glyphs, "2", 240, 113, 320, 130).has_value();
   EXPECT_TRUE(shows_two) << "the panel shows the number counted from 1";
-  extended(144);
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
   EXPECT_EQ(editor.getcurrent_tileweave(), 1);
-  extended(142);
-  extended(142);
+  extended(keys::SCAN_CTRL_KEYPAD_MINUS);
+  extended(keys::SCAN_CTRL_KEYPAD_MINUS);
   EXPECT_EQ(editor.getcurrent_tileweave(), 0);
 }
 
@@ -238,15 +239,15 @@ TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
 
 TEST_F(map_editor_test, a_map_smaller_than_the_window_keeps_view_and_cursor_inside) {
   ASSERT_EQ(map.resizecells(6, 4), NO_ERROR);
-  repeat_extended(9, 77, pc::SHIFT_LEFT);
-  repeat_extended(9, 80, pc::SHIFT_LEFT);
-  repeat_extended(5, 77);
+  repeat_extended(9, keys::SCAN_RIGHT, pc::SHIFT_LEFT);
+  repeat_extended(9, keys::SCAN_DOWN, pc::SHIFT_LEFT);
+  repeat_extended(5, keys::SCAN_RIGHT);
   EXPECT_EQ(editor.getxcorner(), 0);
   EXPECT_EQ(editor.getycorner(), 0);
   EXPECT_EQ(editor.getblocksizex(), 6);
   EXPECT_EQ(editor.getblocksizey(), 4);
   EXPECT_EQ(editor.getxpos(), 0);
-  key(13);
+  key(keys::ENTER);
   mouse(9 * 24 + 5, 9 * 20 + 5, 0, 2);  // right-click beyond the map's cells
   key(' ');
   editor.refresh();
@@ -255,8 +256,8 @@ TEST_F(map_editor_test, a_map_smaller_than_the_window_keeps_view_and_cursor_insi
 
 TEST_F(map_editor_test, the_block_buffer_and_current_tile_set_follow_a_smaller_tile_set_list) {
   set_cell(0, 0, 9, 1);
-  key(13);
-  extended(144);
+  key(keys::ENTER);
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
   ASSERT_EQ(editor.getcurrent_tileweave(), 1);
   map.header.num_of_tileweaves = 1;  // as after deleting the second tile set
   key(' ');
@@ -291,7 +292,7 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
       {"ynnnn", cmd::quit},      // No to the map, both tile sets and the palette
   };
   for (const quit_case& c : cases) {
-    machine.key(27);
+    machine.key(keys::ESC);
     for (const char* a = c.answers; *a; ++a) machine.key(*a);
     EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), c.expected) << c.answers;
     EXPECT_EQ(machine.steps_left(), 0u) << c.answers << ": every question was asked";

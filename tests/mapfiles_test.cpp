@@ -11,6 +11,7 @@
 
 #include "files/serial.h"
 #include "map/mwv.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -123,7 +124,7 @@ class map_files_test : public machine_test {
     machine.wait_polls(5).click(ERROR_OK_X, ERROR_OK_Y);
   }
   void pick_in_browser(const std::string& name) {
-    machine.wait_polls(5).click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(13);
+    machine.wait_polls(5).click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER);
     machine.wait_polls(5).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
   }
   // The command key comes first in the script, the answers after it; go()
@@ -390,7 +391,7 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
 TEST_F(map_files_test, quit_stops_at_a_palette_save_that_fails) {
   edit();
   std::vector<std::string> asked, errors;
-  press(27);
+  press(keys::ESC);
   machine.wait_polls(5).key('y');
   answer("Save MAP.MWV?", 'n', asked);
   answer("Save B.TWV?", 'n', asked);
@@ -420,7 +421,7 @@ TEST_F(map_files_test, quit_new_and_save_stop_at_a_save_that_fails) {
     cmd done;
     std::vector<std::string> errors;
   } cases[] = {
-      {27, 1000, cmd::nothing, {"Error writing to file", "Error saving tileweave"}},
+      {keys::ESC, 1000, cmd::nothing, {"Error writing to file", "Error saving tileweave"}},
       {'s', 1000, cmd::save_mapweave, {"Error writing to file", "Error saving tileweave"}},
       {'n', 100, cmd::new_mapweave, {"Error writing to file"}},
   };
@@ -428,7 +429,7 @@ TEST_F(map_files_test, quit_new_and_save_stop_at_a_save_that_fails) {
     edit();
     std::vector<std::string> asked, errors;
     press(c.key);
-    if (c.key == 27) machine.wait_polls(5).key('y');
+    if (c.key == keys::ESC) machine.wait_polls(5).key('y');
     answer("Save MAP.MWV?", 'y', asked);
     if (c.limit > 500) answer("Save B.TWV?", 'y', asked);
     for (const std::string& e : c.errors) close_error(e, errors);

@@ -14,6 +14,7 @@
 #include "files/errors.h"
 #include "files/serial.h"
 #include "map/mwv.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -48,7 +49,6 @@ constexpr int TABLE_LIST_X = 75 + 40, TABLE_LIST_Y = 25 + 45;
 constexpr int TABLE_OK_X = 75 + 140, TABLE_OK_Y = 25 + 35;
 
 constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 120;
-constexpr int DELETE_KEY_SCAN = 83;
 constexpr int FIRST_COLOR = 64, COLORS = 4;
 constexpr unsigned char EDITED = 77;
 
@@ -126,8 +126,8 @@ class mwvcntrl_test : public machine_test {
   // Replaces the number in a field: Delete clears it from the left.
   void enter(field f, const std::string& number) {
     click(f.x, f.y + 5);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(DELETE_KEY_SCAN);
-    machine.type(number).key(13);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+    machine.type(number).key(keys::ENTER);
   }
   int row(int top, int r) const { return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2; }
   void clicklist(int r) { click(LIST_X + 30, row(LIST_Y, r)); }

@@ -12,6 +12,7 @@
 #include "files/errors.h"
 #include "map/mwv.h"
 #include "map/mwvmap.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -181,7 +182,7 @@ TEST_F(mwvmap_test, a_tall_map_and_its_frame_stop_at_the_screens_edge) {
     EXPECT_EQ(machine.pixel(254, 199), 31);
     EXPECT_EQ(count_colour(50), 255 * 200 - 18) << "200 rows of the map";
   });
-  machine.key(27);
+  machine.key(keys::ESC);
 
   overview(245, 195).activate();
 
@@ -210,7 +211,7 @@ TEST_P(mwvmap_input_test, any_key_or_button_returns_and_a_key_goes_no_further) {
 INSTANTIATE_TEST_SUITE_P(
     inputs, mwvmap_input_test,
     ::testing::Values(input_case{"key", [](pc::scripted_machine& m) { m.key('q'); }},
-                      input_case{"extended_key", [](pc::scripted_machine& m) { m.extended_key(72); }},
+                      input_case{"extended_key", [](pc::scripted_machine& m) { m.extended_key(keys::SCAN_UP); }},
                       input_case{"button_1", [](pc::scripted_machine& m) { m.press(mouse_button::left); }},
                       input_case{"button_2", [](pc::scripted_machine& m) { m.press(mouse_button::right); }}),
     [](const ::testing::TestParamInfo<input_case>& param_info) { return std::string(param_info.param.name); });

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -39,22 +40,22 @@ class scripted_machine_test : public machine_test {
 };
 
 TEST_F(scripted_machine_test, every_press_is_seen_by_a_polling_loop) {
-  machine.click(10, 10).click(20, 20).wait_polls(5).click(30, 30).key(27);
+  machine.click(10, 10).click(20, 20).wait_polls(5).click(30, 30).key(keys::ESC);
   EXPECT_EQ(count_clicks_until_key(), 3);
   EXPECT_EQ(mousestatus.x, 30);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 TEST_F(scripted_machine_test, keys_come_as_the_keyboard_buffer_gives_them) {
-  machine.key('a').extended_key(72, pc::SHIFT_LEFT).type("Hi").key(13);
+  machine.key('a').extended_key(keys::SCAN_UP, pc::SHIFT_LEFT).type("Hi").key(keys::ENTER);
   EXPECT_EQ(pc::getch(), 'a');
   EXPECT_EQ(pc::getch(), 0);
-  EXPECT_EQ(pc::getch(), 72);
+  EXPECT_EQ(pc::getch(), keys::SCAN_UP);
   EXPECT_EQ(pc::shift_flags() & pc::SHIFT_LEFT, pc::SHIFT_LEFT) << "Shift is held with its key";
   EXPECT_EQ(pc::getch(), 'H');
   EXPECT_EQ(pc::shift_flags(), 0);
   EXPECT_EQ(pc::getch(), 'i');
-  EXPECT_EQ(pc::getch(), 13);
+  EXPECT_EQ(pc::getch(), keys::ENTER);
 }
 
 TEST_F(scripted_machine_test, time_is_virtual) {

@@ -11,6 +11,7 @@
 
 #include "files/errors.h"
 #include "files/serial.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -152,7 +153,7 @@ class serial_test : public machine_test {
   // Types a name into the browser's name field and confirms with OK.
   void typefile(const std::string& name) {
     settle();
-    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(13);
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER);
     clickbrowser(BROWSER_OK_X);
   }
 

@@ -8,6 +8,7 @@
 #include "files/serial.h"
 #include "map/mwv.h"
 #include "palette/hwv.h"
+#include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "tileset/twv.h"
@@ -83,7 +84,7 @@ class startup_test : public machine_test {
   // Closes the about box the editor opens with, then quits without saving:
   // "Exit to DOS", then No to the map, its one tile set and its palette.
   void quit_from_the_editor() {
-    machine.wait_polls(5).key(13).wait_polls(5).key(27).key('y').key('n').key('n').key('n');
+    machine.wait_polls(5).key(keys::ENTER).wait_polls(5).key(keys::ESC).key('y').key('n').key('n').key('n');
   }
   world_folder world;
   font_glyphs glyphs{basefont};
@@ -139,8 +140,8 @@ TEST_F(startup_test, a_missing_configuration_is_set_in_its_dialog_and_saved_what
     expect_on_screen("Load Mapweave", browsing);
     machine.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y);
     // The editor runs on a new map without a name: quitting asks for one.
-    machine.wait_polls(5).key(13).wait_polls(5).key(27).key('y');
-    machine.wait_polls(5).click(200, 60).type("fresh").key(13).click(130, 175);
+    machine.wait_polls(5).key(keys::ENTER).wait_polls(5).key(keys::ESC).key('y');
+    machine.wait_polls(5).click(200, 60).type("fresh").key(keys::ENTER).click(130, 175);
     machine.key('n').key('n');
     EXPECT_EQ(mapweave_main(), 0);
     EXPECT_TRUE(std::filesystem::exists(world / "FRESH.MWV")) << char(answer);
@@ -242,10 +243,10 @@ TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_
   // Close the about box, right-click map cell (2, 2) with the block buffer
   // as it starts (block 0 of tile set 0), save the map but not its tile set
   // or palette, then quit without saving again.
-  machine.wait_polls(5).key(13).wait_polls(5);
+  machine.wait_polls(5).key(keys::ENTER).wait_polls(5);
   machine.move(2 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
   machine.wait_polls(5).key('s').key('y').key('n').key('n');
-  machine.wait_polls(5).key(27).key('y').key('n').key('n').key('n');
+  machine.wait_polls(5).key(keys::ESC).key('y').key('n').key('n').key('n');
   EXPECT_EQ(mapweave_main(), 0);
   auto expected = before;
   const int cell = 2 * 64 + 2;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/str.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -320,12 +320,12 @@ class twv_screen_test : public twv_test {
   // Replaces whatever the count field holds with text and presses OK.
   void answercount(const std::string& text) {
     machine.click(COUNT_FIELD_X, COUNT_FIELD_Y);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(LEFT_ARROW_KEY);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(DELETE_KEY);
-    machine.type(text).key(13).click(COUNT_OK_X, COUNT_OK_Y);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_LEFT);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+    machine.type(text).key(keys::ENTER).click(COUNT_OK_X, COUNT_OK_Y);
   }
   void choosefile(const std::string& name) {
-    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(13).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
     machine.wait_polls(5);
   }
 

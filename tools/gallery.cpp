@@ -7,6 +7,7 @@
 
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -142,12 +143,12 @@ int main(int argc, char** argv) {
   });
   m.snapshot("errmsg").click(160, 120);
   dialog_page(m, folder, "errmsg", [](pc::scripted_machine&) { errmsg("Unable to open file"); });
-  m.click(150, 100).type("forest").snapshot("getstring").key(13).click(160, 125);
+  m.click(150, 100).type("forest").snapshot("getstring").key(keys::ENTER).click(160, 125);
   dialog_page(m, folder, "getstring", [](pc::scripted_machine&) {
     char buffer[13];
     getstring("New Tile Set", "Name:", buffer, sizeof buffer);
   });
-  m.move(200, 60).snapshot("about").key(13);
+  m.move(200, 60).snapshot("about").key(keys::ENTER);
   dialog_page(m, folder, "about", [](pc::scripted_machine&) { about(); });
   // A box dragged part-way: only its outline moves.
   m.move(150, 72).press().move(200, 40).snapshot("drag").release().key('n');

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/sdl_machine.h"
 
@@ -74,7 +75,7 @@ bool report_keys(bool& after_zero) {
     report("key %d\n", code);
     const bool command = !after_zero;
     after_zero = command && code == 0;
-    if (command && (code == 'q' || code == 27)) return true;
+    if (command && (code == 'q' || code == keys::ESC)) return true;
     if (command && code == 'w') pc::mouse_driver_set_position(101, 60);
     if (command && code == 'p') report_position();
   }
