@@ -15,15 +15,6 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 
-// Makes the next n allocations of cell storage fail while it lives.
-class mapweave_storage_refusal {
- public:
-  explicit mapweave_storage_refusal(int n) { mapweave::refusals = n; }
-  ~mapweave_storage_refusal() { mapweave::refusals = 0; }
-  mapweave_storage_refusal(const mapweave_storage_refusal&) = delete;
-  mapweave_storage_refusal& operator=(const mapweave_storage_refusal&) = delete;
-};
-
 namespace {
 
 using testing_support::errorbox;

@@ -21,17 +21,6 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 
-// While it lives, the next `count` allocations of block storage fail.
-class tileweave_storage_refusal {
- public:
-  explicit tileweave_storage_refusal(int count) { tileweave::refusals = count; }
-  ~tileweave_storage_refusal() { tileweave::refusals = 0; }
-  tileweave_storage_refusal(const tileweave_storage_refusal&) = delete;
-  tileweave_storage_refusal& operator=(const tileweave_storage_refusal&) = delete;
-  // From a script step: the next allocation fails, whenever it comes.
-  static void arm() { tileweave::refusals = 1; }
-};
-
 namespace {
 
 using testing_support::font_glyphs;

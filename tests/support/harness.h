@@ -10,7 +10,33 @@
 #include <vector>
 
 #include "gui/font.h"
+#include "map/mwv.h"
 #include "platform/scripted.h"
+#include "tileset/twv.h"
+
+// While it lives, the next `count` allocations of block storage fail.
+class tileweave_storage_refusal {
+ public:
+  explicit tileweave_storage_refusal(int count) { tileweave::refusals = count; }
+  ~tileweave_storage_refusal() { tileweave::refusals = 0; }
+  tileweave_storage_refusal(const tileweave_storage_refusal&) = delete;
+  tileweave_storage_refusal& operator=(const tileweave_storage_refusal&) = delete;
+  // From a script step: the next allocation fails, whenever it comes.
+  static void arm() { tileweave::refusals = 1; }
+  // No allocation fails, as when the program starts.
+  static void clear() { tileweave::refusals = 0; }
+};
+
+// Makes the next n allocations of cell storage fail while it lives.
+class mapweave_storage_refusal {
+ public:
+  explicit mapweave_storage_refusal(int n) { mapweave::refusals = n; }
+  ~mapweave_storage_refusal() { mapweave::refusals = 0; }
+  mapweave_storage_refusal(const mapweave_storage_refusal&) = delete;
+  mapweave_storage_refusal& operator=(const mapweave_storage_refusal&) = delete;
+  // No allocation fails, as when the program starts.
+  static void clear() { mapweave::refusals = 0; }
+};
 
 namespace testing_support {
 
@@ -79,7 +105,10 @@ class world_folder {
 };
 
 // A test on the scripted machine: installed before the test, named after
-// it so that failure pictures say which test they belong to.
+// it so that failure pictures say which test they belong to. Every global
+// of the program (mouse state, font, serial tables, configuration,
+// storage refusals) is as the program starts it before each test, and
+// drive C: is the current directory again after it.
 class machine_test : public ::testing::Test {
  protected:
   void SetUp() override;
