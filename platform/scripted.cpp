@@ -1,5 +1,6 @@
 #include "platform/scripted.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -54,6 +55,8 @@ std::string scripted_machine::step::describe() const {
       return "snapshot " + name;
     case step_kind::call:
       return "check";
+    case step_kind::text:
+      return "wait for the text \"" + name + "\"";
   }
   return "?";
 }
@@ -96,6 +99,13 @@ scripted_machine& scripted_machine::type(const std::string& text) {
 
 scripted_machine& scripted_machine::wait_polls(int polls) { return add({step_kind::wait, polls, 0, {}, {}}); }
 
+scripted_machine& scripted_machine::wait_for_text(const glyph_source& font, std::string text, long polls) {
+  step s{step_kind::text, 0, 0, std::move(text), {}};
+  s.font = &font;
+  s.polls = polls;
+  return add(std::move(s));
+}
+
 scripted_machine& scripted_machine::snapshot(const std::string& name) {
   return add({step_kind::snapshot, 0, 0, name, {}});
 }
@@ -133,7 +143,23 @@ void scripted_machine::apply(const step& s) {
     case step_kind::call:
       s.check();
       break;
+    case step_kind::text:
+      text_polls_left_ = s.polls;
+      searched_screen_.clear();
+      break;
   }
+}
+
+// Whether the text a step waits for is on the screen. Searching is slow
+// and a program waiting in a dialog redraws nothing, so an unchanged
+// screen is not searched again.
+bool scripted_machine::text_shown(const step& s) {
+  if (!searched_screen_.empty() &&
+      std::equal(searched_screen_.begin(), searched_screen_.end(), screen()))
+    return false;
+  if (find_text(*s.font, s.name)) return true;
+  searched_screen_.assign(screen(), screen() + SCREEN_BYTES);
+  return false;
 }
 
 // Whether the step applied last has been taken by the program.
@@ -151,6 +177,11 @@ bool scripted_machine::taken(poll_point where) {
     case step_kind::snapshot:
     case step_kind::call:
       return true;
+    case step_kind::text:
+      if (text_shown(steps_[next_step_ - 1])) return true;
+      if (--text_polls_left_ < 0)
+        fail("the text did not appear within " + std::to_string(steps_[next_step_ - 1].polls) + " polls");
+      return false;
   }
   return true;
 }
@@ -194,6 +225,11 @@ void scripted_machine::poll(poll_point where) {
 // of the pointer happen unseen, as they would for a real user.
 void scripted_machine::wait_for_key() {
   while (!key_waiting()) {
+    if (step_pending_ && steps_[next_step_ - 1].kind == step_kind::text) {
+      // Nothing is drawn while the program waits for the key.
+      if (!text_shown(steps_[next_step_ - 1])) fail("the program waits for a key and the text is not shown");
+      step_pending_ = false;
+    }
     if (step_pending_ && steps_[next_step_ - 1].kind != step_kind::wait) step_pending_ = false;
     if (step_pending_ && taken(poll_point::getch)) step_pending_ = false;
     if (step_pending_) continue;

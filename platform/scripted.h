@@ -58,6 +58,12 @@ class scripted_machine : public machine {
   scripted_machine& extended_key(int scan_code, int shift = 0);
   scripted_machine& type(const std::string& text);
   scripted_machine& wait_polls(int polls);
+  struct glyph_source;
+  // Lets polls pass until find_text finds text on the screen; the run
+  // stops with script_ended naming the text when it is not there within
+  // `polls` polls, or when the program waits for a key without it. The
+  // font must outlive the run.
+  scripted_machine& wait_for_text(const glyph_source& font, std::string text, long polls = 5000);
   // Writes the screen (with the pointer) as <output folder>/<name>.png
   // when the program reaches this step.
   scripted_machine& snapshot(const std::string& name);
@@ -116,26 +122,33 @@ class scripted_machine : public machine {
   [[noreturn]] void end_program(int status) override;
 
  private:
-  enum class step_kind { move, press, release, key, extended_key, wait, snapshot, call };
+  enum class step_kind { move, press, release, key, extended_key, wait, snapshot, call, text };
   struct step {
     step_kind kind;
     int a;  // column, button, code or poll count
     int b;  // row or shift flags
-    std::string name;  // of a snapshot
+    std::string name;  // of a snapshot, or the text waited for
     std::function<void()> check;
     std::string describe() const;
+    const glyph_source* font = nullptr;  // of the text waited for
+    long polls = 0;                      // bound of a wait for text
   };
 
   scripted_machine& add(step s);
   static bool waits_for_settling(step_kind kind);
   void apply(const step& s);
   bool taken(poll_point where);
+  bool text_shown(const step& s);
   [[noreturn]] void fail(const std::string& why);
 
   std::vector<step> steps_;
   std::size_t next_step_ = 0;
   bool step_pending_ = false;   // steps_[next_step_ - 1] applied, not yet taken
   int polls_to_wait_ = 0;
+  long text_polls_left_ = 0;
+  // The screen as it was when the text waited for was last looked for: a
+  // screen that has not changed since is not searched again.
+  std::vector<std::uint8_t> searched_screen_;
   long polls_without_progress_ = 0;
   long polls_after_last_step_ = 0;
   long polls_since_taken_ = 0;

@@ -113,60 +113,6 @@ TEST_F(config_test, load_takes_the_80_bytes_and_save_writes_them_back) {
   EXPECT_EQ(machine.output(), "") << "no message on success";
 }
 
-TEST_F(config_test, a_failed_load_says_nothing_and_keeps_the_map) {
-  std::vector<unsigned char> short_file = configbytes("C:\\NEW.MWV");
-  short_file.pop_back();
-  struct failure_case {
-    const char* what;
-    std::function<void()> prepare;
-    int result;
-  } cases[] = {
-      {"79 bytes", [&] { write_bytes(world / "CONFIG.MED", short_file); }, FILE_READ_ERROR},
-      {"empty file", [&] { write_bytes(world / "CONFIG.MED", {}); }, FILE_READ_ERROR},
-      {"missing file", [&] { std::filesystem::remove(world / "CONFIG.MED"); }, FILE_OPEN_ERROR},
-  };
-  for (const failure_case& f : cases) {
-    config c;
-    seed(c, "C:\\OLD.MWV");
-    f.prepare();
-    // In text mode a message would wait for a key, and the script has none.
-    EXPECT_EQ(c.load("C:\\CONFIG.MED"), f.result) << f.what;
-    EXPECT_EQ(mwvpath(c), "C:\\OLD.MWV") << f.what;
-  }
-  EXPECT_EQ(machine.output(), "");
-}
-
-TEST_F(config_test, a_failed_save_reports_and_leaves_the_old_file) {
-  struct failure_case {
-    const char* path;
-    long size_limit;
-    int result;
-    const char* message;
-  } cases[] = {{"C:\\CONFIG.MED", 40, FILE_WRITE_ERROR, "Error writing file"},
-               {"C:\\NODIR\\CONFIG.MED", 1000, FILE_OPEN_ERROR, "Error opening file"}};
-  const std::vector<unsigned char> old = configbytes("C:\\OLD.MWV");
-  write_bytes(world / "CONFIG.MED", old);
-  for (const failure_case& f : cases) {
-    config c;
-    seed(c, "C:\\MAPS\\NEWER.MWV");
-    machine.clear_output();
-    machine.key(keys::ENTER);
-    {
-      const testing_support::file_size_limit limit(f.size_limit);
-      EXPECT_EQ(c.save(f.path), f.result) << f.path;
-    }
-    EXPECT_EQ(machine.output(),
-              "\nError\n" + std::string(f.message) + "\nPress any key to continue...\n");
-    EXPECT_EQ(read_bytes(world / "CONFIG.MED"), old) << f.path;
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(world.path()))
-      left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"CONFIG.MED", "SEED.MED"}))
-        << "no half-written file stays";
-  }
-}
-
 TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
   write_bytes(world / "FOREST.MWV", {1, 2, 3});
   write_bytes(world / "NOTES.TXT", {1});

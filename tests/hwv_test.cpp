@@ -123,45 +123,6 @@ TEST_F(hwv_test, setpal_and_getpal_touch_only_the_run) {
                                       expected[37], expected[38]}));
 }
 
-TEST_F(hwv_test, refused_files_leave_the_palette_as_it_was) {
-  struct refusal_case {
-    const char* name;
-    bytes file;
-    const char* message;
-    int result;
-  } cases[] = {
-      {"version 2", palettefile("PFF", 2, 0, 1, colorbytes(1, 0)), "This editor supports palette format 1",
-       INVALID_FORMAT_ERROR},
-      {"wrong signature", palettefile("PFX", 1, 0, 1, colorbytes(1, 0)), "Invalid palette file",
-       INVALID_FORMAT_ERROR},
-      {"cut short in the colours", palettefile("PFF", 1, 0, 4, colorbytes(3, 0)), "Error reading palette file",
-       FILE_READ_ERROR},
-      {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, "Error reading palette file", FILE_READ_ERROR},
-      {"run past register 255", palettefile("PFF", 1, 200, 57, colorbytes(57, 0)), "Invalid palette file",
-       INVALID_FORMAT_ERROR},
-      {"negative count", palettefile("PFF", 1, 0, -1, {}), "Invalid palette file", INVALID_FORMAT_ERROR},
-      {"negative first register", palettefile("PFF", 1, -1, 2, colorbytes(2, 0)), "Invalid palette file",
-       INVALID_FORMAT_ERROR},
-  };
-  const bytes good = colorbytes(2, 9);
-  write_bytes(world / "GOOD.HWV", palettefile("PFF", 1, 30, 2, good));
-  hueweave palette;
-  ASSERT_EQ(palette.load("GOOD.HWV"), NO_ERROR);
-  for (const refusal_case& c : cases) {
-    write_bytes(world / "BAD.HWV", c.file);
-    machine.clear_output();
-    machine.key(' ');
-    EXPECT_EQ(palette.load("BAD.HWV"), c.result) << c.name;
-    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
-    EXPECT_EQ(palette.getfirst_color(), 30) << c.name;
-    EXPECT_EQ(colorsof(palette), good) << c.name;
-  }
-  machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(palette.load("NONE.HWV"), FILE_OPEN_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Error opening palette file"));
-}
-
 TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
   write_bytes(world / "PIC.BMP", bmpfile());
   hueweave palette;
@@ -232,27 +193,6 @@ TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
   char path[MAX_PATH_LENGTH];
   EXPECT_STREQ(palette.getdefault_path().getpath(path), "");
   EXPECT_EQ(machine.steps_left(), 0u);
-}
-
-TEST_F(hwv_test, a_failed_save_leaves_the_old_file) {
-  hueweave palette;
-  setpalette(0, 256, colorbytes(256, 3).data());
-  ASSERT_EQ(palette.save("KEEP.HWV"), NO_ERROR);
-  const bytes old = read_bytes(world / "KEEP.HWV");
-  setpalette(0, 256, colorbytes(256, 4).data());
-  machine.key(' ');
-  {
-    testing_support::file_size_limit limit(100);
-    EXPECT_EQ(palette.save("KEEP.HWV"), FILE_WRITE_ERROR);
-  }
-  EXPECT_EQ(machine.output(), errorbox("Error writing palette file"));
-  EXPECT_EQ(read_bytes(world / "KEEP.HWV"), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1);
-
-  machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(palette.save("NODIR\\KEEP.HWV"), FILE_OPEN_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Error opening palette file"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include <filesystem>
@@ -52,6 +53,22 @@ class map_editor_test : public machine_test {
   std::pair<int, int> cell_at(int x, int y) const {
     return {map.getblock_data(cell(x, y)), map.gettileweave_data(cell(x, y))};
   }
+  // Every cell of the map, block and tile set, row by row.
+  std::vector<std::pair<int, int>> all_cells() const {
+    std::vector<std::pair<int, int>> cells;
+    for (int y = 0; y < map.getheight(); ++y)
+      for (int x = 0; x < map.getwidth(); ++x) cells.push_back(cell_at(x, y));
+    return cells;
+  }
+  // The cells, as (x, y), that differ from a copy taken before.
+  std::vector<std::pair<int, int>> changed_since(const std::vector<std::pair<int, int>>& before) const {
+    std::vector<std::pair<int, int>> changed;
+    const std::vector<std::pair<int, int>> now = all_cells();
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i] != before[i])
+        changed.emplace_back(static_cast<int>(i) % map.getwidth(), static_cast<int>(i) / map.getwidth());
+    return changed;
+  }
   // A mouse state as the editor's loop leaves it before parse_mouse.
   mapweave_command mouse(int x, int y, int button1, int button2) {
     mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
@@ -102,10 +119,32 @@ TEST_F(map_editor_test, a_stamp_at_the_right_edge_writes_only_inside_the_map) {
   // Scroll the window to the map's right edge, then right-click its last column.
   repeat_extended(60, keys::SCAN_CTRL_RIGHT);
   ASSERT_EQ(editor.getxcorner(), 54);
+  const std::vector<std::pair<int, int>> before = all_cells();
   mouse(9 * 24 + 5, 5, 0, 2);
   EXPECT_EQ(cell_at(63, 0), std::make_pair(1, 0));
-  EXPECT_EQ(cell_at(62, 0), std::make_pair(0, 0));
+  // The rest of the 3-wide buffer lies past the edge; a cell written there
+  // would land at the start of the next row.
+  EXPECT_EQ(changed_since(before), (std::vector<std::pair<int, int>>{{63, 0}}));
   EXPECT_EQ(editor.getxpos(), 61) << "the 3-wide cursor is kept inside the map";
+}
+
+TEST_F(map_editor_test, a_right_click_on_the_control_panel_stamps_nothing) {
+  set_cell(0, 0, 5, 1);
+  key(13);
+  const std::vector<std::pair<int, int>> before = all_cells();
+  struct point {
+    int x, y;
+  } points[] = {
+      {240, 100},               // the panel's left border column
+      {240 + 42 + 16, 18 + 10},  // the Save button
+      {240 + 23 + 10, 113 + 6},  // the tile set number box
+      {318, 198},               // the panel's bottom right, inside the screen edges
+  };
+  for (const point& p : points) {
+    EXPECT_EQ(mouse(p.x, p.y, 0, 2), cmd::nothing) << p.x << "," << p.y;
+    EXPECT_EQ(changed_since(before), (std::vector<std::pair<int, int>>{})) << p.x << "," << p.y;
+    EXPECT_EQ(std::make_pair(editor.getxpos(), editor.getypos()), std::make_pair(0, 0)) << p.x << "," << p.y;
+  }
 }
 
 TEST_F(map_editor_test, enter_picks_up_and_space_puts_down_a_3_by_3_area) {

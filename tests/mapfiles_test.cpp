@@ -112,13 +112,13 @@ class map_files_test : public machine_test {
   }
   // Answers a question once it shows, noting that it did.
   void answer(const std::string& question, char key, std::vector<std::string>& asked) {
-    machine.wait_polls(5).call([this, question, &asked] {
+    machine.wait_for_text(glyphs, question).call([this, question, &asked] {
       if (machine.find_text(glyphs, question)) asked.push_back(question);
     });
     machine.key(key);
   }
   void close_error(const std::string& message, std::vector<std::string>& seen) {
-    machine.wait_polls(5).call([this, message, &seen] {
+    machine.wait_for_text(glyphs, message).call([this, message, &seen] {
       if (machine.find_text(glyphs, message)) seen.push_back(message);
     });
     machine.wait_polls(5).click(ERROR_OK_X, ERROR_OK_Y);

@@ -107,4 +107,42 @@ TEST_F(scripted_machine_test, text_drawn_in_a_font_is_found_with_its_colour) {
   EXPECT_FALSE(machine.find_text(glyphs, "DCBA").has_value()) << "a solid area is no text";
 }
 
+// A program that draws its text after some polls: the click after the
+// wait for the text comes only once the text is there.
+TEST_F(scripted_machine_test, a_wait_for_text_holds_the_next_step_until_the_text_is_drawn) {
+  font f;
+  testing_support::make_test_font(f);
+  testing_support::font_glyphs glyphs(f);
+  drawbox(0, 0, 320, 200, 23, 23);
+  machine.wait_for_text(glyphs, "DCBA").click(40, 40);
+  int polls = 0;
+  int drawn_at = -1;
+  while (!mousestatus.button1) {
+    getmousestatus();
+    if (++polls == 30) f.printstring("DCBA", 100, 60, 31);
+    if (mousestatus.button1) drawn_at = polls;
+  }
+  EXPECT_GT(drawn_at, 30) << "the click came before the text";
+  EXPECT_EQ(mousestatus.x, 40);
+}
+
+TEST_F(scripted_machine_test, a_text_that_never_comes_stops_the_run_naming_it) {
+  font f;
+  testing_support::make_test_font(f);
+  testing_support::font_glyphs glyphs(f);
+  drawbox(0, 0, 320, 200, 23, 23);
+  f.printstring("DCAB", 100, 60, 31);
+  machine.wait_for_text(glyphs, "DCBA", 100).click(40, 40);
+  int polls = 0;
+  try {
+    for (;; ++polls) getmousestatus();
+  } catch (const pc::script_ended& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("within 100 polls"), std::string::npos) << what;
+    EXPECT_NE(what.find("wait for the text \"DCBA\""), std::string::npos) << what;
+  }
+  EXPECT_EQ(polls, 100);
+  EXPECT_EQ(mousestatus.button1, 0);
+}
+
 }  // namespace

@@ -115,7 +115,9 @@ TEST_F(startup_test, without_a_mouse_driver_the_program_says_so_in_text_mode_and
 TEST_F(startup_test, with_its_files_the_program_runs_the_editor_and_ends_in_text_mode) {
   make_world();
   bool editing = false;
-  machine.wait_polls(5).call([&] { editing = machine.find_text(glyphs, "Mapweave Editor").has_value(); });
+  machine.wait_for_text(glyphs, "Mapweave Editor").call([&] {
+    editing = machine.find_text(glyphs, "Mapweave Editor").has_value();
+  });
   quit_from_the_editor();
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_TRUE(editing) << "the editor opens with its about box";
@@ -190,7 +192,7 @@ TEST_F(startup_test, a_configured_map_that_cannot_be_had_ends_with_three_boxes_i
   make_config("GONE.MWV");
   std::vector<std::string> seen;
   auto look = [&](const char* text) {
-    machine.wait_polls(5).call([&, text] {
+    machine.wait_for_text(glyphs, text).call([&, text] {
       if (machine.find_text(glyphs, text)) seen.push_back(text);
     });
   };

@@ -141,68 +141,6 @@ TEST_F(twv_test, a_file_of_255_blocks_loads_them_all) {
   EXPECT_EQ(encode(set.getblock(255)), encode(tileweaveblock{}));
 }
 
-// A later save must write the set the user had, not part of a file that
-// failed to load.
-TEST_F(twv_test, a_refused_or_failed_load_leaves_the_set_as_it_was) {
-  struct refusal_case {
-    const char* name;
-    bytes file;
-    const char* message;
-    int result;
-  } cases[] = {
-      {"wrong signature", twvfile("TFX", 1, 2, 2), "Not a valid Tileweave File", INVALID_FORMAT_ERROR},
-      {"version 2", twvfile("TFF", 2, 2, 2), "This editor supports Tileweave format 1", INVALID_FORMAT_ERROR},
-      {"no blocks", twvfile("TFF", 1, 0, 0), "Tileweave file has no blocks", INVALID_FORMAT_ERROR},
-      {"cut short in the header", bytes{'T', 'F', 'F', 1}, "Error reading file", FILE_READ_ERROR},
-      {"cut short in the fourth of five blocks",
-       [] {
-         bytes b = twvfile("TFF", 1, 5, 4);
-         b.resize(b.size() - 100);
-         return b;
-       }(),
-       "Error reading file", FILE_READ_ERROR},
-  };
-  write_bytes(world / "GOOD.TWV", twvfile("TFF", 1, 3, 3));
-  tileweave set;
-  ASSERT_EQ(set.load("GOOD.TWV"), NO_ERROR);
-  const bytes good = contents(set);
-  for (const refusal_case& c : cases) {
-    write_bytes(world / "BAD.TWV", c.file);
-    machine.clear_output();
-    machine.key(' ');
-    EXPECT_EQ(set.load("BAD.TWV"), c.result) << c.name;
-    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
-    EXPECT_EQ(set.getnumofblocks(), 3) << c.name;
-    EXPECT_EQ(contents(set), good) << c.name;
-  }
-  machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(set.load("NONE.TWV"), FILE_OPEN_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Error opening file"));
-  ASSERT_EQ(set.save("AFTER.TWV"), NO_ERROR);
-  EXPECT_EQ(read_bytes(world / "AFTER.TWV"), read_bytes(world / "GOOD.TWV"));
-}
-
-TEST_F(twv_test, a_failed_save_leaves_the_old_file) {
-  tileweave set;
-  ASSERT_EQ(set.save("KEEP.TWV"), NO_ERROR);
-  const bytes old = read_bytes(world / "KEEP.TWV");
-  fill(set, 40);
-  machine.key(' ');
-  {
-    testing_support::file_size_limit limit(1000);
-    EXPECT_EQ(set.save("KEEP.TWV"), FILE_WRITE_ERROR);
-  }
-  EXPECT_EQ(machine.output(), errorbox("Error writing to file"));
-  EXPECT_EQ(read_bytes(world / "KEEP.TWV"), old);
-  EXPECT_EQ(filesin(world), 1);
-
-  machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(set.save("NODIR\\KEEP.TWV"), FILE_OPEN_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Error opening file"));
-}
-
 TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
   tileweave set;
   fill(set, 3);

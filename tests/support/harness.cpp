@@ -5,14 +5,43 @@
 #include <csignal>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 
+#include "files/config.h"
+#include "files/serial.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 
 namespace testing_support {
+
+namespace {
+
+// The directory the tests were started in: drive C: when a program starts.
+const std::string start_directory = std::filesystem::current_path().string();
+
+// The configuration and the serial tables are documents, which cannot be
+// assigned: such a global is ended and made anew in its place.
+template <class T>
+void renew(T& object) {
+  object.~T();
+  ::new (static_cast<void*>(&object)) T();
+}
+
+// Every global of the program as it is when the program starts.
+void reset_program_globals() {
+  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  basefont = font{};
+  renew(mwvtable);
+  renew(twvtable);
+  renew(hwvtable);
+  renew(fileconfig);
+  pc::refuse_storage(0);
+}
+
+}  // namespace
 
 bool font_glyphs::ink(unsigned char code, int row, int column) const {
   const fontblock* g = font_.glyph(static_cast<char>(code));
@@ -129,10 +158,18 @@ void machine_test::SetUp() {
     if (c == '/') c = '_';
   machine.set_name(name);
   pc::use_machine(&machine);
-  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  reset_program_globals();
 }
 
-void machine_test::TearDown() { pc::use_machine(nullptr); }
+// The next test's fixture builds its members (a map, a world folder)
+// before its SetUp: a refusal left armed would fail their allocations, and
+// drive C: can only be put back here, as the world folder mounts itself
+// before SetUp.
+void machine_test::TearDown() {
+  pc::refuse_storage(0);
+  dos::mount(start_directory);
+  pc::use_machine(nullptr);
+}
 
 int machine_test::count_colour(int c) const {
   int count = 0;

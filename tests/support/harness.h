@@ -92,7 +92,10 @@ class world_folder {
 };
 
 // A test on the scripted machine: installed before the test, named after
-// it so that failure pictures say which test they belong to.
+// it so that failure pictures say which test they belong to. Every global
+// of the program (mouse state, font, serial tables, configuration,
+// storage refusals) is as the program starts it before each test, and
+// drive C: is the current directory again after it.
 class machine_test : public ::testing::Test {
  protected:
   void SetUp() override;
