@@ -130,7 +130,7 @@ TEST_F(map_editor_test, a_stamp_at_the_right_edge_writes_only_inside_the_map) {
 
 TEST_F(map_editor_test, a_right_click_on_the_control_panel_stamps_nothing) {
   set_cell(0, 0, 5, 1);
-  key(13);
+  key(keys::ENTER);
   const std::vector<std::pair<int, int>> before = all_cells();
   struct point {
     int x, y;
