@@ -65,8 +65,7 @@ void readoldinfo(binreader& in, bmpinfo& info) {
 
 int checkinfo(const bmpinfo& info) {
   if (info.bitcount != 8) return failwith("Only 8 bits/pixel supported", INVALID_FORMAT_ERROR);
-  if (info.compression != 0)
-    return failwith("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR);
+  if (info.compression != 0) return failwith("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR);
   if (info.width <= 0 || info.height <= 0)
     return failwith("Bitmap width and height must be positive", INVALID_FORMAT_ERROR);
   if (static_cast<long long>(info.width) * info.height > bmp::MAX_PIXELS)
@@ -102,8 +101,7 @@ int readpalette(binreader& in, picturefile& picture) {
     const std::uint8_t green = in.u8();
     const std::uint8_t red = in.u8();
     if (picture.entrysize == PALETTE_ENTRY_SIZE) in.u8();
-    picture.palette[i] = rgbcolor{static_cast<unsigned char>(red / 4),
-                                  static_cast<unsigned char>(green / 4),
+    picture.palette[i] = rgbcolor{static_cast<unsigned char>(red / 4), static_cast<unsigned char>(green / 4),
                                   static_cast<unsigned char>(blue / 4)};
   }
   if (in.failed()) return failwith("Error reading bitmap palette", FILE_READ_ERROR);
@@ -120,8 +118,8 @@ long filesize(std::FILE* file) {
 // The rows begin at the header's offset when it points past the colour
 // table and into the file, otherwise right after the colour table.
 long pixelstart(std::FILE* file, const picturefile& picture) {
-  const long tableend = bmp::FILEHEADER_SIZE + picture.info.size +
-                        static_cast<long>(picture.colorcount) * picture.entrysize;
+  const long tableend =
+      bmp::FILEHEADER_SIZE + picture.info.size + static_cast<long>(picture.colorcount) * picture.entrysize;
   const long offset = picture.fileheader.offset;
   return offset >= tableend && offset < filesize(file) ? offset : tableend;
 }

@@ -181,8 +181,7 @@ struct choice {
 // The question over its buttons.
 template <int N>
 struct questionbox {
-  questionbox(const std::string& title, int width, const std::string& question,
-              const choice (&choices)[N]);
+  questionbox(const std::string& title, int width, const std::string& question, const choice (&choices)[N]);
   guibox box;
   guitext text{&box};
   textbutton buttons[N];
@@ -230,8 +229,7 @@ int keyanswer(const keypress& key, const choice (&choices)[N]) {
 
 // Runs the question until a button or a key answers it.
 template <int N>
-int askchoice(const std::string& title, int width, const std::string& question,
-              const choice (&choices)[N]) {
+int askchoice(const std::string& title, int width, const std::string& question, const choice (&choices)[N]) {
   const pointer_keeper pointer;
   questionbox<N> q(title, width, question, choices);
   hidemouse();
@@ -343,12 +341,9 @@ int io_file::quickload(const char* name) {
 int io_file::promptsave() {
   if (!has_default_filename) return saveunderchosenname();
   switch (getsavechoice()) {
-    case YES:
-      return savedresult(savefile());
-    case SAVE_AS:
-      return saveunderchosenname();
-    default:
-      return 0;
+    case YES: return savedresult(savefile());
+    case SAVE_AS: return saveunderchosenname();
+    default: return 0;
   }
 }
 
@@ -500,8 +495,7 @@ filebrowser::filebrowser() {
   browsebox.sety(BROWSEBOX_Y);
   browsebox.settitle(boxtitle);
   for (guiobject* w : std::initializer_list<guiobject*>{&dirtext, &fmasktitle, &fmaskbox, &fnametitle,
-                                                       &fnamebox, &filelist, &dirlist, &okbut,
-                                                       &cancelbut})
+                                                        &fnamebox, &filelist, &dirlist, &okbut, &cancelbut})
     w->setparent(&browsebox);
   dirtext.setx(10);
   dirtext.sety(20);
@@ -584,8 +578,7 @@ void filebrowser::refreshlists() {
 }
 
 void filebrowser::refreshscreenstructs() {
-  copybounded(dirstring, sizeof dirstring,
-              ("Directory: " + browsedfolder(current_selection)).c_str());
+  copybounded(dirstring, sizeof dirstring, ("Directory: " + browsedfolder(current_selection)).c_str());
   dirtext.setstring(dirstring);
   for (listbox* list : {&dirlist, &filelist}) {
     list->setnumofitems(list == &dirlist ? numofdirs : numoffiles);

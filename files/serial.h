@@ -40,7 +40,7 @@ class serial_table : public io_file {
 
   void setmember_file_type(const char* s);
   void setmember_default_mask(const char* m);
-  char* getmember_file_type(char* dest) const;   // 50 bytes
+  char* getmember_file_type(char* dest) const;     // 50 bytes
   char* getmember_default_mask(char* dest) const;  // 13 bytes
 
   // Direct access for the editor: any of the 40 slots, in use or not.

@@ -12,9 +12,7 @@
 // The program's font: every widget draws in it unless given another.
 font basefont;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 const fontblock* font::glyph(char ascii) const {
   const int k = static_cast<signed char>(ascii) - FIRST_CODE;

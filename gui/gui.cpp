@@ -176,8 +176,7 @@ int guibox::activate() {
 int guibox::drag() {
   const int smx = mousestatus.x;
   const int smy = mousestatus.y;
-  std::unique_ptr<unsigned char[]> rectbuffer(
-      new (std::nothrow) unsigned char[2 * lengthx + 2 * lengthy]);
+  std::unique_ptr<unsigned char[]> rectbuffer(new (std::nothrow) unsigned char[2 * lengthx + 2 * lengthy]);
   if (!rectbuffer) {
     errmsg("Could not allocate memory for rectangle");
     return MEMORY_ERROR;
@@ -392,8 +391,7 @@ void checkbox::show() {
   lengthx = basefont->getwidth(string) + boxwidth + CHECKBOX_TEXT_OFFSET;
   lengthy = basefont->getheight() >= boxheight ? basefont->getheight() : boxheight;
   draw();
-  basefont->printstring(string, screenx() + boxwidth + CHECKBOX_TEXT_OFFSET, screeny(),
-                        CHECKBOXTEXT_COLOR);
+  basefont->printstring(string, screenx() + boxwidth + CHECKBOX_TEXT_OFFSET, screeny(), CHECKBOXTEXT_COLOR);
 }
 
 void checkbox::activate() {
@@ -533,8 +531,7 @@ void textinputbox::placeinputbox() {
   inputbox.setbordercolor(INPUTBORDER_COLOR);
   inputbox.setboxx(screenx() + ::basefont.getwidth(promptstring) + PROMPT_SPACE);
   inputbox.setboxy(screeny());
-  promptfont->printstring(promptstring, screenx(), screeny() + TOP_YINPUT_INDENTATION,
-                          PROMPT_COLOR);
+  promptfont->printstring(promptstring, screenx(), screeny() + TOP_YINPUT_INDENTATION, PROMPT_COLOR);
 }
 
 void textinputbox::show() {
@@ -644,13 +641,11 @@ void listbox::show() {
   const int texty = Y + LISTBOX_BORDER_OFFSETY;
   for (int i = firstdisplayed; i < firstdisplayed + numdisplayed && i < numofitems; ++i)
     if (i >= 0 && string && string[i])
-      basefont->printstring(string[i], textx, texty + (i - firstdisplayed) * itemheight,
-                            LISTBOX_TEXT_COLOR);
-  if (!barshown || selection < 0 || selection >= numofitems || !string || !string[selection])
-    return;
+      basefont->printstring(string[i], textx, texty + (i - firstdisplayed) * itemheight, LISTBOX_TEXT_COLOR);
+  if (!barshown || selection < 0 || selection >= numofitems || !string || !string[selection]) return;
   const int r = texty + (selection - firstdisplayed) * itemheight;
-  drawbox(X + LISTBOX_SELECTIONBAR_BORDER, r - 1, boxwidth - 2 * LISTBOX_SELECTIONBAR_BORDER,
-          itemheight, LISTBOX_SELECTIONBAR_COLOR, LISTBOX_SELECTIONBAR_COLOR);
+  drawbox(X + LISTBOX_SELECTIONBAR_BORDER, r - 1, boxwidth - 2 * LISTBOX_SELECTIONBAR_BORDER, itemheight,
+          LISTBOX_SELECTIONBAR_COLOR, LISTBOX_SELECTIONBAR_COLOR);
   basefont->printstring(string[selection], textx, r, LISTBOX_SELECTED_TEXT_COLOR);
 }
 
@@ -658,8 +653,7 @@ void listbox::activate() {
   wasclicked = 1;
   const int X = screenx();
   const int Y = screeny();
-  if (X + LISTBOX_BORDER_OFFSETX < mousestatus.x && mousestatus.x < X + boxwidth &&
-      itemheight > 0) {
+  if (X + LISTBOX_BORDER_OFFSETX < mousestatus.x && mousestatus.x < X + boxwidth && itemheight > 0) {
     const int oldsel = selection;
     selection = (mousestatus.y - Y - LISTBOX_BORDER_OFFSETY) / itemheight + firstdisplayed;
     if (selection >= firstdisplayed + numdisplayed) selection = firstdisplayed + numdisplayed - 1;
@@ -670,8 +664,7 @@ void listbox::activate() {
   const int hostx = parent ? parent->getx() : 0;
   const int hosty = parent ? parent->gety() : 0;
   for (scroll_button* b : {&downbutton, &upbutton})
-    if (pointerstrictlyin(hostx + b->getx(), hosty + b->gety(), b->getlengthx(),
-                                   b->getlengthy()))
+    if (pointerstrictlyin(hostx + b->getx(), hosty + b->gety(), b->getlengthx(), b->getlengthy()))
       b->activate();
   show();
   waitforrelease();

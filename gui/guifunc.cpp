@@ -229,8 +229,7 @@ void putmessage(const char* title, const char* message) {
   messagebox m(title, message);
   hidemouse();
   if (m.box.show() != NO_ERROR)
-    endprogram("Could not display message box\nMessage:\n\n" + std::string(title) + "\n" +
-               message + "\n");
+    endprogram("Could not display message box\nMessage:\n\n" + std::string(title) + "\n" + message + "\n");
   showmouse();
   rununtilclicked(m.box, m.ok);
   closedialog(m.box);

@@ -73,31 +73,25 @@ bool stringbox::handleextended(int ch2) {
     case keys::SCAN_RIGHT:
       if (strpos < strln - 1) ++strpos;
       return true;
-    case keys::SCAN_INSERT:
-      insertmode = !insertmode;
-      return true;
+    case keys::SCAN_INSERT: insertmode = !insertmode; return true;
     case keys::SCAN_DELETE:
       if (strpos < strln - 1) removeat(strpos);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool stringbox::handlekey(int ch1) {
   switch (ch1) {
     case keys::ENTER:
-    case keys::ESC:
-      return false;
-    case 0:
-      return handleextended(pc::getch());
+    case keys::ESC: return false;
+    case 0: return handleextended(pc::getch());
     case keys::BACKSPACE:
       if (strpos > 0) removeat(--strpos);
       return true;
     default:
       // Codes the font cannot draw are not typed.
-      if (strfont->glyph(static_cast<char>(ch1)))
-        typechar(static_cast<char>(ch1), strfont->getwidth(strptr));
+      if (strfont->glyph(static_cast<char>(ch1))) typechar(static_cast<char>(ch1), strfont->getwidth(strptr));
       return true;
   }
 }

@@ -67,14 +67,17 @@ void writeheader(binwriter& out, const mwvheader& h) {
 // Only MAXTWVS tile sets can be held, and a map without one shows
 // nothing: such counts make the file no map of ours.
 int checkheader(const mwvheader& h) {
-  if (std::memcmp(h.sig, "MFF", sizeof h.sig) != 0) return refuse("Invalid Mapweave File", INVALID_FORMAT_ERROR);
+  if (std::memcmp(h.sig, "MFF", sizeof h.sig) != 0)
+    return refuse("Invalid Mapweave File", INVALID_FORMAT_ERROR);
   if (h.version != VERSION) return refuse("This editor supports Mapweave format 1", INVALID_FORMAT_ERROR);
   if (h.num_of_tileweaves == 0 || h.num_of_tileweaves > MAXTWVS)
     return refuse("Invalid Mapweave File", INVALID_FORMAT_ERROR);
   return NO_ERROR;
 }
 
-int tileweavecount(const mwvheader& h) { return h.num_of_tileweaves < MAXTWVS ? h.num_of_tileweaves : MAXTWVS; }
+int tileweavecount(const mwvheader& h) {
+  return h.num_of_tileweaves < MAXTWVS ? h.num_of_tileweaves : MAXTWVS;
+}
 
 }  // namespace
 
@@ -264,8 +267,8 @@ int mapweave::release_displaced(const mapweave_parts& next, int which) {
   bool displaced[MAXTWVS] = {};
   for (int m = 0; m < MAXTWVS; ++m)
     displaced[m] = (which & TILEWEAVES) && bitdata[m].getholdsfile() && !kept[m];
-  const bool palettedisplaced = (which & HUEWEAVE) && paldata.getholdsfile() &&
-                                !samefile(fileof(paldata).c_str(), w.hueweave);
+  const bool palettedisplaced =
+      (which & HUEWEAVE) && paldata.getholdsfile() && !samefile(fileof(paldata).c_str(), w.hueweave);
   if (!offerdisplaced(displaced, palettedisplaced)) {
     lastchoice = CANCEL;
     return CANCEL;
@@ -533,11 +536,13 @@ mapweave_control_panel::mapweave_control_panel() {
 }
 
 mapweave_command mapweave_control_panel::activate() {
+  // clang-format off: the table is laid out as the panel's slots are
   static const mapweave_command by_slot[] = {
-      cmd::nothing,        cmd::load_mapweave,  cmd::save_mapweave,  cmd::new_mapweave,
-      cmd::control_mapweave, cmd::nothing,      cmd::edit_tileweave, cmd::edit_image,
+      cmd::nothing,          cmd::load_mapweave, cmd::save_mapweave,  cmd::new_mapweave,
+      cmd::control_mapweave, cmd::nothing,       cmd::edit_tileweave, cmd::edit_image,
       cmd::decrement_current_tileweave, cmd::increment_current_tileweave, cmd::nothing, cmd::nothing,
-      cmd::show_map,       cmd::show_bmp,       cmd::editor_config,  cmd::show_about};
+      cmd::show_map,         cmd::show_bmp,      cmd::editor_config,  cmd::show_about};
+  // clang-format on
   if (!pointerstrictlyin(cpanel.getx(), cpanel.gety(), cpanel.getlengthx(), cpanel.getlengthy()))
     return cmd::nothing;
   const int slot = cpanel.activate();
@@ -558,8 +563,7 @@ void mapweave_editor::writescreen(int xc, int yc) {
       if (x < 0 || y < 0 || x >= width || y >= height) {
         // Only a map smaller than the window leaves window cells without a
         // map cell; they are cleared rather than left showing what was there.
-        writebitmap(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT,
-                    empty_cell);
+        writebitmap(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, empty_cell);
         continue;
       }
       const int i = y * width + x;
@@ -568,8 +572,8 @@ void mapweave_editor::writescreen(int xc, int yc) {
 }
 
 void mapweave_editor::showcursor() {
-  drawbox((xpos - xcorner) * TWVBLOCKWIDTH, (ypos - ycorner) * TWVBLOCKHEIGHT,
-          blocksizex * TWVBLOCKWIDTH, blocksizey * TWVBLOCKHEIGHT, MAP_CURSOR_COLOR, 0);
+  drawbox((xpos - xcorner) * TWVBLOCKWIDTH, (ypos - ycorner) * TWVBLOCKHEIGHT, blocksizex * TWVBLOCKWIDTH,
+          blocksizey * TWVBLOCKHEIGHT, MAP_CURSOR_COLOR, 0);
 }
 
 void mapweave_editor::showscreen() {
@@ -596,8 +600,8 @@ void mapweave_editor::edit() {
     getmousestatus();
     const bool key = pc::kbhit();
     const bool button = mousestatus.button1 || mousestatus.button2;
-    const bool edge = mousestatus.x == 0 || mousestatus.y == 0 ||
-                      mousestatus.x == SCREENWIDTH - 1 || mousestatus.y == SCREENHEIGHT - 1;
+    const bool edge = mousestatus.x == 0 || mousestatus.y == 0 || mousestatus.x == SCREENWIDTH - 1 ||
+                      mousestatus.y == SCREENHEIGHT - 1;
     if (!key && !button && !edge) continue;
     hidemouse();
     command = cmd::nothing;
@@ -773,10 +777,18 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
       if (xpos < xcorner) ++xpos;
       pc::delay(SCROLL_PAUSE_MS);
       return true;
-    case cmd::increment_blocksizex: if (blocksizex < MAXCURSORSIZEX) ++blocksizex; return true;
-    case cmd::increment_blocksizey: if (blocksizey < MAXCURSORSIZEY) ++blocksizey; return true;
-    case cmd::decrement_blocksizex: if (blocksizex > 1) --blocksizex; return true;
-    case cmd::decrement_blocksizey: if (blocksizey > 1) --blocksizey; return true;
+    case cmd::increment_blocksizex:
+      if (blocksizex < MAXCURSORSIZEX) ++blocksizex;
+      return true;
+    case cmd::increment_blocksizey:
+      if (blocksizey < MAXCURSORSIZEY) ++blocksizey;
+      return true;
+    case cmd::decrement_blocksizex:
+      if (blocksizex > 1) --blocksizex;
+      return true;
+    case cmd::decrement_blocksizey:
+      if (blocksizey > 1) --blocksizey;
+      return true;
     case cmd::increment_current_tileweave: changetileweave(1); return true;
     case cmd::decrement_current_tileweave: changetileweave(-1); return true;
     default: return false;
@@ -785,9 +797,7 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 
 // A save that fails counts as Cancel: the command stops and the documents
 // stay in memory as they were, for another try or another name.
-bool mapweave_editor::savemap() {
-  return mwvdata->promptsave() == 0 && mwvdata->getlastchoice() != CANCEL;
-}
+bool mapweave_editor::savemap() { return mwvdata->promptsave() == 0 && mwvdata->getlastchoice() != CANCEL; }
 
 bool mapweave_editor::saveeverything() {
   if (!savemap()) return false;

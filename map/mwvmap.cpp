@@ -47,9 +47,8 @@ void mapweave_map::filltable(unsigned char* table, int sets) const {
   const tileweave* set = firsttileweave();
   for (int t = 0; t < sets; ++t) {
     for (int b = 0; b < BLOCKNUMBERS; ++b) {
-      table[t * BLOCKNUMBERS + b] = set[t].hasblock(b)
-                                        ? mostfrequentcolor(set[t].getblocks()[b].bitmap)
-                                        : MISSINGBLOCK_OVERVIEW_COLOR;
+      table[t * BLOCKNUMBERS + b] =
+          set[t].hasblock(b) ? mostfrequentcolor(set[t].getblocks()[b].bitmap) : MISSINGBLOCK_OVERVIEW_COLOR;
     }
   }
 }

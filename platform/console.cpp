@@ -86,9 +86,8 @@ constexpr navigation_key UP = {keys::SCAN_UP, keys::SCAN_CTRL_UP},
                          RIGHT = {keys::SCAN_RIGHT, keys::SCAN_CTRL_RIGHT},
                          LEFT = {keys::SCAN_LEFT, keys::SCAN_CTRL_LEFT},
                          HOME = {keys::SCAN_HOME, keys::SCAN_CTRL_HOME},
-                         END = {keys::SCAN_END, keys::SCAN_CTRL_END},
-                         INSERT = {keys::SCAN_INSERT, 0}, DEL = {keys::SCAN_DELETE, 0},
-                         PAGE_UP = {keys::SCAN_PGUP, keys::SCAN_CTRL_PGUP},
+                         END = {keys::SCAN_END, keys::SCAN_CTRL_END}, INSERT = {keys::SCAN_INSERT, 0},
+                         DEL = {keys::SCAN_DELETE, 0}, PAGE_UP = {keys::SCAN_PGUP, keys::SCAN_CTRL_PGUP},
                          PAGE_DOWN = {keys::SCAN_PGDN, keys::SCAN_CTRL_PGDN};
 
 std::string navigation(navigation_key key, int modifiers) {
@@ -133,14 +132,24 @@ std::string letter_key(int final_byte, int modifiers) {
 // Keys named by a number before '~': ESC [ 5 ~, ESC [ 15 ; 2 ~.
 std::string numbered_key(int number, int modifiers) {
   switch (number) {
-    case 1: case 7: return navigation(HOME, modifiers);
+    case 1:
+    case 7: return navigation(HOME, modifiers);
     case 2: return navigation(INSERT, modifiers);
     case 3: return navigation(DEL, modifiers);
-    case 4: case 8: return navigation(END, modifiers);
+    case 4:
+    case 8: return navigation(END, modifiers);
     case 5: return navigation(PAGE_UP, modifiers);
     case 6: return navigation(PAGE_DOWN, modifiers);
-    case 11: case 12: case 13: case 14: case 15: return function_key(number - 10, modifiers);
-    case 17: case 18: case 19: case 20: case 21: return function_key(number - 11, modifiers);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(number - 10, modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(number - 11, modifiers);
     default: return "";
   }
 }

@@ -120,9 +120,7 @@ bool dos_name_char(char c) {
   return std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
 }
 
-bool all_dos_chars(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), dos_name_char);
-}
+bool all_dos_chars(std::string_view text) { return std::all_of(text.begin(), text.end(), dos_name_char); }
 
 // The name DOS makes of a typed one: the base cut to 8 characters and the
 // extension to 3, case kept. None for a name DOS refuses: an empty base,
@@ -228,9 +226,7 @@ bool walk(host_parts& parts, const std::vector<std::string>& components, std::si
   return true;
 }
 
-host_parts starting_point(const dos_path& parsed) {
-  return parsed.absolute ? host_parts{} : world().current;
-}
+host_parts starting_point(const dos_path& parsed) { return parsed.absolute ? host_parts{} : world().current; }
 
 // An empty path names the current directory here; the public functions
 // refuse it before they get this far.
@@ -359,19 +355,14 @@ std::vector<candidate> matching_names(const std::string& directory, const std::s
   std::sort(candidates.begin(), candidates.end(), [](const candidate& a, const candidate& b) {
     return a.dos_name != b.dos_name ? a.dos_name < b.dos_name : a.host_name < b.host_name;
   });
-  auto same_dos_name = [](const candidate& a, const candidate& b) {
-    return a.dos_name == b.dos_name;
-  };
-  candidates.erase(std::unique(candidates.begin(), candidates.end(), same_dos_name),
-                   candidates.end());
+  auto same_dos_name = [](const candidate& a, const candidate& b) { return a.dos_name == b.dos_name; };
+  candidates.erase(std::unique(candidates.begin(), candidates.end(), same_dos_name), candidates.end());
   return candidates;
 }
 
-void add_dot_entries(const host_parts& parts, const std::string& mask,
-                     std::vector<found_entry>& found) {
+void add_dot_entries(const host_parts& parts, const std::string& mask, std::vector<found_entry>& found) {
   host_parts parent(parts.begin(), parts.end() - 1);
-  const std::pair<const char*, std::string> dots[] = {{".", host_path(parts)},
-                                                       {"..", host_path(parent)}};
+  const std::pair<const char*, std::string> dots[] = {{".", host_path(parts)}, {"..", host_path(parent)}};
   for (const auto& [name, host] : dots) {
     if (!mask_matches(mask.c_str(), name)) continue;
     std::optional<found_entry> entry = describe(host, name);
@@ -385,8 +376,7 @@ std::vector<found_entry> search(const host_parts& parts, const std::string& mask
   if (with_directories && !parts.empty()) add_dot_entries(parts, mask, found);
   std::string directory = host_path(parts);
   for (candidate& name : matching_names(directory, mask)) {
-    std::optional<found_entry> entry =
-        describe(join(directory, name.host_name), std::move(name.dos_name));
+    std::optional<found_entry> entry = describe(join(directory, name.host_name), std::move(name.dos_name));
     if (!entry || ((entry->attrib & FA_DIREC) != 0 && !with_directories)) continue;
     found.push_back(std::move(*entry));
   }

@@ -32,7 +32,7 @@ constexpr int FA_LABEL = 0x08;
 constexpr int FA_DIREC = 0x10;
 constexpr int FA_ARCH = 0x20;
 
-constexpr int DRIVE_C = 2;        // drive numbers as getdisk counts them: A: is 0
+constexpr int DRIVE_C = 2;         // drive numbers as getdisk counts them: A: is 0
 constexpr int MAX_DIRECTORY = 64;  // getcurdir's buffer, terminator included
 constexpr int NAME_BUFFER = 13;    // an 8.3 name and its terminator
 
@@ -67,8 +67,8 @@ void mount(const std::string& host_root);
 int findfirst(const char* path, ffblk* block, int attrib);
 int findnext(ffblk* block);
 
-int getdisk();               // the current drive, A: = 0
-int setdisk(int drive);      // makes drive current if it exists; returns 26
+int getdisk();                              // the current drive, A: = 0
+int setdisk(int drive);                     // makes drive current if it exists; returns 26
 int getcurdir(int drive, char* directory);  // drive 0 = current, 1 = A:
 int chdir(const char* path);                // 0, or -1 when it is no directory
 

@@ -8,14 +8,12 @@ void frame_to_argb(const std::uint8_t* screen, const std::uint8_t* dac, std::uin
   for (int reg = 0; reg < DAC_REGISTERS; ++reg) {
     const std::uint8_t* entry = dac + 3 * reg;
     colours[reg] = 0xFF000000u | (std::uint32_t{expand_component(entry[0])} << 16) |
-                   (std::uint32_t{expand_component(entry[1])} << 8) |
-                   expand_component(entry[2]);
+                   (std::uint32_t{expand_component(entry[1])} << 8) | expand_component(entry[2]);
   }
   for (int i = 0; i < SCREEN_BYTES; ++i) argb[i] = colours[screen[i] & pel_mask];
 }
 
-void overlay_pointer(std::uint32_t* argb, int x, int y, int hotspot_x, int hotspot_y,
-                     const int* masks) {
+void overlay_pointer(std::uint32_t* argb, int x, int y, int hotspot_x, int hotspot_y, const int* masks) {
   const int left = x - hotspot_x;
   const int top = y - hotspot_y;
   for (int row = 0; row < 16; ++row) {

@@ -22,8 +22,7 @@ void frame_to_argb(const std::uint8_t* screen, const std::uint8_t* dac, std::uin
 // Lays the 16 x 16 pointer of the driver masks over an ARGB frame with its
 // hot spot at screen pixel (x, y), as the driver draws it: the screen mask
 // ANDed with the picture, then the pointer mask XORed in.
-void overlay_pointer(std::uint32_t* argb, int x, int y, int hotspot_x, int hotspot_y,
-                     const int* masks);
+void overlay_pointer(std::uint32_t* argb, int x, int y, int hotspot_x, int hotspot_y, const int* masks);
 
 // The pointer's screen pixel for a machine: its driver column halved.
 inline int pointer_screen_x(const machine& m) { return m.pointer_column() / 2; }

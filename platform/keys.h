@@ -61,9 +61,8 @@ constexpr int SCAN_ALT_2 = 121;
 
 // Alt with a letter, a to z: the scan codes follow the keys' places on
 // the keyboard, not the alphabet.
-inline constexpr int SCAN_ALT_LETTERS[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                             36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                             31, 20, 22, 47, 17, 45, 21, 44};
+inline constexpr int SCAN_ALT_LETTERS[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 }  // namespace keys
 

@@ -13,9 +13,7 @@ constexpr int PORT_DAC_WRITE_INDEX = 0x3C8;
 constexpr int PORT_DAC_DATA = 0x3C9;
 constexpr int COMPONENT_MASK = 63;
 
-int clamp(int value, int low, int high) {
-  return value < low ? low : (value > high ? high : value);
-}
+int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 }  // namespace
 
@@ -43,8 +41,7 @@ void machine::set_register(int reg, int red, int green, int blue) {
   entry[2] = static_cast<std::uint8_t>(blue & COMPONENT_MASK);
 }
 
-void machine::get_register(int reg, std::uint8_t& red, std::uint8_t& green,
-                           std::uint8_t& blue) const {
+void machine::get_register(int reg, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) const {
   const std::uint8_t* entry = dac_ + 3 * (reg & 0xFF);
   red = entry[0];
   green = entry[1];
@@ -53,9 +50,7 @@ void machine::get_register(int reg, std::uint8_t& red, std::uint8_t& green,
 
 void machine::port_out(int port, std::uint8_t value) {
   switch (port) {
-    case PORT_PEL_MASK:
-      pel_mask_ = value;
-      break;
+    case PORT_PEL_MASK: pel_mask_ = value; break;
     case PORT_DAC_WRITE_INDEX:
       dac_write_index_ = value;
       dac_write_component_ = 0;
@@ -67,23 +62,19 @@ void machine::port_out(int port, std::uint8_t value) {
     case PORT_DAC_DATA:
       dac_write_latch_[dac_write_component_++] = value;
       if (dac_write_component_ == 3) {
-        set_register(dac_write_index_, dac_write_latch_[0], dac_write_latch_[1],
-                     dac_write_latch_[2]);
+        set_register(dac_write_index_, dac_write_latch_[0], dac_write_latch_[1], dac_write_latch_[2]);
         dac_write_index_ = (dac_write_index_ + 1) & 0xFF;
         dac_write_component_ = 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 std::uint8_t machine::port_in(int port) {
   switch (port) {
-    case PORT_PEL_MASK:
-      return pel_mask_;
-    case PORT_DAC_WRITE_INDEX:
-      return static_cast<std::uint8_t>(dac_write_index_);
+    case PORT_PEL_MASK: return pel_mask_;
+    case PORT_DAC_WRITE_INDEX: return static_cast<std::uint8_t>(dac_write_index_);
     case PORT_DAC_DATA: {
       std::uint8_t value = dac_[3 * dac_read_index_ + dac_read_component_++];
       if (dac_read_component_ == 3) {
@@ -92,8 +83,7 @@ std::uint8_t machine::port_in(int port) {
       }
       return value;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -180,7 +170,6 @@ void machine::exit(int status) {
   end_program(status);
   std::abort();  // an implementation that returned from ending the program
 }
-
 
 }  // namespace pc
 

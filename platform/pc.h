@@ -17,8 +17,7 @@ inline std::uint8_t* video_memory() { return current().screen(); }
 inline void bios_set_register(int reg, int red, int green, int blue) {
   current().set_register(reg, red, green, blue);
 }
-inline void bios_get_register(int reg, std::uint8_t& red, std::uint8_t& green,
-                              std::uint8_t& blue) {
+inline void bios_get_register(int reg, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
   current().get_register(reg, red, green, blue);
 }
 void bios_set_registers(int first, int count, const std::uint8_t* rgb);
@@ -32,12 +31,8 @@ inline std::uint8_t inp(int port) { return current().port_in(port); }
 inline bool mouse_driver_reset() { return current().mouse_reset(); }
 inline void mouse_driver_show() { current().mouse_show(); }
 inline void mouse_driver_hide() { current().mouse_hide(); }
-inline int mouse_driver_status(int& column, int& row) {
-  return current().mouse_status(column, row);
-}
-inline void mouse_driver_set_position(int column, int row) {
-  current().mouse_set_position(column, row);
-}
+inline int mouse_driver_status(int& column, int& row) { return current().mouse_status(column, row); }
+inline void mouse_driver_set_position(int column, int row) { current().mouse_set_position(column, row); }
 inline void mouse_driver_set_shape(int hotspot_column, int hotspot_row, const int* masks) {
   current().mouse_set_shape(hotspot_column, hotspot_row, masks);
 }

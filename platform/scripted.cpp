@@ -39,24 +39,16 @@ scripted_machine::scripted_machine() : folder_(default_output_folder()) {}
 
 std::string scripted_machine::step::describe() const {
   switch (kind) {
-    case step_kind::move:
-      return "move to (" + std::to_string(a / 2) + ", " + std::to_string(b) + ")";
-    case step_kind::press:
-      return std::string("press ") + (a == 1 ? "left" : "right");
-    case step_kind::release:
-      return std::string("release ") + (a == 1 ? "left" : "right");
+    case step_kind::move: return "move to (" + std::to_string(a / 2) + ", " + std::to_string(b) + ")";
+    case step_kind::press: return std::string("press ") + (a == 1 ? "left" : "right");
+    case step_kind::release: return std::string("release ") + (a == 1 ? "left" : "right");
     case step_kind::key:
       return "key " + std::to_string(a) + (a > 32 && a < 127 ? " '" + std::string(1, char(a)) + "'" : "");
-    case step_kind::extended_key:
-      return "extended key " + std::to_string(a);
-    case step_kind::wait:
-      return "wait " + std::to_string(a) + " polls";
-    case step_kind::snapshot:
-      return "snapshot " + name;
-    case step_kind::call:
-      return "check";
-    case step_kind::text:
-      return "wait for the text \"" + name + "\"";
+    case step_kind::extended_key: return "extended key " + std::to_string(a);
+    case step_kind::wait: return "wait " + std::to_string(a) + " polls";
+    case step_kind::snapshot: return "snapshot " + name;
+    case step_kind::call: return "check";
+    case step_kind::text: return "wait for the text \"" + name + "\"";
   }
   return "?";
 }
@@ -119,30 +111,14 @@ void scripted_machine::apply(const step& s) {
   // A shift key is held for the key it goes with, not beyond.
   set_shift_flags(is_key ? s.b : 0);
   switch (s.kind) {
-    case step_kind::move:
-      set_pointer(s.a, s.b);
-      break;
-    case step_kind::press:
-      set_buttons(buttons() | s.a);
-      break;
-    case step_kind::release:
-      set_buttons(buttons() & ~s.a);
-      break;
-    case step_kind::key:
-      push_ascii(s.a);
-      break;
-    case step_kind::extended_key:
-      push_extended(s.a);
-      break;
-    case step_kind::wait:
-      polls_to_wait_ = s.a;
-      break;
-    case step_kind::snapshot:
-      write_png(folder_ + "/" + s.name + ".png", true);
-      break;
-    case step_kind::call:
-      s.check();
-      break;
+    case step_kind::move: set_pointer(s.a, s.b); break;
+    case step_kind::press: set_buttons(buttons() | s.a); break;
+    case step_kind::release: set_buttons(buttons() & ~s.a); break;
+    case step_kind::key: push_ascii(s.a); break;
+    case step_kind::extended_key: push_extended(s.a); break;
+    case step_kind::wait: polls_to_wait_ = s.a; break;
+    case step_kind::snapshot: write_png(folder_ + "/" + s.name + ".png", true); break;
+    case step_kind::call: s.check(); break;
     case step_kind::text:
       text_polls_left_ = s.polls;
       searched_screen_.clear();
@@ -154,8 +130,7 @@ void scripted_machine::apply(const step& s) {
 // and a program waiting in a dialog redraws nothing, so an unchanged
 // screen is not searched again.
 bool scripted_machine::text_shown(const step& s) {
-  if (!searched_screen_.empty() &&
-      std::equal(searched_screen_.begin(), searched_screen_.end(), screen()))
+  if (!searched_screen_.empty() && std::equal(searched_screen_.begin(), searched_screen_.end(), screen()))
     return false;
   if (find_text(*s.font, s.name)) return true;
   searched_screen_.assign(screen(), screen() + SCREEN_BYTES);
@@ -167,16 +142,12 @@ bool scripted_machine::taken(poll_point where) {
   switch (steps_[next_step_ - 1].kind) {
     case step_kind::move:
     case step_kind::press:
-    case step_kind::release:
-      return where == poll_point::mouse;
+    case step_kind::release: return where == poll_point::mouse;
     case step_kind::key:
-    case step_kind::extended_key:
-      return !key_waiting();
-    case step_kind::wait:
-      return polls_to_wait_-- <= 0;
+    case step_kind::extended_key: return !key_waiting();
+    case step_kind::wait: return polls_to_wait_-- <= 0;
     case step_kind::snapshot:
-    case step_kind::call:
-      return true;
+    case step_kind::call: return true;
     case step_kind::text:
       if (text_shown(steps_[next_step_ - 1])) return true;
       if (--text_polls_left_ < 0)
@@ -196,8 +167,7 @@ void scripted_machine::poll(poll_point where) {
     return;
   }
   if (step_pending_) {
-    if (++polls_without_progress_ > POLLS_BEFORE_GIVING_UP)
-      fail("the program stopped taking input");
+    if (++polls_without_progress_ > POLLS_BEFORE_GIVING_UP) fail("the program stopped taking input");
     return;
   }
   if (next_step_ == steps_.size()) {
@@ -245,8 +215,7 @@ void scripted_machine::fail(const std::string& why) {
   std::string where = next_step_ == 0
                           ? "before the first step"
                           : "last step reached: #" + std::to_string(next_step_) + " of " +
-                                std::to_string(steps_.size()) + ", " +
-                                steps_[next_step_ - 1].describe();
+                                std::to_string(steps_.size()) + ", " + steps_[next_step_ - 1].describe();
   const std::string picture = folder_ + "/" + name_ + ".png";
   const bool written = write_png(picture, true);
   throw script_ended(why + " (" + where + ")" +
@@ -291,9 +260,8 @@ text_layout lay_out(const scripted_machine::glyph_source& font, const std::strin
 
 }  // namespace
 
-std::optional<text_match> scripted_machine::find_text(const glyph_source& font,
-                                                      const std::string& text, int left, int top,
-                                                      int right, int bottom) const {
+std::optional<text_match> scripted_machine::find_text(const glyph_source& font, const std::string& text,
+                                                      int left, int top, int right, int bottom) const {
   const text_layout layout = lay_out(font, text);
   if (layout.ink.empty()) return std::nullopt;
   if (left < 0) left = 0;

@@ -108,8 +108,8 @@ class scripted_machine : public machine {
     virtual int width(unsigned char code) const = 0;
     virtual bool ink(unsigned char code, int row, int column) const = 0;
   };
-  std::optional<text_match> find_text(const glyph_source& font, const std::string& text,
-                                      int left = 0, int top = 0, int right = SCREEN_COLUMNS,
+  std::optional<text_match> find_text(const glyph_source& font, const std::string& text, int left = 0,
+                                      int top = 0, int right = SCREEN_COLUMNS,
                                       int bottom = SCREEN_ROWS) const;
 
  protected:
@@ -125,8 +125,8 @@ class scripted_machine : public machine {
   enum class step_kind { move, press, release, key, extended_key, wait, snapshot, call, text };
   struct step {
     step_kind kind;
-    int a;  // column, button, code or poll count
-    int b;  // row or shift flags
+    int a;             // column, button, code or poll count
+    int b;             // row or shift flags
     std::string name;  // of a snapshot, or the text waited for
     std::function<void()> check;
     std::string describe() const;
@@ -143,7 +143,7 @@ class scripted_machine : public machine {
 
   std::vector<step> steps_;
   std::size_t next_step_ = 0;
-  bool step_pending_ = false;   // steps_[next_step_ - 1] applied, not yet taken
+  bool step_pending_ = false;  // steps_[next_step_ - 1] applied, not yet taken
   int polls_to_wait_ = 0;
   long text_polls_left_ = 0;
   // The screen as it was when the text waited for was last looked for: a

@@ -8,9 +8,7 @@ namespace {
 
 constexpr extent PREFERRED_WINDOW = {960, 720};
 
-int clamp(int value, int low, int high) {
-  return value < low ? low : (value > high ? high : value);
-}
+int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Rounds towards minus infinity, as window points left of the picture
 // must land left of pixel 0 and not on it.
@@ -20,9 +18,7 @@ long long floor_div(long long numerator, long long denominator) {
   return quotient;
 }
 
-long long ceil_div(long long numerator, long long denominator) {
-  return -floor_div(-numerator, denominator);
-}
+long long ceil_div(long long numerator, long long denominator) { return -floor_div(-numerator, denominator); }
 
 // The window offsets showing one screen pixel along one axis run from the
 // first offset at or after the pixel's left edge to the last one before
@@ -42,8 +38,7 @@ int pixel_along(int offset, int pixels, int span) {
 }  // namespace
 
 extent initial_window_size(extent usable_desktop) {
-  if (usable_desktop.width >= PREFERRED_WINDOW.width &&
-      usable_desktop.height >= PREFERRED_WINDOW.height)
+  if (usable_desktop.width >= PREFERRED_WINDOW.width && usable_desktop.height >= PREFERRED_WINDOW.height)
     return PREFERRED_WINDOW;
   const area fit = picture_area(usable_desktop);
   return {fit.width, fit.height};

@@ -122,8 +122,7 @@ bool is_enter(SDL_Scancode scancode) {
 // the layout has no Latin letters. -1 for other keys.
 int letter_of(const SDL_Keysym& keysym) {
   if (keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) return keysym.sym - SDLK_a;
-  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z &&
-      keysym.sym >= 128)
+  if (keysym.scancode >= SDL_SCANCODE_A && keysym.scancode <= SDL_SCANCODE_Z && keysym.sym >= 128)
     return keysym.scancode - SDL_SCANCODE_A;
   return -1;
 }
@@ -170,9 +169,9 @@ struct picture_state {
 };
 
 bool operator==(const picture_state& a, const picture_state& b) {
-  return a.pel_mask == b.pel_mask && a.pointer_shown == b.pointer_shown &&
-         a.pointer_x == b.pointer_x && a.pointer_y == b.pointer_y && a.hotspot_x == b.hotspot_x &&
-         a.hotspot_y == b.hotspot_y && std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
+  return a.pel_mask == b.pel_mask && a.pointer_shown == b.pointer_shown && a.pointer_x == b.pointer_x &&
+         a.pointer_y == b.pointer_y && a.hotspot_x == b.hotspot_x && a.hotspot_y == b.hotspot_y &&
+         std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
 }
 
 }  // namespace
@@ -282,8 +281,8 @@ void sdl_machine::window::open_window() {
   SDL_Rect usable{0, 0, 960, 720};
   SDL_GetDisplayUsableBounds(0, &usable);
   const extent size = initial_window_size({usable.w, usable.h});
-  sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                size.width, size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (sdl_window) renderer = SDL_CreateRenderer(sdl_window, -1, 0);
   if (renderer)
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -378,25 +377,14 @@ bool sdl_machine::window::handle(const SDL_Event& event) {
       // program's own screens ask what to do with unsaved work.
       m.push_ascii(keys::ESC);
       return true;
-    case SDL_WINDOWEVENT:
-      handle_window_event(event.window);
-      return true;
-    case SDL_KEYDOWN:
-      key_down(event.key);
-      return true;
-    case SDL_KEYUP:
-      return true;
-    case SDL_TEXTINPUT:
-      text_input(event.text.text);
-      return true;
+    case SDL_WINDOWEVENT: handle_window_event(event.window); return true;
+    case SDL_KEYDOWN: key_down(event.key); return true;
+    case SDL_KEYUP: return true;
+    case SDL_TEXTINPUT: text_input(event.text.text); return true;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-      button_event(event.button);
-      return true;
-    case SDL_MOUSEMOTION:
-      return true;
-    default:
-      return false;
+    case SDL_MOUSEBUTTONUP: button_event(event.button); return true;
+    case SDL_MOUSEMOTION: return true;
+    default: return false;
   }
 }
 
@@ -405,9 +393,7 @@ void sdl_machine::window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
-      dirty = true;
-      break;
+    case SDL_WINDOWEVENT_SHOWN: dirty = true; break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A release the window never hears of must not leave a button held.
       if (host_buttons != 0) {
@@ -415,8 +401,7 @@ void sdl_machine::window::handle_window_event(const SDL_WindowEvent& event) {
         button_states.push_back(0);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -603,8 +588,8 @@ void sdl_machine::window::present() {
   // The pointer goes into the picture only; screen memory stays the
   // program's.
   if (m.pointer_visible())
-    overlay_pointer(argb.data(), m.pointer_column() / 2, m.pointer_row(),
-                    m.cursor_hotspot_column(), m.cursor_hotspot_row(), m.cursor_masks());
+    overlay_pointer(argb.data(), m.pointer_column() / 2, m.pointer_row(), m.cursor_hotspot_column(),
+                    m.cursor_hotspot_row(), m.cursor_masks());
   SDL_UpdateTexture(texture, nullptr, argb.data(), SCREEN_COLUMNS * sizeof(std::uint32_t));
   int width = 0;
   int height = 0;

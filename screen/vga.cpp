@@ -101,9 +101,7 @@ void setpixel(int x, int y, unsigned char color) {
   if (on_screen(x, y)) screen()[y * SCREENWIDTH + x] = color;
 }
 
-unsigned char getpixel(int x, int y) {
-  return on_screen(x, y) ? screen()[y * SCREENWIDTH + x] : 0;
-}
+unsigned char getpixel(int x, int y) { return on_screen(x, y) ? screen()[y * SCREENWIDTH + x] : 0; }
 
 void setpalette(int startreg, int num_of_regs, const unsigned char* regs) {
   pc::bios_set_registers(startreg, num_of_regs, regs);
@@ -154,8 +152,7 @@ void cycle_palette(int startreg, int num_of_regs) {
   setpalreg(red, green, blue, startreg);
 }
 
-void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color,
-             unsigned char fill_color) {
+void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color, unsigned char fill_color) {
   fill_row(x, y, xlength, border_color);
   fill_row(x, y + at_least_zero(ylength - 1), xlength, border_color);
   const int right = x + at_least_zero(xlength - 1);
@@ -195,8 +192,7 @@ void writebitmap(int xpos, int ypos, int xlength, int ylength, const unsigned ch
   for (int row = 0; row < ylength; ++row) {
     const int y = ypos + row;
     if (y < 0 || y >= SCREENHEIGHT) continue;
-    std::memcpy(screen() + y * SCREENWIDTH + s.first, storage + row * xlength + (s.first - xpos),
-                s.count);
+    std::memcpy(screen() + y * SCREENWIDTH + s.first, storage + row * xlength + (s.first - xpos), s.count);
   }
 }
 

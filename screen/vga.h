@@ -38,8 +38,7 @@ void get_palette_register(int reg, char& red, char& green, char& blue);
 void cycle_palette(int startreg, int num_of_regs);
 
 // Rectangles and bitmaps (row-major, no gaps between rows).
-void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color,
-             unsigned char fill_color);
+void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color, unsigned char fill_color);
 void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* storage);
 void writebitmap(int xpos, int ypos, int xlength, int ylength, const unsigned char* storage);
 void saveoutline(int x, int y, int xlength, int ylength, unsigned char* storage);

@@ -43,8 +43,7 @@ constexpr int MAX_HEIGHT = 64;
 constexpr int MAX_WIDTH = 127;  // a glyph's width is stored in a signed char
 
 inline bool beginswithword(const std::string& text, const std::string& word) {
-  return text.compare(0, word.size(), word) == 0 &&
-         (text.size() == word.size() || text[word.size()] == ' ');
+  return text.compare(0, word.size(), word) == 0 && (text.size() == word.size() || text[word.size()] == ' ');
 }
 
 // The number after a leading word, or -1 when there is none.
@@ -61,8 +60,7 @@ inline int numberafter(const std::string& text, const std::string& word) {
 }
 
 inline std::string withoutendblanks(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\t'))
-    text.pop_back();
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\t')) text.pop_back();
   return text;
 }
 
@@ -104,8 +102,7 @@ class parser {
   void takeheight(const std::string& line) {
     const int height = beginswithword(line, "height") ? numberafter(line, "height") : -1;
     if (height < 1 || height > MAX_HEIGHT)
-      return failhere("the art must begin with \"height N\", N from 1 to " +
-                      std::to_string(MAX_HEIGHT));
+      return failhere("the art must begin with \"height N\", N from 1 to " + std::to_string(MAX_HEIGHT));
     result.height = height;
   }
 
@@ -114,24 +111,21 @@ class parser {
     if (!error.empty()) return;
     const int code = numberafter(line, "code");
     const int wanted = first + static_cast<int>(result.glyphs.size());
-    if (code != wanted)
-      return failhere("expected \"code " + std::to_string(wanted) + "\"");
+    if (code != wanted) return failhere("expected \"code " + std::to_string(wanted) + "\"");
     result.glyphs.push_back(artglyph{});
     result.glyphs.back().code = code;
     result.glyphs.back().line = linenumber;
   }
 
   void takerow(const std::string& row) {
-    if (result.glyphs.empty())
-      return failhere("a row before the first \"code\" line");
+    if (result.glyphs.empty()) return failhere("a row before the first \"code\" line");
     artglyph& glyph = result.glyphs.back();
     if (glyph.rows == result.height)
       return failat(glyph, "more than " + std::to_string(result.height) + " rows");
     if (row.find_first_not_of("#.") != std::string::npos)
       return failat(glyph, "a row may hold only '#' and '.'");
     const int width = static_cast<int>(row.size());
-    if (glyph.rows == 0 && width > MAX_WIDTH)
-      return failat(glyph, "wider than " + std::to_string(MAX_WIDTH));
+    if (glyph.rows == 0 && width > MAX_WIDTH) return failat(glyph, "wider than " + std::to_string(MAX_WIDTH));
     if (glyph.rows > 0 && width != glyph.width)
       return failat(glyph, "row is " + std::to_string(width) + " wide, the glyph's first row is " +
                                std::to_string(glyph.width));
@@ -144,8 +138,8 @@ class parser {
     if (result.glyphs.empty()) return;
     const artglyph& glyph = result.glyphs.back();
     if (glyph.rows != result.height)
-      fail(nameof(glyph.code) + " (line " + std::to_string(glyph.line) + "): " +
-           std::to_string(glyph.rows) + " rows, expected " + std::to_string(result.height));
+      fail(nameof(glyph.code) + " (line " + std::to_string(glyph.line) + "): " + std::to_string(glyph.rows) +
+           " rows, expected " + std::to_string(result.height));
   }
 
   void checkcount() {
@@ -155,9 +149,7 @@ class parser {
            std::to_string(expected));
   }
 
-  void failhere(const std::string& what) {
-    fail("line " + std::to_string(linenumber) + ": " + what);
-  }
+  void failhere(const std::string& what) { fail("line " + std::to_string(linenumber) + ": " + what); }
 
   void failat(const artglyph& glyph, const std::string& what) {
     fail(nameof(glyph.code) + ", line " + std::to_string(linenumber) + ": " + what);

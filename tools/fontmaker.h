@@ -62,8 +62,7 @@ inline int drawglyph(const artglyph& glyph, int x, strip& picture) {
   picture.at(x++, 0) = START_MARKER;
   for (int row = 0; row < glyph.rows; ++row)
     for (int column = 0; column < glyph.width; ++column)
-      if (glyph.bits[static_cast<std::size_t>(row) * glyph.width + column])
-        picture.at(x + column, row) = INK;
+      if (glyph.bits[static_cast<std::size_t>(row) * glyph.width + column]) picture.at(x + column, row) = INK;
   x += glyph.width;
   picture.at(x++, 0) = END_MARKER;
   return x;
@@ -121,7 +120,8 @@ inline void writecolors(binwriter& out) {
 
 // Bottom row first, each row padded to a multiple of 4 bytes.
 inline void writerows(binwriter& out, const strip& picture) {
-  const std::vector<unsigned char> padding(static_cast<std::size_t>(rowstride(picture.width) - picture.width), 0);
+  const std::vector<unsigned char> padding(static_cast<std::size_t>(rowstride(picture.width) - picture.width),
+                                           0);
   for (int y = picture.height - 1; y >= 0; --y) {
     out.bytes(&picture.pixels[static_cast<std::size_t>(y) * picture.width], picture.width);
     out.bytes(padding.data(), padding.size());
@@ -143,8 +143,8 @@ inline bool writestrip(const char* name, const strip& picture) {
 // failed.
 inline std::string makefont(const char* picturename, const char* fontname) {
   fontart art;
-  const std::string error = parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS,
-                                         art, basefont_art_first_line);
+  const std::string error =
+      parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art, basefont_art_first_line);
   if (!error.empty()) return "basefont_art.h: " + error;
   if (!writestrip(picturename, drawstrip(art))) return std::string("cannot write ") + picturename;
   font imported;

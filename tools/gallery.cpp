@@ -88,8 +88,8 @@ void widgets_page(pc::scripted_machine& m, const std::string& folder) {
   number.setx(150);
   number.sety(56);
   number.setlengthx(90);
-  char item_text[8][13] = {"FOREST.TWV", "WATER.TWV", "TOWN.TWV", "CAVE.TWV",
-                           "DESERT.TWV", "SNOW.TWV", "CASTLE.TWV", "SWAMP.TWV"};
+  char item_text[8][13] = {"FOREST.TWV", "WATER.TWV", "TOWN.TWV",   "CAVE.TWV",
+                           "DESERT.TWV", "SNOW.TWV",  "CASTLE.TWV", "SWAMP.TWV"};
   char* items[8];
   for (int i = 0; i < 8; ++i) items[i] = item_text[i];
   listbox list(&panel);
@@ -138,9 +138,8 @@ int main(int argc, char** argv) {
   m.move(150, 100).snapshot("confirm").key('y');
   dialog_page(m, folder, "confirm", [](pc::scripted_machine&) { confirm("Exit to DOS"); });
   m.move(160, 100).snapshot("putmessage").click(160, 120);
-  dialog_page(m, folder, "putmessage", [](pc::scripted_machine&) {
-    putmessage("Ba Bye", "I think I stayed up too late tonight");
-  });
+  dialog_page(m, folder, "putmessage",
+              [](pc::scripted_machine&) { putmessage("Ba Bye", "I think I stayed up too late tonight"); });
   m.snapshot("errmsg").click(160, 120);
   dialog_page(m, folder, "errmsg", [](pc::scripted_machine&) { errmsg("Unable to open file"); });
   m.click(150, 100).type("forest").snapshot("getstring").key(keys::ENTER).click(160, 125);

@@ -30,14 +30,13 @@
 #include "platform/scripted.h"
 #include "screen/vga.h"
 #include "tileset/twv.h"
+#include "tools/world.h"
 #include "tools/worldart.h"
 #include "tools/worldmaps.h"
-#include "tools/world.h"
 
 #include "tools/fontmaker.h"
 
 namespace mkworld {
-
 
 // Every step gives an empty string when all went well, else what failed.
 using outcome = std::string;
@@ -64,14 +63,15 @@ outcome make_font() {
   if (no_picture && no_font) return mkfont::makefont(FONT_PICTURE, FONT);
   if (no_picture) {
     fontart art;
-    const std::string error = parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art,
-                                           basefont_art_first_line);
+    const std::string error =
+        parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art, basefont_art_first_line);
     if (!error.empty()) return "basefont_art.h: " + error;
     return mkfont::writestrip(FONT_PICTURE, mkfont::drawstrip(art)) ? "" : cannot_write(FONT_PICTURE);
   }
   if (no_font) {
     font imported;
-    if (imported.importbmp(FONT_PICTURE) != NO_ERROR) return std::string("cannot cut the font out of ") + FONT_PICTURE;
+    if (imported.importbmp(FONT_PICTURE) != NO_ERROR)
+      return std::string("cannot cut the font out of ") + FONT_PICTURE;
     if (imported.save(FONT) != NO_ERROR) return cannot_write(FONT);
   }
   return "";
@@ -82,10 +82,12 @@ outcome make_font() {
 // comes back after, for the messages of whatever follows.
 outcome make_palette() {
   hueweave palette;
-  if (palette.getfirst_color() != worldart::FIRST_REGISTER || palette.getnum_of_colors() != worldart::REGISTER_COUNT)
+  if (palette.getfirst_color() != worldart::FIRST_REGISTER ||
+      palette.getnum_of_colors() != worldart::REGISTER_COUNT)
     return "a new palette does not run over registers 64 to 191";
   std::vector<unsigned char> registers;
-  for (const rgbcolor& c : worldart::world_colors()) registers.insert(registers.end(), {c.red, c.green, c.blue});
+  for (const rgbcolor& c : worldart::world_colors())
+    registers.insert(registers.end(), {c.red, c.green, c.blue});
   initvga();
   setpalette(worldart::FIRST_REGISTER, worldart::REGISTER_COUNT, registers.data());
   const int saved = palette.save(PALETTE);
@@ -162,8 +164,14 @@ std::vector<file_step> file_steps(const worldmaps::world& w) {
       {VILLAGE, [&w] { return make_tileset(VILLAGE, w.village); }},
       {ISLAND, [&w] { return make_map(ISLAND, w.island); }},
       {ISLET, [&w] { return make_map(ISLET, w.islet); }},
-      {MAP_TABLE, [] { return make_table(MAP_TABLE, {ISLAND, ISLET}); }},
-      {TILESET_TABLE, [] { return make_table(TILESET_TABLE, {TERRAIN, VILLAGE}); }},
+      {MAP_TABLE,
+       [] {
+         return make_table(MAP_TABLE, {ISLAND, ISLET});
+       }},
+      {TILESET_TABLE,
+       [] {
+         return make_table(TILESET_TABLE, {TERRAIN, VILLAGE});
+       }},
       {PALETTE_TABLE, [] { return make_table(PALETTE_TABLE, {PALETTE}); }},
       {CONFIGURATION, make_configuration},
   };
@@ -217,4 +225,3 @@ std::string last_error(const std::string& said) {
 }
 
 }  // namespace mkworld
-

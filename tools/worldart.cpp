@@ -24,29 +24,59 @@ struct ramp_colours {
 
 const std::vector<ramp_colours>& ramp_table() {
   static const std::vector<ramp_colours> table = {
-      {greens, {{18, 40, 44}, {26, 64, 48}, {40, 90, 46}, {62, 118, 50}, {90, 146, 58}, {126, 172, 70},
-                {170, 200, 96}, {214, 228, 140}}},
-      {leaves, {{12, 30, 38}, {20, 54, 46}, {34, 84, 52}, {58, 114, 58}, {96, 146, 66}, {146, 180, 86},
-                {196, 214, 130}}},
-      {waters, {{14, 22, 64}, {22, 46, 112}, {30, 78, 156}, {42, 114, 190}, {64, 150, 210}, {110, 190, 222},
-                {176, 224, 234}, {240, 252, 250}}},
-      {sands, {{112, 76, 58}, {160, 118, 78}, {204, 164, 108}, {228, 198, 142}, {242, 224, 176}, {252, 244, 216}}},
+      {greens,
+       {{18, 40, 44},
+        {26, 64, 48},
+        {40, 90, 46},
+        {62, 118, 50},
+        {90, 146, 58},
+        {126, 172, 70},
+        {170, 200, 96},
+        {214, 228, 140}}},
+      {leaves,
+       {{12, 30, 38},
+        {20, 54, 46},
+        {34, 84, 52},
+        {58, 114, 58},
+        {96, 146, 66},
+        {146, 180, 86},
+        {196, 214, 130}}},
+      {waters,
+       {{14, 22, 64},
+        {22, 46, 112},
+        {30, 78, 156},
+        {42, 114, 190},
+        {64, 150, 210},
+        {110, 190, 222},
+        {176, 224, 234},
+        {240, 252, 250}}},
+      {sands,
+       {{112, 76, 58}, {160, 118, 78}, {204, 164, 108}, {228, 198, 142}, {242, 224, 176}, {252, 244, 216}}},
       {dirts, {{54, 32, 32}, {92, 56, 42}, {132, 88, 58}, {168, 122, 80}, {198, 158, 110}, {224, 194, 150}}},
-      {stones, {{20, 20, 32}, {46, 46, 62}, {78, 78, 92}, {110, 110, 120}, {146, 144, 150}, {184, 180, 180},
-                {222, 216, 210}, {250, 246, 238}}},
+      {stones,
+       {{20, 20, 32},
+        {46, 46, 62},
+        {78, 78, 92},
+        {110, 110, 120},
+        {146, 144, 150},
+        {184, 180, 180},
+        {222, 216, 210},
+        {250, 246, 238}}},
       {woods, {{36, 20, 22}, {70, 40, 32}, {110, 66, 42}, {150, 98, 58}, {186, 134, 82}, {220, 176, 120}}},
       {roofs, {{46, 14, 30}, {92, 24, 38}, {144, 40, 44}, {192, 64, 52}, {226, 110, 72}, {246, 166, 116}}},
       {skins, {{84, 46, 40}, {140, 86, 64}, {196, 136, 100}, {232, 184, 146}, {252, 226, 200}}},
       {pinks, {{74, 18, 52}, {150, 34, 86}, {214, 70, 124}, {244, 138, 176}, {254, 210, 226}}},
       {yellows, {{96, 56, 16}, {178, 120, 22}, {234, 184, 40}, {250, 226, 98}, {255, 250, 196}}},
       {violets, {{36, 26, 80}, {74, 52, 150}, {120, 96, 210}, {170, 156, 240}, {222, 216, 255}}},
-      {plasters, {{70, 54, 52}, {124, 104, 92}, {176, 156, 132}, {214, 198, 168}, {238, 228, 204}, {252, 250, 240}}},
+      {plasters,
+       {{70, 54, 52}, {124, 104, 92}, {176, 156, 132}, {214, 198, 168}, {238, 228, 204}, {252, 250, 240}}},
   };
   return table;
 }
 
 unsigned char sixbits(double eightbit) {
-  return static_cast<unsigned char>(std::clamp(static_cast<int>(std::lround(eightbit * 63.0 / 255.0)), 0, 63));
+  return static_cast<unsigned char>(
+      std::clamp(static_cast<int>(std::lround(eightbit * 63.0 / 255.0)), 0, 63));
 }
 
 rgbcolor colour_along(const std::vector<rgb8>& keys, double t) {
@@ -112,14 +142,17 @@ int rounded(double v) { return static_cast<int>(std::lround(v)); }
 // Shapes: which pixels an object covers, for outlines and shadows.
 class mask {
  public:
-  mask(int width, int height) : width_(width), height_(height), on_(static_cast<std::size_t>(width) * height) {}
+  mask(int width, int height)
+      : width_(width), height_(height), on_(static_cast<std::size_t>(width) * height) {}
   bool at(int x, int y) const {
     return x >= 0 && x < width_ && y >= 0 && y < height_ && on_[static_cast<std::size_t>(y) * width_ + x];
   }
   void set(int x, int y) {
     if (x >= 0 && x < width_ && y >= 0 && y < height_) on_[static_cast<std::size_t>(y) * width_ + x] = true;
   }
-  bool rim(int x, int y) const { return at(x, y) && (!at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1)); }
+  bool rim(int x, int y) const {
+    return at(x, y) && (!at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1));
+  }
 
  private:
   int width_;
@@ -157,8 +190,10 @@ void outline(picture& p, const mask& m, unsigned char colour) {
 int grass_shade(int x, int y) {
   const double n = 0.8 * (pixel_noise(x, y, 6, 5, 11) - 0.5) + 1.0 * (pixel_noise(x, y, 3, 4, 12) - 0.5);
   int s = 5 + rounded(n * 1.8);
-  if (speck(x, y, 19, 13)) s += 2;
-  else if (speck(x, y - 1, 19, 13)) s -= 2;
+  if (speck(x, y, 19, 13))
+    s += 2;
+  else if (speck(x, y - 1, 19, 13))
+    s -= 2;
   return s;
 }
 
@@ -167,8 +202,10 @@ unsigned char grass_pixel(int x, int y) { return shade(greens, grass_shade(x, y)
 unsigned char sand_pixel(int x, int y) {
   const double n = 0.6 * (pixel_noise(x, y, 6, 5, 14) - 0.5) + 0.8 * (pixel_noise(x, y, 3, 4, 15) - 0.5);
   int s = 5 + rounded(n * 1.1);
-  if (speck(x, y, 29, 16)) s -= 2;
-  else if (speck(x, y, 23, 17)) s += 1;
+  if (speck(x, y, 29, 16))
+    s -= 2;
+  else if (speck(x, y, 23, 17))
+    s += 1;
   return shade(sands, s);
 }
 
@@ -265,8 +302,10 @@ unsigned char grass_edge_pixel(int x, int y, const edge_sample& g) {
 
 unsigned char sand_edge_pixel(int x, int y, const edge_sample& s, const edge_sample& g) {
   int k = 0;
-  if (s.distance < 1.2) k = -2;
-  else if (s.distance < 2.6) k = -1;
+  if (s.distance < 1.2)
+    k = -2;
+  else if (s.distance < 2.6)
+    k = -1;
   const bool shaded = -g.distance < 2.5 && g.towardx + g.towardy < -0.5;  // grass towards the light
   return shade(sands, (sand_pixel(x, y) - sands.first) + k + (shaded ? -2 : 0));
 }
@@ -317,8 +356,10 @@ double path_distance(int exits, double x, double y) {
 
 unsigned char earth_pixel(int x, int y) {
   int s = 5 + rounded(1.2 * (pixel_noise(x, y, 4, 4, 51) - 0.5));
-  if (speck(x, y, 17, 52)) s = 7;
-  else if (speck(x - 1, y - 1, 17, 52)) s = 3;
+  if (speck(x, y, 17, 52))
+    s = 7;
+  else if (speck(x - 1, y - 1, 17, 52))
+    s = 3;
   return shade(dirts, s);
 }
 
@@ -355,7 +396,8 @@ std::vector<blob> clumps_around(const blob& whole, int count, double size, int s
                       whole.r * size * (0.9 + 0.2 * unit(hash(i, 2, seed)))});
   }
   // The upper left clumps last, so they lie over the rest.
-  std::sort(clumps.begin() + 1, clumps.end(), [&](const blob& a, const blob& b) { return a.x + a.y > b.x + b.y; });
+  std::sort(clumps.begin() + 1, clumps.end(),
+            [&](const blob& a, const blob& b) { return a.x + a.y > b.x + b.y; });
   return clumps;
 }
 
@@ -764,8 +806,10 @@ void draw_window(picture& p) {
     for (int x = 7; x <= 16; ++x) {
       const bool frame = x == 7 || x == 16 || y == 5 || y == 13;
       if (y >= 14) {
-        if (y == 14) p.put(x, y, shade(woods, 4));
-        else p.put(x, y, shade(woods, 2));
+        if (y == 14)
+          p.put(x, y, shade(woods, 4));
+        else
+          p.put(x, y, shade(woods, 2));
         continue;
       }
       if (frame) {
@@ -931,7 +975,8 @@ void draw_mooring_post(picture& p, int left) {
       p.put(x, y, shade(woods, s));
     }
   p.put(left + 1, 0, shade(woods, 4));
-  for (int x = left - 1; x <= left + 3; ++x) p.put(x, 3, shade(woods, x == left - 1 || x == left + 3 ? 1 : 2));
+  for (int x = left - 1; x <= left + 3; ++x)
+    p.put(x, 3, shade(woods, x == left - 1 || x == left + 3 ? 1 : 2));
 }
 
 }  // namespace
@@ -977,9 +1022,12 @@ picture deck(const corners& under, deck_end end) {
   draw_pile(p, 16);
   for (int y = 3; y <= 16; ++y)
     for (int x = 0; x < W; ++x) {
-      if (y == 3 || y == 16) p.put(x, y, shade(woods, 1));
-      else if (y == 15) p.put(x, y, shade(woods, 2));
-      else p.put(x, y, plank_pixel(x, y));
+      if (y == 3 || y == 16)
+        p.put(x, y, shade(woods, 1));
+      else if (y == 15)
+        p.put(x, y, shade(woods, 2));
+      else
+        p.put(x, y, plank_pixel(x, y));
     }
   if (end == deck_end::east) draw_mooring_post(p, 19);
   if (end == deck_end::west) draw_mooring_post(p, 2);
@@ -988,7 +1036,9 @@ picture deck(const corners& under, deck_end end) {
 
 picture signpost() {
   picture p = plain_grass();
-  const shape sign = [](int x, int y) { return (within(x, 4, 20) && within(y, 2, 11)) || (within(x, 11, 13) && within(y, 11, 18)); };
+  const shape sign = [](int x, int y) {
+    return (within(x, 4, 20) && within(y, 2, 11)) || (within(x, 11, 13) && within(y, 11, 18));
+  };
   shadow_of(p, sign, 2, 2, 2);
   each_pixel(p, [&](int x, int y) {
     if (!sign(x, y)) return;
@@ -1007,7 +1057,9 @@ picture well() {
     return std::pow((x + 0.5 - 12.0) / rx, 2) + std::pow((y + 0.5 - cy) / ry, 2) <= 1.0;
   };
   const shape top = [&](int x, int y) { return oval(x, y, 10.0, 9.0, 5.5); };
-  const shape body = [&](int x, int y) { return top(x, y) || oval(x, y, 13.0, 9.0, 5.5) || (within(x, 3, 21) && within(y, 10, 14)); };
+  const shape body = [&](int x, int y) {
+    return top(x, y) || oval(x, y, 13.0, 9.0, 5.5) || (within(x, 3, 21) && within(y, 10, 14));
+  };
   shadow_of(p, body, 2, 2, 2);
   each_pixel(p, [&](int x, int y) {
     if (!body(x, y)) return;

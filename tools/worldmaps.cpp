@@ -36,7 +36,9 @@ struct content {
 class layout {
  public:
   layout(int width, int height, int serial)
-      : width_(width), height_(height), serial_(serial),
+      : width_(width),
+        height_(height),
+        serial_(serial),
         grounds_(static_cast<std::size_t>(width + 1) * (height + 1), ground::water),
         contents_(static_cast<std::size_t>(width) * height) {}
 
@@ -58,7 +60,9 @@ class layout {
     const corners k = corners_of(x, y);
     return k.nw == ground::grass && k.ne == ground::grass && k.sw == ground::grass && k.se == ground::grass;
   }
-  bool free_grass(int x, int y) const { return inside(x, y) && grass_all_round(x, y) && kind(x, y) == thing::nothing; }
+  bool free_grass(int x, int y) const {
+    return inside(x, y) && grass_all_round(x, y) && kind(x, y) == thing::nothing;
+  }
 
   // Things that need grass under them.
   void put_on_grass(int x, int y, thing kind, int block = 0) {
@@ -103,7 +107,8 @@ ground ground_at(const island_shape& s, int x, int y) {
   const double dx = x - s.cx;
   const double dy = y - s.cy;
   const double angle = std::atan2(dy, dx);
-  const double swing = value_noise(std::cos(angle) * 2.5 + 7.0, std::sin(angle) * 2.5 + 7.0, 1.0, s.seed) - 0.5;
+  const double swing =
+      value_noise(std::cos(angle) * 2.5 + 7.0, std::sin(angle) * 2.5 + 7.0, 1.0, s.seed) - 0.5;
   const double ripple = value_noise(x, y, 3.0, s.seed + 1) - 0.5;
   const double inland = s.radius + 2.0 * s.wobble * swing + 1.5 * ripple - std::hypot(dx, dy);
   const double beach = s.beach + 1.6 * (value_noise(x, y, 4.0, s.seed + 2) - 0.5);
@@ -144,8 +149,10 @@ void straighten_coast(layout& m, int row, int beach, bool east) {
     for (int x = 0; x <= m.width(); ++x) {
       const bool sea = east ? x > beach : x < beach;
       const bool shore = east ? x >= beach - 1 : x <= beach + 1;
-      if (sea) m.corner(x, y) = ground::water;
-      else if (shore && m.corner(x, y) == ground::water) m.corner(x, y) = ground::sand;
+      if (sea)
+        m.corner(x, y) = ground::water;
+      else if (shore && m.corner(x, y) == ground::water)
+        m.corner(x, y) = ground::sand;
       if (x == beach) m.corner(x, y) = ground::sand;
     }
 }
@@ -274,7 +281,8 @@ void plant_oak(layout& m, int x, int y) {
 }
 
 bool room_for_oak(const layout& m, int x, int y) {
-  return open_ground(m, x, y) && open_ground(m, x + 1, y) && open_ground(m, x, y + 1) && open_ground(m, x + 1, y + 1);
+  return open_ground(m, x, y) && open_ground(m, x + 1, y) && open_ground(m, x, y + 1) &&
+         open_ground(m, x + 1, y + 1);
 }
 
 void plant_tree(layout& m, int x, int y, std::uint32_t roll) {
@@ -326,7 +334,8 @@ void place_sea_rocks(layout& m, int seed, int keep_row) {
   for (int y = 1; y < m.height() - 1; ++y)
     for (int x = 1; x < m.width() - 1; ++x) {
       if (std::abs(y - keep_row) <= 1 || m.kind(x, y) != thing::nothing) continue;
-      if (worldsets::water_corners(m.corners_of(x, y)) < 4 || near_land(m, x, y, 1) || !near_land(m, x, y, 2)) continue;
+      if (worldsets::water_corners(m.corners_of(x, y)) < 4 || near_land(m, x, y, 1) || !near_land(m, x, y, 2))
+        continue;
       if (hash(x, y, seed) % 29 == 0) m.put(x, y, thing::terrain_block, terrain::SEA_ROCK);
     }
 }
@@ -453,8 +462,9 @@ void clear_glade(layout& m, double cx, double cy, double radius) {
     for (int x = 0; x < m.width(); ++x) {
       if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) > radius || !m.free_grass(x, y)) continue;
       const std::uint32_t roll = hash(x, y, 200);
-      const int block = roll % 4 == 0 ? terrain::YELLOW_FLOWERS : roll % 5 == 0 ? terrain::VIOLET_FLOWERS
-                                                                               : terrain::GRASS + 1 + roll % 3;
+      const int block = roll % 4 == 0   ? terrain::YELLOW_FLOWERS
+                        : roll % 5 == 0 ? terrain::VIOLET_FLOWERS
+                                        : terrain::GRASS + 1 + roll % 3;
       m.put(x, y, thing::terrain_block, block);
     }
 }
@@ -499,7 +509,8 @@ int grass_variant(int x, int y, int seed) {
 }
 
 cell ground_cell(const layout& m, const worldsets::terrain_set& t, int x, int y) {
-  if (m.grass_all_round(x, y)) return {TERRAIN_SET, static_cast<unsigned char>(terrain::GRASS + grass_variant(x, y, m.serial()))};
+  if (m.grass_all_round(x, y))
+    return {TERRAIN_SET, static_cast<unsigned char>(terrain::GRASS + grass_variant(x, y, m.serial()))};
   const int block = t.ground_block(m.corners_of(x, y));
   if (block < 0) refuse("no block for the ground", x, y);
   return {TERRAIN_SET, static_cast<unsigned char>(block)};
@@ -507,12 +518,15 @@ cell ground_cell(const layout& m, const worldsets::terrain_set& t, int x, int y)
 
 cell cell_of(const layout& m, const worldsets::terrain_set& t, int x, int y) {
   const content& c = m.at(x, y);
-  const auto in = [](int set, int block) { return cell{static_cast<unsigned char>(set), static_cast<unsigned char>(block)}; };
+  const auto in = [](int set, int block) {
+    return cell{static_cast<unsigned char>(set), static_cast<unsigned char>(block)};
+  };
   switch (c.kind) {
     case thing::village_block: return in(VILLAGE_SET, c.block);
     case thing::terrain_block: return in(TERRAIN_SET, c.block);
     case thing::path: return in(TERRAIN_SET, terrain::PATHS + exits_of(m, x, y, thing::path));
-    case thing::stone_wall: return in(VILLAGE_SET, village::STONE_WALLS + exits_of(m, x, y, thing::stone_wall));
+    case thing::stone_wall:
+      return in(VILLAGE_SET, village::STONE_WALLS + exits_of(m, x, y, thing::stone_wall));
     case thing::fence: return in(VILLAGE_SET, village::FENCES + exits_of(m, x, y, thing::fence));
     case thing::nothing: break;
   }

@@ -33,7 +33,8 @@ corners blend_of_two(ground low, ground high, int pattern) {
 }
 
 std::vector<corners> two_ground_blends() {
-  const ground pairs[3][2] = {{ground::water, ground::sand}, {ground::sand, ground::grass}, {ground::water, ground::grass}};
+  const ground pairs[3][2] = {
+      {ground::water, ground::sand}, {ground::sand, ground::grass}, {ground::water, ground::grass}};
   std::vector<corners> all;
   for (const auto& pair : pairs)
     for (int pattern = 1; pattern < 15; ++pattern) all.push_back(blend_of_two(pair[0], pair[1], pattern));
@@ -148,7 +149,8 @@ void add_decks(std::vector<tileweaveblock>& set, const links& l) {
 }
 
 void add_walls_and_fences(std::vector<tileweaveblock>& set) {
-  for (int exits = 0; exits < 16; ++exits) add(set, village::STONE_WALLS + exits, solid(block_of(stone_wall(exits))));
+  for (int exits = 0; exits < 16; ++exits)
+    add(set, village::STONE_WALLS + exits, solid(block_of(stone_wall(exits))));
   for (int exits = 0; exits < 16; ++exits) add(set, village::FENCES + exits, solid(block_of(fence(exits))));
 }
 

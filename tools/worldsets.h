@@ -28,7 +28,7 @@ constexpr int VIOLET_FLOWERS = 10;
 constexpr int BOULDER = 11;
 constexpr int STONES = 12;
 constexpr int SEA_ROCK = 13;
-constexpr int PATHS = 14;  // 16 blocks, by exit bits
+constexpr int PATHS = 14;   // 16 blocks, by exit bits
 constexpr int BLENDS = 30;  // the blends of grounds, in blend order
 }  // namespace terrain
 
