@@ -536,7 +536,8 @@ mapweave_control_panel::mapweave_control_panel() {
 }
 
 mapweave_command mapweave_control_panel::activate() {
-  // clang-format off: the table is laid out as the panel's slots are
+  // The table is laid out as the panel's slots are.
+  // clang-format off
   static const mapweave_command by_slot[] = {
       cmd::nothing,          cmd::load_mapweave, cmd::save_mapweave,  cmd::new_mapweave,
       cmd::control_mapweave, cmd::nothing,       cmd::edit_tileweave, cmd::edit_image,
