@@ -62,9 +62,9 @@ class config_test : public machine_test {
     return std::memcmp(before.data(), machine.screen(), before.size()) == 0;
   }
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
-  // After its OK or Cancel is released the browser reads the mouse twice
-  // more before it returns; a user never clicks again that fast.
-  void letbrowserclose() { machine.wait_polls(2); }
+  // Waits until the browser has closed and the configuration dialog is
+  // back, so that the next click goes to the dialog.
+  void letbrowserclose() { machine.wait_for_text(glyphs, "Editor Configuration"); }
   // Empties the dialog's name field: the cursor starts on its first
   // character, so Delete takes them all.
   void clearnamefield() {

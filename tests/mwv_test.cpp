@@ -212,8 +212,9 @@ class mwv_save_test : public mwv_test {
     twvtable.setnum_of_entries(3);
   }
   bool asks(const std::string& name) const {
-    return machine.find_text(testing_support::font_glyphs(basefont), "Save " + name + "?").has_value();
+    return machine.find_text(glyphs, "Save " + name + "?").has_value();
   }
+  testing_support::font_glyphs glyphs{basefont};
 };
 
 TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_map_keeps_it) {
@@ -230,7 +231,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;
   machine.call([&] { first = asks("ONE.TWV"); }).key('y');
-  machine.wait_polls(5).call([&] { second = asks("TWO.TWV"); }).key('c');
+  machine.wait_for_text(glyphs, "Save TWO.TWV?").call([&] { second = asks("TWO.TWV"); }).key('c');
   EXPECT_EQ(m.save_tileweaves(), 0);
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);

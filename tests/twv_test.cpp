@@ -222,9 +222,13 @@ class twv_screen_test : public twv_test {
     machine.type(text).key(keys::ENTER).click(COUNT_OK_X, COUNT_OK_Y);
   }
   void choosefile(const std::string& name) {
-    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
-    machine.wait_polls(5);
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y)
+        .type(name)
+        .key(keys::ENTER)
+        .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
   }
+  // Once question is up, answers it with key.
+  void answer(const std::string& question, char key) { machine.wait_for_text(glyphs, question).key(key); }
 
   font_glyphs glyphs{basefont};
   bytes before;
@@ -299,10 +303,9 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   machine.call([] { storage_refusal::arm(); });
   answercount("40");
   bool said = false;
-  machine.wait_polls(5).call([&] {
-    said = machine.find_text(glyphs, "Unable to allocate memory for tileweave blocks").has_value();
-  });
-  machine.wait_polls(5).click(160, 120);
+  const char* message = "Unable to allocate memory for tileweave blocks";
+  machine.wait_for_text(glyphs, message).call([&] { said = machine.find_text(glyphs, message).has_value(); });
+  machine.click(160, 120);
   EXPECT_EQ(set.create(), MEMORY_ERROR);
   EXPECT_TRUE(said);
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -366,13 +369,13 @@ TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
       {"a missing picture, created",
        [&] {
          choosefile("gone");
-         machine.key('y');
+         answer("GONE.BMP doesn't exist.  Create it?", 'y');
        },
        "I'm sorry. I cannot create a bmp at this time", GENERIC_ERROR},
       {"a missing picture, not created",
        [&] {
          choosefile("gone");
-         machine.key('n');
+         answer("GONE.BMP doesn't exist.  Create it?", 'n');
        },
        nullptr, GENERIC_ERROR},
   };
@@ -381,7 +384,10 @@ TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
   for (const import_case& c : cases) {
     bool shown = false;
     c.answer();
-    if (c.shown) machine.call([&] { shown = shows(c.shown); }).click(MESSAGE_OK_X, MESSAGE_OK_Y);
+    if (c.shown)
+      machine.wait_for_text(glyphs, c.shown)
+          .call([&] { shown = shows(c.shown); })
+          .click(MESSAGE_OK_X, MESSAGE_OK_Y);
     EXPECT_EQ(set.importbmp(5), c.result) << c.name;
     EXPECT_EQ(shown, c.shown != nullptr) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
