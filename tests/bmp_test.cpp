@@ -299,7 +299,7 @@ class viewbmp_test : public bmp_test {
   }
   std::vector<unsigned char> screen() const { return {machine.screen(), machine.screen() + 64000}; }
   pc::scripted_machine& choose(const std::string& name) {
-    return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(keys::ENTER).click(OK_X, OK_Y).wait_polls(5);
+    return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(keys::ENTER).click(OK_X, OK_Y);
   }
   std::vector<unsigned char> screen_before;
   font_glyphs glyphs{basefont};
@@ -316,7 +316,8 @@ TEST_F(viewbmp_test, shows_a_screen_sized_picture_until_a_key_or_click_and_puts_
   for (const ending_case& c : cases) {
     const std::vector<unsigned char> before = registers();
     std::vector<unsigned char> shown, shown_registers;
-    choose("view").call([&] {
+    // The picture holds no text to wait for.
+    choose("view").wait_polls(5).call([&] {
       shown = screen();
       shown_registers = registers();
     });
@@ -336,7 +337,8 @@ TEST_F(viewbmp_test, shows_a_screen_sized_picture_until_a_key_or_click_and_puts_
 TEST_F(viewbmp_test, a_missing_picture_created_on_request_shows_only_the_hal_box) {
   const std::vector<unsigned char> before = registers();
   bool apologises = false;
-  choose("gone").key('y').wait_polls(5).call([&] {
+  choose("gone").wait_for_text(glyphs, "GONE.BMP doesn't exist.  Create it?").key('y');
+  machine.wait_for_text(glyphs, "HAL 9000").call([&] {
     apologises = machine.find_text(glyphs, "HAL 9000").has_value() &&
                  machine.find_text(glyphs, "I'm sorry. I cannot create a bmp at this time").has_value();
   });

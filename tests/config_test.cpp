@@ -15,10 +15,12 @@
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace {
 
+using testing_support::configbytes;
 using testing_support::font_glyphs;
 using testing_support::machine_test;
 using testing_support::read_bytes;
@@ -32,15 +34,6 @@ constexpr int DIALOG_OK_X = 130, DIALOG_CANCEL_X = 190, DIALOG_BUTTON_Y = 110;
 constexpr int BROWSER_NAME_X = 188, BROWSER_NAME_Y = 60;
 constexpr int BROWSER_FIRST_FILE_X = 200, BROWSER_FIRST_FILE_Y = 87;
 constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
-
-// The 80 bytes of a configuration file naming path, followed by `tail`
-// after the terminator (bytes that carry no meaning).
-std::vector<unsigned char> configbytes(const std::string& path, unsigned char tail = 0) {
-  std::vector<unsigned char> bytes(CONFIG_FILE_SIZE, tail);
-  std::memcpy(bytes.data(), path.data(), path.size());
-  if (path.size() < bytes.size()) bytes[path.size()] = 0;
-  return bytes;
-}
 
 std::string mwvpath(const config& c) {
   char path[MAX_PATH_LENGTH];
@@ -69,9 +62,9 @@ class config_test : public machine_test {
     return std::memcmp(before.data(), machine.screen(), before.size()) == 0;
   }
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
-  // After its OK or Cancel is released the browser reads the mouse twice
-  // more before it returns; a user never clicks again that fast.
-  void letbrowserclose() { machine.wait_polls(2); }
+  // Waits until the browser has closed and the configuration dialog is
+  // back, so that the next click goes to the dialog.
+  void letbrowserclose() { machine.wait_for_text(glyphs, "Editor Configuration"); }
   // Empties the dialog's name field: the cursor starts on its first
   // character, so Delete takes them all.
   void clearnamefield() {

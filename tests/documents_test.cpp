@@ -18,14 +18,29 @@
 #include "map/mwv.h"
 #include "palette/hwv.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "tileset/twv.h"
 
 namespace {
 
+using testing_support::blockbytes;
+using testing_support::blocksof;
+using testing_support::colorbytes;
+using testing_support::colorsof;
+using testing_support::configbytes;
 using testing_support::errorbox;
+using testing_support::fileheader;
 using testing_support::machine_test;
+using testing_support::makesample;
+using testing_support::mapfile;
+using testing_support::palettefile;
+using testing_support::pattern;
+using testing_support::put16;
 using testing_support::read_bytes;
+using testing_support::sampleblock;
+using testing_support::setsof;
+using testing_support::twvfile;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 
@@ -65,42 +80,6 @@ std::vector<std::string> folderlisting(const world_folder& world) {
 
 // --- Tile sets -----------------------------------------------------------
 
-// A block whose every field, and every byte of its picture, depends on i.
-tileweaveblock sampleblock(int i) {
-  tileweaveblock b;
-  b.infobyte = static_cast<std::uint8_t>(i | IMPASSABLE_BIT);
-  b.jumpx = static_cast<std::uint8_t>(i + 1);
-  b.jumpy = static_cast<std::uint8_t>(i + 2);
-  b.farjmpnum = static_cast<std::uint16_t>(0x1234 + i);
-  b.monsterdomain = static_cast<std::uint16_t>(0xBE00 + i);
-  b.eventnum = static_cast<std::uint16_t>(0x0100 * i + 7);
-  for (int k = 0; k < 6; ++k) b.reserved[k] = static_cast<std::uint8_t>(0xA0 + i + k);
-  for (int p = 0; p < TWVBITMAPSIZE; ++p) b.bitmap[p] = static_cast<std::uint8_t>(p * 7 + i * 13);
-  return b;
-}
-
-// A block as the file lays it out: 495 bytes, 16-bit fields low byte first.
-bytes encode(const tileweaveblock& b) {
-  bytes out{b.infobyte, b.jumpx, b.jumpy};
-  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum})
-    out.insert(out.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
-  out.insert(out.end(), b.reserved, b.reserved + 6);
-  out.insert(out.end(), b.bitmap, b.bitmap + TWVBITMAPSIZE);
-  return out;
-}
-
-// A tile set file: the header as given, then sample blocks 0..written-1.
-bytes twvfile(const char* sig, int version, int count, int written) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  out.push_back(static_cast<unsigned char>(count));
-  for (int i = 0; i < written; ++i) {
-    const bytes b = encode(sampleblock(i));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
-
 struct tileset_traits {
   using document = tileweave;
   using storage_refusal = testing_support::storage_refusal;
@@ -112,14 +91,7 @@ struct tileset_traits {
     int count;
     bytes blocks;
   };
-  static state state_of(const tileweave& set) {
-    bytes out;
-    for (int i = 0; i < set.getnumofblocks(); ++i) {
-      const bytes b = encode(set.getblocks()[i]);
-      out.insert(out.end(), b.begin(), b.end());
-    }
-    return {set.getnumofblocks(), out};
-  }
+  static state state_of(const tileweave& set) { return {set.getnumofblocks(), blockbytes(set)}; }
   static void expect_same(const state& before, const tileweave& set, const std::string& why) {
     const state now = state_of(set);
     EXPECT_EQ(now.count, 3) << why;
@@ -163,25 +135,6 @@ struct tileset_traits {
 
 // --- Palettes ------------------------------------------------------------
 
-// A palette file: header fields as given, then `colors` bytes.
-bytes palettefile(const char* sig, int version, int first, int count, const bytes& colors) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  for (int value : {first, count}) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-  }
-  out.insert(out.end(), colors.begin(), colors.end());
-  return out;
-}
-
-// n registers' worth of distinct intensities, 0..63.
-bytes colorbytes(int n, int seed) {
-  bytes out;
-  for (int i = 0; i < 3 * n; ++i) out.push_back(static_cast<unsigned char>((i * 5 + seed) % 64));
-  return out;
-}
-
 struct palette_traits {
   using document = hueweave;
   using storage_refusal = no_storage_refusal;
@@ -192,14 +145,7 @@ struct palette_traits {
     int first;
     bytes colors;
   };
-  static state state_of(const hueweave& palette) {
-    bytes out;
-    for (int k = 0; k < palette.getnum_of_colors(); ++k) {
-      const rgbcolor& c = palette.getcolors()[k];
-      out.insert(out.end(), {c.red, c.green, c.blue});
-    }
-    return {palette.getfirst_color(), out};
-  }
+  static state state_of(const hueweave& palette) { return {palette.getfirst_color(), colorsof(palette)}; }
   static void expect_same(const state& before, const hueweave& palette, const std::string& why) {
     const state now = state_of(palette);
     EXPECT_EQ(now.first, 30) << why;
@@ -241,44 +187,6 @@ struct palette_traits {
 };
 
 // --- Maps ----------------------------------------------------------------
-
-void put16(bytes& out, int value) {
-  out.push_back(static_cast<unsigned char>(value & 0xFF));
-  out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-struct fileheader {
-  const char* sig = "MFF";
-  int version = 1;
-  int count = 1;
-  int width = 16;
-  int height = 16;
-};
-
-// A map file put together by hand, independently of the writer: no
-// palette, no neighbours.
-bytes mapfile(const fileheader& h, const bytes& serials, const bytes& blocks, const bytes& sets) {
-  bytes out(h.sig, h.sig + 3);
-  out.push_back(static_cast<unsigned char>(h.version));
-  put16(out, 0);
-  out.push_back(static_cast<unsigned char>(h.count));
-  out.push_back(static_cast<unsigned char>(h.width));
-  out.push_back(static_cast<unsigned char>(h.height));
-  out.resize(out.size() + 4 * 2 + 3, 0);
-  out.insert(out.end(), serials.begin(), serials.end());
-  out.insert(out.end(), blocks.begin(), blocks.end());
-  out.insert(out.end(), sets.begin(), sets.end());
-  return out;
-}
-
-bytes pattern(int count, int seed) {
-  bytes out(count);
-  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>((i * 7 + seed) % 256);
-  return out;
-}
-
-bytes blocksof(mapweave& m) { return bytes(m.getblock_data(), m.getblock_data() + m.getcellcount()); }
-bytes setsof(mapweave& m) { return bytes(m.gettileweave_data(), m.gettileweave_data() + m.getcellcount()); }
 
 // The 20 x 20 map with three tile sets that the cut-short files are cut from.
 bytes wholemap() {
@@ -322,24 +230,7 @@ struct map_traits {
     EXPECT_EQ(m.getarrayheight(), m.getheight()) << why;
   }
 
-  // A 16 x 16 map with two tile sets and every field set to something of
-  // its own.
-  static void make_loaded(mapweave& m, const world_folder&) {
-    ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
-    m.header.palette_serial_num = 0x1234;
-    m.header.num_of_tileweaves = 2;
-    m.header.topborder = 0x0102;
-    m.header.bottomborder = 0x0304;
-    m.header.leftborder = 0xFFFF;
-    m.header.rightborder = 0x8000;
-    const unsigned char reserved[3] = {7, 8, 9};
-    std::memcpy(m.header.reserved, reserved, 3);
-    m.tileweave_serial_num[0] = 5;
-    m.tileweave_serial_num[1] = 39;
-    const bytes blocks = pattern(256, 3), sets = pattern(256, 1);
-    std::memcpy(m.getblock_data(), blocks.data(), blocks.size());
-    std::memcpy(m.gettileweave_data(), sets.data(), sets.size());
-  }
+  static void make_loaded(mapweave& m, const world_folder&) { makesample(m); }
   static std::vector<load_refusal> refusals() {
     const auto header = [](const char* sig, int version, int count) {
       fileheader h;
@@ -384,13 +275,6 @@ struct map_traits {
 };
 
 // --- The configuration ---------------------------------------------------
-
-// The 80 bytes of a configuration file naming path.
-bytes configbytes(const std::string& path) {
-  bytes out(CONFIG_FILE_SIZE, 0);
-  std::memcpy(out.data(), path.data(), path.size());
-  return out;
-}
 
 // The configuration loads in silence: at start-up a failure brings up its
 // dialog instead of a message.

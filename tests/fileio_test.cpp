@@ -340,11 +340,14 @@ class document_test : public browser_test {
       names.emplace_back(found.ff_name);
     return names;
   }
-  // Notes whether the error box showed message, then closes it. A dialog
-  // before it is let finish first.
+  // Notes whether the error box showed message, then closes it. The box
+  // is waited for, since a dialog before it may still be closing.
   void answer_error_box(const char* message, bool& shown) {
-    settled().call([this, message, &shown] { shown = shows(message); }).click(ERROR_OK_X, ERROR_OK_Y);
+    machine.wait_for_text(glyphs, message).call([this, message, &shown] { shown = shows(message); });
+    machine.click(ERROR_OK_X, ERROR_OK_Y);
   }
+  // Once question is up, answers it with key.
+  void answer(const std::string& question, char key) { machine.wait_for_text(glyphs, question).key(key); }
 };
 
 TEST_F(document_test, quicksave_asks_for_a_name_only_when_there_is_none) {
@@ -400,30 +403,35 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   test_document doc;
   doc.setdefault_filename("OLD.TST");
   // Cancel at the save question: nothing is loaded, the old name stays.
-  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('c');  // NEW.TST
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y);  // NEW.TST
+  answer("Save OLD.TST?", 'c');
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.loads, 0);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
   // A failed load of the new file puts the old name back.
-  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).wait_polls(5).key('n');  // BAD.TST
+  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y);  // BAD.TST
+  answer("Save OLD.TST?", 'n');
   EXPECT_EQ(doc.promptload(), -1);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
   // Save As cancelled at its browser loads nothing; saved as another file
   // first, a failed load leaves the document under the name it was saved as.
-  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y).wait_polls(5).key('a');
+  machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y);
+  answer("Save OLD.TST?", 'a');
   machine.click(CANCEL_X, CANCEL_Y);
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.loads, 1) << "only BAD.TST was read";
   EXPECT_EQ(doc.path(), "OLD.TST");
-  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y).wait_polls(5).key('a');
+  machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y);
+  answer("Save OLD.TST?", 'a');
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("kept").key(keys::ENTER).click(OK_X, OK_Y);
   EXPECT_EQ(doc.promptload(), -1);
   EXPECT_EQ(doc.path(), "C:\\KEPT.TST");
   EXPECT_EQ(doc.saves, 1);
 
-  machine.click(FILE_LIST_X, file_row_y(2)).click(OK_X, OK_Y).wait_polls(5).key('n');
+  machine.click(FILE_LIST_X, file_row_y(2)).click(OK_X, OK_Y);
+  answer("Save KEPT.TST?", 'n');
   EXPECT_EQ(doc.promptload(), 0);
   EXPECT_EQ(doc.contents, "new");
   EXPECT_EQ(doc.path(), "C:\\NEW.TST");
@@ -449,7 +457,8 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_EQ(doc.loadfile(), FILE_NO_EXIST);
   EXPECT_EQ(doc.getlastchoice(), NO);
 
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(keys::ENTER).click(OK_X, OK_Y).wait_polls(5).key('n');
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(keys::ENTER).click(OK_X, OK_Y);
+  answer("GONE.TST doesn't exist.  Create it?", 'n');
   test_document fresh;
   EXPECT_EQ(fresh.promptload(), FILE_NO_EXIST);
 }

@@ -10,45 +10,21 @@
 #include "palette/hwv.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace {
 
+using testing_support::colorbytes;
+using testing_support::colorsof;
 using testing_support::errorbox;
 using testing_support::machine_test;
+using testing_support::palettefile;
 using testing_support::read_bytes;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 
 using bytes = std::vector<unsigned char>;
-
-// A palette file: header fields as given, then `colors` bytes.
-bytes palettefile(const char* sig, int version, int first, int count, const bytes& colors) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  for (int value : {first, count}) {
-    out.push_back(static_cast<unsigned char>(value & 0xFF));
-    out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-  }
-  out.insert(out.end(), colors.begin(), colors.end());
-  return out;
-}
-
-// n registers' worth of distinct intensities, 0..63.
-bytes colorbytes(int n, int seed) {
-  bytes out;
-  for (int i = 0; i < 3 * n; ++i) out.push_back(static_cast<unsigned char>((i * 5 + seed) % 64));
-  return out;
-}
-
-bytes colorsof(const hueweave& palette) {
-  bytes out;
-  for (int k = 0; k < palette.getnum_of_colors(); ++k) {
-    const rgbcolor& c = palette.getcolors()[k];
-    out.insert(out.end(), {c.red, c.green, c.blue});
-  }
-  return out;
-}
 
 bytes registers(const pc::scripted_machine& m, int first, int count) {
   return {m.registers() + 3 * first, m.registers() + 3 * (first + count)};

@@ -121,12 +121,19 @@ class map_files_test : public machine_test {
     machine.wait_for_text(glyphs, message).call([this, message, &seen] {
       if (machine.find_text(glyphs, message)) seen.push_back(message);
     });
-    machine.wait_polls(5).click(ERROR_OK_X, ERROR_OK_Y);
+    machine.click(ERROR_OK_X, ERROR_OK_Y);
   }
+  // Dialogs that are answered by a click once they are up.
+  void in_browser() { machine.wait_for_text(glyphs, "Directory: "); }
+  void in_settings() { machine.wait_for_text(glyphs, "Mapweave Settings"); }
   void pick_in_browser(const std::string& name) {
-    machine.wait_polls(5).click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER);
+    in_browser();
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER);
+    // The browser takes the Enter in its name field before OK.
     machine.wait_polls(5).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
   }
+  // Answers Yes to the question of Quit.
+  void confirm_quit() { machine.wait_for_text(glyphs, "Exit to DOS").key('y'); }
   // The command key comes first in the script, the answers after it; go()
   // then carries the command out.
   void press(int key) { machine.key(key); }
@@ -152,7 +159,8 @@ TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents
   std::vector<std::string> asked;
   press('n');
   answer("Save MAP.MWV?", 'n', asked);
-  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  in_settings();
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'n', asked);
   EXPECT_EQ(go(), cmd::new_mapweave);
@@ -177,7 +185,8 @@ TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {
   std::vector<std::string> asked;
   press('n');
   answer("Save MAP.MWV?", 'n', asked);
-  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  in_settings();
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
   answer("Save B.TWV?", 'c', asked);
   go();
   EXPECT_EQ(asked.size(), 2u);
@@ -327,7 +336,8 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   pick_in_browser("NEW.MWV");
   answer("Save MAP.MWV?", 'n', asked);
   answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
-  machine.wait_polls(5).click(SETTINGS_CANCEL_X, SETTINGS_OK_Y);
+  in_settings();
+  machine.click(SETTINGS_CANCEL_X, SETTINGS_OK_Y);
   go();
   EXPECT_EQ(asked.size(), 2u);
   char path[MAX_PATH_LENGTH];
@@ -340,7 +350,8 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   pick_in_browser("NEW.MWV");
   answer("Save MAP.MWV?", 'n', asked);
   answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
-  machine.wait_polls(5).click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  in_settings();
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'n', asked);
   go();
@@ -392,7 +403,7 @@ TEST_F(map_files_test, quit_stops_at_a_palette_save_that_fails) {
   edit();
   std::vector<std::string> asked, errors;
   press(keys::ESC);
-  machine.wait_polls(5).key('y');
+  confirm_quit();
   answer("Save MAP.MWV?", 'n', asked);
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'y', asked);
@@ -429,7 +440,7 @@ TEST_F(map_files_test, quit_new_and_save_stop_at_a_save_that_fails) {
     edit();
     std::vector<std::string> asked, errors;
     press(c.key);
-    if (c.key == keys::ESC) machine.wait_polls(5).key('y');
+    if (c.key == keys::ESC) confirm_quit();
     answer("Save MAP.MWV?", 'y', asked);
     if (c.limit > 500) answer("Save B.TWV?", 'y', asked);
     for (const std::string& e : c.errors) close_error(e, errors);
@@ -454,7 +465,8 @@ TEST_F(map_files_test, save_as_cancelled_keeps_the_name_and_ends_the_questions) 
   std::vector<std::string> asked;
   press('s');
   answer("Save MAP.MWV?", 'a', asked);
-  machine.wait_polls(5).click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+  in_browser();
+  machine.click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
   go();
   char path[MAX_PATH_LENGTH];
   EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV");

@@ -13,63 +13,25 @@
 #include "map/mwv.h"
 #include "platform/scripted.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace {
 
+using testing_support::blocksof;
 using testing_support::errorbox;
+using testing_support::fileheader;
 using testing_support::machine_test;
-using testing_support::storage_refusal;
+using testing_support::makesample;
+using testing_support::mapfile;
+using testing_support::pattern;
 using testing_support::read_bytes;
+using testing_support::setcells;
+using testing_support::setsof;
+using testing_support::storage_refusal;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 using bytes = std::vector<unsigned char>;
-
-void put16(bytes& out, int value) {
-  out.push_back(static_cast<unsigned char>(value & 0xFF));
-  out.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
-}
-
-struct fileheader {
-  const char* sig = "MFF";
-  int version = 1;
-  int palette = 0;
-  int count = 1;
-  int width = 16;
-  int height = 16;
-  int neighbours[4] = {0, 0, 0, 0};
-  unsigned char reserved[3] = {0, 0, 0};
-};
-
-// A map file put together by hand, independently of the writer.
-bytes mapfile(const fileheader& h, const bytes& serials, const bytes& blocks, const bytes& sets) {
-  bytes out(h.sig, h.sig + 3);
-  out.push_back(static_cast<unsigned char>(h.version));
-  put16(out, h.palette);
-  out.push_back(static_cast<unsigned char>(h.count));
-  out.push_back(static_cast<unsigned char>(h.width));
-  out.push_back(static_cast<unsigned char>(h.height));
-  for (int n : h.neighbours) put16(out, n);
-  out.insert(out.end(), h.reserved, h.reserved + 3);
-  out.insert(out.end(), serials.begin(), serials.end());
-  out.insert(out.end(), blocks.begin(), blocks.end());
-  out.insert(out.end(), sets.begin(), sets.end());
-  return out;
-}
-
-bytes pattern(int count, int seed) {
-  bytes out(count);
-  for (int i = 0; i < count; ++i) out[i] = static_cast<unsigned char>((i * 7 + seed) % 256);
-  return out;
-}
-
-bytes blocksof(mapweave& m) { return bytes(m.getblock_data(), m.getblock_data() + m.getcellcount()); }
-bytes setsof(mapweave& m) { return bytes(m.gettileweave_data(), m.gettileweave_data() + m.getcellcount()); }
-
-void setcells(mapweave& m, const bytes& blocks, const bytes& sets) {
-  std::memcpy(m.getblock_data(), blocks.data(), blocks.size());
-  std::memcpy(m.gettileweave_data(), sets.data(), sets.size());
-}
 
 bool sameheader(const mwvheader& a, const mwvheader& b) {
   return std::memcmp(a.sig, b.sig, 3) == 0 && a.version == b.version &&
@@ -100,23 +62,6 @@ void expect_unchanged(const mapstate& before, mapweave& m, const std::string& wh
   EXPECT_EQ(before.sets, now.sets) << why;
   EXPECT_EQ(now.arraywidth, m.getwidth()) << why;
   EXPECT_EQ(now.arrayheight, m.getheight()) << why;
-}
-
-// A 16 x 16 map with two tile sets and every field set to something of
-// its own.
-void makesample(mapweave& m) {
-  ASSERT_EQ(m.resizecells(16, 16), NO_ERROR);
-  m.header.palette_serial_num = 0x1234;
-  m.header.num_of_tileweaves = 2;
-  m.header.topborder = 0x0102;
-  m.header.bottomborder = 0x0304;
-  m.header.leftborder = 0xFFFF;
-  m.header.rightborder = 0x8000;
-  const unsigned char reserved[3] = {7, 8, 9};
-  std::memcpy(m.header.reserved, reserved, 3);
-  m.tileweave_serial_num[0] = 5;
-  m.tileweave_serial_num[1] = 39;
-  setcells(m, pattern(256, 3), pattern(256, 1));
 }
 
 class mwv_test : public machine_test {
@@ -267,8 +212,9 @@ class mwv_save_test : public mwv_test {
     twvtable.setnum_of_entries(3);
   }
   bool asks(const std::string& name) const {
-    return machine.find_text(testing_support::font_glyphs(basefont), "Save " + name + "?").has_value();
+    return machine.find_text(glyphs, "Save " + name + "?").has_value();
   }
+  testing_support::font_glyphs glyphs{basefont};
 };
 
 TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_map_keeps_it) {
@@ -285,7 +231,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;
   machine.call([&] { first = asks("ONE.TWV"); }).key('y');
-  machine.wait_polls(5).call([&] { second = asks("TWO.TWV"); }).key('c');
+  machine.wait_for_text(glyphs, "Save TWO.TWV?").call([&] { second = asks("TWO.TWV"); }).key('c');
   EXPECT_EQ(m.save_tileweaves(), 0);
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);

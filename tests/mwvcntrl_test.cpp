@@ -119,7 +119,12 @@ class mwvcntrl_test : public machine_test {
   bool shows_in(const std::string& text, int left, int top, int width, int height) const {
     return machine.find_text(glyphs, text, left, top, left + width, top + height).has_value();
   }
+  // Checks the screen once it has come to rest.
   void look(std::function<void()> check) { machine.wait_polls(5).call(std::move(check)); }
+  // Checks the screen once text is up: a question, a message or a dialog.
+  void look_for(const std::string& text, std::function<void()> check) {
+    machine.wait_for_text(glyphs, text).call(std::move(check));
+  }
   // Each click waits for the screen to come to rest first, so that the
   // last polls of a closing dialog do not take it.
   void click(int x, int y) { machine.wait_polls(5).click(x, y); }
@@ -138,7 +143,7 @@ class mwvcntrl_test : public machine_test {
   }
   // Expects an error box or message with this text; closes it with OK.
   void answer(const std::string& message, int& seen) {
-    look([this, message, &seen] { seen += shows(message) ? 1 : 0; });
+    look_for(message, [this, message, &seen] { seen += shows(message) ? 1 : 0; });
     click(ERROR_OK_X, ERROR_OK_Y);
   }
   // The tile set files A, B and C (2, 3 and 4 blocks) and the palettes
@@ -176,7 +181,7 @@ TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothi
   const std::vector<bytes> before = files();
   const unsigned char* cells = m.getblock_data();
   bool titled = false;
-  look([&] { titled = shows("Mapweave Settings"); });
+  look_for("Mapweave Settings", [&] { titled = shows("Mapweave Settings"); });
   enter(ABOVE, "1");
   enter(BELOW, "300");
   enter(LEFT, "65535");
@@ -274,7 +279,7 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_sets_offers_them_and_keeps_the_one_
   std::vector<std::string> asked;
   for (const char* name : {"B.TWV", "C.TWV"}) {
     const std::string question = std::string("Save ") + name + "?";
-    look([this, question, &asked] {
+    look_for(question, [this, question, &asked] {
       if (shows(question)) asked.push_back(question);
     });
     machine.key('n');
@@ -302,7 +307,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   click(SET_BUTTON_X, DEL_Y);
   click(OK_X, CLOSE_Y);
   bool asked = false;
-  look([&] { asked = shows("Save A.TWV?"); });
+  look_for("Save A.TWV?", [&] { asked = shows("Save A.TWV?"); });
   machine.key('c');
   EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << "Cancel at the question calls the dialog off";
   EXPECT_TRUE(asked);
@@ -312,7 +317,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   clicklist(0);
   click(SET_BUTTON_X, DEL_Y);
   click(OK_X, CLOSE_Y);
-  machine.wait_polls(5).key('n');
+  machine.wait_for_text(glyphs, "Save A.TWV?").key('n');
   EXPECT_EQ(edit_mapweave_config(&m), OK);
   EXPECT_EQ(m.getnum_of_tileweaves(), 2);
   EXPECT_EQ(m.bitdata[0].getnumofblocks(), 3);
@@ -350,7 +355,7 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
     for (std::size_t n = 0; n < c.before.size(); ++n) m.bitdata[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
     std::vector<std::string> asked;
     for (const std::string& question : c.offered) {
-      look([this, question, &asked] {
+      look_for(question, [this, question, &asked] {
         if (shows(question)) asked.push_back(question);
       });
       machine.key('n');
@@ -388,7 +393,7 @@ TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_th
   bytes during;
   look([&] { named = shows_in("P2.HWV", PALETTE_NAME_X, PALETTE_NAME_Y, 75, 20); });
   click(OK_X, CLOSE_Y);
-  look([&] {
+  look_for("Save P1.HWV?", [&] {
     asked = shows("Save P1.HWV?");
     during = registers();
   });
@@ -430,10 +435,10 @@ TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_p
   int messages = 0, dialogs = 0;
   const auto dialog = [&] { dialogs += shows("Mapweave Settings") ? 1 : 0; };
   answer("Invalid hueweave serial number", messages);
-  look(dialog);
+  look_for("Mapweave Settings", dialog);
   click(CANCEL_X, CLOSE_Y);
   answer("Invalid hueweave serial number", messages);
-  look(dialog);
+  look_for("Mapweave Settings", dialog);
   click(PALETTE_EDIT_X, PALETTE_EDIT_Y);
   choose(1);
   click(OK_X, CLOSE_Y);
@@ -461,7 +466,8 @@ TEST_F(mwvcntrl_test, an_invalid_tile_set_number_is_put_right_and_each_set_read_
   click(SET_BUTTON_X, EDIT_Y);
   choose(0);
   click(OK_X, CLOSE_Y);
-  look([&] { created += shows("A.TWV doesn't exist.  Create it?") ? 1 : 0; });
+  const std::string create_a = "A.TWV doesn't exist.  Create it?";
+  look_for(create_a, [&] { created += shows(create_a) ? 1 : 0; });
   machine.key('n');
   answer("Error loading tileweave", failed);
   EXPECT_EQ(m.load_tileweaves(), -1) << "the set could not be had";
@@ -478,7 +484,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   loadparts(m);
   m.header.topborder = 9;
   bool fresh = false;
-  look([&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
+  look_for("Mapweave Settings", [&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
   click(CANCEL_X, CLOSE_Y);
   EXPECT_EQ(m.create(), CANCEL);
   EXPECT_TRUE(fresh) << "the dialog starts from a 64 x 64 map";
@@ -495,7 +501,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   enter(WIDTH, "100");
   click(OK_X, CLOSE_Y);
   bool offered = false;
-  look([&] { offered = shows("Save B.TWV?"); });
+  look_for("Save B.TWV?", [&] { offered = shows("Save B.TWV?"); });
   machine.key('n');
   EXPECT_EQ(m.create(), OK);
   EXPECT_TRUE(offered);

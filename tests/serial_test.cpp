@@ -116,11 +116,15 @@ class serial_test : public machine_test {
     settle();
     machine.call(std::move(check));
   }
+  // Checks the screen once text is up: a dialog's title or a message.
+  void look_for(const std::string& text, std::function<void()> check) {
+    machine.wait_for_text(glyphs, text).call(std::move(check));
+  }
 
   // Expects the error box with message; answers it with its OK button.
   void answer_error(const std::string& message, bool& seen) {
     seen = false;
-    look([this, message, &seen] { seen = shows("Error") && shows(message); });
+    look_for(message, [this, message, &seen] { seen = shows("Error") && shows(message); });
     machine.click(160, 120);
   }
 
@@ -177,7 +181,7 @@ TEST_F(serial_test, a_new_table_has_its_default_words_and_no_entries) {
 TEST_F(serial_test, a_missing_table_is_created_through_the_editor_and_saved_at_once) {
   bool titled = false;
   machine.key('y');  // the create question
-  look([&] { titled = shows("Tileweave Serial Table"); });
+  look_for("Tileweave Serial Table", [&] { titled = shows("Tileweave Serial Table"); });
   clickbutton(OK_Y);
   EXPECT_EQ(table.quickload("TWV.TBL"), 0);
   EXPECT_TRUE(titled);
@@ -310,7 +314,7 @@ TEST_F(serial_test, add_takes_the_whole_path_of_the_file_picked) {
   bool browsing = false;
   bool listed = false;
   clickbutton(ADD_Y);
-  look([&] { browsing = shows("Select Tileweave") && !shows("TOWN.MWV"); });
+  look_for("Select Tileweave", [&] { browsing = shows("Select Tileweave") && !shows("TOWN.MWV"); });
   pickfile(0);
   clicklist(0);
   look([&] { listed = list_shows("FOREST.TWV") && namefield_shows("FOREST.TWV"); });

@@ -81,10 +81,19 @@ class startup_test : public machine_test {
   void expect_on_screen(const std::string& text, bool& seen) {
     machine.call([this, text, &seen] { seen = machine.find_text(glyphs, text).has_value(); });
   }
-  // Closes the about box the editor opens with, then quits without saving:
-  // "Exit to DOS", then No to the map, its one tile set and its palette.
+  // Lets polls pass until text is up.
+  void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
+  // Closes the about box the editor opens with. The editor behind it
+  // shows nothing new to wait for: a few polls let it take the keyboard.
+  void close_about() {
+    wait_for("Mapweave Editor");
+    machine.key(keys::ENTER).wait_polls(5);
+  }
+  // Closes the about box, then quits without saving: "Exit to DOS", then
+  // No to the map, its one tile set and its palette.
   void quit_from_the_editor() {
-    machine.wait_polls(5).key(keys::ENTER).wait_polls(5).key(keys::ESC).key('y').key('n').key('n').key('n');
+    close_about();
+    machine.key(keys::ESC).key('y').key('n').key('n').key('n');
   }
   world_folder world;
   font_glyphs glyphs{basefont};
@@ -135,15 +144,18 @@ TEST_F(startup_test, a_missing_configuration_is_set_in_its_dialog_and_saved_what
     bool asked = false, dialog = false, browsing = false;
     expect_on_screen("CONFIG.MED doesn't exist.  Create it?", asked);
     machine.key(answer);
-    machine.wait_polls(5);
+    wait_for("Editor Configuration");
     expect_on_screen("Editor Configuration", dialog);
-    machine.click(CONFIG_OK_X, CONFIG_OK_Y).wait_polls(5);
+    machine.click(CONFIG_OK_X, CONFIG_OK_Y);
+    wait_for("Load Mapweave");
     // No map named: the browser for maps comes before the editor.
     expect_on_screen("Load Mapweave", browsing);
     machine.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y);
     // The editor runs on a new map without a name: quitting asks for one.
-    machine.wait_polls(5).key(keys::ENTER).wait_polls(5).key(keys::ESC).key('y');
-    machine.wait_polls(5).click(200, 60).type("fresh").key(keys::ENTER).click(130, 175);
+    close_about();
+    machine.key(keys::ESC).key('y');
+    wait_for("Save Mapweave");
+    machine.click(200, 60).type("fresh").key(keys::ENTER).click(130, 175);
     machine.key('n').key('n');
     EXPECT_EQ(mapweave_main(), 0);
     EXPECT_TRUE(std::filesystem::exists(world / "FRESH.MWV")) << char(answer);
@@ -161,7 +173,7 @@ TEST_F(startup_test, a_missing_table_is_edited_and_written_whatever_the_answer) 
     bool asked = false, editor = false;
     expect_on_screen("MWV.TBL doesn't exist.  Create it?", asked);
     machine.key(answer);
-    machine.wait_polls(5);
+    wait_for("Mapweave Serial Table");
     expect_on_screen("Mapweave Serial Table", editor);
     machine.click(TABLE_OK_X, TABLE_OK_Y);
     quit_from_the_editor();
@@ -177,7 +189,8 @@ TEST_F(startup_test, an_unreadable_table_is_reported_then_edited_and_written_aga
   write_bytes(world / "MWV.TBL", {'X', 'Y', 'Z', 2, 0, 0});
   bool reported = false, editor = false;
   expect_on_screen("Invalid serial table file", reported);
-  machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
+  machine.click(ERROR_OK_X, ERROR_OK_Y);
+  wait_for("Mapweave Serial Table");
   expect_on_screen("Mapweave Serial Table", editor);
   machine.click(TABLE_OK_X, TABLE_OK_Y);
   quit_from_the_editor();
@@ -217,13 +230,15 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
   colours.save("COLOURS.HWV");
   std::filesystem::remove(world / "GROUND.TWV");
   std::vector<int> register_100;
-  machine.wait_polls(5).call([&] {
+  wait_for("GROUND.TWV doesn't exist.  Create it?");
+  machine.call([&] {
     std::uint8_t r, g, b;
     machine.get_register(100, r, g, b);
     register_100 = {r, g, b};
   });
   machine.key('y');  // "GROUND.TWV doesn't exist.  Create it?"
-  machine.wait_polls(5).click(160, 115);  // OK in the block count dialog of the new tile set
+  wait_for("Tileweave Settings");
+  machine.click(160, 115);  // OK in the block count dialog of the new tile set
   quit_from_the_editor();
   initvga();  // the default colours again before the program starts
   EXPECT_EQ(mapweave_main(), 0);
@@ -245,7 +260,7 @@ TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_
   // Close the about box, right-click map cell (2, 2) with the block buffer
   // as it starts (block 0 of tile set 0), save the map but not its tile set
   // or palette, then quit without saving again.
-  machine.wait_polls(5).key(keys::ENTER).wait_polls(5);
+  close_about();
   machine.move(2 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
   machine.wait_polls(5).key('s').key('y').key('n').key('n');
   machine.wait_polls(5).key(keys::ESC).key('y').key('n').key('n').key('n');

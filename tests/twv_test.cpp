@@ -19,65 +19,24 @@
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace {
 
-using testing_support::font_glyphs;
+using testing_support::blockbytes;
+using testing_support::encode;
 using testing_support::errorbox;
+using testing_support::font_glyphs;
 using testing_support::machine_test;
-using testing_support::storage_refusal;
 using testing_support::read_bytes;
+using testing_support::sampleblock;
+using testing_support::storage_refusal;
+using testing_support::twvfile;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 
 using bytes = std::vector<unsigned char>;
-
-// A block whose every field, and every byte of its picture, depends on i.
-tileweaveblock sampleblock(int i) {
-  tileweaveblock b;
-  b.infobyte = static_cast<std::uint8_t>(i | IMPASSABLE_BIT);
-  b.jumpx = static_cast<std::uint8_t>(i + 1);
-  b.jumpy = static_cast<std::uint8_t>(i + 2);
-  b.farjmpnum = static_cast<std::uint16_t>(0x1234 + i);
-  b.monsterdomain = static_cast<std::uint16_t>(0xBE00 + i);
-  b.eventnum = static_cast<std::uint16_t>(0x0100 * i + 7);
-  for (int k = 0; k < 6; ++k) b.reserved[k] = static_cast<std::uint8_t>(0xA0 + i + k);
-  for (int p = 0; p < TWVBITMAPSIZE; ++p) b.bitmap[p] = static_cast<std::uint8_t>(p * 7 + i * 13);
-  return b;
-}
-
-// A block as the file lays it out: 495 bytes, 16-bit fields low byte first.
-bytes encode(const tileweaveblock& b) {
-  bytes out{b.infobyte, b.jumpx, b.jumpy};
-  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum})
-    out.insert(out.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
-  out.insert(out.end(), b.reserved, b.reserved + 6);
-  out.insert(out.end(), b.bitmap, b.bitmap + TWVBITMAPSIZE);
-  return out;
-}
-
-// What the set holds, block by block, in file layout.
-bytes contents(const tileweave& set) {
-  bytes out;
-  for (int i = 0; i < set.getnumofblocks(); ++i) {
-    const bytes b = encode(set.getblocks()[i]);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
-
-// A tile set file: the header as given, then sample blocks 0..written-1.
-bytes twvfile(const char* sig, int version, int count, int written) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  out.push_back(static_cast<unsigned char>(count));
-  for (int i = 0; i < written; ++i) {
-    const bytes b = encode(sampleblock(i));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 
 void fill(tileweave& set, int count) {
   ASSERT_EQ(set.resizeblocks(count), NO_ERROR);
@@ -125,7 +84,7 @@ TEST_F(twv_test, attributes_are_written_field_by_field_little_endian_and_read_ba
   tileweave loaded;
   ASSERT_EQ(loaded.load("ATTR.TWV"), NO_ERROR);
   EXPECT_EQ(loaded.getblock(31).farjmpnum, 0x1234);
-  EXPECT_EQ(contents(loaded), contents(set));
+  EXPECT_EQ(blockbytes(loaded), blockbytes(set));
 }
 
 TEST_F(twv_test, a_file_of_255_blocks_loads_them_all) {
@@ -135,7 +94,7 @@ TEST_F(twv_test, a_file_of_255_blocks_loads_them_all) {
   tileweave set;
   ASSERT_EQ(set.load("FULL.TWV"), NO_ERROR);
   EXPECT_EQ(set.getnumofblocks(), 255);
-  EXPECT_EQ(contents(set), bytes(file.begin() + 5, file.end()));
+  EXPECT_EQ(blockbytes(set), bytes(file.begin() + 5, file.end()));
   EXPECT_EQ(encode(set.getblock(254)), encode(sampleblock(254))) << "block 254 is the last";
   EXPECT_FALSE(set.hasblock(255));
   EXPECT_EQ(encode(set.getblock(255)), encode(tileweaveblock{}));
@@ -145,11 +104,11 @@ TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
   tileweave set;
   fill(set, 3);
   ASSERT_EQ(set.resizeblocks(5), NO_ERROR);
-  EXPECT_EQ(contents(set), samples(3, 5));
+  EXPECT_EQ(blockbytes(set), samples(3, 5));
   ASSERT_EQ(set.resizeblocks(2), NO_ERROR);
-  EXPECT_EQ(contents(set), samples(2, 2));
+  EXPECT_EQ(blockbytes(set), samples(2, 2));
   ASSERT_EQ(set.resizeblocks(255), NO_ERROR);
-  EXPECT_EQ(contents(set), samples(2, 255));
+  EXPECT_EQ(blockbytes(set), samples(2, 255));
   for (int refused : {0, 256, -1}) {
     EXPECT_EQ(set.resizeblocks(refused), GENERIC_ERROR) << refused;
     EXPECT_EQ(set.getnumofblocks(), 255) << refused;
@@ -179,7 +138,7 @@ TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
     EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
     EXPECT_EQ(set.getnumofblocks(), 3) << c.name;
     EXPECT_EQ(set.getblocks(), storage) << c.name;
-    EXPECT_EQ(contents(set), samples(3, 3)) << c.name;
+    EXPECT_EQ(blockbytes(set), samples(3, 3)) << c.name;
   }
 }
 
@@ -221,7 +180,7 @@ TEST_F(storageless_test, a_set_without_storage_never_writes_over_a_file) {
 TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_blocks) {
   write_bytes(world / "THREE.TWV", twvfile("TFF", 1, 3, 3));
   ASSERT_EQ(set->load("THREE.TWV"), NO_ERROR);
-  EXPECT_EQ(contents(*set), samples(3, 3));
+  EXPECT_EQ(blockbytes(*set), samples(3, 3));
   machine.key(' ');
   std::unique_ptr<tileweave> other;
   {
@@ -229,7 +188,7 @@ TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_bloc
     other = std::make_unique<tileweave>();
   }
   ASSERT_EQ(other->resizeblocks(4), NO_ERROR);
-  EXPECT_EQ(contents(*other), samples(0, 4));
+  EXPECT_EQ(blockbytes(*other), samples(0, 4));
 }
 
 // Screen points of the block count dialog (box at 100,65), the file
@@ -263,9 +222,13 @@ class twv_screen_test : public twv_test {
     machine.type(text).key(keys::ENTER).click(COUNT_OK_X, COUNT_OK_Y);
   }
   void choosefile(const std::string& name) {
-    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y).type(name).key(keys::ENTER).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
-    machine.wait_polls(5);
+    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y)
+        .type(name)
+        .key(keys::ENTER)
+        .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
   }
+  // Once question is up, answers it with key.
+  void answer(const std::string& question, char key) { machine.wait_for_text(glyphs, question).key(key); }
 
   font_glyphs glyphs{basefont};
   bytes before;
@@ -290,7 +253,7 @@ TEST_F(twv_screen_test, the_count_dialog_opens_with_the_count_and_closes_only_on
   EXPECT_EQ(stillopen, (std::vector<bool>{true, true}));
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 255);
-  EXPECT_EQ(contents(set), samples(32, 255));
+  EXPECT_EQ(blockbytes(set), samples(32, 255));
   EXPECT_EQ(screen(), before) << "the box puts back what lay under it";
   EXPECT_TRUE(getmouseshown());
 }
@@ -312,7 +275,7 @@ TEST_F(twv_screen_test, the_count_dialog_resizes_keeping_the_blocks_that_remain)
     adjust_num_of_blocks(&set);
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_EQ(set.getnumofblocks(), c.count) << c.name;
-    EXPECT_EQ(contents(set), samples(std::min(40, c.count), c.count)) << c.name;
+    EXPECT_EQ(blockbytes(set), samples(std::min(40, c.count), c.count)) << c.name;
   }
 }
 
@@ -327,7 +290,7 @@ TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
   EXPECT_TRUE(startsat32);
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 40);
-  EXPECT_EQ(contents(set), samples(0, 40)) << "the previous blocks are gone";
+  EXPECT_EQ(blockbytes(set), samples(0, 40)) << "the previous blocks are gone";
   EXPECT_EQ(std::memcmp(set.getheader().sig, "TFF", 3), 0);
   EXPECT_EQ(set.getheader().version, 1);
 }
@@ -340,10 +303,9 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   machine.call([] { storage_refusal::arm(); });
   answercount("40");
   bool said = false;
-  machine.wait_polls(5).call([&] {
-    said = machine.find_text(glyphs, "Unable to allocate memory for tileweave blocks").has_value();
-  });
-  machine.wait_polls(5).click(160, 120);
+  const char* message = "Unable to allocate memory for tileweave blocks";
+  machine.wait_for_text(glyphs, message).call([&] { said = machine.find_text(glyphs, message).has_value(); });
+  machine.click(160, 120);
   EXPECT_EQ(set.create(), MEMORY_ERROR);
   EXPECT_TRUE(said);
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -407,13 +369,13 @@ TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
       {"a missing picture, created",
        [&] {
          choosefile("gone");
-         machine.key('y');
+         answer("GONE.BMP doesn't exist.  Create it?", 'y');
        },
        "I'm sorry. I cannot create a bmp at this time", GENERIC_ERROR},
       {"a missing picture, not created",
        [&] {
          choosefile("gone");
-         machine.key('n');
+         answer("GONE.BMP doesn't exist.  Create it?", 'n');
        },
        nullptr, GENERIC_ERROR},
   };
@@ -422,11 +384,14 @@ TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
   for (const import_case& c : cases) {
     bool shown = false;
     c.answer();
-    if (c.shown) machine.call([&] { shown = shows(c.shown); }).click(MESSAGE_OK_X, MESSAGE_OK_Y);
+    if (c.shown)
+      machine.wait_for_text(glyphs, c.shown)
+          .call([&] { shown = shows(c.shown); })
+          .click(MESSAGE_OK_X, MESSAGE_OK_Y);
     EXPECT_EQ(set.importbmp(5), c.result) << c.name;
     EXPECT_EQ(shown, c.shown != nullptr) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
-    EXPECT_EQ(contents(set), samples(8, 8)) << c.name;
+    EXPECT_EQ(blockbytes(set), samples(8, 8)) << c.name;
     EXPECT_EQ(screen(), before) << c.name;
   }
 }
