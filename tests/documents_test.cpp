@@ -385,4 +385,33 @@ TYPED_TEST(failing_document_test, a_failed_save_leaves_the_old_file_and_nothing_
   }
 }
 
+// The files this process has open.
+long open_files() {
+  long count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
+
+TYPED_TEST(failing_document_test, a_load_closes_its_file_whether_it_succeeds_or_not) {
+  using traits = TypeParam;
+  typename traits::document doc;
+  const long open_before = open_files();
+  traits::make_loaded(doc, this->world);
+  EXPECT_EQ(open_files(), open_before) << "after a load that succeeded";
+  const std::string bad = this->named("BAD");
+  for (const load_refusal& c : traits::refusals()) {
+    std::filesystem::remove(this->world / bad);
+    if (c.file) write_bytes(this->world / bad, *c.file);
+    if (c.message) this->machine.key(' ');
+    {
+      const typename traits::storage_refusal refusal(c.storage_refusals);
+      doc.load(bad.c_str());
+    }
+    EXPECT_EQ(open_files(), open_before) << c.name;
+  }
+}
+
 }  // namespace

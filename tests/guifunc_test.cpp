@@ -288,6 +288,56 @@ TEST_F(dialog_test, about_shows_its_two_lines_and_closes_on_any_key_or_ok) {
   EXPECT_TRUE(screen_restored());
 }
 
+TEST_F(dialog_test, a_press_off_the_buttons_dragged_onto_one_clicks_nothing) {
+  struct drag_case {
+    const char* name;
+    std::function<int()> run;
+    int from_x, from_y;  // in the box, on none of its parts
+    int onto_x, onto_y;  // a button that would answer
+    int then_x, then_y;  // the button clicked after
+    int answer;
+  } cases[] = {
+      {"message", [] { putmessage("Notice", "Saved."); return 0; }, 90, 135, 160, 120, 160, 120, 0},
+      {"confirm", [] { return confirm("Quit"); }, 112, 130, 137, 115, 182, 115, 0},
+  };
+  for (const drag_case& c : cases) {
+    machine.move(c.from_x, c.from_y).press().move(c.onto_x, c.onto_y).release();
+    machine.click(c.then_x, c.then_y);
+    EXPECT_EQ(c.run(), c.answer) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name << ": the drag closed it";
+    EXPECT_TRUE(screen_restored()) << c.name;
+  }
+}
+
+TEST_F(dialog_test, a_strict_box_takes_no_press_on_its_left_column_or_top_row) {
+  // Confirm's box (110, 65) counts presses only strictly inside; about's
+  // (65, 35) anywhere on it. A press a box takes hides the pointer.
+  struct press_case {
+    const char* name;
+    std::function<void()> run;
+    int x, y;
+    bool taken;
+  } cases[] = {
+      {"confirm, left column", [] { confirm("Quit"); }, 110, 130, false},
+      {"confirm, top row", [] { confirm("Quit"); }, 130, 65, false},
+      {"confirm, one column in", [] { confirm("Quit"); }, 111, 130, true},
+      {"about, left column", [] { about(); }, 65, 120, true},
+  };
+  for (const press_case& c : cases) {
+    int hides_before = -1;
+    int hides_after = -1;
+    machine.call([&] { hides_before = machine.hide_calls(); })
+        .move(c.x, c.y)
+        .press()
+        .release()
+        .call([&] { hides_after = machine.hide_calls(); })
+        .key('n');
+    c.run();
+    EXPECT_EQ(hides_after - hides_before, c.taken ? 1 : 0) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+  }
+}
+
 // A person clicks what they see: point_at puts the pointer where the test
 // found something on the screen, for the press and release that follow.
 class pointing_machine : public pc::scripted_machine {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -74,6 +76,48 @@ TEST_F(mouse_test, without_a_driver_initmouse_says_so_and_shows_nothing) {
   EXPECT_EQ(machine.output(), "");
   machine.set_mouse_driver(true);
   EXPECT_TRUE(initmouse());
+}
+
+TEST_F(mouse_test, waitforrelease_waits_until_neither_button_is_down) {
+  constexpr mouse_button left = mouse_button::left;
+  constexpr mouse_button right = mouse_button::right;
+  struct hold_case {
+    const char* name;
+    std::vector<mouse_button> pressed;   // in this order
+    std::vector<mouse_button> released;  // in this order, a few polls apart
+  } cases[] = {{"left", {left}, {left}},
+               {"right", {right}, {right}},
+               {"both, left let go first", {left, right}, {left, right}},
+               {"both, right let go first", {right, left}, {right, left}}};
+  for (const hold_case& c : cases) {
+    for (mouse_button b : c.pressed) machine.press(b);
+    for (mouse_button b : c.released) machine.wait_polls(3).release(b);
+    for (std::size_t i = 0; i < c.pressed.size(); ++i) getmousestatus();
+    ASSERT_TRUE(mousestatus.button1 || mousestatus.button2) << c.name;
+    waitforrelease();
+    EXPECT_EQ(mousestatus.button1, 0) << c.name;
+    EXPECT_EQ(mousestatus.button2, 0) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name << ": it returned before the last release";
+  }
+}
+
+TEST_F(mouse_test, a_pointer_keeper_puts_the_pointer_back_as_it_found_it) {
+  struct keep_case {
+    bool shown_on_entry;
+    void (*inside)();  // what the scope does to the pointer
+  } cases[] = {{true, hidemouse}, {false, showmouse}, {true, showmouse}, {false, hidemouse}};
+  for (const keep_case& c : cases) {
+    if (c.shown_on_entry)
+      showmouse();
+    else
+      hidemouse();
+    {
+      const pointer_keeper pointer;
+      c.inside();
+    }
+    EXPECT_EQ(getmouseshown(), c.shown_on_entry ? 1 : 0) << "shown on entry: " << c.shown_on_entry;
+    EXPECT_EQ(machine.pointer_visible(), c.shown_on_entry) << "shown on entry: " << c.shown_on_entry;
+  }
 }
 
 }  // namespace
