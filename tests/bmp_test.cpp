@@ -15,8 +15,8 @@
 
 namespace {
 
-using testing_support::font_glyphs;
 using testing_support::errorbox;
+using testing_support::font_glyphs;
 using testing_support::machine_test;
 using testing_support::world_folder;
 using testing_support::write_bytes;
@@ -28,13 +28,13 @@ struct bmpbuilder {
   int height = 20;
   int bitcount = 8;
   int compression = 0;
-  int infosize = 40;      // 12 writes the older header
-  int colorsused = 0;     // as the header says
+  int infosize = 40;       // 12 writes the older header
+  int colorsused = 0;      // as the header says
   int tableentries = 256;  // as many are written
   bool padrows = false;
-  int gap = 0;           // filler bytes between the colour table and the rows
-  long offset = -1;      // -1: where the rows really begin
-  long cutafter = -1;    // the file ends after this many bytes
+  int gap = 0;                                      // filler bytes between the colour table and the rows
+  long offset = -1;                                 // -1: where the rows really begin
+  long cutafter = -1;                               // the file ends after this many bytes
   std::vector<std::array<std::uint8_t, 3>> colors;  // blue, green, red
 
   bmpbuilder() {
@@ -148,9 +148,9 @@ TEST_F(bmp_test, reads_the_same_picture_from_every_layout) {
        [](bmpbuilder& b) { b.width = 5, b.height = 3, b.padrows = true, b.gap = 6; }},
       {"offset 0 is no place for rows: right after the table",
        [](bmpbuilder& b) { b.width = 5, b.padrows = true, b.offset = 0; }},
-      {"offset past the end of the file: right after the table",
-       [](bmpbuilder& b) { b.offset = 1 << 20; }},
-      {"last row without its padding", [](bmpbuilder& b) {
+      {"offset past the end of the file: right after the table", [](bmpbuilder& b) { b.offset = 1 << 20; }},
+      {"last row without its padding",
+       [](bmpbuilder& b) {
          b.width = 5, b.height = 2, b.padrows = true;
          b.cutafter = static_cast<long>(b.bytes().size()) - 3;
        }},
@@ -294,9 +294,7 @@ class viewbmp_test : public bmp_test {
     showmouse();
     screen_before.assign(machine.screen(), machine.screen() + 64000);
   }
-  std::vector<unsigned char> registers() const {
-    return {machine.registers(), machine.registers() + 768};
-  }
+  std::vector<unsigned char> registers() const { return {machine.registers(), machine.registers() + 768}; }
   std::vector<unsigned char> screen() const { return {machine.screen(), machine.screen() + 64000}; }
   pc::scripted_machine& choose(const std::string& name) {
     return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(keys::ENTER).click(OK_X, OK_Y);

@@ -70,7 +70,8 @@ TEST_F(boxkeys_test, about_closes_on_any_key_and_reads_all_of_it) {
   } cases[] = {{"Delete", 0, keys::SCAN_DELETE},
                {"Right arrow", 0, keys::SCAN_RIGHT},
                {"F7", 0, keys::SCAN_F7},
-               {"Enter", keys::ENTER, 0}, {"a letter", 'q', 0}};
+               {"Enter", keys::ENTER, 0},
+               {"a letter", 'q', 0}};
   for (const key_case& c : cases) {
     if (c.code == 0)
       typist.extended_key(c.scan);
@@ -139,8 +140,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   } cases[] = {
       {"message", [] { putmessage("Notice", "Saved."); }, 160, 70 + 40 + 10},
       {"error", [] { errmsg("Disk full"); }, 160, 70 + 40 + 10},
-      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15,
-       70 + 45 + 10},
+      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15, 70 + 45 + 10},
       {"editor configuration", [&] { settings.edit(); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
       {"file browser, cancelled", [&] { browser.browse(); }, 190, 175},
       {"serial table editor", [&] { edit_serial_table(table); }, 75 + 140, 25 + 35},

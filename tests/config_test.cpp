@@ -58,9 +58,7 @@ class config_test : public machine_test {
     before.assign(machine.screen(), machine.screen() + 64000);
     showmouse();
   }
-  bool screen_restored() const {
-    return std::memcmp(before.data(), machine.screen(), before.size()) == 0;
-  }
+  bool screen_restored() const { return std::memcmp(before.data(), machine.screen(), before.size()) == 0; }
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
   // Waits until the browser has closed and the configuration dialog is
   // back, so that the next click goes to the dialog.
@@ -117,16 +115,13 @@ TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
   } cases[] = {
       {"cancel",
        [&] {
-         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y)
-             .click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y).click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
        },
        -1, "C:\\MAPS\\OLD.MWV"},
-      {"ok without a name", [&] { machine.click(BROWSER_OK_X, BROWSER_BUTTON_Y); }, -1,
-       "C:\\MAPS\\OLD.MWV"},
+      {"ok without a name", [&] { machine.click(BROWSER_OK_X, BROWSER_BUTTON_Y); }, -1, "C:\\MAPS\\OLD.MWV"},
       {"picked from the list",
        [&] {
-         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y)
-             .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
+         machine.click(BROWSER_FIRST_FILE_X, BROWSER_FIRST_FILE_Y).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
        },
        0, "C:\\FOREST.MWV"},
       {"typed without extension",

@@ -108,7 +108,8 @@ struct tileset_traits {
     cut.resize(cut.size() - 100);
     return {
         {"wrong signature", twvfile("TFX", 1, 2, 2), INVALID_FORMAT_ERROR, "Not a valid Tileweave File"},
-        {"version 2", twvfile("TFF", 2, 2, 2), INVALID_FORMAT_ERROR, "This editor supports Tileweave format 1"},
+        {"version 2", twvfile("TFF", 2, 2, 2), INVALID_FORMAT_ERROR,
+         "This editor supports Tileweave format 1"},
         {"no blocks", twvfile("TFF", 1, 0, 0), INVALID_FORMAT_ERROR, "Tileweave file has no blocks"},
         {"cut short in the header", bytes{'T', 'F', 'F', 1}, FILE_READ_ERROR, "Error reading file"},
         {"cut short in the fourth of five blocks", cut, FILE_READ_ERROR, "Error reading file"},
@@ -166,7 +167,8 @@ struct palette_traits {
          "Invalid palette file"},
         {"cut short in the colours", palettefile("PFF", 1, 0, 4, colorbytes(3, 0)), FILE_READ_ERROR,
          "Error reading palette file"},
-        {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, FILE_READ_ERROR, "Error reading palette file"},
+        {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, FILE_READ_ERROR,
+         "Error reading palette file"},
         {"run past register 255", palettefile("PFF", 1, 200, 57, colorbytes(57, 0)), INVALID_FORMAT_ERROR,
          "Invalid palette file"},
         {"negative count", palettefile("PFF", 1, 0, -1, {}), INVALID_FORMAT_ERROR, "Invalid palette file"},
@@ -238,7 +240,9 @@ struct map_traits {
       return mapfile(h, bytes(count, 0), bytes(256, 9), bytes(256, 0));
     };
     const bytes whole = wholemap();
-    const auto cut = [&](std::size_t size) { return bytes(whole.begin(), whole.begin() + static_cast<long>(size)); };
+    const auto cut = [&](std::size_t size) {
+      return bytes(whole.begin(), whole.begin() + static_cast<long>(size));
+    };
     return {
         {"signature", header("MFG", 1, 1), INVALID_FORMAT_ERROR, "Invalid Mapweave File"},
         {"version 2", header("MFF", 2, 1), INVALID_FORMAT_ERROR, "This editor supports Mapweave format 1"},

@@ -76,8 +76,7 @@ std::set<std::string> host_names(const fs::path& directory) {
 // there was written.
 std::map<std::string, std::string> host_tree(const fs::path& folder, const fs::path& skip) {
   std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
     if (it->path() == skip) {
       it.disable_recursion_pending();
       continue;
@@ -169,15 +168,31 @@ TEST(dos_mask_test, matches_as_dos) {
     bool matches;
   };
   const mask_case cases[] = {
-      {"*.*", "FOREST.TWV", true},  {"*.*", "README", true},       {"*", "README", true},
-      {"*", "FOREST.TWV", false},   {"*.TWV", "forest.twv", true}, {"*.TWV", "FOREST.TWX", false},
-      {"F*.T*", "FOREST.TWV", true}, {"FOR*ZZZ.*", "FOREST.X", true}, {"A?.B", "A.B", true},
-      {"A?.B", "AB.B", true},       {"A?.B", "ABC.B", false},      {"????????.???", "A", true},
-      {"FOREST.TWV", "forest.TWV", true}, {"FOREST", "FOREST.TWV", false},
-      {"FOREST.", "FOREST", true},  {"*.", "README", true},       {"*.*", ".", true},
-      {"*.*", "..", true},          {"*", "..", true},            {"*.TWV", ".", false},
-      {".", ".", true},             {"..", "..", true},           {".", "..", false},
-      {"?", "..", false},           {"??", "..", true},
+      {"*.*", "FOREST.TWV", true},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "FOREST.TWV", false},
+      {"*.TWV", "forest.twv", true},
+      {"*.TWV", "FOREST.TWX", false},
+      {"F*.T*", "FOREST.TWV", true},
+      {"FOR*ZZZ.*", "FOREST.X", true},
+      {"A?.B", "A.B", true},
+      {"A?.B", "AB.B", true},
+      {"A?.B", "ABC.B", false},
+      {"????????.???", "A", true},
+      {"FOREST.TWV", "forest.TWV", true},
+      {"FOREST", "FOREST.TWV", false},
+      {"FOREST.", "FOREST", true},
+      {"*.", "README", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*", "..", true},
+      {"*.TWV", ".", false},
+      {".", ".", true},
+      {"..", "..", true},
+      {".", "..", false},
+      {"?", "..", false},
+      {"??", "..", true},
       {"", "README", false},
   };
   for (const mask_case& c : cases) {
@@ -218,10 +233,14 @@ TEST_F(dosfs_test, resolves_existing_paths) {
 TEST_F(dosfs_test, resolves_relative_to_current_directory) {
   ASSERT_EQ(dos::chdir("maps"), 0);
   const std::pair<const char*, const char*> cases[] = {
-      {"LEVEL1.MAP", "Maps/level1.map"}, {"C:level1.map", "Maps/level1.map"},
-      {"\\FOREST.TWV", "FOREST.TWV"},    {"C:\\FOREST.TWV", "FOREST.TWV"},
-      {"FOREST.TWV", ""},                {"..\\FOREST.TWV", "FOREST.TWV"},
-      {"C:", "Maps"},                    {"..\\..\\SECRET.TXT", ""},
+      {"LEVEL1.MAP", "Maps/level1.map"},
+      {"C:level1.map", "Maps/level1.map"},
+      {"\\FOREST.TWV", "FOREST.TWV"},
+      {"C:\\FOREST.TWV", "FOREST.TWV"},
+      {"FOREST.TWV", ""},
+      {"..\\FOREST.TWV", "FOREST.TWV"},
+      {"C:", "Maps"},
+      {"..\\..\\SECRET.TXT", ""},
   };
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(relative(dos::existing_host_path(path)), expected) << path;
@@ -255,9 +274,12 @@ TEST_F(dosfs_test, resolves_creatable_paths) {
 
 TEST_F(dosfs_test, finds_files_at_the_root) {
   const listing files = {
-      {"DUP.PAL", dos::FA_ARCH},   {"FOREST.TWV", dos::FA_ARCH},
-      {"LINK.TWV", dos::FA_ARCH},  {"README", dos::FA_ARCH},
-      {"RO.DAT", dos::FA_ARCH | dos::FA_RDONLY}, {"TILES.TIL", dos::FA_ARCH},
+      {"DUP.PAL", dos::FA_ARCH},
+      {"FOREST.TWV", dos::FA_ARCH},
+      {"LINK.TWV", dos::FA_ARCH},
+      {"README", dos::FA_ARCH},
+      {"RO.DAT", dos::FA_ARCH | dos::FA_RDONLY},
+      {"TILES.TIL", dos::FA_ARCH},
   };
   EXPECT_EQ(find_all("*.*", 0), files);
   EXPECT_EQ(find_all("C:\\*.*", 0), files);
@@ -270,11 +292,9 @@ TEST_F(dosfs_test, finds_files_at_the_root) {
 }
 
 TEST_F(dosfs_test, filters_by_mask) {
-  EXPECT_EQ(find_all("*.twv", 0),
-            (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("*.twv", 0), (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
   EXPECT_EQ(find_all("*", 0), (listing{{"README", dos::FA_ARCH}}));
-  EXPECT_EQ(find_all("*", dos::FA_DIREC),
-            (listing{{"MAPS", dos::FA_DIREC}, {"README", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("*", dos::FA_DIREC), (listing{{"MAPS", dos::FA_DIREC}, {"README", dos::FA_ARCH}}));
   EXPECT_EQ(find_all("t?les.*", 0), (listing{{"TILES.TIL", dos::FA_ARCH}}));
   EXPECT_EQ(find_all("PIPE", 0), listing{});
   EXPECT_EQ(find_all("BROKEN.TWV", 0), listing{});
@@ -288,8 +308,7 @@ TEST_F(dosfs_test, reports_dot_entries_only_in_subdirectories) {
                               {"LEVEL1.MAP", dos::FA_ARCH},
                               {"NOTES", dos::FA_ARCH}};
   EXPECT_EQ(find_all("MAPS\\*.*", dos::FA_DIREC), everything);
-  EXPECT_EQ(find_all("maps/*.*", 0),
-            (listing{{"LEVEL1.MAP", dos::FA_ARCH}, {"NOTES", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("maps/*.*", 0), (listing{{"LEVEL1.MAP", dos::FA_ARCH}, {"NOTES", dos::FA_ARCH}}));
   EXPECT_EQ(find_all("MAPS\\*.MAP", dos::FA_DIREC), (listing{{"LEVEL1.MAP", dos::FA_ARCH}}));
   ASSERT_EQ(dos::chdir("maps"), 0);
   EXPECT_EQ(find_all("*.*", dos::FA_DIREC), everything);
@@ -483,9 +502,9 @@ TEST_F(dosfs_test, refuses_names_dos_refuses) {
   write_host_file(world_ / "CTL\x01.TWV", "control");
   ASSERT_EQ(::mkdir((world_ / "DIR\x01").c_str(), 0700), 0);
   const std::set<std::string> before = host_names(world_);
-  const char* refused[] = {".TWV",        "maps\\.twv",      "...",         "x.y.z",
-                           "A\x01.TWV",   "\x1f",            "TAB\tX.TWV",  "DEL\x7f.TWV",
-                           "A B.TWV",     "CTL\x01.TWV",      "*.TWV",       "DIR\x01\\X.TWV"};
+  const char* refused[] = {".TWV",      "maps\\.twv",  "...",        "x.y.z",
+                           "A\x01.TWV", "\x1f",        "TAB\tX.TWV", "DEL\x7f.TWV",
+                           "A B.TWV",   "CTL\x01.TWV", "*.TWV",      "DIR\x01\\X.TWV"};
   for (const char* path : refused) {
     const std::string shown = testing::PrintToString(std::string(path));
     EXPECT_EQ(dos::existing_host_path(path), "") << shown;
@@ -569,9 +588,14 @@ TEST_F(dosfs_test, nothing_outside_the_world_is_reached_through_links) {
   ASSERT_EQ(::symlink("../outside/NEW.MWV", (world_ / "NEW.MWV").c_str()), 0);
   const auto outside = host_tree(base_, world_);
 
-  const char* unreachable[] = {"LINK",           "LINK\\SECRET.TXT", "link\\new.mwv", "OUT.TXT",
-                               "MAPS\\UP\\SECRET.TXT", "maps\\up\\world\\forest.twv",
-                               "LINK\\..\\FOREST.TWV", "NEW.MWV"};
+  const char* unreachable[] = {"LINK",
+                               "LINK\\SECRET.TXT",
+                               "link\\new.mwv",
+                               "OUT.TXT",
+                               "MAPS\\UP\\SECRET.TXT",
+                               "maps\\up\\world\\forest.twv",
+                               "LINK\\..\\FOREST.TWV",
+                               "NEW.MWV"};
   for (const char* path : unreachable) {
     EXPECT_EQ(dos::existing_host_path(path), "") << path;
     EXPECT_EQ(dos::creatable_host_path(path), "") << path;
@@ -588,13 +612,17 @@ TEST_F(dosfs_test, nothing_outside_the_world_is_reached_through_links) {
   for (const char* mask : {"LINK\\*.*", "MAPS\\UP\\*.*", "OUT.TXT", "LINK", "NEW.MWV"}) {
     EXPECT_EQ(find_all(mask, dos::FA_DIREC), listing{}) << mask;
   }
-  EXPECT_EQ(find_all("*.*", dos::FA_DIREC),
-            (listing{{"DUP.PAL", dos::FA_ARCH}, {"FOREST.TWV", dos::FA_ARCH},
-                     {"LINK.TWV", dos::FA_ARCH}, {"MAPS", dos::FA_DIREC}, {"README", dos::FA_ARCH},
-                     {"RO.DAT", dos::FA_ARCH | dos::FA_RDONLY}, {"TILES.TIL", dos::FA_ARCH}}));
-  EXPECT_EQ(find_all("MAPS\\*.*", dos::FA_DIREC),
-            (listing{{".", dos::FA_DIREC}, {"..", dos::FA_DIREC}, {"DEEP", dos::FA_DIREC},
-                     {"LEVEL1.MAP", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("*.*", dos::FA_DIREC), (listing{{"DUP.PAL", dos::FA_ARCH},
+                                                     {"FOREST.TWV", dos::FA_ARCH},
+                                                     {"LINK.TWV", dos::FA_ARCH},
+                                                     {"MAPS", dos::FA_DIREC},
+                                                     {"README", dos::FA_ARCH},
+                                                     {"RO.DAT", dos::FA_ARCH | dos::FA_RDONLY},
+                                                     {"TILES.TIL", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("MAPS\\*.*", dos::FA_DIREC), (listing{{".", dos::FA_DIREC},
+                                                           {"..", dos::FA_DIREC},
+                                                           {"DEEP", dos::FA_DIREC},
+                                                           {"LEVEL1.MAP", dos::FA_ARCH}}));
   EXPECT_EQ(host_tree(base_, world_), outside);
   EXPECT_TRUE(host_link(world_ / "LINK"));
   EXPECT_TRUE(host_link(world_ / "OUT.TXT"));
@@ -621,8 +649,7 @@ TEST_F(dosfs_test, links_inside_the_world_stay_usable) {
   EXPECT_EQ(read_dos_file("ALIAS\\LEVEL1.MAP"), "level one");
   EXPECT_EQ(read_dos_file("maps\\up.twv"), "forest");
   EXPECT_EQ(read_dos_file("ABS.TIL"), "tiles");
-  EXPECT_EQ(find_all("A*.*", dos::FA_DIREC),
-            (listing{{"ABS.TIL", dos::FA_ARCH}, {"ALIAS", dos::FA_DIREC}}));
+  EXPECT_EQ(find_all("A*.*", dos::FA_DIREC), (listing{{"ABS.TIL", dos::FA_ARCH}, {"ALIAS", dos::FA_DIREC}}));
 
   ASSERT_EQ(dos::chdir("ALIAS"), 0);
   EXPECT_EQ(find_all("*.*", 0), (listing{{"LEVEL1.MAP", dos::FA_ARCH}, {"UP.TWV", dos::FA_ARCH}}));
@@ -644,8 +671,7 @@ TEST_F(dosfs_test, the_world_may_itself_be_reached_through_a_link) {
   dos::mount(door.string());
   EXPECT_EQ(read_dos_file("FOREST.TWV"), "forest");
   EXPECT_EQ(read_dos_file("LINK.TWV"), "forest");
-  EXPECT_EQ(find_all("*.TWV", 0),
-            (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
+  EXPECT_EQ(find_all("*.TWV", 0), (listing{{"FOREST.TWV", dos::FA_ARCH}, {"LINK.TWV", dos::FA_ARCH}}));
   EXPECT_EQ(dos::chdir("MAPS"), 0);
   EXPECT_EQ(read_dos_file("LEVEL1.MAP"), "level one");
   ASSERT_TRUE(replace("\\FOREST.TWV", "through the door"));

@@ -26,8 +26,8 @@ using testing_support::write_bytes;
 std::string components(const filepath& p) {
   char drive[MAX_DRIVE_LENGTH], dir[MAX_DIR_LENGTH], name[MAX_NAME_LENGTH], ext[MAX_EXT_LENGTH],
       filename[MAX_MASK_LENGTH];
-  return std::string(p.getdrive(drive)) + "|" + p.getdir(dir) + "|" + p.getname(name) + "|" +
-         p.getext(ext) + "|" + p.getfilename(filename);
+  return std::string(p.getdrive(drive)) + "|" + p.getdir(dir) + "|" + p.getname(name) + "|" + p.getext(ext) +
+         "|" + p.getfilename(filename);
 }
 
 std::string whole(const filepath& p) {
@@ -467,8 +467,11 @@ TEST_F(document_test, files_are_found_in_the_directory_the_path_names) {
   struct exists_case {
     const char* path;
     int exists;
-  } cases[] = {{"C:\\GAME\\TOWN.MWV", TRUE}, {"game\\town.mwv", TRUE}, {"TOWN.MWV", FALSE},
-               {"C:\\GAME", FALSE}, {"C:\\GAME\\MAPS\\TOWN.MWV", FALSE}};
+  } cases[] = {{"C:\\GAME\\TOWN.MWV", TRUE},
+               {"game\\town.mwv", TRUE},
+               {"TOWN.MWV", FALSE},
+               {"C:\\GAME", FALSE},
+               {"C:\\GAME\\MAPS\\TOWN.MWV", FALSE}};
   for (const exists_case& c : cases) {
     test_document doc;
     doc.point_at(c.path);
@@ -506,8 +509,8 @@ TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and
 
   EXPECT_EQ(text_of("ABCDEFGH.TST"), "beside");
   EXPECT_EQ(text_of("KLMNOPQR.TST"), "in place");
-  EXPECT_EQ(listed("*.TST"), (std::vector<std::string>{"ABCDEFGH.TST", "BAD.TST", "KLMNOPQR.TST",
-                                                       "NEW.TST", "OLD.TST"}));
+  EXPECT_EQ(listed("*.TST"),
+            (std::vector<std::string>{"ABCDEFGH.TST", "BAD.TST", "KLMNOPQR.TST", "NEW.TST", "OLD.TST"}));
   EXPECT_EQ(replaced.fileexists(), TRUE);
   EXPECT_EQ(in_place.fileexists(), TRUE);
 

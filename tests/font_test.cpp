@@ -140,8 +140,7 @@ TEST_F(font_test, a_record_stored_larger_than_its_glyph_loads_with_the_rest_pass
     const char* what;
     int record;
     int extra;
-  } cases[] = {
-      {"the space, by 4", 0, 4}, {"'A', by 1000", 'A' - 32, 1000}, {"the last, by 2", 95, 2}};
+  } cases[] = {{"the space, by 4", 0, 4}, {"'A', by 1000", 'A' - 32, 1000}, {"the last, by 2", 95, 2}};
   for (const grown_case& c : cases) {
     auto bytes = good;
     const std::size_t at = record_at(c.record);
@@ -173,9 +172,9 @@ TEST_F(font_test, a_save_that_cannot_be_written_leaves_the_old_file) {
     EXPECT_EQ(wider.save("KEEP.FFF"), FILE_WRITE_ERROR);
   }
   EXPECT_EQ(read_bytes(world / "KEEP.FFF"), old_bytes);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()),
-                          std::filesystem::directory_iterator()),
-            1)
+  EXPECT_EQ(
+      std::distance(std::filesystem::directory_iterator(world.path()), std::filesystem::directory_iterator()),
+      1)
       << "the unfinished file was cleared away";
 }
 

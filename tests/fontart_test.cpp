@@ -14,8 +14,7 @@ constexpr int BASELINE = 7;  // the last row capitals and digits reach
 
 fontart parsedbasefont() {
   fontart art;
-  const std::string error =
-      parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art);
+  const std::string error = parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art);
   EXPECT_EQ(error, "");
   return art;
 }
@@ -103,8 +102,7 @@ TEST(fontart_test, builds_a_font_with_the_arts_widths_and_ink) {
   const fontblock* glyph = built.glyph('W');
   ASSERT_NE(glyph, nullptr);
   ASSERT_EQ(glyph->charwidth, source.width);
-  for (std::size_t k = 0; k < source.bits.size(); ++k)
-    EXPECT_EQ(glyph->bitmap[k], source.bits[k]) << k;
+  for (std::size_t k = 0; k < source.bits.size(); ++k) EXPECT_EQ(glyph->bitmap[k], source.bits[k]) << k;
 }
 
 TEST(fontart_test, accepts_well_formed_art) {

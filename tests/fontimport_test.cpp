@@ -31,7 +31,10 @@ mkfont::strip drawn(const std::vector<std::string>& rows) {
   picture.height = static_cast<int>(rows.size());
   for (const std::string& row : rows)
     for (char c : row)
-      picture.pixels.push_back(c == '#' ? 0 : c == '.' ? 15 : c == 'x' ? 255 : static_cast<unsigned char>(c - '0'));
+      picture.pixels.push_back(c == '#'   ? 0
+                               : c == '.' ? 15
+                               : c == 'x' ? 255
+                                          : static_cast<unsigned char>(c - '0'));
   return picture;
 }
 
@@ -67,9 +70,7 @@ class fontimport_test : public machine_test {
 };
 
 TEST_F(fontimport_test, cuts_the_glyphs_between_the_markers_over_the_full_height) {
-  put("MARKS.BMP", drawn({"1...21.....251.2",
-                          ".#.#.#.###.#.###",
-                          "..#..#.#.#.#.#.#"}));
+  put("MARKS.BMP", drawn({"1...21.....251.2", ".#.#.#.###.#.###", "..#..#.#.#.#.#.#"}));
   font f;
   testing_support::make_test_font(f);
   ASSERT_EQ(f.importbmp("MARKS.BMP"), NO_ERROR);
@@ -100,9 +101,7 @@ TEST_F(fontimport_test, cuts_the_glyphs_between_the_markers_over_the_full_height
 }
 
 TEST_F(fontimport_test, index_0_is_ink_and_every_other_index_transparent) {
-  put("INK.BMP", drawn({"1#7.25",
-                        "#1257.",
-                        ".#x#.#"}));
+  put("INK.BMP", drawn({"1#7.25", "#1257.", ".#x#.#"}));
   font f;
   ASSERT_EQ(f.importbmp("INK.BMP"), NO_ERROR);
   EXPECT_EQ(inkof(f, ' '), (std::vector<std::string>{"#..", "...", "#.#"}));

@@ -77,8 +77,8 @@ class gui_button_test : public machine_test {
         const int expected = bevel_colour(i, j, width, height, pressed);
         const int c = machine.pixel(left + i, top + j);
         if (c != expected && wrong++ < 4)
-          ADD_FAILURE() << "button pixel (" << left + i << ", " << top + j << ") is " << c
-                        << ", not " << expected;
+          ADD_FAILURE() << "button pixel (" << left + i << ", " << top + j << ") is " << c << ", not "
+                        << expected;
       }
     return wrong;
   }
@@ -114,9 +114,8 @@ TEST_F(gui_button_test, a_button_is_a_bevelled_block_raised_or_sunken) {
     int y;
     int released;
     int pressed;
-  } cases[] = {{101, 51, 28, 20}, {138, 64, 20, 28}, {102, 52, 28, 20}, {120, 58, 24, 24},
-               {100, 50, 16, 16}, {139, 65, 16, 16}, {138, 51, 28, 20}, {101, 64, 28, 20},
-               {137, 63, 20, 28}, {103, 53, 24, 24}};
+  } cases[] = {{101, 51, 28, 20}, {138, 64, 20, 28}, {102, 52, 28, 20}, {120, 58, 24, 24}, {100, 50, 16, 16},
+               {139, 65, 16, 16}, {138, 51, 28, 20}, {101, 64, 28, 20}, {137, 63, 20, 28}, {103, 53, 24, 24}};
   for (const pixel_case& c : cases)
     EXPECT_EQ(machine.pixel(c.x, c.y), c.released) << "released (" << c.x << ", " << c.y << ")";
   EXPECT_EQ(bevel_errors(100, 50, 40, 16, false), 0);
@@ -200,8 +199,10 @@ TEST_F(gui_button_test, a_text_button_centres_its_label_and_keeps_it_still_when_
     font* f;  // null: the global font, never set
     int width;
     int height;
-  } cases[] = {{"OK", nullptr, 30, 20},  {"Cancel", &basefont, 50, 20},
-               {"Save As", &small, 41, 15}, {"OK", &small, 40, 16}};
+  } cases[] = {{"OK", nullptr, 30, 20},
+               {"Cancel", &basefont, 50, 20},
+               {"Save As", &small, 41, 15},
+               {"OK", &small, 40, 16}};
   for (const label_case& c : cases) {
     SCOPED_TRACE(c.label);
     clrscreen();
@@ -225,10 +226,13 @@ TEST_F(gui_button_test, a_text_button_centres_its_label_and_keeps_it_still_when_
 
     std::string held;
     int face_pressed = -1;
-    machine.move(100 + c.width / 2, 50 + 2).press().call([&] {
-      held = label_at();
-      face_pressed = machine.pixel(101, 51);
-    }).release();
+    machine.move(100 + c.width / 2, 50 + 2)
+        .press()
+        .call([&] {
+          held = label_at();
+          face_pressed = machine.pixel(101, 51);
+        })
+        .release();
     press_seen();
     EXPECT_EQ(host.activate(), 0);
     EXPECT_EQ(held, expected) << "the label does not move when pressed";
@@ -321,7 +325,9 @@ TEST_F(gui_button_test, a_check_box_set_to_any_value_is_checked_and_clicks_alter
   box.setchecked(32);
   box.show();
   EXPECT_EQ(box.getchecked(), 32);
-  auto crossed = [&] { return machine.pixel(105, 55) == CHECKBOXLINE_COLOR && machine.pixel(104, 55) == CHECKBOXLINE_COLOR; };
+  auto crossed = [&] {
+    return machine.pixel(105, 55) == CHECKBOXLINE_COLOR && machine.pixel(104, 55) == CHECKBOXLINE_COLOR;
+  };
   EXPECT_TRUE(crossed());
   const int expected[] = {0, 1, 0};
   for (int after : expected) {

@@ -109,24 +109,62 @@ TEST_F(gui_host_test, placement_centres_on_the_axis_last_given_centered) {
     int x;
     int y;
   } cases[] = {
-      {"size then centre", [](guihost& h) { h.setlengthx(100); h.setx(CENTERED); }, 110, 0},
+      {"size then centre",
+       [](guihost& h) {
+         h.setlengthx(100);
+         h.setx(CENTERED);
+       },
+       110, 0},
       {"a centred host follows its new width",
-       [](guihost& h) { h.setlengthx(100); h.setx(CENTERED); h.setlengthx(60); }, 130, 0},
+       [](guihost& h) {
+         h.setlengthx(100);
+         h.setx(CENTERED);
+         h.setlengthx(60);
+       },
+       130, 0},
       {"sety clears the shared flag",
-       [](guihost& h) { h.setx(CENTERED); h.sety(40); h.setlengthx(80); }, 160, 40},
+       [](guihost& h) {
+         h.setx(CENTERED);
+         h.sety(40);
+         h.setlengthx(80);
+       },
+       160, 40},
       {"vertical centring truncates",
-       [](guihost& h) { h.setlengthy(50); h.sety(CENTERED); h.setlengthy(31); }, 0, 85},
-      {"odd width truncates", [](guihost& h) { h.setlengthx(101); h.setx(CENTERED); }, 110, 0},
+       [](guihost& h) {
+         h.setlengthy(50);
+         h.sety(CENTERED);
+         h.setlengthy(31);
+       },
+       0, 85},
+      {"odd width truncates",
+       [](guihost& h) {
+         h.setlengthx(101);
+         h.setx(CENTERED);
+       },
+       110, 0},
       {"both axes centred follow both sizes",
        [](guihost& h) {
-         h.setlengthx(80); h.setlengthy(60); h.setx(CENTERED); h.sety(CENTERED);
-         h.setlengthx(100); h.setlengthy(20);
+         h.setlengthx(80);
+         h.setlengthy(60);
+         h.setx(CENTERED);
+         h.sety(CENTERED);
+         h.setlengthx(100);
+         h.setlengthy(20);
        },
        110, 90},
       {"setx clears the flag set by sety",
-       [](guihost& h) { h.sety(CENTERED); h.setx(30); h.setlengthy(40); }, 30, 100},
+       [](guihost& h) {
+         h.sety(CENTERED);
+         h.setx(30);
+         h.setlengthy(40);
+       },
+       30, 100},
       {"a centre wider than the screen is not corrected",
-       [](guihost& h) { h.setlengthx(400); h.setx(CENTERED); }, -40, 0},
+       [](guihost& h) {
+         h.setlengthx(400);
+         h.setx(CENTERED);
+       },
+       -40, 0},
   };
   for (const placement_case& c : cases) {
     guihost h;
@@ -145,8 +183,8 @@ TEST_F(gui_host_test, mouse_is_in_counts_left_and_top_edges_but_not_right_and_bo
     int x;
     int y;
     int expected;
-  } cases[] = {{50, 50, TRUE},  {149, 89, TRUE},  {150, 50, FALSE}, {50, 90, FALSE},
-               {49, 60, FALSE}, {60, 49, FALSE},  {100, 70, TRUE},  {149, 90, FALSE}};
+  } cases[] = {{50, 50, TRUE},  {149, 89, TRUE}, {150, 50, FALSE}, {50, 90, FALSE},
+               {49, 60, FALSE}, {60, 49, FALSE}, {100, 70, TRUE},  {149, 90, FALSE}};
   for (const point_case& c : cases) {
     pointer_at(c.x, c.y);
     EXPECT_EQ(mouse_is_in(h), c.expected) << "(" << c.x << ", " << c.y << ")";
@@ -305,7 +343,8 @@ TEST_F(gui_host_test, a_full_host_refuses_the_next_widget_with_an_error_box_each
   auto error_box = [&] {
     font_glyphs glyphs(basefont);
     const bool titled = machine.find_text(glyphs, "Error").has_value();
-    const bool says = machine.find_text(glyphs, "Error: sufficent guibox space was not allocated").has_value();
+    const bool says =
+        machine.find_text(glyphs, "Error: sufficent guibox space was not allocated").has_value();
     ++boxes;
     seen += titled && says ? "box " : "missing ";
   };
@@ -353,8 +392,8 @@ class gui_box_test : public gui_host_test {
             y < top + skip_y + skip_height)
           continue;
         const int c = machine.pixel(x, y);
-        const bool frame = x == left || x == left + width - 1 || y == top ||
-                           y == top + height - 1 || y == top + BOXTITLEHEIGHT - 1;
+        const bool frame = x == left || x == left + width - 1 || y == top || y == top + height - 1 ||
+                           y == top + BOXTITLEHEIGHT - 1;
         bool right;
         if (frame)
           right = c == 15;
@@ -362,8 +401,7 @@ class gui_box_test : public gui_host_test {
           right = c == 21 || c == 31 || c == 18;
         else
           right = c == 23;
-        if (!right && wrong++ < 5)
-          ADD_FAILURE() << "box pixel (" << x << ", " << y << ") has colour " << c;
+        if (!right && wrong++ < 5) ADD_FAILURE() << "box pixel (" << x << ", " << y << ") has colour " << c;
       }
     EXPECT_EQ(wrong, 0);
   }
@@ -562,8 +600,9 @@ TEST_F(gui_box_test, a_drag_moves_only_an_outline_until_the_button_is_released) 
           const int expected = edge ? MOVINGBOX_COLOR : shown[y * 320 + x];
           wrong += machine.pixel(x, y) != expected;
         }
-      if (wrong) problems.push_back("outline at (" + std::to_string(left) + ", " + std::to_string(top) +
-                                    "): " + std::to_string(wrong) + " pixels differ");
+      if (wrong)
+        problems.push_back("outline at (" + std::to_string(left) + ", " + std::to_string(top) +
+                           "): " + std::to_string(wrong) + " pixels differ");
     };
   };
   machine.move(100, 75)
@@ -590,7 +629,7 @@ TEST_F(gui_box_test, only_the_inside_of_the_title_bar_starts_a_drag) {
     int dx;
     int dy;
     bool drags;
-  } cases[] = {{1, 1, true},    {0, 0, false},   {1, 0, false}, {0, 1, false},
+  } cases[] = {{1, 1, true},    {0, 0, false},   {1, 0, false},  {0, 1, false},
                {148, 13, true}, {149, 14, true}, {1, 15, false}, {149, 15, false}};
   for (const click_case& c : cases) {
     SCOPED_TRACE("click at box + (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ")");
@@ -677,17 +716,21 @@ TEST_F(gui_box_test, a_dialog_loop_follows_its_box_when_it_is_dragged) {
   place(ok, box, 60, 50, 30, 20);
   ok.setstring("OK");
   std::string moved_box;
-  machine.click(100, 100)        // the check box
-      .move(100, 75).press().move(150, 95).release()  // drag by (+50, +20)
+  machine
+      .click(100, 100)  // the check box
+      .move(100, 75)
+      .press()
+      .move(150, 95)
+      .release()  // drag by (+50, +20)
       .call([&] {
         auto title = machine.find_text(font_glyphs(basefont), "Block", 135, 90, 285, 105);
         moved_box = title ? "title at " + std::to_string(title->y) : "no title";
       })
-      .click(160, 130)            // where OK was: now an empty part of the box
-      .click(100, 100)            // where the check box was: now outside the box
-      .click(150, 120)            // the check box in its new place
-      .click(150, 120)            // and again
-      .click(210, 150);           // OK in its new place
+      .click(160, 130)   // where OK was: now an empty part of the box
+      .click(100, 100)   // where the check box was: now outside the box
+      .click(150, 120)   // the check box in its new place
+      .click(150, 120)   // and again
+      .click(210, 150);  // OK in its new place
   run_dialog(box, ok);
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(moved_box, "title at 92");
@@ -761,8 +804,8 @@ TEST_F(gui_host_test, a_quick_message_in_graphics_mode_draws_its_box_and_restore
     const char* message;
     int width;
     font* f;
-  } cases[] = {{"Saving WORLD", 100, &basefont}, {"Loading FOREST.MAP", 120, &basefont},
-               {"Saving", 100, &small}};
+  } cases[] = {
+      {"Saving WORLD", 100, &basefont}, {"Loading FOREST.MAP", 120, &basefont}, {"Saving", 100, &small}};
   for (const message_case& c : cases) {
     SCOPED_TRACE(c.message);
     quickmessage q;

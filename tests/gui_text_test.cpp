@@ -18,9 +18,8 @@ namespace {
 
 using testing_support::font_glyphs;
 using testing_support::ink_of;
-using testing_support::make_block_font;
 using testing_support::machine_test;
-
+using testing_support::make_block_font;
 
 // Extended keys in a key list: 0 then the scan code.
 constexpr int ext(int scan) { return 0x100 + scan; }
@@ -144,8 +143,7 @@ TEST_F(gui_text_test, guitext_draws_only_its_glyphs_and_hide_erases_its_rectangl
   t.hide();
   EXPECT_EQ(count_colour(23), 12 * 8);
   EXPECT_EQ(count_colour(31), 0);
-  for (int y = 57; y < 65; ++y)
-    EXPECT_EQ(columns_with(y, 23, 0, 320), run(45, 12)) << "row " << y;
+  for (int y = 57; y < 65; ++y) EXPECT_EQ(columns_with(y, 23, 0, 320), run(45, 12)) << "row " << y;
 }
 
 TEST_F(gui_text_test, text_and_entries_near_the_screen_edges_stay_on_the_screen) {
@@ -201,29 +199,31 @@ TEST_F(gui_text_test, line_editor_applies_its_keys) {
       {"insert at the start", "abc", 40, 0, 1, {'x', ENTER}, "xabc", 1, 1},
       {"insert in the middle", "abc", 40, 1, 1, {'x', 'y', ENTER}, "axybc", 3, 1},
       {"maxlength 7 takes six characters", "", 7, 0, 1, g_to_a, "abcdef", 6, 1},
-      {"a full buffer refuses an insert in the middle", "abcdef", 7, 2, 1, {'x', ENTER},
-       "abcdef", 2, 1},
+      {"a full buffer refuses an insert in the middle", "abcdef", 7, 2, 1, {'x', ENTER}, "abcdef", 2, 1},
       {"nothing is typed with maxlength 0", "", 0, 0, 1, {'a', ENTER}, "", 0, 1},
       {"overwrite at the end appends", "abc", 40, 3, 0, {'d', ENTER}, "abcd", 4, 0},
       {"overwrite in the middle", "abc", 40, 1, 0, {'x', ENTER}, "axc", 2, 0},
       {"overwrite runs on past the end", "abc", 40, 1, 0, {'x', 'y', 'z', ENTER}, "axyz", 4, 0},
       {"overwrite cannot append to a full buffer", "abc", 4, 3, 0, {'d', ENTER}, "abc", 3, 0},
-      {"overwrite of the last character of a full buffer", "abc", 4, 2, 0, {'z', ENTER}, "abz",
-       3, 0},
+      {"overwrite of the last character of a full buffer", "abc", 4, 2, 0, {'z', ENTER}, "abz", 3, 0},
       {"backspace at the start", "abc", 40, 0, 1, {BACKSPACE, ENTER}, "abc", 0, 1},
       {"backspace in the middle", "abc", 40, 2, 1, {BACKSPACE, ENTER}, "ac", 1, 1},
       {"backspace at the end", "abc", 40, 3, 1, {BACKSPACE, BACKSPACE, ENTER}, "a", 1, 1},
       {"delete on the terminator", "abc", 40, 3, 1, {DEL_KEY, ENTER}, "abc", 3, 1},
       {"delete under the cursor", "abc", 40, 1, 1, {DEL_KEY, ENTER}, "ac", 1, 1},
-      {"delete the last character, then nothing", "abc", 40, 2, 1, {DEL_KEY, DEL_KEY, ENTER},
-       "ab", 2, 1},
-      {"left stops at 0", "abc", 40, 1, 1, {LEFT_KEY, LEFT_KEY, LEFT_KEY, 'x', ENTER}, "xabc", 1,
+      {"delete the last character, then nothing", "abc", 40, 2, 1, {DEL_KEY, DEL_KEY, ENTER}, "ab", 2, 1},
+      {"left stops at 0", "abc", 40, 1, 1, {LEFT_KEY, LEFT_KEY, LEFT_KEY, 'x', ENTER}, "xabc", 1, 1},
+      {"right stops on the terminator",
+       "abc",
+       40,
+       1,
+       1,
+       {RIGHT_KEY, RIGHT_KEY, RIGHT_KEY, RIGHT_KEY, 'x', ENTER},
+       "abcx",
+       4,
        1},
-      {"right stops on the terminator", "abc", 40, 1, 1,
-       {RIGHT_KEY, RIGHT_KEY, RIGHT_KEY, RIGHT_KEY, 'x', ENTER}, "abcx", 4, 1},
       {"insert key switches to overwrite", "abc", 40, 0, 1, {INS_KEY, 'x', ENTER}, "xbc", 1, 0},
-      {"insert key switches back", "abc", 40, 0, 0, {INS_KEY, 'x', INS_KEY, 'y', ENTER}, "xybc",
-       2, 0},
+      {"insert key switches back", "abc", 40, 0, 0, {INS_KEY, 'x', INS_KEY, 'y', ENTER}, "xybc", 2, 0},
       {"esc keeps the edits", "abc", 40, 3, 1, {'d', BACKSPACE, 'e', ESC}, "abce", 4, 1},
       {"up arrow ends like enter", "ab", 40, 2, 1, {'c', UP_KEY}, "abc", 3, 1},
       {"down arrow ends", "ab", 40, 2, 1, {'c', DOWN_KEY}, "abc", 3, 1},
@@ -231,10 +231,16 @@ TEST_F(gui_text_test, line_editor_applies_its_keys) {
       {"end ends", "ab", 40, 0, 1, {'c', END_KEY}, "cab", 1, 1},
       {"page up ends", "ab", 40, 2, 1, {'c', PAGEUP_KEY}, "abc", 3, 1},
       {"a function key ends", "ab", 40, 2, 1, {'c', F1_KEY}, "abc", 3, 1},
-      {"codes the font cannot draw are ignored", "ab", 40, 2, 1, {9, 1, 31, 128, 200, 255, 'c', ENTER},
-       "abc", 3, 1},
-      {"a cursor past a shorter text comes back to its end", "ab", 40, 9, 1, {'c', ENTER}, "abc",
-       3, 1},
+      {"codes the font cannot draw are ignored",
+       "ab",
+       40,
+       2,
+       1,
+       {9, 1, 31, 128, 200, 255, 'c', ENTER},
+       "abc",
+       3,
+       1},
+      {"a cursor past a shorter text comes back to its end", "ab", 40, 9, 1, {'c', ENTER}, "abc", 3, 1},
       {"and moves left from there", "ab", 40, 9, 1, {LEFT_KEY, 'x', ENTER}, "axb", 2, 1},
   };
   for (const edit_case& c : cases) {
@@ -299,8 +305,7 @@ TEST_F(gui_text_test, line_editor_takes_characters_only_while_they_fit_the_box) 
     box.setstring(buffer);
     machine.type("aaaaaaaaaaaa").key(ENTER);
     box.activate();
-    EXPECT_EQ(std::strlen(buffer), c.characters)
-        << "box " << c.boxwidth << ", space " << c.spacewidth;
+    EXPECT_EQ(std::strlen(buffer), c.characters) << "box " << c.boxwidth << ", space " << c.spacewidth;
   }
 
   // A full box refuses even a character that would only replace another.
@@ -380,7 +385,9 @@ TEST_F(gui_text_test, line_editor_cursor_skips_codes_the_font_lacks_as_the_drawi
   // Tab and code 1 have no glyph in the small font: a, tab, b, 1, c is
   // drawn as "abc" (a 2 wide, b 3, c 4, spacing 1) and the cursor goes
   // under the same columns; on a lacking code it is a space (1) wide.
-  char buffer[20] = "a\tb\x01" "c";
+  char buffer[20] =
+      "a\tb\x01"
+      "c";
   stringbox box;
   box.setfont(&small);
   box.setboxx(20);
@@ -529,8 +536,7 @@ TEST_F(gui_text_entry_test, numeric_entry_reads_and_writes_decimal_text) {
       {{RIGHT_KEY, RIGHT_KEY, BACKSPACE, BACKSPACE, '1', '2', 'a', 'b', ENTER}, "12ab", 12},
       {{BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, 'a', 'b', ENTER}, "ab", 12},
       {{BACKSPACE, BACKSPACE, '1', '2', '3', '4', '5', '6', '7', ENTER}, "123456", 123456},
-      {{BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, '-', '7', ESC}, "-7",
-       -7},
+      {{BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, BACKSPACE, '-', '7', ESC}, "-7", -7},
   };
   for (const number_case& c : cases) {
     script(c.keys);

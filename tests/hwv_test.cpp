@@ -108,8 +108,9 @@ TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
   EXPECT_EQ(palette.getnum_of_colors(), 16);
   bytes expected;
   for (int i = 16; i < 32; ++i)
-    expected.insert(expected.end(), {static_cast<unsigned char>(2 * i / 4), static_cast<unsigned char>((255 - i) / 4),
-                                     static_cast<unsigned char>(i / 4)});
+    expected.insert(expected.end(),
+                    {static_cast<unsigned char>(2 * i / 4), static_cast<unsigned char>((255 - i) / 4),
+                     static_cast<unsigned char>(i / 4)});
   EXPECT_EQ(colorsof(palette), expected);
   EXPECT_EQ(registers(machine, 0, 256), before) << "the caller puts them up with setpal";
 }
@@ -159,11 +160,13 @@ TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
   write_bytes(world / "OLD.HWV", palettefile("PFF", 1, 64, 128, colorbytes(128, 5)));
   hueweave palette;
   ASSERT_EQ(palette.quickload("OLD.HWV"), 0);
-  ASSERT_NE(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
+  ASSERT_NE(colorsof(palette),
+            bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
   palette.release();
   EXPECT_EQ(palette.getfirst_color(), 64);
   EXPECT_EQ(palette.getnum_of_colors(), 128);
-  EXPECT_EQ(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
+  EXPECT_EQ(colorsof(palette),
+            bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
   EXPECT_FALSE(palette.getholdsfile());
   EXPECT_FALSE(palette.gethas_default_filename());
   char path[MAX_PATH_LENGTH];

@@ -20,7 +20,6 @@ using testing_support::font_glyphs;
 using testing_support::ink_of;
 using testing_support::machine_test;
 
-
 // Host at (20, 30); the list box at (10, 15) in it, 120 x 100: its
 // corner on the screen is (30, 45), the text area is 103 wide, and the
 // scroll buttons stand at x 135 on the screen, the up one at the top.
@@ -87,9 +86,9 @@ class listbox_test : public machine_test {
 
 TEST_F(listbox_test, buttons_follow_the_list_box_whatever_order_it_is_placed_in) {
   using setter = std::function<void(listbox&)>;
-  const std::array<setter, 4> setters = {
-      [](listbox& l) { l.setx(10); }, [](listbox& l) { l.sety(15); },
-      [](listbox& l) { l.setlengthx(120); }, [](listbox& l) { l.setlengthy(100); }};
+  const std::array<setter, 4> setters = {[](listbox& l) { l.setx(10); }, [](listbox& l) { l.sety(15); },
+                                         [](listbox& l) { l.setlengthx(120); },
+                                         [](listbox& l) { l.setlengthy(100); }};
   std::array<int, 4> order = {0, 1, 2, 3};
   do {
     for (bool parent_first : {true, false}) {
@@ -130,8 +129,7 @@ TEST_F(listbox_test, rows_come_from_the_font_height_and_the_list_height) {
     int lengthy;
     int itemheight;
     int numdisplayed;
-  } cases[] = {{&eight, 100, 9, 10}, {&eight, 11, 9, 1}, {&eight, 10, 9, 0},
-               {nullptr, 100, 11, 8}};
+  } cases[] = {{&eight, 100, 9, 10}, {&eight, 11, 9, 1}, {&eight, 10, 9, 0}, {nullptr, 100, 11, 8}};
   for (const rows_case& c : cases) {
     listbox list;
     if (c.f) list.setfont(c.f);
@@ -159,8 +157,7 @@ TEST_F(listbox_test, show_draws_the_rows_in_view_and_the_selection_bar) {
   EXPECT_EQ(machine.pixel(BUTTONX, Y + 85), 16) << "down button's border";
   EXPECT_EQ(machine.pixel(BUTTONX + 14, Y + 99), 16);
 
-  for (int i = 0; i < 9; ++i)
-    EXPECT_TRUE(text_at(names[i], X + 2, Y + 2 + 9 * i)) << names[i];
+  for (int i = 0; i < 9; ++i) EXPECT_TRUE(text_at(names[i], X + 2, Y + 2 + 9 * i)) << names[i];
   EXPECT_TRUE(text_at("item9", X + 2, Y + 2 + 9 * 9));
   // Every glyph but the space has ink across its top row: the last one of
   // the long item stands far right of the area, not cut.

@@ -390,7 +390,8 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
   press('s');
   answer("Save OTHER.MWV?", 'n', asked);
   go();
-  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
   EXPECT_EQ(map.settle_tileweaves(), -1);
   EXPECT_EQ(map.settle_hueweave(), -1);
   EXPECT_EQ(files(), before);

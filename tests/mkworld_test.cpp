@@ -77,7 +77,8 @@ class mkworld_test : public machine_test {
     for (int n = 0; n < map->getnum_of_tileweaves(); ++n) {
       const int serial = map->tileweave_serial_num[n];
       EXPECT_LT(serial, tilesets.getnum_of_entries()) << path << " tile set " << n;
-      EXPECT_EQ(map->bitdata[n].load(path_of(tilesets, serial).c_str()), NO_ERROR) << path << " tile set " << n;
+      EXPECT_EQ(map->bitdata[n].load(path_of(tilesets, serial).c_str()), NO_ERROR)
+          << path << " tile set " << n;
     }
     return map;
   }
@@ -91,7 +92,8 @@ class mkworld_test : public machine_test {
     std::map<std::string, file_state> all;
     for (const auto& entry : fs::recursive_directory_iterator(world.path()))
       if (entry.is_regular_file())
-        all[fs::relative(entry.path(), world.path()).string()] = {read_bytes(entry.path()), entry.last_write_time()};
+        all[fs::relative(entry.path(), world.path()).string()] = {read_bytes(entry.path()),
+                                                                  entry.last_write_time()};
     return all;
   }
 
@@ -146,7 +148,8 @@ TEST_F(mkworld_test, every_cell_names_a_block_of_a_tile_set_its_map_names) {
       ASSERT_TRUE(set->hasblock(map->getblock_data(cell))) << path << " cell " << cell;
       sets_used.insert(map->gettileweave_data(cell));
     }
-    EXPECT_EQ(static_cast<int>(sets_used.size()), map->getnum_of_tileweaves()) << path << " shows every tile set it names";
+    EXPECT_EQ(static_cast<int>(sets_used.size()), map->getnum_of_tileweaves())
+        << path << " shows every tile set it names";
   }
 }
 
@@ -157,7 +160,8 @@ TEST_F(mkworld_test, blocks_are_drawn_in_the_colours_of_the_palette) {
     ASSERT_EQ(set.load(path), NO_ERROR);
     for (int b = 0; b < set.getnumofblocks(); ++b)
       for (unsigned char colour : set.getblock(b).bitmap)
-        ASSERT_TRUE(colour >= worldart::FIRST_REGISTER && colour < worldart::FIRST_REGISTER + worldart::REGISTER_COUNT)
+        ASSERT_TRUE(colour >= worldart::FIRST_REGISTER &&
+                    colour < worldart::FIRST_REGISTER + worldart::REGISTER_COUNT)
             << path << " block " << b << " colour " << int(colour);
   }
 }
@@ -180,7 +184,8 @@ TEST_F(mkworld_test, walkers_leave_a_map_only_by_a_far_jump_to_its_neighbour) {
     const mapweave& to;
     int to_serial;
     int edge_column;
-  } crossings[] = {{*island, *islet, islet_serial, island->getwidth() - 1}, {*islet, *island, island_serial, 0}};
+  } crossings[] = {{*island, *islet, islet_serial, island->getwidth() - 1},
+                   {*islet, *island, island_serial, 0}};
   for (const crossing& c : crossings) {
     int jumps = 0;
     for (int y = 0; y < c.from.getheight(); ++y)
@@ -197,7 +202,8 @@ TEST_F(mkworld_test, walkers_leave_a_map_only_by_a_far_jump_to_its_neighbour) {
         EXPECT_EQ(b.farjmpnum, c.to_serial);
         ASSERT_LT(b.jumpx, c.to.getwidth());
         ASSERT_LT(b.jumpy, c.to.getheight());
-        EXPECT_FALSE(block_at(c.to, b.jumpx, b.jumpy).infobyte & IMPASSABLE_BIT) << "the landing can be stood on";
+        EXPECT_FALSE(block_at(c.to, b.jumpx, b.jumpy).infobyte & IMPASSABLE_BIT)
+            << "the landing can be stood on";
       }
     EXPECT_GT(jumps, 0);
   }
@@ -210,7 +216,9 @@ TEST_F(mkworld_test, water_walls_and_trees_stop_walkers_and_doors_lead_into_thei
   ASSERT_EQ(village_blocks.load(mkworld::VILLAGE), NO_ERROR);
   namespace terrain = worldsets::terrain;
   namespace village = worldsets::village;
-  const auto stops = [](const tileweave& set, int b) { return (set.getblock(b).infobyte & IMPASSABLE_BIT) != 0; };
+  const auto stops = [](const tileweave& set, int b) {
+    return (set.getblock(b).infobyte & IMPASSABLE_BIT) != 0;
+  };
   EXPECT_TRUE(stops(terrain_blocks, terrain::DEEP_WATER));
   EXPECT_TRUE(stops(terrain_blocks, terrain::SHALLOW_WATER));
   EXPECT_TRUE(stops(terrain_blocks, terrain::BOULDER));
@@ -251,7 +259,8 @@ TEST_F(mkworld_test, water_walls_and_trees_stop_walkers_and_doors_lead_into_thei
       EXPECT_FALSE(b.infobyte & IMPASSABLE_BIT) << "a door can be walked into";
       ASSERT_LE(std::abs(b.jumpx - x) + std::abs(b.jumpy - y), 2) << "the door at " << x << ", " << y;
       const tileweaveblock inside = block_at(*island, b.jumpx, b.jumpy);
-      EXPECT_TRUE(inside.infobyte & IMPASSABLE_BIT) << "the door at " << x << ", " << y << " leads into its house";
+      EXPECT_TRUE(inside.infobyte & IMPASSABLE_BIT)
+          << "the door at " << x << ", " << y << " leads into its house";
     }
   EXPECT_EQ(static_cast<int>(doors_found.size()), village::HOUSES) << "each house its own door";
 }

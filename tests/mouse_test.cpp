@@ -8,8 +8,8 @@
 
 namespace {
 
-using testing_support::machine_test;
 using pc::mouse_button;
+using testing_support::machine_test;
 
 class mouse_test : public machine_test {
  protected:
@@ -37,8 +37,12 @@ TEST_F(mouse_test, show_and_hide_never_nest) {
 }
 
 TEST_F(mouse_test, status_reports_buttons_by_their_bits_and_halves_columns) {
-  machine.move(100, 50).press(mouse_button::right).press(mouse_button::left)
-      .release(mouse_button::right).move_raw(639, 199).move_raw(1, 0);
+  machine.move(100, 50)
+      .press(mouse_button::right)
+      .press(mouse_button::left)
+      .release(mouse_button::right)
+      .move_raw(639, 199)
+      .move_raw(1, 0);
   EXPECT_EQ(getmousestatus(), 0);
   EXPECT_EQ(mousestatus.x, 100);
   EXPECT_EQ(mousestatus.y, 50);

@@ -44,8 +44,12 @@ bool sameheader(const mwvheader& a, const mwvheader& b) {
 // Everything a load may change, to compare before and after.
 struct mapstate {
   explicit mapstate(mapweave& m)
-      : header(m.header), serials(m.tileweave_serial_num, m.tileweave_serial_num + 256), blocks(blocksof(m)),
-        sets(setsof(m)), arraywidth(m.getarraywidth()), arrayheight(m.getarrayheight()) {}
+      : header(m.header),
+        serials(m.tileweave_serial_num, m.tileweave_serial_num + 256),
+        blocks(blocksof(m)),
+        sets(setsof(m)),
+        arraywidth(m.getarraywidth()),
+        arrayheight(m.getarrayheight()) {}
   mwvheader header;
   bytes serials;
   bytes blocks;

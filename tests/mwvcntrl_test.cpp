@@ -134,7 +134,9 @@ class mwvcntrl_test : public machine_test {
     for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
     machine.type(number).key(keys::ENTER);
   }
-  int row(int top, int r) const { return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2; }
+  int row(int top, int r) const {
+    return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2;
+  }
   void clicklist(int r) { click(LIST_X + 30, row(LIST_Y, r)); }
   // Picks entry r in the serial table editor and closes it with Ok.
   void choose(int r) {
@@ -162,13 +164,18 @@ class mwvcntrl_test : public machine_test {
     ASSERT_EQ(m.load_tileweaves(), 0);
     for (int n = 0; n < m.getnum_of_tileweaves(); ++n) m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
   }
-  bool edited(const tileweave& t) const { return t.getnumofblocks() > 0 && t.getblocks()[0].bitmap[0] == EDITED; }
+  bool edited(const tileweave& t) const {
+    return t.getnumofblocks() > 0 && t.getblocks()[0].bitmap[0] == EDITED;
+  }
   std::vector<bytes> files() const {
     std::vector<bytes> all;
-    for (const char* name : {"A.TWV", "B.TWV", "C.TWV", "P1.HWV", "P2.HWV"}) all.push_back(read_bytes(world / name));
+    for (const char* name : {"A.TWV", "B.TWV", "C.TWV", "P1.HWV", "P2.HWV"})
+      all.push_back(read_bytes(world / name));
     return all;
   }
-  bytes registers() const { return bytes(machine.registers() + 3 * FIRST_COLOR, machine.registers() + 3 * (FIRST_COLOR + COLORS)); }
+  bytes registers() const {
+    return bytes(machine.registers() + 3 * FIRST_COLOR, machine.registers() + 3 * (FIRST_COLOR + COLORS));
+  }
 
   world_folder world;
   font_glyphs glyphs{basefont};
@@ -207,15 +214,20 @@ TEST_F(mwvcntrl_test, ok_refuses_sizes_outside_16_to_255_and_neighbours_outside_
   struct entry_case {
     field box;
     const char* typed;
-    int width, height;  // what the map has afterwards
+    int width, height;    // what the map has afterwards
     const char* refusal;  // null when Ok is taken
   };
   const entry_case cases[] = {
-      {WIDTH, "256", 20, 20, "Invalid Size"}, {WIDTH, "15", 20, 20, "Invalid Size"},
-      {HEIGHT, "256", 20, 20, "Invalid Size"}, {HEIGHT, "0", 20, 20, "Invalid Size"},
-      {WIDTH, "255", 255, 20, nullptr},        {WIDTH, "16", 16, 20, nullptr},
-      {HEIGHT, "16", 20, 16, nullptr},         {ABOVE, "70000", 20, 20, "Invalid neighbor number"},
-      {RIGHT, "-1", 20, 20, "Invalid neighbor number"}, {BELOW, "65536", 20, 20, "Invalid neighbor number"},
+      {WIDTH, "256", 20, 20, "Invalid Size"},
+      {WIDTH, "15", 20, 20, "Invalid Size"},
+      {HEIGHT, "256", 20, 20, "Invalid Size"},
+      {HEIGHT, "0", 20, 20, "Invalid Size"},
+      {WIDTH, "255", 255, 20, nullptr},
+      {WIDTH, "16", 16, 20, nullptr},
+      {HEIGHT, "16", 20, 16, nullptr},
+      {ABOVE, "70000", 20, 20, "Invalid neighbor number"},
+      {RIGHT, "-1", 20, 20, "Invalid neighbor number"},
+      {BELOW, "65536", 20, 20, "Invalid neighbor number"},
   };
   writeparts();
   for (const entry_case& c : cases) {
@@ -248,7 +260,8 @@ TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
     int button_y;
     const char* message;
   };
-  const limit_case cases[] = {{8, ADD_Y, "Tileweave Limit Reached"}, {1, DEL_Y, "Must have at least 1 tileweave"}};
+  const limit_case cases[] = {{8, ADD_Y, "Tileweave Limit Reached"},
+                              {1, DEL_Y, "Must have at least 1 tileweave"}};
   for (const limit_case& c : cases) {
     mapweave m;
     makemap(m, c.count);
@@ -274,7 +287,9 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_sets_offers_them_and_keeps_the_one_
   click(SET_BUTTON_X, DEL_Y);
   click(SET_BUTTON_X, DEL_Y);
   bool onlya = false;
-  look([&] { onlya = shows_in("A.TWV", LIST_X, LIST_Y, 85, 65) && !shows_in("B.TWV", LIST_X, LIST_Y, 85, 65); });
+  look([&] {
+    onlya = shows_in("A.TWV", LIST_X, LIST_Y, 85, 65) && !shows_in("B.TWV", LIST_X, LIST_Y, 85, 65);
+  });
   click(OK_X, CLOSE_Y);
   std::vector<std::string> asked;
   for (const char* name : {"B.TWV", "C.TWV"}) {
@@ -350,9 +365,11 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
   for (const order_case& c : cases) {
     mapweave m;
     makemap(m, static_cast<int>(c.before.size()));
-    for (std::size_t n = 0; n < c.before.size(); ++n) m.tileweave_serial_num[n] = static_cast<unsigned char>(c.before[n]);
+    for (std::size_t n = 0; n < c.before.size(); ++n)
+      m.tileweave_serial_num[n] = static_cast<unsigned char>(c.before[n]);
     loadparts(m);
-    for (std::size_t n = 0; n < c.before.size(); ++n) m.bitdata[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
+    for (std::size_t n = 0; n < c.before.size(); ++n)
+      m.bitdata[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
     std::vector<std::string> asked;
     for (const std::string& question : c.offered) {
       look_for(question, [this, question, &asked] {

@@ -20,8 +20,8 @@
 
 namespace {
 
-using testing_support::machine_test;
 using pc::mouse_button;
+using testing_support::machine_test;
 
 // A block picture made of runs of one colour each, in pixel order.
 using runs = std::vector<std::pair<unsigned char, int>>;
@@ -211,9 +211,12 @@ TEST_P(mwvmap_input_test, any_key_or_button_returns_and_a_key_goes_no_further) {
 INSTANTIATE_TEST_SUITE_P(
     inputs, mwvmap_input_test,
     ::testing::Values(input_case{"key", [](pc::scripted_machine& m) { m.key('q'); }},
-                      input_case{"extended_key", [](pc::scripted_machine& m) { m.extended_key(keys::SCAN_UP); }},
+                      input_case{"extended_key",
+                                 [](pc::scripted_machine& m) { m.extended_key(keys::SCAN_UP); }},
                       input_case{"button_1", [](pc::scripted_machine& m) { m.press(mouse_button::left); }},
                       input_case{"button_2", [](pc::scripted_machine& m) { m.press(mouse_button::right); }}),
-    [](const ::testing::TestParamInfo<input_case>& param_info) { return std::string(param_info.param.name); });
+    [](const ::testing::TestParamInfo<input_case>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 }  // namespace

@@ -10,8 +10,8 @@
 
 namespace {
 
-using testing_support::machine_test;
 using pc::mouse_button;
+using testing_support::machine_test;
 
 class scripted_machine_test : public machine_test {
  protected:
@@ -76,7 +76,8 @@ TEST_F(scripted_machine_test, asking_for_input_after_the_script_stops_the_run_wi
     const std::string what = e.what();
     EXPECT_NE(what.find("#4 of 4, key 120 'x'"), std::string::npos) << what;
     const auto picture =
-        std::filesystem::path(std::getenv("MAPWEAVE_TEST_OUTPUT") ? std::getenv("MAPWEAVE_TEST_OUTPUT") : ".") /
+        std::filesystem::path(std::getenv("MAPWEAVE_TEST_OUTPUT") ? std::getenv("MAPWEAVE_TEST_OUTPUT")
+                                                                  : ".") /
         "scripted_machine_test.asking_for_input_after_the_script_stops_the_run_with_a_picture.png";
     EXPECT_NE(what.find(picture.filename().string()), std::string::npos) << what;
     EXPECT_TRUE(std::filesystem::exists(picture)) << picture;
@@ -85,8 +86,7 @@ TEST_F(scripted_machine_test, asking_for_input_after_the_script_stops_the_run_wi
 
 TEST_F(scripted_machine_test, a_program_that_ignores_a_step_is_stopped) {
   machine.key('k');
-  EXPECT_THROW(
-      for (;;) getmousestatus(), pc::script_ended);
+  EXPECT_THROW(for (;;) getmousestatus(), pc::script_ended);
 }
 
 TEST_F(scripted_machine_test, text_drawn_in_a_font_is_found_with_its_colour) {

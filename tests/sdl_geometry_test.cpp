@@ -14,8 +14,7 @@ TEST(sdl_geometry_test, initial_window_size_prefers_nine_sixty_by_seven_twenty_a
     extent expected;
   };
   const row rows[] = {
-      {{1920, 1050}, {960, 720}},
-      {{960, 720}, {960, 720}},
+      {{1920, 1050}, {960, 720}}, {{960, 720}, {960, 720}},
       {{1024, 700}, {933, 700}},  // too short: height rules
       {{800, 1000}, {800, 600}},  // too narrow: width rules
       {{640, 480}, {640, 480}},
@@ -55,34 +54,32 @@ TEST(sdl_geometry_test, screen_pixel_at_maps_through_the_picture_and_clamps_bars
     point expected;
   };
   const row rows[] = {
-      {{240, 0}, {0, 0}},           // top left corner of the picture
-      {{1679, 1079}, {319, 199}},   // bottom right corner
-      {{244, 5}, {0, 0}},           // 4.5 window pixels a column, 5.4 a row
-      {{245, 6}, {1, 1}},
-      {{100, 540}, {0, 100}},       // left bar
-      {{1800, 540}, {319, 100}},    // right bar
-      {{-50, -50}, {0, 0}},         // beyond the window's top left
-      {{5000, 3000}, {319, 199}},   // far beyond the bottom right
+      {{240, 0}, {0, 0}},                                  // top left corner of the picture
+      {{1679, 1079}, {319, 199}},                          // bottom right corner
+      {{244, 5}, {0, 0}},                                  // 4.5 window pixels a column, 5.4 a row
+      {{245, 6}, {1, 1}},         {{100, 540}, {0, 100}},  // left bar
+      {{1800, 540}, {319, 100}},                           // right bar
+      {{-50, -50}, {0, 0}},                                // beyond the window's top left
+      {{5000, 3000}, {319, 199}},                          // far beyond the bottom right
   };
   for (const row& r : rows) {
     const point p = pc::screen_pixel_at(picture, r.window);
-    EXPECT_EQ(p, r.expected) << "window (" << r.window.x << ", " << r.window.y << ") gave ("
-                             << p.x << ", " << p.y << ")";
+    EXPECT_EQ(p, r.expected) << "window (" << r.window.x << ", " << r.window.y << ") gave (" << p.x << ", "
+                             << p.y << ")";
   }
 }
 
 // Warping the host pointer to a pixel must read back as that pixel, or a
 // program that sets the pointer sees it jump.
 TEST(sdl_geometry_test, window_point_of_reads_back_as_the_same_pixel_for_every_pixel) {
-  const extent windows[] = {{320, 240}, {400, 300}, {641, 481}, {960, 720}, {1920, 1080},
-                            {1280, 1024}, {333, 777}};
+  const extent windows[] = {{320, 240},   {400, 300},   {641, 481}, {960, 720},
+                            {1920, 1080}, {1280, 1024}, {333, 777}};
   for (const extent& w : windows) {
     const area picture = pc::picture_area(w);
     int mismatches = 0;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x)
-        if (pc::screen_pixel_at(picture, pc::window_point_of(picture, {x, y})) != point{x, y})
-          ++mismatches;
+        if (pc::screen_pixel_at(picture, pc::window_point_of(picture, {x, y})) != point{x, y}) ++mismatches;
     EXPECT_EQ(mismatches, 0) << "window " << w.width << "x" << w.height;
   }
 }

@@ -59,7 +59,11 @@ bytes entrybytes(const std::string& path, unsigned char filler = 'x') {
 }
 
 bytes tablefile(int version, int count, const std::vector<bytes>& entries) {
-  bytes file = {'S', 'F', 'F', static_cast<unsigned char>(version), static_cast<unsigned char>(count & 0xFF),
+  bytes file = {'S',
+                'F',
+                'F',
+                static_cast<unsigned char>(version),
+                static_cast<unsigned char>(count & 0xFF),
                 static_cast<unsigned char>((count >> 8) & 0xFF)};
   for (const bytes& e : entries) file.insert(file.end(), e.begin(), e.end());
   return file;
@@ -86,7 +90,8 @@ std::vector<std::string> pathsof(const serial_table& table) {
 
 std::vector<std::string> folderlisting(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   return names;
 }
 
@@ -145,7 +150,9 @@ class serial_test : public machine_test {
     settle();
     machine.click(x, BROWSER_BUTTON_Y);
   }
-  bool namefield_shows(const std::string& name) const { return shows_in(name, NAMEFIELD_X, NAMEFIELD_Y, 70, 17); }
+  bool namefield_shows(const std::string& name) const {
+    return shows_in(name, NAMEFIELD_X, NAMEFIELD_Y, 70, 17);
+  }
   bool list_shows(const std::string& name) const { return shows_in(name, LIST_X, LIST_Y, 85, 90); }
 
   // Picks a file of the browser's list and confirms with OK.
@@ -190,8 +197,8 @@ TEST_F(serial_test, a_missing_table_is_created_through_the_editor_and_saved_at_o
 }
 
 TEST_F(serial_test, saving_writes_the_header_and_each_entry_as_held_and_loads_back) {
-  const std::vector<bytes> held = {entrybytes("C:\\GAME\\TILES\\FOREST.TWV"), entrybytes("C:\\CAVE.TWV", 0xEE),
-                                   entrybytes("TOWN.TWV", 0)};
+  const std::vector<bytes> held = {entrybytes("C:\\GAME\\TILES\\FOREST.TWV"),
+                                   entrybytes("C:\\CAVE.TWV", 0xEE), entrybytes("TOWN.TWV", 0)};
   for (int i = 0; i < 3; ++i) {
     filepath p;
     p.setbytes(reinterpret_cast<const char*>(held[i].data()));
@@ -205,7 +212,8 @@ TEST_F(serial_test, saving_writes_the_header_and_each_entry_as_held_and_loads_ba
 
   serial_table loaded;
   ASSERT_EQ(loaded.load("THREE.TBL"), NO_ERROR);
-  EXPECT_EQ(pathsof(loaded), (std::vector<std::string>{"C:\\GAME\\TILES\\FOREST.TWV", "C:\\CAVE.TWV", "TOWN.TWV"}));
+  EXPECT_EQ(pathsof(loaded),
+            (std::vector<std::string>{"C:\\GAME\\TILES\\FOREST.TWV", "C:\\CAVE.TWV", "TOWN.TWV"}));
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(std::memcmp(loaded.getentry(i).getbytes(), held[i].data(), MAX_PATH_LENGTH), 0) << i;
 }

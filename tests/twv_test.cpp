@@ -427,7 +427,8 @@ TEST_F(twv_screen_test, a_cell_without_its_block_shows_the_missing_pattern) {
   write_missingblock(0, 0);
   const bytes pattern = cellpixels(machine, 0, 0);
   EXPECT_EQ(std::set<unsigned char>(pattern.begin(), pattern.end()), (std::set<unsigned char>{0, 13, 15}));
-  for (int corner : {0, 23, 19 * 24, 19 * 24 + 23}) EXPECT_EQ(pattern[corner], 15) << "the cross, at " << corner;
+  for (int corner : {0, 23, 19 * 24, 19 * 24 + 23})
+    EXPECT_EQ(pattern[corner], 15) << "the cross, at " << corner;
   EXPECT_GT(std::count(pattern.begin(), pattern.end(), 13), 150);
   EXPECT_GT(std::count(pattern.begin(), pattern.end(), 0), 150);
   EXPECT_EQ(pattern[10 * 24 + 1], 13) << "squares of 4 alternate";
@@ -438,7 +439,9 @@ TEST_F(twv_screen_test, a_cell_without_its_block_shows_the_missing_pattern) {
     const char* name;
     const tileweave* twv;
     int blocknum;
-  } cases[] = {{"no tile set", nullptr, 0}, {"block 32 of 32", &set, 32}, {"block -1", &set, -1},
+  } cases[] = {{"no tile set", nullptr, 0},
+               {"block 32 of 32", &set, 32},
+               {"block -1", &set, -1},
                {"block 255", &set, 255}};
   for (const missing_case& c : cases) {
     drawbox(0, 0, 320, 200, BACKGROUND, BACKGROUND);
@@ -459,8 +462,8 @@ TEST_F(twv_screen_test, nothing_is_drawn_outside_the_screen) {
   EXPECT_TRUE(onlycellchanged(machine, before, 13, 9));
 
   const bytes drawn = screen();
-  const std::pair<int, int> offscreen[] = {{14, 0}, {-1, 0}, {0, 10}, {0, -1}, {INT_MAX, 0},
-                                           {0, INT_MAX}, {INT_MIN, INT_MIN}};
+  const std::pair<int, int> offscreen[] = {{14, 0},      {-1, 0},      {0, 10},           {0, -1},
+                                           {INT_MAX, 0}, {0, INT_MAX}, {INT_MIN, INT_MIN}};
   for (auto [posx, posy] : offscreen) {
     write_tileweaveblock(&set, 0, posx, posy);
     write_missingblock(posx, posy);

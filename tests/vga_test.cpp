@@ -36,11 +36,10 @@ TEST_F(vga_test, setting_mode_13h_clears_the_screen_and_loads_the_default_colour
   EXPECT_EQ(count_colour(0), SCREENMEMORYSIZE);
   struct expected {
     int reg, red, green, blue;
-  } table[] = {{0, 0, 0, 0},     {1, 0, 0, 42},    {4, 42, 0, 0},   {7, 42, 42, 42},
-               {15, 63, 63, 63}, {16, 0, 0, 0},    {23, 24, 24, 24}, {31, 63, 63, 63},
-               {32, 0, 0, 63},   {40, 63, 0, 0},   {48, 0, 63, 0},  {56, 31, 31, 63},
-               {104, 0, 0, 28},  {176, 0, 0, 16},  {247, 11, 12, 16}, {248, 0, 0, 0},
-               {255, 0, 0, 0}};
+  } table[] = {{0, 0, 0, 0},   {1, 0, 0, 42},    {4, 42, 0, 0},    {7, 42, 42, 42}, {15, 63, 63, 63},
+               {16, 0, 0, 0},  {23, 24, 24, 24}, {31, 63, 63, 63}, {32, 0, 0, 63},  {40, 63, 0, 0},
+               {48, 0, 63, 0}, {56, 31, 31, 63}, {104, 0, 0, 28},  {176, 0, 0, 16}, {247, 11, 12, 16},
+               {248, 0, 0, 0}, {255, 0, 0, 0}};
   for (const expected& e : table) {
     char r, g, b;
     getpalreg(r, g, b, e.reg);
@@ -62,11 +61,11 @@ TEST_F(vga_test, boxes_cover_exactly_their_frame_and_fill) {
     int x, y, w, h, fill;
     int border_pixels, fill_pixels;
   } cases[] = {
-      {10, 10, 1, 5, 9, 5, 0},   // one pixel wide: a plain line in the border colour
-      {0, 0, 4, 4, 0, 12, 0},    // hollow: the inside keeps its colour
-      {0, 0, 4, 4, 9, 12, 4},    // filled
-      {50, 60, 7, 0, 9, 7, 0},   // no height: only the top row
-      {50, 60, 0, 6, 9, 6, 0},   // no width: both sides on one column
+      {10, 10, 1, 5, 9, 5, 0},  // one pixel wide: a plain line in the border colour
+      {0, 0, 4, 4, 0, 12, 0},   // hollow: the inside keeps its colour
+      {0, 0, 4, 4, 9, 12, 4},   // filled
+      {50, 60, 7, 0, 9, 7, 0},  // no height: only the top row
+      {50, 60, 0, 6, 9, 6, 0},  // no width: both sides on one column
       {100, 100, 30, 20, 9, 96, 28 * 18},
   };
   for (const box_case& c : cases) {
@@ -137,9 +136,9 @@ TEST_F(vga_test, lines_follow_the_integer_walk) {
 TEST_F(vga_test, saved_lines_and_outlines_restore_what_was_drawn_over) {
   fill_pattern();
   const auto before = snapshot();
-  const int ends[][2] = {{40, 0}, {40, 13}, {40, 40}, {13, 40}, {0, 40},
-                         {-13, 40}, {-40, 40}, {-40, 13}, {-40, 0}, {-40, -13},
-                         {-40, -40}, {-13, -40}, {0, -40}, {13, -40}, {40, -40}, {40, -13}};
+  const int ends[][2] = {{40, 0},   {40, 13},  {40, 40},  {13, 40},   {0, 40},    {-13, 40},
+                         {-40, 40}, {-40, 13}, {-40, 0},  {-40, -13}, {-40, -40}, {-13, -40},
+                         {0, -40},  {13, -40}, {40, -40}, {40, -13}};
   for (const auto& end : ends) {
     const int x2 = 160 + end[0], y2 = 100 + end[1];
     std::vector<unsigned char> saved(linemem(160, 100, x2, y2));

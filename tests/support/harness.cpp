@@ -87,8 +87,7 @@ void make_block_font(font& f, int height, int width, int spacewidth) {
     pixels[k].assign(static_cast<std::size_t>(w * height) + 1, 0);
     for (int row = 0; row < height; ++row)
       for (int column = 0; column < w; ++column)
-        pixels[k][row * w + column] =
-            code != ' ' && (row == 0 || (code + 3 * row + column) % 4 == 0) ? 1 : 0;
+        pixels[k][row * w + column] = code != ' ' && (row == 0 || (code + 3 * row + column) % 4 == 0) ? 1 : 0;
     bitmaps[k] = pixels[k].data();
   }
   ASSERT_EQ(f.setglyphs(height, 1, count, widths, bitmaps), NO_ERROR);
