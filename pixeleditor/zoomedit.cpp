@@ -62,6 +62,32 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
   for (int row = 0; row < height; ++row) drawbox(x, y + row, width, 1, color, color);
 }
 
+// Plots a line from (x1, y1) to (x2, y2), both ends included, stepping
+// along the axis that changes more and by the error term along the other.
+// Lines of pixels and the colour fade both step this way.
+template <class Plot>
+void steppedline(int x1, int y1, int x2, int y2, Plot plot) {
+  const int xdiff = x2 > x1 ? x2 - x1 : x1 - x2;
+  const int ydiff = y2 > y1 ? y2 - y1 : y1 - y2;
+  const int xdir = x2 >= x1 ? 1 : -1;
+  const int ydir = y2 >= y1 ? 1 : -1;
+  const bool alongx = xdiff > ydiff;
+  const int major = alongx ? xdiff : ydiff;
+  const int minor = alongx ? ydiff : xdiff;
+  int curx = x1;
+  int cury = y1;
+  int errorterm = 2 * minor <= major ? major / 2 : 0;
+  for (int i = 0; i <= major; ++i) {
+    errorterm += minor;
+    if (errorterm > major) {
+      (alongx ? cury : curx) += alongx ? ydir : xdir;
+      errorterm -= major;
+    }
+    plot(curx, cury);
+    (alongx ? curx : cury) += alongx ? xdir : ydir;
+  }
+}
+
 }  // namespace
 
 // Set-up.
@@ -411,31 +437,20 @@ int zoomeditor::imagepixel(int imagex, int imagey) const {
 // Navigation. The view may scroll until the map's last row and column
 // are in it; a view opened nearer the edge extends past it.
 
-void zoomeditor::move_up() {
-  if (!mwv) return stepblock(-1);
-  const bool moved = mwvposy > 0;
-  if (moved) --mwvposy;
-  movedview(moved);
-}
+void zoomeditor::move_up() { scrollview(mwvposy, -1, zoomblocksy, mwv ? mwv->getheight() : 0); }
 
-void zoomeditor::move_down() {
-  if (!mwv) return stepblock(1);
-  const bool moved = mwvposy + zoomblocksy < mwv->getheight();
-  if (moved) ++mwvposy;
-  movedview(moved);
-}
+void zoomeditor::move_down() { scrollview(mwvposy, 1, zoomblocksy, mwv ? mwv->getheight() : 0); }
 
-void zoomeditor::move_left() {
-  if (!mwv) return stepblock(-1);
-  const bool moved = mwvposx > 0;
-  if (moved) --mwvposx;
-  movedview(moved);
-}
+void zoomeditor::move_left() { scrollview(mwvposx, -1, zoomblocksx, mwv ? mwv->getwidth() : 0); }
 
-void zoomeditor::move_right() {
-  if (!mwv) return stepblock(1);
-  const bool moved = mwvposx + zoomblocksx < mwv->getwidth();
-  if (moved) ++mwvposx;
+void zoomeditor::move_right() { scrollview(mwvposx, 1, zoomblocksx, mwv ? mwv->getwidth() : 0); }
+
+// Moves the view's corner one cell along one axis of the map, or in block
+// mode steps to the previous or next block.
+void zoomeditor::scrollview(int& position, int direction, int shown, int mapside) {
+  if (!mwv) return stepblock(direction);
+  const bool moved = direction < 0 ? position > 0 : position + shown < mapside;
+  if (moved) position += direction;
   movedview(moved);
 }
 
@@ -719,34 +734,7 @@ void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
 }
 
 void zoomeditor::changeline(int x1, int y1, int x2, int y2, int color) {
-  const int xdiff = x2 > x1 ? x2 - x1 : x1 - x2;
-  const int ydiff = y2 > y1 ? y2 - y1 : y1 - y2;
-  const int xdir = x2 >= x1 ? 1 : -1;
-  const int ydir = y2 >= y1 ? 1 : -1;
-  int curx = x1;
-  int cury = y1;
-  int errorterm = 0;
-  if (xdiff > ydiff) {
-    if (2 * ydiff <= xdiff) errorterm = xdiff / 2;
-    for (int i = 0; i <= xdiff; ++i, curx += xdir) {
-      errorterm += ydiff;
-      if (errorterm > xdiff) {
-        cury += ydir;
-        errorterm -= xdiff;
-      }
-      changeimagepixel(color, curx, cury);
-    }
-    return;
-  }
-  if (2 * xdiff <= ydiff) errorterm = ydiff / 2;
-  for (int i = 0; i <= ydiff; ++i, cury += ydir) {
-    errorterm += xdiff;
-    if (errorterm > ydiff) {
-      curx += xdir;
-      errorterm -= ydiff;
-    }
-    changeimagepixel(color, curx, cury);
-  }
+  steppedline(x1, y1, x2, y2, [&](int x, int y) { changeimagepixel(color, x, y); });
 }
 
 void zoomeditor::paintline() {
@@ -1037,39 +1025,12 @@ void zoomeditor::change_palette(int col) {
 namespace {
 
 // Steps one colour component from the lower colour's value to the upper
-// one's against the colour index, as a line is stepped from one end to
-// the other; values go into out, indexed by colour.
-void fadecomponent(int from, int to, int col1, int coldiff, unsigned char* out) {
-  int diff = to - from;
-  int dir = 1;
-  if (diff <= 0) {
-    diff = -diff;
-    dir = -1;
-  }
-  int cur = from;
-  int curcol = col1;
-  int errorterm = 0;
-  if (coldiff > diff) {
-    if (2 * diff <= coldiff) errorterm = coldiff / 2;
-    for (int i = 0; i <= coldiff; ++i, ++curcol) {
-      errorterm += diff;
-      if (errorterm > coldiff) {
-        cur += dir;
-        errorterm -= coldiff;
-      }
-      out[curcol] = static_cast<unsigned char>(cur);
-    }
-    return;
-  }
-  if (2 * coldiff <= diff) errorterm = diff / 2;
-  for (int i = 0; i <= diff; ++i, cur += dir) {
-    errorterm += coldiff;
-    if (errorterm > diff) {
-      ++curcol;
-      errorterm -= diff;
-    }
-    if (curcol < REGISTERS) out[curcol] = static_cast<unsigned char>(cur);
-  }
+// one's against the colour index, as a line from (col1, from) to (col2,
+// to); a colour stepped more than once keeps the last value.
+void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
+  steppedline(col1, from, col2, to, [out](int c, int value) {
+    if (c >= 0 && c < REGISTERS) out[c] = static_cast<unsigned char>(value);
+  });
 }
 
 }  // namespace
@@ -1084,7 +1045,7 @@ void zoomeditor::fade_palette() {
   getpalreg(low[0], low[1], low[2], col1);
   getpalreg(high[0], high[1], high[2], col2);
   unsigned char faded[3][REGISTERS] = {};
-  for (int k = 0; k < 3; ++k) fadecomponent(low[k], high[k], col1, col2 - col1, faded[k]);
+  for (int k = 0; k < 3; ++k) fadecomponent(low[k], high[k], col1, col2, faded[k]);
   for (int c = col1; c <= col2; ++c)
     setpalreg(static_cast<char>(faded[0][c]), static_cast<char>(faded[1][c]), static_cast<char>(faded[2][c]),
               c);

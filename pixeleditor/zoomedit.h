@@ -161,6 +161,7 @@ class zoomeditor {
   void selecttool(zoomeditor_command command);
   void toggle_grid();
   void movedview(bool moved);
+  void scrollview(int& position, int direction, int shown, int mapside);
   void stepblock(int direction);
 
   int imagewidth() const { return zoomblocksx * TWVBLOCKWIDTH; }
