@@ -663,32 +663,6 @@ void zoomeditor::paintpixel() {
   }
 }
 
-// The band is drawn from the press to where the pointer is now, and the
-// end point returned is where the pointer was when the buttons came up.
-void zoomeditor::getline(int& topx, int& topy, int& bottomx, int& bottomy) {
-  clamppointer();
-  const int corner1x = mousestatus.x;
-  const int corner1y = mousestatus.y;
-  std::unique_ptr<unsigned char[]> saved;
-  std::size_t capacity = 0;
-  for (;;) {
-    clamppointer();
-    topx = corner1x;
-    topy = corner1y;
-    bottomx = mousestatus.x;
-    bottomy = mousestatus.y;
-    if (!buttondown()) return;
-    if (!growbuffer(saved, capacity, linemem(topx, topy, bottomx, bottomy))) {
-      errmsg("Error Allocating Memory for line buffer");
-      return;
-    }
-    saveline(topx, topy, bottomx, bottomy, saved.get());
-    drawline(topx, topy, bottomx, bottomy, BAND_COLOR);
-    waitformove(bottomx, bottomy);
-    restoreline(topx, topy, bottomx, bottomy, saved.get());
-  }
-}
-
 // The screen pixels that image pixels (ax, ay) to (bx, by) cover, their
 // corners in any order.
 void zoomeditor::picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right,
@@ -699,10 +673,11 @@ void zoomeditor::picturerect(int ax, int ay, int bx, int by, int& left, int& top
   bottom += zoompixelheight - 1;
 }
 
-// The band outlines the image pixels the box will cover, from the press
-// to where the pointer is now; the corners returned are the press and
-// where the pointer was when the buttons came up.
-void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
+// One loop for both rubber bands: a line from the press to where the
+// pointer is now, or the outline of the image pixels that a box between
+// them covers. What is returned is the press and where the pointer was
+// when the buttons came up (for a box, as top-left and bottom-right).
+void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& bottomy) {
   clamppointer();
   const int corner1x = mousestatus.x;
   const int corner1y = mousestatus.y;
@@ -712,25 +687,45 @@ void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
     clamppointer();
     const int corner2x = mousestatus.x;
     const int corner2y = mousestatus.y;
-    topx = smaller(corner1x, corner2x);
-    topy = smaller(corner1y, corner2y);
-    bottomx = larger(corner1x, corner2x);
-    bottomy = larger(corner1y, corner2y);
+    topx = box ? smaller(corner1x, corner2x) : corner1x;
+    topy = box ? smaller(corner1y, corner2y) : corner1y;
+    bottomx = box ? larger(corner1x, corner2x) : corner2x;
+    bottomy = box ? larger(corner1y, corner2y) : corner2y;
     if (!buttondown()) return;
-    int ax, ay, bx, by, left, top, right, bottom;
-    screen_2_picture(topx, topy, ax, ay);
-    screen_2_picture(bottomx, bottomy, bx, by);
-    picturerect(ax, ay, bx, by, left, top, right, bottom);
-    const rect band = onscreen(left, top, right, bottom);
-    if (!growbuffer(saved, capacity, outlinebytes(band))) {
-      errmsg("Error Allocating Memory for rectangle buffer");
+    rect band;
+    if (box) {
+      int ax, ay, bx, by, left, top, right, bottom;
+      screen_2_picture(topx, topy, ax, ay);
+      screen_2_picture(bottomx, bottomy, bx, by);
+      picturerect(ax, ay, bx, by, left, top, right, bottom);
+      band = onscreen(left, top, right, bottom);
+    }
+    if (!growbuffer(saved, capacity, box ? outlinebytes(band) : linemem(topx, topy, bottomx, bottomy))) {
+      errmsg(box ? "Error Allocating Memory for rectangle buffer"
+                 : "Error Allocating Memory for line buffer");
       return;
     }
-    saveoutline(band.x, band.y, band.width, band.height, saved.get());
-    drawbox(band.x, band.y, band.width, band.height, BAND_COLOR, 0);
+    if (box) {
+      saveoutline(band.x, band.y, band.width, band.height, saved.get());
+      drawbox(band.x, band.y, band.width, band.height, BAND_COLOR, 0);
+    } else {
+      saveline(topx, topy, bottomx, bottomy, saved.get());
+      drawline(topx, topy, bottomx, bottomy, BAND_COLOR);
+    }
     waitformove(corner2x, corner2y);
-    restoreoutline(band.x, band.y, band.width, band.height, saved.get());
+    if (box)
+      restoreoutline(band.x, band.y, band.width, band.height, saved.get());
+    else
+      restoreline(topx, topy, bottomx, bottomy, saved.get());
   }
+}
+
+void zoomeditor::getline(int& topx, int& topy, int& bottomx, int& bottomy) {
+  rubberband(false, topx, topy, bottomx, bottomy);
+}
+
+void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
+  rubberband(true, topx, topy, bottomx, bottomy);
 }
 
 void zoomeditor::changeline(int x1, int y1, int x2, int y2, int color) {

@@ -179,6 +179,7 @@ class zoomeditor {
   void screen_2_picture(int screenx, int screeny, int& imagex, int& imagey) const;
   int pressedcolor() const;
   void paintbox(bool solid);
+  void rubberband(bool box, int& topx, int& topy, int& bottomx, int& bottomy);
   bool growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity, int needed) const;
   void waitformove(int x, int y);
   void picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right, int& bottom) const;
