@@ -299,7 +299,9 @@ void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy
   writecell(posx, posy, twv->getblocks()[blocknum].bitmap);
 }
 
-void write_missingblock(int posx, int posy) {
+void write_missingblock(int posx, int posy) { writecell(posx, posy, missingblockpicture()); }
+
+const unsigned char* missingblockpicture() {
   static const blockpicture pattern = makemissingpattern();
-  writecell(posx, posy, pattern.data());
+  return pattern.data();
 }

@@ -87,6 +87,9 @@ void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy
 // The pattern drawn for a cell that refers to no block: it must not pass
 // for a picture.
 void write_missingblock(int posx, int posy);
+// That pattern as a 24 x 20 picture, for screens that draw cells their
+// own way (enlarged, or between grid lines).
+const unsigned char* missingblockpicture();
 // The "Tileweave Settings" dialog: sets the number of blocks (1..255).
 void adjust_num_of_blocks(tileweave* twvdata);
 

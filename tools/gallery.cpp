@@ -7,10 +7,12 @@
 
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/twv.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 
@@ -114,6 +116,51 @@ void dialog_page(pc::scripted_machine& m, const std::string& folder, const char*
   std::printf("wrote %s/%s.png\n", folder.c_str(), name);
 }
 
+// A block of rings in the palette box's colours, so that each zoom level
+// shows its magnification and how the block tiles.
+void paint_rings(tileweave& set) {
+  set.resizeblocks(2);
+  unsigned char* p = set.getblocks()[0].bitmap;
+  for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+    for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+      const int dx = x - TWVBLOCKWIDTH / 2;
+      const int dy = y - TWVBLOCKHEIGHT / 2;
+      p[y * TWVBLOCKWIDTH + x] = static_cast<unsigned char>(64 + ((dx * dx + dy * dy) / 12) % 64);
+    }
+}
+
+// The pixel editor in block mode at each zoom level (the last with the
+// grid), its palette box on page 1 and its "Set Color" dialog.
+void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
+  tileweave set;
+  paint_rings(set);
+  const char* steps[] = {"--", "-", "", "+", "++g"};
+  for (int level = 1; level <= 5; ++level) {
+    for (const char* k = steps[level - 1]; *k; ++k) m.key(*k);
+    const std::string name = "zoom-level-" + std::to_string(level);
+    m.move(200, 100).wait_polls(3).snapshot(name).key(keys::ESC);
+    zoomeditor z;
+    z.settileweave(&set);
+    z.setblocknum(0);
+    z.edit();
+    std::printf("wrote %s/%s.png\n", folder.c_str(), name.c_str());
+  }
+  m.key('w').click(25, 128, pc::mouse_button::right).snapshot("zoom-palette-page1").key(keys::ESC);
+  {
+    zoomeditor z;
+    z.settileweave(&set);
+    z.setblocknum(0);
+    z.edit();
+  }
+  m.click(25, 128).click(25, 128).wait_polls(3).move(130, 100).snapshot("zoom-set-color").click(115, 125);
+  m.wait_polls(5).key(keys::ESC);
+  zoomeditor z;
+  z.settileweave(&set);
+  z.setblocknum(0);
+  z.edit();
+  std::printf("wrote %s/zoom-palette-page1.png and %s/zoom-set-color.png\n", folder.c_str(), folder.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +199,7 @@ int main(int argc, char** argv) {
   // A box dragged part-way: only its outline moves.
   m.move(150, 72).press().move(200, 40).snapshot("drag").release().key('n');
   dialog_page(m, folder, "drag", [](pc::scripted_machine&) { confirm("Clear Block"); });
+  zoom_pages(m, folder);
   pc::use_machine(nullptr);
   return EXIT_SUCCESS;
 }

@@ -1,0 +1,1047 @@
+#include "pixeleditor/zoomedit.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "gui/guifunc.h"
+#include "map/mwv.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+#include "platform/storage.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+
+using cmd = zoomeditor_command;
+using tool = zoomeditor_tool;
+
+namespace {
+
+constexpr int PANEL_X = 0;
+constexpr int PANEL_Y = 12;
+constexpr int PANEL_SIZE = 93;
+constexpr int TOOLBUTTON_SIZE = 20;
+constexpr int READOUT_WIDTH = 50;
+constexpr int READOUT_TEXT_COLOR = 31;
+constexpr int READOUT_BACKGROUND_COLOR = 16;
+constexpr int BAND_COLOR = 31;
+constexpr int STAMP_FRAME_COLOR = 15;
+constexpr int MAXZOOMLEVEL = 5;
+
+// Swatches are drawn one pixel closer than their size, so neighbours
+// share their border lines.
+constexpr int PALETTE_STEPX = PALETTEBOXWIDTH - 1;
+constexpr int PALETTE_STEPY = PALETTEBOXHEIGHT - 1;
+constexpr int PALETTE_PAGE_COLORS = PALETTECOLUMNS * PALETTEROWS;
+constexpr int FIRST_PAGE_COLOR = 64;
+constexpr int PALETTE_BOX_WIDTH = 80;
+constexpr int PALETTE_BOX_HEIGHT = 72;
+constexpr int SWITCH_BUTTON_X = 82;
+constexpr int SWITCH_BUTTON_WIDTH = 15;
+
+// The colours the palette box offers: the only ones the fade may change,
+// so that the interface colours below and the fixed colours above stay.
+constexpr int FADE_FIRST_COLOR = FIRST_PAGE_COLOR;
+constexpr int FADE_LAST_COLOR = FIRST_PAGE_COLOR + 2 * PALETTE_PAGE_COLORS - 1;
+constexpr int REGISTERS = 256;
+
+// Cells across (and down) and screen pixels per block pixel, by level.
+struct zoomgeometry {
+  int blocks;
+  int magnification;
+};
+constexpr zoomgeometry LEVELS[MAXZOOMLEVEL] = {{8, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 8}};
+
+bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
+int clampto(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
+int smaller(int a, int b) { return a < b ? a : b; }
+int larger(int a, int b) { return a > b ? a : b; }
+
+// A filled rectangle in any colour: drawbox leaves the inside alone for
+// colour 0, so the rows go one by one, each its own one-row box.
+void fillrect(int x, int y, int width, int height, unsigned char color) {
+  for (int row = 0; row < height; ++row) drawbox(x, y + row, width, 1, color, color);
+}
+
+// Plots a line from (x1, y1) to (x2, y2), both ends included, stepping
+// along the axis that changes more and by the error term along the other.
+// Lines of pixels and the colour fade both step this way.
+template <class Plot>
+void steppedline(int x1, int y1, int x2, int y2, Plot plot) {
+  const int xdiff = x2 > x1 ? x2 - x1 : x1 - x2;
+  const int ydiff = y2 > y1 ? y2 - y1 : y1 - y2;
+  const int xdir = x2 >= x1 ? 1 : -1;
+  const int ydir = y2 >= y1 ? 1 : -1;
+  const bool alongx = xdiff > ydiff;
+  const int major = alongx ? xdiff : ydiff;
+  const int minor = alongx ? ydiff : xdiff;
+  int curx = x1;
+  int cury = y1;
+  int errorterm = 2 * minor <= major ? major / 2 : 0;
+  for (int i = 0; i <= major; ++i) {
+    errorterm += minor;
+    if (errorterm > major) {
+      (alongx ? cury : curx) += alongx ? ydir : xdir;
+      errorterm -= major;
+    }
+    plot(curx, cury);
+    (alongx ? curx : cury) += alongx ? xdir : ydir;
+  }
+}
+
+}  // namespace
+
+// Set-up.
+
+zoomeditor::zoomeditor() {
+  for (int& b : blocknum) b = -1;
+  for (int& b : undoblocknum) b = -1;
+  placebuttons();
+  palette_box.setlengthx(PALETTE_BOX_WIDTH);
+  palette_box.setlengthy(PALETTE_BOX_HEIGHT);
+  palette_box.setx(PALETTEPOSX);
+  palette_box.sety(PALETTEPOSY);
+  switch_palette_button.setparent(&palette_box);
+  place(switch_palette_button, SWITCH_BUTTON_X, 0, SWITCH_BUTTON_WIDTH, PALETTE_BOX_HEIGHT);
+  bitmapbuffer = pc::newstorage<unsigned char>(MAXZOOMIMAGESIZE, true);
+  if (!bitmapbuffer) errmsg("Error allocating memory for bitmap buffer");
+  undobuffer = pc::newstorage<unsigned char>(MAXZOOMIMAGESIZE, true);
+  if (!undobuffer) errmsg("Error allocating memory for undo buffer");
+}
+
+void zoomeditor::placebuttons() {
+  struct panelbutton {
+    textbutton* b;
+    const char* label;
+    int x;
+    int y;
+    int* num;  // its number in the tool set, for the tool buttons
+  };
+  const panelbutton buttons[] = {
+      {&paintpixelbutton, "P", 3, 3, &paintpixelnum},
+      {&paintlinebutton, "L", 25, 3, &paintlinenum},
+      {&paintareabutton, "A", 47, 3, &paintareanum},
+      {&injectcolorbutton, "C", 69, 3, &injectcolornum},
+      {&paintsolidboxbutton, "S", 3, 25, &paintsolidboxnum},
+      {&painthollowboxbutton, "H", 25, 25, &painthollowboxnum},
+      {&paintbitmapbutton, "B", 47, 25, &paintbitmapnum},
+      {&injectbitmapbutton, "I", 69, 25, &injectbitmapnum},
+      {&gridbutton, "G", 3, 47, nullptr},
+      {&undobutton, "U", 3, 69, nullptr},
+      {&equalizebutton, "=", 25, 69, nullptr},
+  };
+  editor_control.setlengthx(PANEL_SIZE);
+  editor_control.setlengthy(PANEL_SIZE);
+  editor_control.setx(PANEL_X);
+  editor_control.sety(PANEL_Y);
+  for (const panelbutton& p : buttons) {
+    p.b->setparent(&editor_control);
+    p.b->setfont(&basefont);
+    place(*p.b, p.label, p.x, p.y, TOOLBUTTON_SIZE, TOOLBUTTON_SIZE);
+    p.b->setstayspressed(p.b != &undobutton && p.b != &equalizebutton);
+    if (p.num) *p.num = toolset.addbutton(p.b);
+  }
+  toolset.setselection(paintpixelnum);
+  paintpixelbutton.setpressed(1);
+}
+
+void zoomeditor::settwvnum(int n) {
+  for (int& t : twvnum) t = n;
+}
+
+void zoomeditor::setblocknum(int num) {
+  for (int& b : blocknum) b = num;
+}
+
+// The command loop.
+
+void zoomeditor::edit() {
+  if (!bitmapbuffer || !undobuffer) return;
+  updatezoom();
+  showmouse();
+  getmousestatus();
+  for (bool quit = false; !quit;) {
+    const bool key = pc::kbhit();
+    const bool button = buttondown();
+    if (key || button) {
+      hidemouse();
+      cmd command = key ? parse_keyboard() : cmd::nothing;
+      if (button) command = runbutton(command);
+      runcommand(command);
+      // A held button must not repeat what it did on the next pass.
+      if (button) waitforrelease();
+      showmouse();
+      quit = command == cmd::quit;
+    }
+    getmousestatus();
+    print_coordinates();
+  }
+  hidemouse();
+  clrscreen();
+}
+
+// Only the area the press began in acts: a tool may leave the pointer
+// anywhere, and what lies there must not take the press as well.
+zoomeditor_command zoomeditor::runbutton(zoomeditor_command keyed) {
+  const guihost& host = palette_box;
+  const int switchx = host.getx() + switch_palette_button.getx();
+  const int switchy = host.gety() + switch_palette_button.gety();
+  const bool onswitch =
+      switchx <= mousestatus.x && mousestatus.x < switchx + switch_palette_button.getlengthx() &&
+      switchy <= mousestatus.y && mousestatus.y < switchy + switch_palette_button.getlengthy();
+  if (mouse_is_in(editor_control)) return parse_editor_control();
+  if (mouse_is_in(palette_box)) {
+    execute_palette_box();
+  } else if (mouse_is_in(image_box)) {
+    execute_image_box();
+  } else if (onswitch) {
+    switch_palette_button.activate();
+    return cmd::switch_palette;
+  }
+  return keyed;
+}
+
+zoomeditor_command zoomeditor::parse_keyboard() {
+  const keypress k = readkey();
+  if (k.extended()) {
+    switch (k.scan) {
+      case keys::SCAN_UP: return cmd::scroll_up;
+      case keys::SCAN_DOWN: return cmd::scroll_down;
+      case keys::SCAN_LEFT: return cmd::scroll_left;
+      case keys::SCAN_RIGHT: return cmd::scroll_right;
+      default: return cmd::nothing;
+    }
+  }
+  // Undo is the capital only: a slip of the finger off "u" loses nothing.
+  if (k.code == 'U') return cmd::undo;
+  switch (std::toupper(k.code)) {
+    case 'P': return cmd::pixelpaint_tool;
+    case 'L': return cmd::linedraw_tool;
+    case 'A': return cmd::areapaint_tool;
+    case 'C': return cmd::colorinject_tool;
+    case 'S': return cmd::solidboxpaint_tool;
+    case 'H': return cmd::hollowboxpaint_tool;
+    case 'B': return cmd::bitmappaint_tool;
+    case 'I': return cmd::bitmapinject_tool;
+    case 'W': return cmd::switch_palette;
+    case 'G': return cmd::toggle_grid;
+    case 'R': return cmd::refresh_screen;
+    case '=': return cmd::equalize_palette;
+    case '+': return cmd::increase_zoom;
+    case '-': return cmd::decrease_zoom;
+    case keys::ESC: return cmd::quit;
+    default: return cmd::nothing;
+  }
+}
+
+zoomeditor_command zoomeditor::parse_editor_control() {
+  const struct {
+    textbutton* b;
+    cmd command;
+  } order[] = {
+      {&paintpixelbutton, cmd::pixelpaint_tool},
+      {&paintlinebutton, cmd::linedraw_tool},
+      {&paintareabutton, cmd::areapaint_tool},
+      {&injectcolorbutton, cmd::colorinject_tool},
+      {&paintsolidboxbutton, cmd::solidboxpaint_tool},
+      {&painthollowboxbutton, cmd::hollowboxpaint_tool},
+      {&paintbitmapbutton, cmd::bitmappaint_tool},
+      {&injectbitmapbutton, cmd::bitmapinject_tool},
+      {&undobutton, cmd::undo},
+      {&gridbutton, cmd::toggle_grid},
+      {&equalizebutton, cmd::equalize_palette},
+  };
+  editor_control.activate();
+  cmd command = cmd::nothing;
+  for (const auto& o : order) {
+    if (!o.b->getwasclicked()) continue;
+    o.b->resetwasclicked();
+    command = o.command;
+  }
+  while (mousestatus.button1) getmousestatus();
+  return command;
+}
+
+void zoomeditor::execute_image_box() {
+  switch (selected_tool) {
+    case tool::pixelpaint: paintpixel(); break;
+    case tool::linedraw: paintline(); break;
+    case tool::areapaint: break;
+    case tool::colorinject: injectcolor(); break;
+    case tool::solidboxpaint: paintsolidbox(); break;
+    case tool::hollowboxpaint: painthollowbox(); break;
+    case tool::bitmappaint: paintbitmap(); break;
+    case tool::bitmapinject: injectbitmap(); break;
+  }
+}
+
+zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
+  if (viewcommand(command)) return command;
+  switch (command) {
+    case cmd::pixelpaint_tool:
+    case cmd::linedraw_tool:
+    case cmd::areapaint_tool:
+    case cmd::colorinject_tool:
+    case cmd::solidboxpaint_tool:
+    case cmd::hollowboxpaint_tool:
+    case cmd::bitmappaint_tool:
+    case cmd::bitmapinject_tool: selecttool(command); break;
+    case cmd::switch_palette: switch_palette_page(); break;
+    case cmd::equalize_palette: fade_palette(); break;
+    case cmd::undo: restoreundobuffer(); break;
+    default: break;
+  }
+  return command;
+}
+
+bool zoomeditor::viewcommand(zoomeditor_command command) {
+  switch (command) {
+    case cmd::scroll_up: move_up(); return true;
+    case cmd::scroll_down: move_down(); return true;
+    case cmd::scroll_left: move_left(); return true;
+    case cmd::scroll_right: move_right(); return true;
+    case cmd::toggle_grid: toggle_grid(); return true;
+    case cmd::increase_zoom:
+      zoomlevel = smaller(zoomlevel + 1, MAXZOOMLEVEL);
+      updatezoom();
+      return true;
+    case cmd::decrease_zoom:
+      zoomlevel = larger(zoomlevel - 1, 1);
+      updatezoom();
+      return true;
+    case cmd::refresh_screen: updatezoom(); return true;
+    default: return false;
+  }
+}
+
+void zoomeditor::selecttool(zoomeditor_command command) {
+  const int numbers[] = {paintpixelnum,    paintlinenum,      paintareanum,   injectcolornum,
+                         paintsolidboxnum, painthollowboxnum, paintbitmapnum, injectbitmapnum};
+  const int index = static_cast<int>(command) - static_cast<int>(cmd::pixelpaint_tool);
+  selected_tool = static_cast<tool>(index);
+  toolset.setselection(numbers[index]);
+  toolset.updatebuttons();
+  updateundobuffer();
+}
+
+void zoomeditor::toggle_grid() {
+  const bool on = gridwidth == 0;
+  gridwidth = on ? GRIDWIDTH : 0;
+  gridheight = on ? GRIDHEIGHT : 0;
+  gridbutton.setpressed(on);
+  updatezoom();
+}
+
+// The view.
+
+void zoomeditor::updatezoom() {
+  const zoomgeometry& g = LEVELS[zoomlevel - 1];
+  zoomblocksx = zoomblocksy = g.blocks;
+  zoompixelwidth = zoompixelheight = g.magnification;
+  zoomblockwidth = zoompixelwidth * TWVBLOCKWIDTH;
+  zoomblockheight = zoompixelheight * TWVBLOCKHEIGHT;
+  image_box.setlengthx(zoomblocksx * (zoomblockwidth + gridwidth));
+  image_box.setlengthy(zoomblocksy * (zoomblockheight + gridheight));
+  image_box.setx(IMAGEPOSX);
+  image_box.sety(IMAGEPOSY);
+  clrscreen();
+  coordshown = 0;
+  lastx = lasty = -1;  // the read-out went with the rest of the screen
+  editor_control.show();
+  showpalettebox();
+  updateblocks();
+  updateundobuffer();
+}
+
+void zoomeditor::updateblocks() {
+  if (mwv) {
+    const int width = mwv->getwidth();
+    const int height = mwv->getheight();
+    for (int y = 0; y < zoomblocksy; ++y)
+      for (int x = 0; x < zoomblocksx; ++x) {
+        const int bnum = y * zoomblocksx + x;
+        const int row = mwvposy + y;
+        const int column = mwvposx + x;
+        const bool inside = row >= 0 && row < height && column >= 0 && column < width;
+        blocknum[bnum] = inside ? mwv->getblock_data(row * width + column) : -1;
+        twvnum[bnum] = inside ? mwv->gettileweave_data(row * width + column) : 0;
+      }
+  }
+  showimage();
+}
+
+void zoomeditor::showimage() {
+  for (int bnum = 0; bnum < cellcount(); ++bnum) showblock(bnum);
+}
+
+void zoomeditor::showblock(int bnum) {
+  if (blocknum[bnum] < 0) return;
+  if (zoompixelwidth == 1) {
+    int x, y;
+    cellcorner(bnum, x, y);
+    const unsigned char* picture = pictureof(bnum);
+    writebitmap(x, y, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture ? picture : missingblockpicture());
+    return;
+  }
+  for (int pixely = 0; pixely < TWVBLOCKHEIGHT; ++pixely)
+    for (int pixelx = 0; pixelx < TWVBLOCKWIDTH; ++pixelx) showpixel(pixelx, pixely, bnum);
+}
+
+void zoomeditor::showpixel(int pixelx, int pixely, int bnum) {
+  if (blocknum[bnum] < 0) return;
+  int x, y;
+  cellcorner(bnum, x, y);
+  fillrect(x + pixelx * zoompixelwidth, y + pixely * zoompixelheight, zoompixelwidth, zoompixelheight,
+           static_cast<unsigned char>(pixelcolor(pixelx, pixely, bnum)));
+}
+
+void zoomeditor::cellcorner(int bnum, int& x, int& y) const {
+  x = IMAGEPOSX + (bnum % zoomblocksx) * (zoomblockwidth + gridwidth);
+  y = IMAGEPOSY + (bnum / zoomblocksx) * (zoomblockheight + gridheight);
+}
+
+// The tile sets a cell may name: in block mode only the one being
+// edited, in map-region mode those the map counts, never past its array.
+int zoomeditor::tileweavecount() const {
+  if (!mwv) return 1;
+  return smaller(mwv->getnum_of_tileweaves(), MAXTWVS);
+}
+
+// The picture a cell shows, or null for a cell with no block or one whose
+// tile set or block does not exist: such a cell is never read or written.
+unsigned char* zoomeditor::pictureof(int bnum) const {
+  if (bnum < 0 || bnum >= MAXZOOMCELLS || blocknum[bnum] < 0 || !twv) return nullptr;
+  if (twvnum[bnum] < 0 || twvnum[bnum] >= tileweavecount()) return nullptr;
+  tileweave& set = twv[twvnum[bnum]];
+  return set.hasblock(blocknum[bnum]) ? set.getblocks()[blocknum[bnum]].bitmap : nullptr;
+}
+
+int zoomeditor::pixelcolor(int pixelx, int pixely, int bnum) const {
+  const unsigned char* picture = pictureof(bnum);
+  return (picture ? picture : missingblockpicture())[pixely * TWVBLOCKWIDTH + pixelx];
+}
+
+bool zoomeditor::inimage(int imagex, int imagey) const {
+  return imagex >= 0 && imagex < imagewidth() && imagey >= 0 && imagey < imageheight();
+}
+
+// The colour stored at an image pixel; -1 outside the image and in cells
+// that have no picture.
+int zoomeditor::imagepixel(int imagex, int imagey) const {
+  if (!inimage(imagex, imagey)) return -1;
+  int blockx, blocky, bnum;
+  image_2_block(imagex, imagey, blockx, blocky, bnum);
+  const unsigned char* picture = pictureof(bnum);
+  return picture ? picture[blocky * TWVBLOCKWIDTH + blockx] : -1;
+}
+
+// Navigation. The view may scroll until the map's last row and column
+// are in it; a view opened nearer the edge extends past it.
+
+void zoomeditor::move_up() { scrollview(mwvposy, -1, zoomblocksy, mwv ? mwv->getheight() : 0); }
+
+void zoomeditor::move_down() { scrollview(mwvposy, 1, zoomblocksy, mwv ? mwv->getheight() : 0); }
+
+void zoomeditor::move_left() { scrollview(mwvposx, -1, zoomblocksx, mwv ? mwv->getwidth() : 0); }
+
+void zoomeditor::move_right() { scrollview(mwvposx, 1, zoomblocksx, mwv ? mwv->getwidth() : 0); }
+
+// Moves the view's corner one cell along one axis of the map, or in block
+// mode steps to the previous or next block.
+void zoomeditor::scrollview(int& position, int direction, int shown, int mapside) {
+  if (!mwv) return stepblock(direction);
+  const bool moved = direction < 0 ? position > 0 : position + shown < mapside;
+  if (moved) position += direction;
+  movedview(moved);
+}
+
+void zoomeditor::stepblock(int direction) {
+  const int current = blocknum[0];
+  const tileweave* set = twv && twvnum[0] >= 0 && twvnum[0] < tileweavecount() ? &twv[twvnum[0]] : nullptr;
+  const bool moved = direction < 0 ? current > 0 : set && current < set->getnumofblocks() - 1;
+  if (moved) setblocknum(current + direction);
+  movedview(moved);
+}
+
+// A snapshot of other blocks than those shown would write them into
+// whatever the view shows now; so a view that moved takes a new one.
+void zoomeditor::movedview(bool moved) {
+  updateblocks();
+  if (moved) updateundobuffer();
+}
+
+// Coordinates.
+
+int zoomeditor::screen_2_block(int screenx, int screeny, int& blockx, int& blocky, int& bnum) const {
+  const int totalwidth = zoomblockwidth + gridwidth;
+  const int totalheight = zoomblockheight + gridheight;
+  const int relx = screenx - IMAGEPOSX;
+  const int rely = screeny - IMAGEPOSY;
+  blockx = (relx % totalwidth) / zoompixelwidth;
+  blocky = (rely % totalheight) / zoompixelheight;
+  bnum = (rely / totalheight) * zoomblocksx + relx / totalwidth;
+  return relx % totalwidth >= zoomblockwidth || rely % totalheight >= zoomblockheight ? 1 : 0;
+}
+
+int zoomeditor::screen_2_image(int screenx, int screeny, int& imagex, int& imagey) const {
+  const int totalwidth = zoomblockwidth + gridwidth;
+  const int totalheight = zoomblockheight + gridheight;
+  const int relx = screenx - IMAGEPOSX;
+  const int rely = screeny - IMAGEPOSY;
+  imagex = (relx - (relx / totalwidth) * gridwidth) / zoompixelwidth;
+  imagey = (rely - (rely / totalheight) * gridheight) / zoompixelheight;
+  return relx % totalwidth >= zoomblockwidth || rely % totalheight >= zoomblockheight ? 1 : 0;
+}
+
+int zoomeditor::image_2_block(int imagex, int imagey, int& blockx, int& blocky, int& bnum) const {
+  blockx = imagex % TWVBLOCKWIDTH;
+  blocky = imagey % TWVBLOCKHEIGHT;
+  bnum = (imagey / TWVBLOCKHEIGHT) * zoomblocksx + imagex / TWVBLOCKWIDTH;
+  return 0;
+}
+
+int zoomeditor::image_2_screen(int imagex, int imagey, int& screenx, int& screeny) const {
+  screenx = imagex * zoompixelwidth + (imagex / TWVBLOCKWIDTH) * gridwidth + IMAGEPOSX;
+  screeny = imagey * zoompixelheight + (imagey / TWVBLOCKHEIGHT) * gridheight + IMAGEPOSY;
+  return 0;
+}
+
+// A rubber band's end point as an image pixel: a gap is the first pixel
+// of the next cell, and the gap after the last cell is the last pixel.
+void zoomeditor::screen_2_picture(int screenx, int screeny, int& imagex, int& imagey) const {
+  screen_2_image(screenx, screeny, imagex, imagey);
+  imagex = clampto(imagex, 0, imagewidth() - 1);
+  imagey = clampto(imagey, 0, imageheight() - 1);
+}
+
+// Writing pixels.
+
+void zoomeditor::changeblockpixel(int newval, int blockx, int blocky, int bnum) {
+  unsigned char* picture = pictureof(bnum);
+  if (!picture || blockx < 0 || blockx >= TWVBLOCKWIDTH || blocky < 0 || blocky >= TWVBLOCKHEIGHT) return;
+  picture[blocky * TWVBLOCKWIDTH + blockx] = static_cast<unsigned char>(newval);
+  showpixel(blockx, blocky, bnum);
+  for (int j = 0; j < cellcount(); ++j)
+    if (blocknum[j] == blocknum[bnum] && twvnum[j] == twvnum[bnum]) showpixel(blockx, blocky, j);
+}
+
+void zoomeditor::changeimagepixel(int newval, int imagex, int imagey) {
+  if (!inimage(imagex, imagey)) return;
+  int blockx, blocky, bnum;
+  image_2_block(imagex, imagey, blockx, blocky, bnum);
+  changeblockpixel(newval, blockx, blocky, bnum);
+}
+
+// The coordinate read-out.
+
+void zoomeditor::print_coordinates() {
+  if (mouse_is_in(image_box) == TRUE) {
+    coordshown = 1;
+    int blockx, blocky, bnum;
+    screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum);
+    if (blockx == lastx && blocky == lasty) return;
+    char text[24];  // two numbers of a 16-bit int with ", "
+    std::snprintf(text, sizeof text, "%d, %d", blockx, blocky);
+    const pointer_keeper pointer;
+    hidemouse();
+    erase_coordinates();
+    lastx = blockx;
+    lasty = blocky;
+    basefont.printstring(text, 0, 0, READOUT_TEXT_COLOR);
+  } else if (coordshown == 1) {
+    coordshown = 0;
+    const pointer_keeper pointer;
+    hidemouse();
+    erase_coordinates();
+  }
+}
+
+void zoomeditor::erase_coordinates() {
+  drawbox(0, 0, READOUT_WIDTH, basefont.getheight(), READOUT_BACKGROUND_COLOR, READOUT_BACKGROUND_COLOR);
+  lastx = lasty = -1;
+}
+
+// Undo.
+
+void zoomeditor::updateundobuffer() {
+  if (!undobuffer) return;
+  for (int imagey = 0; imagey < imageheight(); ++imagey)
+    for (int imagex = 0; imagex < imagewidth(); ++imagex) {
+      const int color = imagepixel(imagex, imagey);
+      if (color >= 0) undobuffer[imagex + imagey * imagewidth()] = static_cast<unsigned char>(color);
+    }
+  for (int bnum = 0; bnum < MAXZOOMCELLS; ++bnum) {
+    undoblocknum[bnum] = blocknum[bnum];
+    undotwvnum[bnum] = twvnum[bnum];
+  }
+}
+
+void zoomeditor::restoreundobuffer() {
+  if (!undobuffer) return;
+  for (int imagey = 0; imagey < imageheight(); ++imagey)
+    for (int imagex = 0; imagex < imagewidth(); ++imagex) {
+      int blockx, blocky, bnum;
+      image_2_block(imagex, imagey, blockx, blocky, bnum);
+      if (blocknum[bnum] != undoblocknum[bnum] || twvnum[bnum] != undotwvnum[bnum]) continue;
+      changeimagepixel(undobuffer[imagex + imagey * imagewidth()], imagex, imagey);
+    }
+}
+
+// The paint tools.
+
+namespace {
+
+// A screen rectangle, width and height in pixels; empty when either is
+// below 1.
+struct rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool empty() const { return width < 1 || height < 1; }
+};
+
+// The bytes saveoutline takes for an outline of that size.
+int outlinebytes(const rect& r) { return 2 * (r.width + 1) + 2 * (r.height + 1); }
+
+// The part of the rectangle from (left, top) to (right, bottom), both
+// included, that lies on the screen.
+rect onscreen(int left, int top, int right, int bottom) {
+  rect r;
+  r.x = larger(left, 0);
+  r.y = larger(top, 0);
+  r.width = smaller(right, SCREENWIDTH - 1) - r.x + 1;
+  r.height = smaller(bottom, SCREENHEIGHT - 1) - r.y + 1;
+  return r;
+}
+
+}  // namespace
+
+// The colour of a stroke: the left button's when it is down, else the
+// right button's.
+int zoomeditor::pressedcolor() const { return mousestatus.button1 ? color1 : color2; }
+
+int zoomeditor::lastpicturex() const {
+  return IMAGEPOSX + zoomblocksx * zoomblockwidth + (zoomblocksx - 1) * gridwidth - 1;
+}
+
+int zoomeditor::lastpicturey() const {
+  return IMAGEPOSY + zoomblocksy * zoomblockheight + (zoomblocksy - 1) * gridheight - 1;
+}
+
+void zoomeditor::clamppointer() const {
+  const int x = clampto(mousestatus.x, IMAGEPOSX, lastpicturex());
+  const int y = clampto(mousestatus.y, IMAGEPOSY, lastpicturey());
+  if (x != mousestatus.x || y != mousestatus.y) setmousepos(x, y);
+}
+
+// Polls until the pointer leaves (x, y) or both buttons are up.
+void zoomeditor::waitformove(int x, int y) {
+  do {
+    getmousestatus();
+    print_coordinates();
+  } while (mousestatus.x == x && mousestatus.y == y && buttondown());
+}
+
+bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity,
+                            int needed) const {
+  const std::size_t size = needed > 0 ? static_cast<std::size_t>(needed) : 1;
+  if (buffer && size <= capacity) return true;
+  buffer = pc::newstorage<unsigned char>(size, false);
+  capacity = buffer ? size : 0;
+  return buffer != nullptr;
+}
+
+void zoomeditor::paintpixel() {
+  const int color = pressedcolor();
+  while (buttondown()) {
+    const int x = mousestatus.x;
+    const int y = mousestatus.y;
+    int blockx, blocky, bnum;
+    if (mouse_is_in(image_box) == TRUE && screen_2_block(x, y, blockx, blocky, bnum) == 0)
+      changeblockpixel(color, blockx, blocky, bnum);
+    waitformove(x, y);
+  }
+}
+
+// The screen pixels that image pixels (ax, ay) to (bx, by) cover, their
+// corners in any order.
+void zoomeditor::picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right,
+                             int& bottom) const {
+  image_2_screen(smaller(ax, bx), smaller(ay, by), left, top);
+  image_2_screen(larger(ax, bx), larger(ay, by), right, bottom);
+  right += zoompixelwidth - 1;
+  bottom += zoompixelheight - 1;
+}
+
+// One loop for both rubber bands: a line from the press to where the
+// pointer is now, or the outline of the image pixels that a box between
+// them covers. What is returned is the press and where the pointer was
+// when the buttons came up (for a box, as top-left and bottom-right).
+void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& bottomy) {
+  clamppointer();
+  const int corner1x = mousestatus.x;
+  const int corner1y = mousestatus.y;
+  std::unique_ptr<unsigned char[]> saved;
+  std::size_t capacity = 0;
+  for (;;) {
+    clamppointer();
+    const int corner2x = mousestatus.x;
+    const int corner2y = mousestatus.y;
+    topx = box ? smaller(corner1x, corner2x) : corner1x;
+    topy = box ? smaller(corner1y, corner2y) : corner1y;
+    bottomx = box ? larger(corner1x, corner2x) : corner2x;
+    bottomy = box ? larger(corner1y, corner2y) : corner2y;
+    if (!buttondown()) return;
+    rect band;
+    if (box) {
+      int ax, ay, bx, by, left, top, right, bottom;
+      screen_2_picture(topx, topy, ax, ay);
+      screen_2_picture(bottomx, bottomy, bx, by);
+      picturerect(ax, ay, bx, by, left, top, right, bottom);
+      band = onscreen(left, top, right, bottom);
+    }
+    if (!growbuffer(saved, capacity, box ? outlinebytes(band) : linemem(topx, topy, bottomx, bottomy))) {
+      errmsg(box ? "Error Allocating Memory for rectangle buffer"
+                 : "Error Allocating Memory for line buffer");
+      return;
+    }
+    if (box) {
+      saveoutline(band.x, band.y, band.width, band.height, saved.get());
+      drawbox(band.x, band.y, band.width, band.height, BAND_COLOR, 0);
+    } else {
+      saveline(topx, topy, bottomx, bottomy, saved.get());
+      drawline(topx, topy, bottomx, bottomy, BAND_COLOR);
+    }
+    waitformove(corner2x, corner2y);
+    if (box)
+      restoreoutline(band.x, band.y, band.width, band.height, saved.get());
+    else
+      restoreline(topx, topy, bottomx, bottomy, saved.get());
+  }
+}
+
+void zoomeditor::getline(int& topx, int& topy, int& bottomx, int& bottomy) {
+  rubberband(false, topx, topy, bottomx, bottomy);
+}
+
+void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
+  rubberband(true, topx, topy, bottomx, bottomy);
+}
+
+void zoomeditor::changeline(int x1, int y1, int x2, int y2, int color) {
+  steppedline(x1, y1, x2, y2, [&](int x, int y) { changeimagepixel(color, x, y); });
+}
+
+void zoomeditor::paintline() {
+  const int color = pressedcolor();
+  int topx, topy, bottomx, bottomy;
+  getline(topx, topy, bottomx, bottomy);
+  int x1, y1, x2, y2;
+  screen_2_picture(topx, topy, x1, y1);
+  screen_2_picture(bottomx, bottomy, x2, y2);
+  changeline(x1, y1, x2, y2, color);
+}
+
+void zoomeditor::injectcolor() {
+  const bool left = mousestatus.button1 != 0;
+  int blockx, blocky, bnum;
+  const bool gap = screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum) == 1;
+  const unsigned char* picture = gap || bnum >= cellcount() ? nullptr : pictureof(bnum);
+  if (picture) (left ? color1 : color2) = picture[blocky * TWVBLOCKWIDTH + blockx];
+  showpalettebox();
+  waitforrelease();
+}
+
+void zoomeditor::paintbox(bool solid) {
+  int topx, topy, bottomx, bottomy;
+  getbox(topx, topy, bottomx, bottomy);
+  int left, top, right, bottom;
+  screen_2_picture(topx, topy, left, top);
+  screen_2_picture(bottomx, bottomy, right, bottom);
+  for (int x = left; x <= right; ++x) {
+    changeimagepixel(color1, x, top);
+    changeimagepixel(color1, x, bottom);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    changeimagepixel(color1, left, y);
+    changeimagepixel(color1, right, y);
+  }
+  if (!solid) return;
+  for (int y = top + 1; y < bottom; ++y)
+    for (int x = left + 1; x < right; ++x) changeimagepixel(color2, x, y);
+}
+
+void zoomeditor::paintsolidbox() { paintbox(true); }
+
+void zoomeditor::painthollowbox() { paintbox(false); }
+
+// Pixels of cells without a picture are taken as colour 0.
+void zoomeditor::injectbitmap() {
+  int topx, topy, bottomx, bottomy;
+  getbox(topx, topy, bottomx, bottomy);
+  int left, top, right, bottom;
+  screen_2_picture(topx, topy, left, top);
+  screen_2_picture(bottomx, bottomy, right, bottom);
+  bitmapsizex = right - left + 1;
+  bitmapsizey = bottom - top + 1;
+  savebackground(left, top, bitmapbuffer.get());
+}
+
+// Copies the image pixels under a clip-sized rectangle at (atx, aty),
+// colour 0 where there is no picture.
+void zoomeditor::savebackground(int atx, int aty, unsigned char* background) const {
+  for (int y = 0; y < bitmapsizey; ++y)
+    for (int x = 0; x < bitmapsizex; ++x) {
+      const int color = imagepixel(atx + x, aty + y);
+      background[y * bitmapsizex + x] = static_cast<unsigned char>(color < 0 ? 0 : color);
+    }
+}
+
+// Pixels that fall outside the image or on cells without a picture are
+// left out by changeimagepixel.
+void zoomeditor::putbitmap(int atx, int aty, const unsigned char* bitmap) {
+  for (int y = 0; y < bitmapsizey; ++y)
+    for (int x = 0; x < bitmapsizex; ++x) changeimagepixel(bitmap[y * bitmapsizex + x], atx + x, aty + y);
+}
+
+// The frame around the clip at image (atx, aty), cut to the screen;
+// false when there is no memory for what lies under it.
+bool zoomeditor::showframe(int atx, int aty, std::unique_ptr<unsigned char[]>& outline, std::size_t& capacity,
+                           int frame[4]) const {
+  int topx, topy, bottomx, bottomy;
+  image_2_screen(atx, aty, topx, topy);
+  image_2_screen(atx + bitmapsizex, aty + bitmapsizey, bottomx, bottomy);
+  const rect r = onscreen(topx, topy, bottomx - 1, bottomy - 1);
+  frame[0] = r.x;
+  frame[1] = r.y;
+  frame[2] = r.empty() ? 0 : r.width;
+  frame[3] = r.empty() ? 0 : r.height;
+  if (r.empty()) return true;
+  if (!growbuffer(outline, capacity, outlinebytes(r))) return false;
+  saveoutline(r.x, r.y, r.width, r.height, outline.get());
+  drawbox(r.x, r.y, r.width, r.height, STAMP_FRAME_COLOR, 0);
+  return true;
+}
+
+// Polls until the clip's corner, which follows the pointer, moves or the
+// left button comes up. The clip is held inside the image (a clip larger
+// than the image at its top-left corner) and the pointer with it, but
+// never off the screen.
+void zoomeditor::followpointer(int& curx, int& cury) {
+  const int oldx = curx;
+  const int oldy = cury;
+  do {
+    getmousestatus();
+    print_coordinates();
+    screen_2_image(mousestatus.x, mousestatus.y, curx, cury);
+    if (curx >= 0 && cury >= 0 && curx + bitmapsizex <= imagewidth() && cury + bitmapsizey <= imageheight())
+      continue;
+    curx = smaller(larger(curx, 0), imagewidth() - bitmapsizex);
+    cury = smaller(larger(cury, 0), imageheight() - bitmapsizey);
+    int screenx, screeny;
+    image_2_screen(curx, cury, screenx, screeny);
+    setmousepos(clampto(screenx, 0, SCREENWIDTH - 1), clampto(screeny, 0, SCREENHEIGHT - 1));
+  } while (curx == oldx && cury == oldy && mousestatus.button1);
+}
+
+// During the drag the clip is written into the blocks and taken out
+// again at every move, so the view shows it as it would land; it stays
+// where the left button comes up. Only the left button stamps.
+void zoomeditor::paintbitmap() {
+  if (bitmapsizex == 0 || bitmapsizey == 0) return errmsg("No Bitmap Selected");
+  const std::unique_ptr<unsigned char[]> background =
+      pc::newstorage<unsigned char>(static_cast<std::size_t>(bitmapsizex * bitmapsizey), true);
+  if (!background) return errmsg("Error allocating background buffer");
+  if (!mousestatus.button1) return;
+  int curx, cury;
+  screen_2_image(mousestatus.x, mousestatus.y, curx, cury);
+  std::unique_ptr<unsigned char[]> outline;
+  std::size_t capacity = 0;
+  while (mousestatus.button1) {
+    savebackground(curx, cury, background.get());
+    putbitmap(curx, cury, bitmapbuffer.get());
+    int frame[4];
+    if (!showframe(curx, cury, outline, capacity, frame))
+      return errmsg("Error Allocating Memory for rectangle buffer");
+    const int oldx = curx;
+    const int oldy = cury;
+    followpointer(curx, cury);
+    if (frame[2] > 0) restoreoutline(frame[0], frame[1], frame[2], frame[3], outline.get());
+    putbitmap(oldx, oldy, background.get());
+  }
+  putbitmap(curx, cury, bitmapbuffer.get());
+}
+
+// The palette box.
+
+void zoomeditor::showpalettebox() {
+  for (int i = 0; i < PALETTEROWS; ++i)
+    for (int j = 0; j < PALETTECOLUMNS; ++j)
+      drawbox(PALETTEPOSX + j * PALETTE_STEPX, PALETTEPOSY + i * PALETTE_STEPY, PALETTEBOXWIDTH,
+              PALETTEBOXHEIGHT, PALETTEBORDERCOLOR,
+              static_cast<unsigned char>(topcolor + i * PALETTECOLUMNS + j));
+  const int d1 = color1 - topcolor;
+  if (d1 >= 0 && d1 < PALETTE_PAGE_COLORS)
+    drawbox(PALETTEPOSX + (d1 % PALETTECOLUMNS) * PALETTE_STEPX,
+            PALETTEPOSY + (d1 / PALETTECOLUMNS) * PALETTE_STEPY, PALETTEBOXWIDTH, PALETTEBOXHEIGHT,
+            COLOR1BOXCOLOR, static_cast<unsigned char>(color1));
+  const int d2 = color2 - topcolor;
+  if (d2 >= 0 && d2 < PALETTE_PAGE_COLORS)
+    drawbox(PALETTEPOSX + (d2 % PALETTECOLUMNS) * PALETTE_STEPX + 1,
+            PALETTEPOSY + (d2 / PALETTECOLUMNS) * PALETTE_STEPY + 1, PALETTEBOXWIDTH - 2,
+            PALETTEBOXHEIGHT - 2, COLOR2BOXCOLOR, static_cast<unsigned char>(color2));
+  palette_box.show();
+}
+
+// A second click on the swatch a button has already chosen opens the
+// colour dialog for it.
+void zoomeditor::execute_palette_box() {
+  const int column = (mousestatus.x - PALETTEPOSX) / PALETTE_STEPX;
+  const int row = (mousestatus.y - PALETTEPOSY) / PALETTE_STEPY;
+  const int index = row * PALETTECOLUMNS + column + topcolor;
+  if (!buttondown()) return;
+  int& chosen = mousestatus.button1 ? color1 : color2;
+  const int before = chosen;
+  chosen = index;
+  showpalettebox();
+  waitforrelease();
+  if (chosen == before) change_palette(chosen);
+}
+
+void zoomeditor::switch_palette_page() {
+  palette_page = 1 - palette_page;
+  topcolor = PALETTE_PAGE_COLORS * palette_page + FIRST_PAGE_COLOR;
+  showpalettebox();
+}
+
+namespace {
+
+constexpr int COLBOX_X = 20;
+constexpr int COLBOX_Y = 35;
+constexpr int COLBOX_WIDTH = 130;
+constexpr int COLBOX_HEIGHT = 105;
+constexpr int ENTRY_X = 10;
+constexpr int ENTRY_WIDTH = 70;
+constexpr int TESTCOLOR_X = 90;
+constexpr int TESTCOLOR_WIDTH = 30;
+constexpr int TESTCOLOR_HEIGHT = 55;
+constexpr int TESTCOLOR_OUTLINE = 31;
+constexpr int DIALOG_BUTTON_WIDTH = 40;
+
+// The "Set Color" dialog: three numbers beside a swatch of the colour
+// being edited, over OK and Cancel.
+struct colordialog {
+  colordialog(int col, const char* components);
+  bool numberchanged();
+  guibox colbox;
+  numeric_entrybox redbox{&colbox};
+  numeric_entrybox greenbox{&colbox};
+  numeric_entrybox bluebox{&colbox};
+  textbutton okbutton{&colbox};
+  textbutton cancelbutton{&colbox};
+  colorbox testcolor{&colbox};
+};
+
+void placeentry(numeric_entrybox& entry, const char* prompt, int value) {
+  entry.setpromptstring(prompt);
+  entry.setpromptfont(&basefont);
+  entry.setinputfont(&basefont);
+  entry.setnumber(value);
+  entry.setx(ENTRY_X);
+  entry.setlengthx(ENTRY_WIDTH);
+}
+
+// A tall font moves the rows down and the swatch grows with them.
+colordialog::colordialog(int col, const char* components) {
+  colbox.setfont(&basefont);
+  colbox.settitle("Set Color");
+  placeentry(redbox, "Red", components[0]);
+  placeentry(greenbox, "Green", components[1]);
+  placeentry(bluebox, "Blue", components[2]);
+  boxrow rows[] = {{20, redbox.getlengthy()},
+                   {40, greenbox.getlengthy()},
+                   {60, bluebox.getlengthy()},
+                   {80, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(colbox, rows, 4, COLBOX_HEIGHT);
+  colbox.setlengthx(COLBOX_WIDTH);
+  colbox.setlengthy(height);
+  colbox.setx(COLBOX_X);
+  colbox.sety(keptonscreen(COLBOX_Y, height));
+  redbox.sety(rows[0].y);
+  greenbox.sety(rows[1].y);
+  bluebox.sety(rows[2].y);
+  place(okbutton, "OK", COLBOX_WIDTH / 2 - 50, rows[3].y, DIALOG_BUTTON_WIDTH, rows[3].height);
+  place(cancelbutton, "Cancel", COLBOX_WIDTH / 2 + 10, rows[3].y, DIALOG_BUTTON_WIDTH, rows[3].height);
+  place(testcolor, TESTCOLOR_X, rows[0].y, TESTCOLOR_WIDTH, TESTCOLOR_HEIGHT + rows[2].y - 60);
+  testcolor.setoutlinecolor(TESTCOLOR_OUTLINE);
+  testcolor.setfillcolor(col);
+}
+
+bool colordialog::numberchanged() {
+  const bool used = redbox.getwasclicked() || greenbox.getwasclicked() || bluebox.getwasclicked();
+  redbox.resetwasclicked();
+  greenbox.resetwasclicked();
+  bluebox.resetwasclicked();
+  return used;
+}
+
+}  // namespace
+
+// Every number entered goes into the register at once, so the colour
+// changes everywhere on the screen while the dialog is up; Cancel puts
+// back what the register held when it opened.
+void zoomeditor::change_palette(int col) {
+  char old[3];
+  getpalreg(old[0], old[1], old[2], col);
+  const pointer_keeper pointer;
+  colordialog d(col, old);
+  hidemouse();
+  if (d.colbox.show() != NO_ERROR) return;
+  showmouse();
+  bool cancelled = false;
+  rundialog(d.colbox, {false,
+                       [&] {
+                         if (d.numberchanged())
+                           setpalreg(static_cast<char>(d.redbox.getnumber()),
+                                     static_cast<char>(d.greenbox.getnumber()),
+                                     static_cast<char>(d.bluebox.getnumber()), col);
+                         const bool ok = d.okbutton.getwasclicked() != 0;
+                         cancelled = d.cancelbutton.getwasclicked() != 0;
+                         d.okbutton.resetwasclicked();
+                         d.cancelbutton.resetwasclicked();
+                         return ok || cancelled;
+                       },
+                       nullptr});
+  if (cancelled) setpalreg(old[0], old[1], old[2], col);
+  closedialog(d.colbox);
+  dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
+}
+
+namespace {
+
+// Steps one colour component from the lower colour's value to the upper
+// one's against the colour index, as a line from (col1, from) to (col2,
+// to); a colour stepped more than once keeps the last value.
+void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
+  steppedline(col1, from, col2, to, [out](int c, int value) {
+    if (c >= 0 && c < REGISTERS) out[c] = static_cast<unsigned char>(value);
+  });
+}
+
+}  // namespace
+
+// Only colours the palette box offers are faded: the picker can choose
+// any colour, and the interface's own colours must stay.
+void zoomeditor::fade_palette() {
+  const int col1 = smaller(color1, color2);
+  const int col2 = larger(color1, color2);
+  if (col1 < FADE_FIRST_COLOR || col2 > FADE_LAST_COLOR) return;
+  char low[3], high[3];
+  getpalreg(low[0], low[1], low[2], col1);
+  getpalreg(high[0], high[1], high[2], col2);
+  unsigned char faded[3][REGISTERS] = {};
+  for (int k = 0; k < 3; ++k) fadecomponent(low[k], high[k], col1, col2, faded[k]);
+  for (int c = col1; c <= col2; ++c)
+    setpalreg(static_cast<char>(faded[0][c]), static_cast<char>(faded[1][c]), static_cast<char>(faded[2][c]),
+              c);
+}
