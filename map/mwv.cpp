@@ -13,6 +13,7 @@
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
+#include "pixeleditor/zoomedit.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -837,6 +838,18 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
   }
 }
 
+// The pixel editor opens on the region whose top-left cell is the cursor,
+// reaching every tile set of the map through the first.
+void mapweave_editor::editregion() {
+  zoomeditor zoom;
+  zoom.settileweave(&mwvdata->bitdata[0]);
+  zoom.setmapweave(mwvdata);
+  zoom.setmwvposx(xpos);
+  zoom.setmwvposy(ypos);
+  zoom.edit();
+  showscreen();
+}
+
 // Quitting is called off by "No" to "Exit to DOS", by Cancel at any of
 // the save questions that follow and by a save that fails.
 mapweave_command mapweave_editor::confirmquit() {
@@ -863,8 +876,9 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         showscreen();
         break;
       case cmd::show_about: about(); break;
+      case cmd::edit_image: editregion(); break;
       case cmd::quit: c = confirmquit(); break;
-      default: break;  // the tile set and pixel editors are not in the program yet
+      default: break;
     }
   }
   keepinrange();

@@ -255,6 +255,7 @@ class mapweave_editor {
   bool runviewcommand(mapweave_command c);
   bool runfilecommand(mapweave_command c);
   mapweave_command confirmquit();
+  void editregion();
   bool savemap();
   bool saveeverything();
   void loadmap();
