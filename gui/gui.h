@@ -93,6 +93,10 @@ class guitext;
 void place(textbutton& b, const char* label, int x, int y, int width, int height);
 // Puts a text at (x, y) of its host; it takes the size of the text.
 void place(guitext& t, const char* text, int x, int y);
+class textinputbox;
+// Puts an entry with its prompt at (x, y) of its host, width wide; prompt
+// and input in the system font.
+void place(textinputbox& b, const char* prompt, int x, int y, int width);
 
 class guiobject {
  public:

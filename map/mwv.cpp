@@ -554,7 +554,6 @@ mapweave_command mapweave_control_panel::activate() {
 mapweave_editor::mapweave_editor() = default;
 
 void mapweave_editor::writescreen(int xc, int yc) {
-  static const unsigned char empty_cell[TWVBITMAPSIZE] = {};
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();
   for (int row = 0; row < MWVSCREENHEIGHT; ++row)
@@ -564,7 +563,7 @@ void mapweave_editor::writescreen(int xc, int yc) {
       if (x < 0 || y < 0 || x >= width || y >= height) {
         // Only a map smaller than the window leaves window cells without a
         // map cell; they are cleared rather than left showing what was there.
-        writebitmap(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, empty_cell);
+        write_emptyblock(column, row);
         continue;
       }
       const int i = y * width + x;
@@ -798,7 +797,7 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 
 // A save that fails counts as Cancel: the command stops and the documents
 // stay in memory as they were, for another try or another name.
-bool mapweave_editor::savemap() { return mwvdata->promptsave() == 0 && mwvdata->getlastchoice() != CANCEL; }
+bool mapweave_editor::savemap() { return mwvdata->offersave(); }
 
 bool mapweave_editor::saveeverything() {
   if (!savemap()) return false;
@@ -862,9 +861,14 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         viewbmp();
         showscreen();
         break;
+      case cmd::edit_tileweave:
+        clrscreen();
+        edittileweave(&mwvdata->bitdata[current_tileweave]);
+        showscreen();
+        break;
       case cmd::show_about: about(); break;
       case cmd::quit: c = confirmquit(); break;
-      default: break;  // the tile set and pixel editors are not in the program yet
+      default: break;  // the pixel editor is not in the program yet
     }
   }
   keepinrange();
