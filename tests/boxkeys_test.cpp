@@ -17,6 +17,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/blated.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -70,7 +71,8 @@ TEST_F(boxkeys_test, about_closes_on_any_key_and_reads_all_of_it) {
   } cases[] = {{"Delete", 0, keys::SCAN_DELETE},
                {"Right arrow", 0, keys::SCAN_RIGHT},
                {"F7", 0, keys::SCAN_F7},
-               {"Enter", keys::ENTER, 0}, {"a letter", 'q', 0}};
+               {"Enter", keys::ENTER, 0},
+               {"a letter", 'q', 0}};
   for (const key_case& c : cases) {
     if (c.code == 0)
       typist.extended_key(c.scan);
@@ -131,6 +133,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   serial_table table;
   mapweave_control_box mapsettings;
   tileweave set;
+  tileweaveblock block;
   struct box_case {
     const char* name;
     std::function<void()> run;
@@ -139,13 +142,14 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   } cases[] = {
       {"message", [] { putmessage("Notice", "Saved."); }, 160, 70 + 40 + 10},
       {"error", [] { errmsg("Disk full"); }, 160, 70 + 40 + 10},
-      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15,
-       70 + 45 + 10},
+      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15, 70 + 45 + 10},
       {"editor configuration", [&] { settings.edit(); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
       {"file browser, cancelled", [&] { browser.browse(); }, 190, 175},
       {"serial table editor", [&] { edit_serial_table(table); }, 75 + 140, 25 + 35},
       {"map settings, cancelled", [&] { mapsettings.activate(); }, 15 + 175, 5 + 175},
       {"block count", [&] { adjust_num_of_blocks(&set); }, 100 + 120 / 2, 65 + 40 + 10},
+      {"block attributes, cancelled", [&] { edit_twvblock_attributes(&block); }, 60 + 110 + 20,
+       25 + 120 + 10},
   };
   for (const box_case& c : cases) {
     typist.call([&] {

@@ -12,6 +12,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/blated.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -43,9 +44,7 @@ class dialog_test : public machine_test {
     before.assign(machine.screen(), machine.screen() + 64000);
     showmouse();
   }
-  bool screen_restored() const {
-    return std::memcmp(before.data(), machine.screen(), before.size()) == 0;
-  }
+  bool screen_restored() const { return std::memcmp(before.data(), machine.screen(), before.size()) == 0; }
   frame_columns frame_on_row(int row) const {
     frame_columns seen;
     for (int x = 0; x < 320; ++x)
@@ -65,8 +64,7 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
     const char* title;
     int key;
     int answer;
-  } cases[] = {{"Exit", 'Y', 1}, {"Clear Block of the Tile Set", 'n', 0}, {"Quit", 'y', 1},
-               {"Quit", 'N', 0}};
+  } cases[] = {{"Exit", 'Y', 1}, {"Clear Block of the Tile Set", 'n', 0}, {"Quit", 'y', 1}, {"Quit", 'N', 0}};
   for (const size_case& c : cases) {
     const int titlewidth = basefont.getwidth(c.title);
     const int width = titlewidth > 60 ? titlewidth + 40 : 100;
@@ -123,7 +121,8 @@ TEST_F(dialog_test, putmessage_widens_for_long_messages_and_closes_only_with_ok)
       seen = frame_on_row(70 + 69);
       shown = shows(c.message) && shows("Notice");
     });
-    machine.click(x + 5, 70 + 30)  // inside the box but on no button
+    machine
+        .click(x + 5, 70 + 30)  // inside the box but on no button
         .click(x + width / 2, 70 + 40 + 10);
     putmessage("Notice", c.message);
     EXPECT_TRUE(shown) << c.message;
@@ -146,8 +145,7 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
   ASSERT_GT(basefont.getwidth(longest.c_str()), 320);
   for (const title_case& c : cases) {
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
+      for (int x = 0; x < 320; ++x) setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
     before.assign(machine.screen(), machine.screen() + 64000);
     const int left = 160 - c.width / 2;
     frame_columns seen;
@@ -158,8 +156,7 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
       seen = frame_on_row(70 + 69);
       whole_title = shows(c.title);
       for (int y = 70; y < 70 + BOXTITLEHEIGHT; ++y)
-        frame_on_title_rows +=
-            (machine.pixel(left, y) == 15) + (machine.pixel(left + c.width - 1, y) == 15);
+        frame_on_title_rows += (machine.pixel(left, y) == 15) + (machine.pixel(left + c.width - 1, y) == 15);
       changed_outside = 0;
       for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -172,8 +169,7 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
     EXPECT_EQ(seen.left, left) << c.title;
     EXPECT_EQ(seen.right, left + c.width - 1) << c.title;
     EXPECT_EQ(changed_outside, 0) << c.title;
-    EXPECT_EQ(frame_on_title_rows, 2 * BOXTITLEHEIGHT)
-        << c.title << ": the title stays inside the frame";
+    EXPECT_EQ(frame_on_title_rows, 2 * BOXTITLEHEIGHT) << c.title << ": the title stays inside the frame";
     EXPECT_EQ(whole_title, c.title == goodbye) << "only a title too wide for the screen is cut";
     EXPECT_TRUE(screen_restored()) << c.title;
   }
@@ -195,18 +191,37 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
   blank_document doc;
   doc.setdefault_filename("FOREST.TWV");
   const layout_case cases[] = {
-      {"message", [] { putmessage("Notice", "Saved."); }, {85, 70, 150, 70},
-       {{145, 110, 30, 20}}, "Saved.", 90},
-      {"confirm", [] { confirm("Quit"); }, {110, 65, 100, 70},
-       {{125, 105, 25, 20}, {170, 105, 25, 20}}, "Are you sure?", 90},
+      {"message",
+       [] { putmessage("Notice", "Saved."); },
+       {85, 70, 150, 70},
+       {{145, 110, 30, 20}},
+       "Saved.",
+       90},
+      {"confirm",
+       [] { confirm("Quit"); },
+       {110, 65, 100, 70},
+       {{125, 105, 25, 20}, {170, 105, 25, 20}},
+       "Are you sure?",
+       90},
       {"about", [] { about(); }, {65, 35, 190, 130}, {{145, 135, 30, 20}}, "Version 0.82 Beta", 95},
-      {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, {85, 70, 150, 80},
-       {{145, 115, 30, 20}}, "Name:", 93},
-      {"save question", [&] { doc.getsavechoice(); }, {35, 65, 250, 70},
+      {"input",
+       [&] { getstring("Name", "Name:", buffer, sizeof buffer); },
+       {85, 70, 150, 80},
+       {{145, 115, 30, 20}},
+       "Name:",
+       93},
+      {"save question",
+       [&] { doc.getsavechoice(); },
+       {35, 65, 250, 70},
        {{45, 105, 50, 20}, {105, 105, 50, 20}, {165, 105, 50, 20}, {225, 105, 50, 20}},
-       "Save FOREST.TWV?", 85},
-      {"create question", [&] { doc.promptcreate(); }, {50, 65, 220, 70},
-       {{120, 105, 30, 20}, {170, 105, 30, 20}}, "FOREST.TWV doesn't exist.  Create it?", 85},
+       "Save FOREST.TWV?",
+       85},
+      {"create question",
+       [&] { doc.promptcreate(); },
+       {50, 65, 220, 70},
+       {{120, 105, 30, 20}, {170, 105, 30, 20}},
+       "FOREST.TWV doesn't exist.  Create it?",
+       85},
   };
   // A rectangle's border in colour c with colour around in the pixels
   // just outside it, on its corners' rows and columns.
@@ -316,14 +331,11 @@ class tall_font_test : public machine_test {
     person.call([this, label, &found, left, right] {
       const auto at = person.find_text(glyphs, label, left, 0, right);
       found = at.has_value();
-      if (found)
-        person.point_at(at->x + basefont.getwidth(label) / 2, at->y + basefont.getheight() / 2);
+      if (found) person.point_at(at->x + basefont.getwidth(label) / 2, at->y + basefont.getheight() / 2);
     });
     person.press().release();
   }
-  bool screen_restored() const {
-    return std::memcmp(before.data(), person.screen(), before.size()) == 0;
-  }
+  bool screen_restored() const { return std::memcmp(before.data(), person.screen(), before.size()) == 0; }
 
   pointing_machine person;
   std::vector<unsigned char> before;
@@ -345,18 +357,50 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
     int answer;
     int left = 0, right = 320;  // where the label is looked for
   } cases[] = {
-      {"error", "OK", [] { errmsg("Bad file"); return 0; }, 0},
-      {"message", "OK", [] { putmessage("Ba Bye", "Ba Bye"); return 0; }, 0},
+      {"error", "OK",
+       [] {
+         errmsg("Bad file");
+         return 0;
+       },
+       0},
+      {"message", "OK",
+       [] {
+         putmessage("Ba Bye", "Ba Bye");
+         return 0;
+       },
+       0},
       {"confirm yes", "Yes", [] { return confirm("Exit to DOS"); }, 1},
       {"confirm no", "No", [] { return confirm("Exit to DOS"); }, 0},
-      {"about", "OK", [] { about(); return 0; }, 0},
-      {"input", "OK", [&] { getstring("Name", "Name:", buffer, sizeof buffer); return 0; }, 0},
+      {"about", "OK",
+       [] {
+         about();
+         return 0;
+       },
+       0},
+      {"input", "OK",
+       [&] {
+         getstring("Name", "Name:", buffer, sizeof buffer);
+         return 0;
+       },
+       0},
       {"save question", "Cancel", [&] { return doc.getsavechoice(); }, CANCEL},
       {"save question", "Save As", [&] { return doc.getsavechoice(); }, SAVE_AS},
       {"create question", "Yes", [&] { return doc.promptcreate(); }, YES},
       // Under the button only: "Blocks:" reads as OK in this font.
-      {"block count", "OK", [&] { adjust_num_of_blocks(&set); return set.getnumofblocks(); }, 5,
-       140, 180},
+      {"block count", "OK",
+       [&] {
+         adjust_num_of_blocks(&set);
+         return set.getnumofblocks();
+       },
+       5, 140, 180},
+      {"block attributes", "Cancel",
+       [&] {
+         tileweaveblock b;
+         b.jumpx = 9;
+         edit_twvblock_attributes(&b);
+         return int{b.jumpx};
+       },
+       9, 165, 215},
   };
   for (const box_case& c : cases) {
     bool found = false;
