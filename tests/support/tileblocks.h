@@ -32,11 +32,15 @@ inline tileweaveblock sampleblock(int i) {
 
 // A block as the file lays it out: 495 bytes, 16-bit fields low byte first.
 inline bytes encode(const tileweaveblock& b) {
-  bytes out{b.infobyte, b.jumpx, b.jumpy};
-  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum})
-    out.insert(out.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
-  out.insert(out.end(), b.reserved, b.reserved + 6);
-  out.insert(out.end(), b.bitmap, b.bitmap + TWVBITMAPSIZE);
+  bytes out;
+  out.reserve(TWVBLOCKSIZE);
+  for (std::uint8_t v : {b.infobyte, b.jumpx, b.jumpy}) out.push_back(v);
+  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum}) {
+    out.push_back(static_cast<unsigned char>(v & 0xFF));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+  }
+  for (std::uint8_t v : b.reserved) out.push_back(v);
+  for (std::uint8_t v : b.bitmap) out.push_back(v);
   return out;
 }
 
