@@ -300,4 +300,137 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
   EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV").size(), 5u + 32 * 495) << "Yes saved the old set";
 }
 
+TEST_F(twv_editor_test, a_set_of_255_blocks_scrolls_by_rows_to_keep_the_cursor_shown) {
+  fill(255);
+  for (int i = 0; i < 12; ++i) extended(keys::SCAN_DOWN);
+  EXPECT_EQ(editor.geteditnum(), 120);
+  EXPECT_EQ(editor.getfirstblock(), 30);
+  editor.showscreen();
+  EXPECT_EQ(machine.pixel(cell_x(0), cell_y(0)), 30 + 1) << "row 3 is shown first";
+  EXPECT_EQ(machine.pixel(cell_x(0), cell_y(9)), 120 + 1);
+  EXPECT_EQ(machine.pixel(0, 9 * 20), 15) << "the cursor's frame on the last row shown";
+  click(cell_x(3), cell_y(0));
+  EXPECT_EQ(editor.geteditnum(), 33) << "clicks count from the first row shown";
+  extended(keys::SCAN_UP);
+  EXPECT_EQ(editor.getfirstblock(), 20);
+  for (int i = 0; i < 30; ++i) extended(keys::SCAN_DOWN);
+  extended(keys::SCAN_RIGHT);
+  extended(keys::SCAN_RIGHT);
+  EXPECT_EQ(editor.geteditnum(), 254);
+  EXPECT_EQ(editor.getfirstblock(), 160);
+  editor.display_blocks();
+  editor.showcursor();
+  EXPECT_EQ(machine.pixel(cell_x(4), cell_y(9)), 254 + 1);
+  EXPECT_EQ(machine.pixel(4 * 24, 9 * 20), 15);
+  for (int column = 5; column < 10; ++column)
+    EXPECT_EQ(machine.pixel(cell_x(column), cell_y(9)), 0) << "no block " << 250 + column;
+}
+
+TEST_F(twv_editor_test, a_set_without_blocks_gives_the_block_commands_nothing_to_act_on) {
+  set.release();
+  for (int code : {int{keys::ENTER}, int{' '}, int{'m'}, int{'f'}, int{'c'}, int{'t'}, int{'b'}, int{'e'}})
+    key(code);
+  for (int scan : {keys::SCAN_DOWN, keys::SCAN_RIGHT, keys::SCAN_LEFT, keys::SCAN_UP}) extended(scan);
+  click(cell_x(3), cell_y(2));
+  EXPECT_EQ(editor.geteditnum(), 0);
+  EXPECT_EQ(machine.steps_left(), 0u) << "no command opened a box";
+  editor.showscreen();
+  int lit = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < PANEL_X; ++x) lit += machine.pixel(x, y) != 0;
+  EXPECT_EQ(lit, 0) << "no blocks and no cursor";
+}
+
+TEST_F(twv_editor_test, load_only_says_where_tile_sets_are_loaded) {
+  settle();
+  bool said = false;
+  machine.call([&] {
+    said = machine.find_text(glyphs, "Load Tileweave").has_value() &&
+           machine.find_text(glyphs, "Use the Mapweave Control Panel to load tileweaves").has_value();
+  });
+  machine.click(MESSAGE_OK_X, MESSAGE_OK_Y);
+  editor.runcommand(cmd::load_tileweave);
+  EXPECT_TRUE(said);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_TRUE(untouched(32));
+}
+
+TEST_F(twv_editor_test, a_bmp_imported_into_the_current_block_replaces_its_picture) {
+  world_folder world;
+  testing_support::write_bytes(world / "BLOCK.BMP", testing_support::bmpfile(24, 20));
+  moveto(5);
+  settle();
+  testing_support::choosefile(machine, "block");
+  editor.runcommand(cmd::import_bitmap);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  tileweaveblock expected = fixtureblock(5);
+  const bytes picture = testing_support::picturepixels(24, 20);
+  std::memcpy(expected.bitmap, picture.data(), sizeof expected.bitmap);
+  EXPECT_EQ(block(5), encode(expected));
+  EXPECT_TRUE(untouched(5));
+}
+
+TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhere) {
+  editor.showscreen();
+  struct click_case {
+    int x, y;
+    cmd expected;
+  } cases[] = {
+      {6, 18, cmd::load_tileweave},
+      {42, 18, cmd::save_tileweave},
+      {6, 43, cmd::new_tileweave},
+      {42, 43, cmd::control_tileweave},
+      {6, 88, cmd::edit_block_attributes},
+      {42, 88, cmd::edit_image},
+      {6, 113, cmd::import_bitmap},
+      {42, 113, cmd::clear_block},
+      {6, 138, cmd::mirror_block},
+      {42, 138, cmd::flip_block},
+      {6, 178, cmd::show_bmp},
+      {42, 178, cmd::show_about},
+      {6, 73 - 16, cmd::nothing},
+      {0, 100, cmd::nothing},
+      {39, 100, cmd::nothing},
+  };
+  for (const click_case& c : cases) {
+    // Inside the button, or (off the buttons) at the point itself.
+    const int inset = c.expected == cmd::nothing ? 0 : 16;
+    machine.wait_polls(0);
+    mousestatus = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
+                            static_cast<std::int16_t>(c.y + (inset ? 10 : 0)), 1, 0, 0};
+    EXPECT_EQ(editor.parse_mouse(), c.expected) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(twv_editor_test, the_loop_runs_panel_buttons_and_keys_until_esc) {
+  settle();
+  tileweaveblock original = fixtureblock(0);
+  for (int p = 0; p < 480; ++p) original.bitmap[p] = static_cast<std::uint8_t>(p % 251);
+  set.getblocks()[0] = original;
+  machine.click(PANEL_X + 6 + 16, 138 + 10);   // Mir
+  machine.click(PANEL_X + 42 + 16, 138 + 10);  // Flip
+  machine.extended_key(keys::SCAN_RIGHT).key('t');
+  bool attributes = false;
+  machine.call([&] { attributes = machine.find_text(glyphs, "Block Attributes").has_value(); });
+  machine.click(60 + 110 + 20, 25 + 120 + 10);  // its Cancel
+  machine.key(keys::ESC);
+  editor.edit();
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_TRUE(attributes) << "T opened the dialog on block 1";
+  tileweaveblock turned = original;
+  for (int p = 0; p < 480; ++p) turned.bitmap[p] = original.bitmap[479 - p];
+  EXPECT_EQ(block(0), encode(turned)) << "mirrored and flipped: turned half way round";
+  EXPECT_EQ(editor.geteditnum(), 1);
+  EXPECT_FALSE(getmouseshown()) << "the editor leaves with the pointer hidden";
+}
+
+TEST_F(twv_editor_test, a_press_acts_once_however_long_it_is_held) {
+  settle();
+  machine.move(cell_x(5), cell_y(0)).press().move(cell_x(7), cell_y(2)).wait_polls(20).release();
+  machine.key(keys::ESC);
+  editor.edit();
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(editor.geteditnum(), 5);
+}
+
 }  // namespace
