@@ -19,6 +19,7 @@
 #include "palette/hwv.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -29,7 +30,10 @@ using testing_support::read_bytes;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 
-using bytes = std::vector<unsigned char>;
+using testing_support::bytes;
+using testing_support::encode;
+using testing_support::sampleblock;
+using testing_support::twvfile;
 
 // A load of the file BAD.<extension> (none at all when file is empty)
 // while `storage_refusals` allocations fail: what it returns and the
@@ -64,42 +68,6 @@ std::vector<std::string> folderlisting(const world_folder& world) {
 }
 
 // --- Tile sets -----------------------------------------------------------
-
-// A block whose every field, and every byte of its picture, depends on i.
-tileweaveblock sampleblock(int i) {
-  tileweaveblock b;
-  b.infobyte = static_cast<std::uint8_t>(i | IMPASSABLE_BIT);
-  b.jumpx = static_cast<std::uint8_t>(i + 1);
-  b.jumpy = static_cast<std::uint8_t>(i + 2);
-  b.farjmpnum = static_cast<std::uint16_t>(0x1234 + i);
-  b.monsterdomain = static_cast<std::uint16_t>(0xBE00 + i);
-  b.eventnum = static_cast<std::uint16_t>(0x0100 * i + 7);
-  for (int k = 0; k < 6; ++k) b.reserved[k] = static_cast<std::uint8_t>(0xA0 + i + k);
-  for (int p = 0; p < TWVBITMAPSIZE; ++p) b.bitmap[p] = static_cast<std::uint8_t>(p * 7 + i * 13);
-  return b;
-}
-
-// A block as the file lays it out: 495 bytes, 16-bit fields low byte first.
-bytes encode(const tileweaveblock& b) {
-  bytes out{b.infobyte, b.jumpx, b.jumpy};
-  for (std::uint16_t v : {b.farjmpnum, b.monsterdomain, b.eventnum})
-    out.insert(out.end(), {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)});
-  out.insert(out.end(), b.reserved, b.reserved + 6);
-  out.insert(out.end(), b.bitmap, b.bitmap + TWVBITMAPSIZE);
-  return out;
-}
-
-// A tile set file: the header as given, then sample blocks 0..written-1.
-bytes twvfile(const char* sig, int version, int count, int written) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  out.push_back(static_cast<unsigned char>(count));
-  for (int i = 0; i < written; ++i) {
-    const bytes b = encode(sampleblock(i));
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
 
 struct tileset_traits {
   using document = tileweave;
@@ -136,7 +104,8 @@ struct tileset_traits {
     cut.resize(cut.size() - 100);
     return {
         {"wrong signature", twvfile("TFX", 1, 2, 2), INVALID_FORMAT_ERROR, "Not a valid Tileweave File"},
-        {"version 2", twvfile("TFF", 2, 2, 2), INVALID_FORMAT_ERROR, "This editor supports Tileweave format 1"},
+        {"version 2", twvfile("TFF", 2, 2, 2), INVALID_FORMAT_ERROR,
+         "This editor supports Tileweave format 1"},
         {"no blocks", twvfile("TFF", 1, 0, 0), INVALID_FORMAT_ERROR, "Tileweave file has no blocks"},
         {"cut short in the header", bytes{'T', 'F', 'F', 1}, FILE_READ_ERROR, "Error reading file"},
         {"cut short in the fourth of five blocks", cut, FILE_READ_ERROR, "Error reading file"},
@@ -220,7 +189,8 @@ struct palette_traits {
          "Invalid palette file"},
         {"cut short in the colours", palettefile("PFF", 1, 0, 4, colorbytes(3, 0)), FILE_READ_ERROR,
          "Error reading palette file"},
-        {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, FILE_READ_ERROR, "Error reading palette file"},
+        {"cut short in the header", bytes{'P', 'F', 'F', 1, 0}, FILE_READ_ERROR,
+         "Error reading palette file"},
         {"run past register 255", palettefile("PFF", 1, 200, 57, colorbytes(57, 0)), INVALID_FORMAT_ERROR,
          "Invalid palette file"},
         {"negative count", palettefile("PFF", 1, 0, -1, {}), INVALID_FORMAT_ERROR, "Invalid palette file"},
@@ -347,7 +317,9 @@ struct map_traits {
       return mapfile(h, bytes(count, 0), bytes(256, 9), bytes(256, 0));
     };
     const bytes whole = wholemap();
-    const auto cut = [&](std::size_t size) { return bytes(whole.begin(), whole.begin() + static_cast<long>(size)); };
+    const auto cut = [&](std::size_t size) {
+      return bytes(whole.begin(), whole.begin() + static_cast<long>(size));
+    };
     return {
         {"signature", header("MFG", 1, 1), INVALID_FORMAT_ERROR, "Invalid Mapweave File"},
         {"version 2", header("MFF", 2, 1), INVALID_FORMAT_ERROR, "This editor supports Mapweave format 1"},

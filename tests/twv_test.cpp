@@ -43,24 +43,13 @@ using testing_support::MESSAGE_OK_X;
 using testing_support::MESSAGE_OK_Y;
 using testing_support::picturepixels;
 using testing_support::sampleblock;
+using testing_support::twvfile;
 
 // What the set holds, block by block, in file layout.
 bytes contents(const tileweave& set) {
   bytes out;
   for (int i = 0; i < set.getnumofblocks(); ++i) {
     const bytes b = encode(set.getblocks()[i]);
-    out.insert(out.end(), b.begin(), b.end());
-  }
-  return out;
-}
-
-// A tile set file: the header as given, then sample blocks 0..written-1.
-bytes twvfile(const char* sig, int version, int count, int written) {
-  bytes out(sig, sig + 3);
-  out.push_back(static_cast<unsigned char>(version));
-  out.push_back(static_cast<unsigned char>(count));
-  for (int i = 0; i < written; ++i) {
-    const bytes b = encode(sampleblock(i));
     out.insert(out.end(), b.begin(), b.end());
   }
   return out;

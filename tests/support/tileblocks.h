@@ -44,6 +44,18 @@ inline bytes encode(const tileweaveblock& b) {
   return out;
 }
 
+// A tile set file: the header as given, then sample blocks 0..written-1.
+inline bytes twvfile(const char* sig, int version, int count, int written) {
+  bytes out(sig, sig + 3);
+  out.push_back(static_cast<unsigned char>(version));
+  out.push_back(static_cast<unsigned char>(count));
+  for (int i = 0; i < written; ++i) {
+    const bytes b = encode(sampleblock(i));
+    out.insert(out.end(), b.begin(), b.end());
+  }
+  return out;
+}
+
 // An 8-bit BMP of width x height whose pixel (x, y) is x * 3 + y * 11 + 1,
 // written field by field.
 inline bytes bmpfile(int width, int height) {
