@@ -232,6 +232,15 @@ class guipanel : public guihost {
   int activate() { return activateobjects(); }
 };
 
+// The command of an editor panel's widget under the pointer: by_slot[its
+// slot], or none off the widgets and outside the panel.
+template <typename command, int n>
+command panelcommand(guipanel& panel, const command (&by_slot)[n], command none) {
+  if (!pointerstrictlyin(panel.getx(), panel.gety(), panel.getlengthx(), panel.getlengthy())) return none;
+  const int slot = panel.activate();
+  return slot >= 0 && slot < n ? by_slot[slot] : none;
+}
+
 // An invisible host: a common origin for its widgets.
 class phantom_host : public guihost {
  public:

@@ -544,11 +544,7 @@ mapweave_command mapweave_control_panel::activate() {
       cmd::decrement_current_tileweave, cmd::increment_current_tileweave, cmd::nothing, cmd::nothing,
       cmd::show_map,         cmd::show_bmp,      cmd::editor_config,  cmd::show_about};
   // clang-format on
-  if (!pointerstrictlyin(cpanel.getx(), cpanel.gety(), cpanel.getlengthx(), cpanel.getlengthy()))
-    return cmd::nothing;
-  const int slot = cpanel.activate();
-  if (slot < 0 || slot >= static_cast<int>(sizeof by_slot / sizeof by_slot[0])) return cmd::nothing;
-  return by_slot[slot];
+  return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
 mapweave_editor::mapweave_editor() = default;

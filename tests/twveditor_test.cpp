@@ -388,7 +388,7 @@ TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
       {42, 138, cmd::flip_block},
       {6, 178, cmd::show_bmp},
       {42, 178, cmd::show_about},
-      {6, 73 - 16, cmd::nothing},
+      {10, 76, cmd::nothing},  // the "Block" caption
       {0, 100, cmd::nothing},
       {39, 100, cmd::nothing},
   };

@@ -116,11 +116,7 @@ tileweave_command tileweave_control_panel::activate() {
       cmd::import_bitmap,    cmd::clear_block,           cmd::mirror_block,   cmd::flip_block,
       cmd::nothing,          cmd::show_bmp,              cmd::show_about};
   // clang-format on
-  if (!pointerstrictlyin(cpanel.getx(), cpanel.gety(), cpanel.getlengthx(), cpanel.getlengthy()))
-    return cmd::nothing;
-  const int slot = cpanel.activate();
-  if (slot < 0 || slot >= static_cast<int>(sizeof by_slot / sizeof by_slot[0])) return cmd::nothing;
-  return by_slot[slot];
+  return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
 tileweave_editor::tileweave_editor() = default;
