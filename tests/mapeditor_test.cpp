@@ -135,10 +135,10 @@ TEST_F(map_editor_test, a_right_click_on_the_control_panel_stamps_nothing) {
   struct point {
     int x, y;
   } points[] = {
-      {240, 100},               // the panel's left border column
+      {240, 100},                // the panel's left border column
       {240 + 42 + 16, 18 + 10},  // the Save button
       {240 + 23 + 10, 113 + 6},  // the tile set number box
-      {318, 198},               // the panel's bottom right, inside the screen edges
+      {318, 198},                // the panel's bottom right, inside the screen edges
   };
   for (const point& p : points) {
     EXPECT_EQ(mouse(p.x, p.y, 0, 2), cmd::nothing) << p.x << "," << p.y;
@@ -248,7 +248,7 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
       {240 + 42 + 16, 18 + 10, cmd::save_mapweave},
       {240 + 6 + 16, 18 + 10, cmd::load_mapweave},
       {240 + 42 + 16, 178 + 10, cmd::show_about},
-      {240 + 10, 138 + 4, cmd::nothing},      // the "Misc" caption
+      {240 + 10, 138 + 4, cmd::nothing},       // the "Misc" caption
       {240 + 23 + 10, 113 + 6, cmd::nothing},  // the number box
       {240, 100, cmd::nothing},                // the panel's left border column
   };
@@ -257,6 +257,17 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
     mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0};
     EXPECT_EQ(editor.getcontrol_panel().activate(), c.expected) << c.x << "," << c.y;
   }
+}
+
+TEST_F(map_editor_test, b_edits_the_current_tile_set_until_esc) {
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
+  // In the tile set editor: block 0 copied onto block 1, then back to the map.
+  machine.key('B').key(keys::ENTER).extended_key(keys::SCAN_RIGHT).key(' ').key(keys::ESC);
+  EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_tileweave);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(map.bitdata[1].getblocks()[1].bitmap[0], 64 + 40 + 0) << "the second tile set was edited";
+  EXPECT_EQ(map.bitdata[0].getblocks()[1].bitmap[0], 64 + 1);
+  EXPECT_EQ(machine.pixel(5, 5), 64) << "the map is drawn again";
 }
 
 TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
@@ -324,11 +335,11 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
     const char* answers;
     cmd expected;
   } cases[] = {
-      {"n", cmd::nothing},       // "Exit to DOS"? No
-      {"yc", cmd::nothing},      // Cancel at the map's save question
-      {"ync", cmd::nothing},     // Cancel at the first tile set's
-      {"ynnnc", cmd::nothing},   // Cancel at the palette's
-      {"ynnnn", cmd::quit},      // No to the map, both tile sets and the palette
+      {"n", cmd::nothing},      // "Exit to DOS"? No
+      {"yc", cmd::nothing},     // Cancel at the map's save question
+      {"ync", cmd::nothing},    // Cancel at the first tile set's
+      {"ynnnc", cmd::nothing},  // Cancel at the palette's
+      {"ynnnn", cmd::quit},     // No to the map, both tile sets and the palette
   };
   for (const quit_case& c : cases) {
     machine.key(keys::ESC);

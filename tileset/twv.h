@@ -182,7 +182,7 @@ class tileweave_editor {
   tileweaveblock* currentblock();
   bool runcursorcommand(tileweave_command c);
   bool runblockcommand(tileweave_command c);
-  bool runsetcommand(tileweave_command c);
+  void runsetcommand(tileweave_command c);
   void cursorright();
   void cursorleft();
   void writebuffer();

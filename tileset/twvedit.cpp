@@ -266,20 +266,20 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   return true;
 }
 
-bool tileweave_editor::runsetcommand(tileweave_command c) {
+void tileweave_editor::runsetcommand(tileweave_command c) {
   switch (c) {
-    case cmd::save_tileweave: twvdata->promptsave(); return true;
+    case cmd::save_tileweave: twvdata->promptsave(); break;
     case cmd::load_tileweave:
       putmessage("Load Tileweave", "Use the Mapweave Control Panel to load tileweaves");
-      return true;
-    case cmd::new_tileweave: newset(); return true;
-    case cmd::control_tileweave: changeblockcount(); return true;
+      break;
+    case cmd::new_tileweave: newset(); break;
+    case cmd::control_tileweave: changeblockcount(); break;
     case cmd::show_bmp:
       viewbmp();
       redraw();
-      return true;
-    case cmd::show_about: about(); return true;
-    default: return false;
+      break;
+    case cmd::show_about: about(); break;
+    default: break;  // nothing, show_map, editor_config and quit do nothing here
   }
 }
 
