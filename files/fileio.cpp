@@ -347,6 +347,8 @@ int io_file::promptsave() {
   }
 }
 
+bool io_file::offersave() { return promptsave() == 0 && lastchoice != CANCEL; }
+
 int io_file::promptsave(const char* name) {
   takename(name);
   return promptsave();

@@ -87,6 +87,10 @@ class io_file {
   int quicksave(const char* name);
   int promptsave();
   int promptsave(const char* name);
+  // The save question asked before the contents are replaced: true when
+  // the caller may go on (saved, or No), false after Cancel or a save
+  // that failed, which leave the document as it is.
+  bool offersave();
   int quickload();
   int quickload(const char* name);
   int promptload();

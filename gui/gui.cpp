@@ -34,6 +34,15 @@ void place(guitext& t, const char* text, int x, int y) {
   t.sety(y);
 }
 
+void place(textinputbox& b, const char* prompt, int x, int y, int width) {
+  b.setpromptstring(prompt);
+  b.setpromptfont(&basefont);
+  b.setinputfont(&basefont);
+  b.setx(x);
+  b.sety(y);
+  b.setlengthx(width);
+}
+
 namespace {
 
 // Lines along an axis, length pixels long; nothing when length < 1.

@@ -93,6 +93,10 @@ class guitext;
 void place(textbutton& b, const char* label, int x, int y, int width, int height);
 // Puts a text at (x, y) of its host; it takes the size of the text.
 void place(guitext& t, const char* text, int x, int y);
+class textinputbox;
+// Puts an entry with its prompt at (x, y) of its host, width wide; prompt
+// and input in the system font.
+void place(textinputbox& b, const char* prompt, int x, int y, int width);
 
 class guiobject {
  public:
@@ -227,6 +231,15 @@ class guipanel : public guihost {
   int show();
   int activate() { return activateobjects(); }
 };
+
+// The command of an editor panel's widget under the pointer: by_slot[its
+// slot], or none off the widgets and outside the panel.
+template <typename command, int n>
+command panelcommand(guipanel& panel, const command (&by_slot)[n], command none) {
+  if (!pointerstrictlyin(panel.getx(), panel.gety(), panel.getlengthx(), panel.getlengthy())) return none;
+  const int slot = panel.activate();
+  return slot >= 0 && slot < n ? by_slot[slot] : none;
+}
 
 // An invisible host: a common origin for its widgets.
 class phantom_host : public guihost {

@@ -545,17 +545,12 @@ mapweave_command mapweave_control_panel::activate() {
       cmd::decrement_current_tileweave, cmd::increment_current_tileweave, cmd::nothing, cmd::nothing,
       cmd::show_map,         cmd::show_bmp,      cmd::editor_config,  cmd::show_about};
   // clang-format on
-  if (!pointerstrictlyin(cpanel.getx(), cpanel.gety(), cpanel.getlengthx(), cpanel.getlengthy()))
-    return cmd::nothing;
-  const int slot = cpanel.activate();
-  if (slot < 0 || slot >= static_cast<int>(sizeof by_slot / sizeof by_slot[0])) return cmd::nothing;
-  return by_slot[slot];
+  return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
 mapweave_editor::mapweave_editor() = default;
 
 void mapweave_editor::writescreen(int xc, int yc) {
-  static const unsigned char empty_cell[TWVBITMAPSIZE] = {};
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();
   for (int row = 0; row < MWVSCREENHEIGHT; ++row)
@@ -565,7 +560,7 @@ void mapweave_editor::writescreen(int xc, int yc) {
       if (x < 0 || y < 0 || x >= width || y >= height) {
         // Only a map smaller than the window leaves window cells without a
         // map cell; they are cleared rather than left showing what was there.
-        writebitmap(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, empty_cell);
+        write_emptyblock(column, row);
         continue;
       }
       const int i = y * width + x;
@@ -799,7 +794,7 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 
 // A save that fails counts as Cancel: the command stops and the documents
 // stay in memory as they were, for another try or another name.
-bool mapweave_editor::savemap() { return mwvdata->promptsave() == 0 && mwvdata->getlastchoice() != CANCEL; }
+bool mapweave_editor::savemap() { return mwvdata->offersave(); }
 
 bool mapweave_editor::saveeverything() {
   if (!savemap()) return false;
@@ -873,6 +868,11 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
       }
       case cmd::show_bmp:
         viewbmp();
+        showscreen();
+        break;
+      case cmd::edit_tileweave:
+        clrscreen();
+        edittileweave(&mwvdata->bitdata[current_tileweave]);
         showscreen();
         break;
       case cmd::show_about: about(); break;

@@ -23,15 +23,6 @@ void centretext(guitext& t, const char* text, int x, int y) {
   place(t, text, x - basefont.getwidth(text) / 2, y);
 }
 
-void placenumber(numeric_entrybox& b, const char* prompt, int x, int y, int width) {
-  b.setpromptstring(prompt);
-  b.setpromptfont(&basefont);
-  b.setinputfont(&basefont);
-  b.setx(x);
-  b.sety(y);
-  b.setlengthx(width);
-}
-
 // The serial number the serial table editor's answer stands for.
 int chosen(int selection, int none) { return selection < 0 ? none : selection; }
 
@@ -70,13 +61,13 @@ void mapweave_control_box::placewidgets() {
   hwvnamebox.sety(135);
   hwvnamebox.setlengthx(70);
   centretext(sizetext, "Size", 210, 120);
-  placenumber(widthbox, "Width", 140, 135, 60);
-  placenumber(heightbox, "Height", 210, 135, 60);
+  place(widthbox, "Width", 140, 135, 60);
+  place(heightbox, "Height", 210, 135, 60);
   centretext(neighbor_text, "Neighbors", 230, 20);
-  placenumber(abovebox, "Above", 170, 35, 80);
-  placenumber(belowbox, "Below", 170, 55, 80);
-  placenumber(leftbox, "Left", 170, 75, 80);
-  placenumber(rightbox, "Right", 170, 95, 80);
+  place(abovebox, "Above", 170, 35, 80);
+  place(belowbox, "Below", 170, 55, 80);
+  place(leftbox, "Left", 170, 75, 80);
+  place(rightbox, "Right", 170, 95, 80);
   place(okbutton, "Ok", WIDTH / 2 - 50, 165, CLOSE_BUTTON_WIDTH, BUTTON_HEIGHT);
   place(cancelbutton, "Cancel", WIDTH / 2 + 10, 165, CLOSE_BUTTON_WIDTH, BUTTON_HEIGHT);
   place(line2, 0, 115, WIDTH - 1, 0);

@@ -17,6 +17,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/blated.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -132,6 +133,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   serial_table table;
   mapweave_control_box mapsettings;
   tileweave set;
+  tileweaveblock block;
   struct box_case {
     const char* name;
     std::function<void()> run;
@@ -146,6 +148,8 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
       {"serial table editor", [&] { edit_serial_table(table); }, 75 + 140, 25 + 35},
       {"map settings, cancelled", [&] { mapsettings.activate(); }, 15 + 175, 5 + 175},
       {"block count", [&] { adjust_num_of_blocks(&set); }, 100 + 120 / 2, 65 + 40 + 10},
+      {"block attributes, cancelled", [&] { edit_twvblock_attributes(&block); }, 60 + 110 + 20,
+       25 + 120 + 10},
   };
   for (const box_case& c : cases) {
     typist.call([&] {

@@ -20,6 +20,7 @@
 #include "screen/vga.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -44,7 +45,10 @@ using testing_support::twvfile;
 using testing_support::world_folder;
 using testing_support::write_bytes;
 
-using bytes = std::vector<unsigned char>;
+using testing_support::bytes;
+using testing_support::encode;
+using testing_support::sampleblock;
+using testing_support::twvfile;
 
 // A load of the file BAD.<extension> (none at all when file is empty)
 // while `storage_refusals` allocations fail: what it returns and the

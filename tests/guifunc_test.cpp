@@ -12,6 +12,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tileset/blated.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -447,6 +448,14 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
          return set.getnumofblocks();
        },
        5, 140, 180},
+      {"block attributes", "Cancel",
+       [&] {
+         tileweaveblock b;
+         b.jumpx = 9;
+         edit_twvblock_attributes(&b);
+         return int{b.jumpx};
+       },
+       9, 165, 215},
   };
   for (const box_case& c : cases) {
     bool found = false;

@@ -259,6 +259,17 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
   }
 }
 
+TEST_F(map_editor_test, b_edits_the_current_tile_set_until_esc) {
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
+  // In the tile set editor: block 0 copied onto block 1, then back to the map.
+  machine.key('B').key(keys::ENTER).extended_key(keys::SCAN_RIGHT).key(' ').key(keys::ESC);
+  EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_tileweave);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(map.bitdata[1].getblocks()[1].bitmap[0], 64 + 40 + 0) << "the second tile set was edited";
+  EXPECT_EQ(map.bitdata[0].getblocks()[1].bitmap[0], 64 + 1);
+  EXPECT_EQ(machine.pixel(5, 5), 64) << "the map is drawn again";
+}
+
 TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
   set_cell(1, 0, 7, 0);
   set_cell(2, 0, 3, 1);

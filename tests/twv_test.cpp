@@ -21,22 +21,30 @@
 #include "screen/vga.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
 using testing_support::blockbytes;
-using testing_support::encode;
 using testing_support::errorbox;
 using testing_support::font_glyphs;
 using testing_support::machine_test;
 using testing_support::read_bytes;
+using testing_support::BROWSER_BUTTON_Y;
+using testing_support::BROWSER_CANCEL_X;
+using testing_support::COUNT_OK_X;
+using testing_support::COUNT_OK_Y;
+using testing_support::MESSAGE_OK_X;
+using testing_support::MESSAGE_OK_Y;
+using testing_support::bmpfile;
+using testing_support::bytes;
+using testing_support::encode;
+using testing_support::picturepixels;
 using testing_support::sampleblock;
 using testing_support::storage_refusal;
 using testing_support::twvfile;
 using testing_support::world_folder;
 using testing_support::write_bytes;
-
-using bytes = std::vector<unsigned char>;
 
 void fill(tileweave& set, int count) {
   ASSERT_EQ(set.resizeblocks(count), NO_ERROR);
@@ -191,13 +199,6 @@ TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_bloc
   EXPECT_EQ(blockbytes(*other), samples(0, 4));
 }
 
-// Screen points of the block count dialog (box at 100,65), the file
-// browser (box at 30,5) and the OK button of a message box.
-constexpr int COUNT_FIELD_X = 170, COUNT_FIELD_Y = 92;
-constexpr int COUNT_OK_X = 160, COUNT_OK_Y = 115;
-constexpr int BROWSER_NAME_X = 200, BROWSER_NAME_Y = 60;
-constexpr int BROWSER_OK_X = 130, BROWSER_CANCEL_X = 190, BROWSER_BUTTON_Y = 175;
-constexpr int MESSAGE_OK_X = 160, MESSAGE_OK_Y = 120;
 constexpr int BACKGROUND = 2;
 
 class twv_screen_test : public twv_test {
@@ -214,19 +215,8 @@ class twv_screen_test : public twv_test {
   bytes screen() const { return {machine.screen(), machine.screen() + 64000}; }
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
 
-  // Replaces whatever the count field holds with text and presses OK.
-  void answercount(const std::string& text) {
-    machine.click(COUNT_FIELD_X, COUNT_FIELD_Y);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_LEFT);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
-    machine.type(text).key(keys::ENTER).click(COUNT_OK_X, COUNT_OK_Y);
-  }
-  void choosefile(const std::string& name) {
-    machine.click(BROWSER_NAME_X, BROWSER_NAME_Y)
-        .type(name)
-        .key(keys::ENTER)
-        .click(BROWSER_OK_X, BROWSER_BUTTON_Y);
-  }
+  void answercount(const std::string& text) { testing_support::answercount(machine, text); }
+  void choosefile(const std::string& name) { testing_support::choosefile(machine, name); }
   // Once question is up, answers it with key.
   void answer(const std::string& question, char key) { machine.wait_for_text(glyphs, question).key(key); }
 
@@ -312,30 +302,6 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   EXPECT_EQ(set.getnumofblocks(), 3);
   EXPECT_EQ(set.getblocks(), storage);
   storage_refusal reset(0);
-}
-
-// A 24 x 20 (or other) 8-bit BMP, written field by field.
-bytes bmpfile(int width, int height) {
-  bytes out;
-  const auto u16 = [&](unsigned v) {
-    out.insert(out.end(), {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8)});
-  };
-  const auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-  const unsigned stride = (static_cast<unsigned>(width) + 3) / 4 * 4;
-  out.insert(out.end(), {'B', 'M'});
-  u32(14 + 40 + 1024 + stride * height), u16(0), u16(0), u32(14 + 40 + 1024);
-  u32(40), u32(width), u32(height), u16(1), u16(8), u32(0), u32(0), u32(2835), u32(2835), u32(0), u32(0);
-  for (unsigned i = 0; i < 256; ++i) out.insert(out.end(), {static_cast<unsigned char>(i), 0, 0, 0});
-  for (int y = height - 1; y >= 0; --y)
-    for (unsigned x = 0; x < stride; ++x) out.push_back(static_cast<unsigned char>(x * 3 + y * 11 + 1));
-  return out;
-}
-
-bytes picturepixels(int width, int height) {
-  bytes out;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) out.push_back(static_cast<unsigned char>(x * 3 + y * 11 + 1));
-  return out;
 }
 
 TEST_F(twv_screen_test, importbmp_replaces_only_the_picture_of_the_block) {

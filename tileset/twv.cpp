@@ -188,6 +188,8 @@ void adjust_num_of_blocks(tileweave* twvdata) {
   if (twvdata) runblockcountdialog(*twvdata);
 }
 
+int ask_num_of_blocks(int current) { return askblockcount(current); }
+
 std::unique_ptr<tileweaveblock[]> tileweave::newblocks(int count) {
   return pc::newstorage<tileweaveblock>(count > 0 ? static_cast<std::size_t>(count) : 0, true);
 }
@@ -304,4 +306,9 @@ void write_missingblock(int posx, int posy) { writecell(posx, posy, missingblock
 const unsigned char* missingblockpicture() {
   static const blockpicture pattern = makemissingpattern();
   return pattern.data();
+}
+
+void write_emptyblock(int posx, int posy) {
+  static const blockpicture empty{};
+  writecell(posx, posy, empty.data());
 }

@@ -12,6 +12,7 @@
 #include "platform/scripted.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/blated.h"
 #include "tileset/twv.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
@@ -161,6 +162,40 @@ void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
   std::printf("wrote %s/zoom-palette-page1.png and %s/zoom-set-color.png\n", folder.c_str(), folder.c_str());
 }
 
+// A set of 45 blocks, each a diagonal blend of two colours of the
+// standard palette, so that the cells and the cursor stand apart.
+void paintblocks(tileweave& set) {
+  set.resizeblocks(45);
+  for (int b = 0; b < set.getnumofblocks(); ++b)
+    for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+      for (int x = 0; x < TWVBLOCKWIDTH; ++x)
+        set.getblocks()[b].bitmap[y * TWVBLOCKWIDTH + x] =
+            static_cast<unsigned char>(32 + (b * 7 + (x + y) / 4) % 72);
+}
+
+void tileset_editor_page(pc::scripted_machine& m, const std::string& folder) {
+  static tileweave set;
+  paintblocks(set);
+  m.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_DOWN).move(280, 150).snapshot("tileset_editor");
+  m.key(keys::ESC);
+  dialog_page(m, folder, "tileset_editor", [](pc::scripted_machine&) {
+    clrscreen();
+    edittileweave(&set);
+  });
+}
+
+void block_attributes_page(pc::scripted_machine& m, const std::string& folder) {
+  m.move(30, 190).snapshot("block_attributes").click(190, 155);
+  dialog_page(m, folder, "block_attributes", [](pc::scripted_machine&) {
+    tileweaveblock b;
+    b.infobyte = IMPASSABLE_BIT | FARJUMP_BIT | SPECIALEVENT_BIT;
+    b.eventnum = 12;
+    b.jumpx = 40;
+    b.jumpy = 7;
+    edit_twvblock_attributes(&b);
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +235,8 @@ int main(int argc, char** argv) {
   m.move(150, 72).press().move(200, 40).snapshot("drag").release().key('n');
   dialog_page(m, folder, "drag", [](pc::scripted_machine&) { confirm("Clear Block"); });
   zoom_pages(m, folder);
+  tileset_editor_page(m, folder);
+  block_attributes_page(m, folder);
   pc::use_machine(nullptr);
   return EXIT_SUCCESS;
 }
