@@ -476,4 +476,31 @@ TEST_F(map_files_test, save_as_cancelled_keeps_the_name_and_ends_the_questions) 
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// From the map editor the pixel editor opens on the region at the cursor;
+// what is painted there, undone and painted again, reaches the tile set
+// file through the map's Save, and nothing else changes in it. At zoom
+// level 3 block pixel (x, y) of the first cell covers screen pixels from
+// (100 + 3x, 12 + 3y).
+TEST_F(map_files_test, paint_in_the_pixel_editor_then_save_writes_the_block_into_its_tile_set) {
+  std::vector<std::string> asked;
+  press('e');
+  machine.wait_polls(5).click(100 + 3 * 1 + 1, 12 + 3 * 1 + 1);  // pixel (1, 1) in colour 64
+  machine.key('U');                                              // taken back
+  machine.click(100 + 3 * 2 + 1, 12 + 3 * 1 + 1);                // pixel (2, 1)
+  machine.key(keys::ESC);
+  go();
+  press('s');
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'y', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  go();
+  EXPECT_EQ(asked.size(), 3u);
+  bytes expected = tileweavefile(10, 2);
+  constexpr int FIRST_PICTURE = 5 + 15;  // the file header, then block 0's attributes
+  expected[FIRST_PICTURE + 1 * TWVBLOCKWIDTH + 2] = 64;
+  EXPECT_EQ(read_bytes(world / "B.TWV"), expected);
+  EXPECT_EQ(read_bytes(world / "MAP.MWV"), before[4]) << "the map itself is unchanged";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 }  // namespace

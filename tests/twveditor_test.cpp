@@ -424,6 +424,22 @@ TEST_F(twv_editor_test, the_loop_runs_panel_buttons_and_keys_until_esc) {
   EXPECT_FALSE(getmouseshown()) << "the editor leaves with the pointer hidden";
 }
 
+// E opens the pixel editor on the current block: at its zoom level 3 the
+// first cell shows that block, block pixel (x, y) from screen pixel
+// (100 + 3x, 12 + 3y); what is painted there is in the block on return.
+TEST_F(twv_editor_test, e_paints_the_current_block_in_the_pixel_editor) {
+  settle();
+  machine.extended_key(keys::SCAN_RIGHT).key('e');
+  machine.wait_polls(5).click(100 + 3 * 4 + 1, 12 + 3 * 2 + 1);  // pixel (4, 2) in colour 64
+  machine.key(keys::ESC).key(keys::ESC);
+  editor.edit();
+  EXPECT_EQ(machine.steps_left(), 0u);
+  tileweaveblock painted = fixtureblock(1);
+  painted.bitmap[2 * 24 + 4] = 64;
+  EXPECT_EQ(block(1), encode(painted));
+  EXPECT_TRUE(untouched(1)) << "block 0";
+}
+
 TEST_F(twv_editor_test, a_press_acts_once_however_long_it_is_held) {
   settle();
   machine.move(cell_x(5), cell_y(0)).press().move(cell_x(7), cell_y(2)).wait_polls(20).release();

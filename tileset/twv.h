@@ -192,6 +192,7 @@ class tileweave_editor {
   void mirror();
   void flip();
   void newset();
+  void editimage();
   void changeblockcount();
   void redraw();
   void keepcursoronblock();

@@ -4,6 +4,7 @@
 
 #include "files/bmp.h"
 #include "gui/guifunc.h"
+#include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -261,9 +262,22 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
     case cmd::edit_block_attributes: edit_twvblock_attributes(current); break;
     case cmd::mirror_block: turnpicture(current->bitmap, true); break;
     case cmd::flip_block: turnpicture(current->bitmap, false); break;
-    default: break;  // edit_image: the pixel editor is not in the program yet
+    case cmd::edit_image: editimage(); break;
+    default: break;
   }
   return true;
+}
+
+// The pixel editor paints straight into the set's blocks, from the
+// current block on.
+void tileweave_editor::editimage() {
+  {
+    zoomeditor zoom;
+    zoom.settileweave(twvdata);
+    zoom.setblocknum(editnum);
+    zoom.edit();
+  }
+  redraw();
 }
 
 void tileweave_editor::runsetcommand(tileweave_command c) {
