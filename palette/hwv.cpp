@@ -1,5 +1,6 @@
 #include "palette/hwv.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -89,9 +90,10 @@ void hueweave::release() {
   takedefaultcolors(colors.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
   header = hwvheader{};
   col = std::move(colors);
+  shown = false;  // new contents: nothing of them is on the screen yet
 }
 
-void hueweave::setpal() const {
+void hueweave::setpal() {
   unsigned char registers[3 * PALETTE_REGISTERS];
   for (int k = 0; k < header.num_of_colors; ++k) {
     registers[3 * k] = col[k].red;
@@ -99,9 +101,35 @@ void hueweave::setpal() const {
     registers[3 * k + 2] = col[k].blue;
   }
   setpalette(header.first_color, header.num_of_colors, registers);
+  storepalette(FIRST_EDITABLE, EDITABLE, shownregisters);
+  shown = true;
+}
+
+// A run of 64..127 whose user changed colour 150 becomes 64..150, so the
+// save keeps that change; registers outside the editable ones, and a
+// palette never put up, keep the run as the file had it.
+void hueweave::widentochanged() {
+  if (!shown) return;
+  unsigned char now[3 * EDITABLE];
+  storepalette(FIRST_EDITABLE, EDITABLE, now);
+  int first = header.first_color;
+  int last = header.first_color + header.num_of_colors - 1;
+  for (int k = 0; k < EDITABLE; ++k)
+    if (std::memcmp(now + 3 * k, shownregisters + 3 * k, 3) != 0) {
+      first = std::min(first, FIRST_EDITABLE + k);
+      last = std::max(last, FIRST_EDITABLE + k);
+    }
+  const int count = last - first + 1;
+  if (first == header.first_color && count == header.num_of_colors) return;
+  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
+  if (!colors) return;  // the file's own run is still saved whole
+  header.first_color = static_cast<std::int16_t>(first);
+  header.num_of_colors = static_cast<std::int16_t>(count);
+  col = std::move(colors);
 }
 
 void hueweave::getpal() {
+  widentochanged();
   unsigned char registers[3 * PALETTE_REGISTERS];
   storepalette(header.first_color, header.num_of_colors, registers);
   for (int k = 0; k < header.num_of_colors; ++k)
@@ -164,6 +192,7 @@ int hueweave::load(const char* path) {
   }
   header = loaded;
   col = std::move(colors);
+  shown = false;  // new contents: nothing of them is on the screen yet
   return NO_ERROR;
 }
 
@@ -189,5 +218,6 @@ int hueweave::importbmp(const char* filename, int start, int count) {
   header.first_color = static_cast<std::int16_t>(start);
   header.num_of_colors = static_cast<std::int16_t>(count);
   col = std::move(colors);
+  shown = false;  // new contents: nothing of them is on the screen yet
   return NO_ERROR;
 }

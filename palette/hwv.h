@@ -42,7 +42,12 @@ class hueweave : public io_file {
 
   // Back to the colours a new palette has, holding no file.
   void release();
-  void setpal() const;
+  // Puts the run into the registers, and remembers what the editable
+  // registers then held, so that getpal can tell which ones the user
+  // changed since.
+  void setpal();
+  // Takes the run back from the registers, first widening it to cover
+  // every editable register changed since setpal.
   void getpal();
   int importbmp(const char* filename, int start, int count);
 
@@ -53,8 +58,17 @@ class hueweave : public io_file {
   const rgbcolor* getcolors() const { return col.get(); }
 
  private:
+  // The registers the palette editor offers: a run set outside them is
+  // kept as it is, edits inside them are saved.
+  static constexpr int FIRST_EDITABLE = 64;
+  static constexpr int EDITABLE = 128;
+
+  void widentochanged();
+
   hwvheader header;
   std::unique_ptr<rgbcolor[]> col;
+  bool shown = false;
+  unsigned char shownregisters[3 * EDITABLE] = {};
 };
 
 // Whether first .. first + count - 1 are all colour registers.

@@ -99,6 +99,37 @@ TEST_F(hwv_test, setpal_and_getpal_touch_only_the_run) {
                                       expected[37], expected[38]}));
 }
 
+// Edits the palette editor makes to its colours (64..191) outside the
+// file's run are saved too: the run widens to take them in. Untouched, or
+// changed only outside those colours, the file is written as it was read.
+TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
+  struct widen_case {
+    const char* name;
+    int changed;  // the register set after setpal; -1 for none
+    int first, count;
+  } cases[] = {{"nothing changed", -1, 64, 64},
+               {"inside the run", 100, 64, 64},
+               {"above it", 150, 64, 87},
+               {"below the editable colours", 20, 64, 64}};
+  const bytes file = palettefile("PFF", 1, 64, 64, colorbytes(64, 3));
+  for (const widen_case& c : cases) {
+    write_bytes(world / "HALF.HWV", file);
+    hueweave palette;
+    ASSERT_EQ(palette.load("HALF.HWV"), NO_ERROR);
+    palette.setpal();
+    if (c.changed >= 0) setpalreg(11, 22, 33, c.changed);
+    ASSERT_EQ(palette.save("HALF.HWV"), NO_ERROR) << c.name;
+    hueweave saved;
+    ASSERT_EQ(saved.load("HALF.HWV"), NO_ERROR) << c.name;
+    EXPECT_EQ(saved.getfirst_color(), c.first) << c.name;
+    EXPECT_EQ(saved.getnum_of_colors(), c.count) << c.name;
+    EXPECT_EQ(colorsof(saved), registers(machine, c.first, c.count)) << c.name;
+    if (c.changed < 0) {
+      EXPECT_EQ(read_bytes(world / "HALF.HWV"), file) << "written as it was read";
+    }
+  }
+}
+
 TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
   write_bytes(world / "PIC.BMP", bmpfile());
   hueweave palette;
