@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "gui/guifunc.h"
 #include "map/mwv.h"
@@ -692,15 +693,16 @@ void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& b
     bottomx = box ? larger(corner1x, corner2x) : corner2x;
     bottomy = box ? larger(corner1y, corner2y) : corner2y;
     if (!buttondown()) return;
+    int ax, ay, bx, by;
+    screen_2_picture(topx, topy, ax, ay);
+    screen_2_picture(bottomx, bottomy, bx, by);
     rect band;
     if (box) {
-      int ax, ay, bx, by, left, top, right, bottom;
-      screen_2_picture(topx, topy, ax, ay);
-      screen_2_picture(bottomx, bottomy, bx, by);
+      int left, top, right, bottom;
       picturerect(ax, ay, bx, by, left, top, right, bottom);
       band = onscreen(left, top, right, bottom);
     }
-    if (!growbuffer(saved, capacity, box ? outlinebytes(band) : linemem(topx, topy, bottomx, bottomy))) {
+    if (!growbuffer(saved, capacity, box ? outlinebytes(band) : linebandbytes(ax, ay, bx, by))) {
       errmsg(box ? "Error Allocating Memory for rectangle buffer"
                  : "Error Allocating Memory for line buffer");
       return;
@@ -709,15 +711,43 @@ void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& b
       saveoutline(band.x, band.y, band.width, band.height, saved.get());
       drawbox(band.x, band.y, band.width, band.height, BAND_COLOR, 0);
     } else {
-      saveline(topx, topy, bottomx, bottomy, saved.get());
-      drawline(topx, topy, bottomx, bottomy, BAND_COLOR);
+      showlineband(ax, ay, bx, by, saved.get());
     }
     waitformove(corner2x, corner2y);
     if (box)
       restoreoutline(band.x, band.y, band.width, band.height, saved.get());
     else
-      restoreline(topx, topy, bottomx, bottomy, saved.get());
+      hidelineband(ax, ay, bx, by, saved.get());
   }
+}
+
+// The line's band covers the very image pixels the line will paint, each
+// as large as the zoom shows it; what lay under them is kept in saved,
+// pixel after pixel (a stepped line never covers a pixel twice).
+int zoomeditor::linebandbytes(int x1, int y1, int x2, int y2) const {
+  const int steps = larger(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+  return steps * zoompixelwidth * zoompixelheight;
+}
+
+void zoomeditor::showlineband(int x1, int y1, int x2, int y2, unsigned char* saved) const {
+  const int size = zoompixelwidth * zoompixelheight;
+  steppedline(x1, y1, x2, y2, [&](int x, int y) {
+    int sx, sy;
+    image_2_screen(x, y, sx, sy);
+    storebitmap(sx, sy, zoompixelwidth, zoompixelheight, saved);
+    drawbox(sx, sy, zoompixelwidth, zoompixelheight, BAND_COLOR, BAND_COLOR);
+    saved += size;
+  });
+}
+
+void zoomeditor::hidelineband(int x1, int y1, int x2, int y2, const unsigned char* saved) const {
+  const int size = zoompixelwidth * zoompixelheight;
+  steppedline(x1, y1, x2, y2, [&](int x, int y) {
+    int sx, sy;
+    image_2_screen(x, y, sx, sy);
+    writebitmap(sx, sy, zoompixelwidth, zoompixelheight, saved);
+    saved += size;
+  });
 }
 
 void zoomeditor::getline(int& topx, int& topy, int& bottomx, int& bottomy) {

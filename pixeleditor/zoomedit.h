@@ -180,6 +180,9 @@ class zoomeditor {
   int pressedcolor() const;
   void paintbox(bool solid);
   void rubberband(bool box, int& topx, int& topy, int& bottomx, int& bottomy);
+  int linebandbytes(int x1, int y1, int x2, int y2) const;
+  void showlineband(int x1, int y1, int x2, int y2, unsigned char* saved) const;
+  void hidelineband(int x1, int y1, int x2, int y2, const unsigned char* saved) const;
   bool growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity, int needed) const;
   void waitformove(int x, int y);
   void picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right, int& bottom) const;

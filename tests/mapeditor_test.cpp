@@ -270,6 +270,30 @@ TEST_F(map_editor_test, b_edits_the_current_tile_set_until_esc) {
   EXPECT_EQ(machine.pixel(5, 5), 64) << "the map is drawn again";
 }
 
+// E opens the pixel editor with the cursor's cell first, whichever tile
+// set is current: at zoom level 3 the cells are 3 x 3, each 73 x 61
+// screen pixels apart from (100, 12), block pixel (x, y) at 3x, 3y.
+TEST_F(map_editor_test, e_opens_the_pixel_editor_on_the_region_at_the_cursor) {
+  set_cell(3, 5, 7, 0);
+  set_cell(4, 5, 2, 1);
+  set_cell(3, 6, 9, 0);
+  repeat_extended(3, keys::SCAN_RIGHT);
+  repeat_extended(5, keys::SCAN_DOWN);
+  extended(keys::SCAN_CTRL_KEYPAD_PLUS);
+  std::vector<int> shown;
+  machine.key('e').wait_polls(5).call([&] {
+    for (int bnum : {0, 1, 3})
+      shown.push_back(machine.pixel(100 + bnum % 3 * 73 + 10, 12 + bnum / 3 * 61 + 10));
+  });
+  machine.click(100 + 3 * 1 + 1, 12 + 3 * 1 + 1, pc::mouse_button::right).key(keys::ESC);
+  EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_image);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(shown, (std::vector<int>{64 + 7, 64 + 40 + 2, 64 + 9}));
+  EXPECT_EQ(map.bitdata[0].getblocks()[7].bitmap[1 * 24 + 1], 80) << "painted in colour 2";
+  EXPECT_EQ(map.bitdata[0].getblocks()[7].bitmap[1 * 24 + 2], 64 + 7);
+  EXPECT_EQ(map.bitdata[1].getblocks()[7].bitmap[1 * 24 + 1], 64 + 40 + 7);
+}
+
 TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
   set_cell(1, 0, 7, 0);
   set_cell(2, 0, 3, 1);

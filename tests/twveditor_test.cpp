@@ -250,6 +250,7 @@ TEST_F(twv_editor_test, a_count_change_clears_new_blocks_and_confirms_dropping_a
       {"32 to 40", 32, 20, "40", 0, 40, 20},
       {"40 to 10, confirmed", 40, 35, "10", 'y', 10, 9},
       {"40 to 10, called off", 40, 35, "10", 'n', 40, 35},
+      {"40 to 39, called off", 40, 35, "39", 'n', 40, 35},
   };
   for (const count_case& c : cases) {
     fill(c.count);

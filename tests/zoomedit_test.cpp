@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,21 +213,28 @@ TEST_F(zoom_test, scrolling_reaches_the_last_row_and_column_and_no_further) {
   run(z);
 }
 
-TEST_F(zoom_test, a_view_opened_at_the_corner_shows_one_cell_and_eight_empty) {
+// At level 1 the cells are drawn whole rather than pixel by pixel; the
+// empty ones stay empty there too.
+TEST_F(zoom_test, a_view_opened_at_the_corner_shows_one_cell_and_the_rest_empty) {
   set_cell(63, 63, 7, 1);
-  zoomeditor z;
-  open_region(z, 63, 63);
-  machine.extended_key(keys::SCAN_RIGHT);
-  const view v;
-  machine.call([&] {
-    EXPECT_EQ(z.getmwvposx(), 63) << "scrolling right from past the bound stays";
-    EXPECT_EQ(count_in(100, 12, 216, 180, 127), 72 * 60);
-    for (int bnum = 1; bnum < 9; ++bnum) {
-      EXPECT_EQ(z.getblocknum(bnum), -1);
-      EXPECT_EQ(machine.pixel(v.cellx(bnum, 10), v.celly(bnum, 10)), 0) << bnum;
-    }
-  });
-  run(z);
+  for (int level : {3, 1}) {
+    zoomeditor z;
+    open_region(z, 63, 63);
+    go_to_level(level);
+    machine.extended_key(keys::SCAN_RIGHT);
+    const view v{level, 0};
+    const int side = CELLS[level] * 24 * v.mag();
+    machine.call([&] {
+      EXPECT_EQ(z.getmwvposx(), 63) << "scrolling right from past the bound stays";
+      EXPECT_EQ(count_in(100, 12, side, side * 20 / 24, 127), 480 * v.mag() * v.mag()) << "level " << level;
+      for (int bnum = 1; bnum < CELLS[level] * CELLS[level]; ++bnum) {
+        EXPECT_EQ(z.getblocknum(bnum), -1);
+        EXPECT_EQ(machine.pixel(v.cellx(bnum, 10), v.celly(bnum, 10)), 0)
+            << "level " << level << " cell " << bnum;
+      }
+    });
+    run(z);
+  }
 }
 
 TEST_F(zoom_test, block_mode_arrows_step_through_the_blocks_of_the_set) {
@@ -240,8 +248,8 @@ TEST_F(zoom_test, block_mode_arrows_step_through_the_blocks_of_the_set) {
 }
 
 // Tools on a grid gap, at level 1 with the grid in block mode: the pixel
-// tool leaves it alone; the others take the first pixel of the next cell,
-// and the gap after the last cell as the last pixel.
+// tool and the picker leave it alone; the others take the first pixel of
+// the next cell, and the gap after the last cell as the last pixel.
 TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_others) {
   struct gap_case {
     const char* name;
@@ -254,6 +262,7 @@ TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_ot
   const int trailing = 100 + 8 * 25 - 1;  // the gap after cell 7
   const gap_case cases[] = {
       {"pixel", 'p', between, 0, -1},
+      {"picker", 'c', between, 0, -1},
       {"line", 'l', between, 0, 64},
       {"solid box", 's', between, 0, 64},
       {"hollow box", 'h', between, 0, 64},
@@ -269,6 +278,7 @@ TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_ot
     go_to_level(1);
     machine.key('g').key(c.tool).click(c.x, 12 + 5);
     run(z);
+    EXPECT_EQ(z.getcolor1(), 64) << c.name << ": no colour is taken from a gap";
     if (c.colour < 0) {
       EXPECT_EQ(all_pictures(), before) << c.name;
       continue;
@@ -358,6 +368,57 @@ TEST_F(zoom_test, the_rubber_band_ends_where_the_button_is_let_go) {
   run(z);
   for (int x = 0; x <= 8; ++x) EXPECT_EQ(pixel_of(0, 0, x, 0), 64) << x;
   EXPECT_EQ(pixel_of(0, 0, 9, 0), 100);
+}
+
+// The line's band covers, at the zoom's size, exactly the image pixels
+// the line will paint: (0, 0) to (4, 1) steps through (1, 0), (2, 1) and
+// (3, 1), and the screen under the band comes back when it moves.
+TEST_F(zoom_test, the_line_band_covers_the_pixels_the_line_paints) {
+  paint_block(0, 0, 100);
+  zoomeditor z;
+  open_block(z, 0);
+  const view v;
+  const std::set<std::pair<int, int>> line = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}};
+  std::vector<std::pair<int, int>> banded, wrong;
+  machine.key('l').move(v.sx(0), v.sy(0)).press().move(v.sx(6), v.sy(3)).move(v.sx(4), v.sy(1));
+  machine.call([&] {
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        int inked = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) inked += machine.pixel(v.sx(x) + dx, v.sy(y) + dy) == 31;
+        const bool in_line = line.count({x, y}) != 0;
+        if (inked == 9) banded.emplace_back(x, y);
+        if (inked != (in_line ? 9 : 0)) wrong.emplace_back(x, y);
+      }
+  });
+  machine.release();
+  run(z);
+  EXPECT_EQ(banded.size(), line.size());
+  EXPECT_TRUE(wrong.empty()) << "first wrong pixel: " << wrong.front().first << ", " << wrong.front().second;
+  for (const auto& p : line) EXPECT_EQ(pixel_of(0, 0, p.first, p.second), 64) << p.first << ", " << p.second;
+}
+
+// With the grid the band steps over the gaps: its sides lie on the screen
+// columns of the image pixels they frame, on either side of a gap.
+TEST_F(zoom_test, the_box_band_frames_its_pixels_across_a_grid_gap) {
+  paint_block(0, 0, 100);
+  zoomeditor z;
+  open_block(z, 0);
+  go_to_level(1);
+  const view v{1, 1};
+  machine.key('g').key('s').move(v.sx(21), v.sy(2)).press().move(v.sx(44), v.sy(6));
+  machine.call([&] {
+    const int middle = v.sy(4);
+    EXPECT_EQ(machine.pixel(v.sx(21), middle), 31) << "left side";
+    EXPECT_EQ(machine.pixel(v.sx(21) - 1, middle), 100);
+    EXPECT_EQ(machine.pixel(v.sx(22), middle), 100);
+    EXPECT_EQ(machine.pixel(v.sx(44), middle), 31) << "right side";
+    EXPECT_EQ(machine.pixel(v.sx(44) + 1, middle), 100);
+    EXPECT_EQ(machine.pixel(v.sx(43), middle), 100);
+  });
+  machine.release();
+  run(z);
 }
 
 TEST_F(zoom_test, a_solid_box_has_its_outline_in_colour_1_and_inside_in_colour_2) {
@@ -517,6 +578,9 @@ TEST_F(zoom_test, undo_is_the_capital_u_and_restores_the_last_snapshot) {
       {"U undoes", "U", 100},
       {"a second U writes the same again", "UU", 100},
       {"a tool chosen again takes a new snapshot", "pU", 64},
+      {"a refresh takes a new snapshot", "RU", 64},
+      {"the grid takes a new snapshot", "gU", 64},
+      {"a zoom takes a new snapshot", "+U", 64},
   };
   for (const undo_case& c : cases) {
     paint_block(0, 0, 100);
@@ -554,6 +618,31 @@ TEST_F(zoom_test, undo_after_a_scroll_writes_nothing_into_the_blocks_now_shown) 
   run(z);
   EXPECT_EQ(std::vector<unsigned char>(picture(0, 1), picture(0, 1) + TWVBITMAPSIZE), untouched);
   EXPECT_EQ(pixel_of(0, 2, 2, 2), 64) << "the painting kept";
+}
+
+// A step to another block and back is two moves, each taking a snapshot;
+// an arrow that cannot move takes none.
+TEST_F(zoom_test, undo_goes_back_to_the_last_move_and_an_arrow_that_stays_is_no_move) {
+  struct move_case {
+    const char* name;
+    std::vector<int> scans;  // pressed after painting
+    int expected;
+  };
+  const move_case cases[] = {
+      {"there and back", {keys::SCAN_RIGHT, keys::SCAN_LEFT}, 64},
+      {"left from block 0 stays", {keys::SCAN_LEFT}, 100},
+  };
+  for (const move_case& c : cases) {
+    paint_block(0, 0, 100);
+    zoomeditor z;
+    open_block(z, 0);
+    click(view{}, 2, 2);
+    for (int scan : c.scans) machine.extended_key(scan);
+    machine.key('U');
+    run(z);
+    EXPECT_EQ(z.getblocknum(0), 0) << c.name;
+    EXPECT_EQ(pixel_of(0, 0, 2, 2), c.expected) << c.name;
+  }
 }
 
 TEST_F(zoom_test, a_held_right_button_on_the_grid_button_toggles_once) {
@@ -632,13 +721,34 @@ TEST_F(zoom_test, a_swatch_chosen_twice_opens_set_color_preset_with_its_values) 
   EXPECT_EQ(z.getcolor2(), 74);
 }
 
+// Swatches overlap by their shared border, so they lie 10 across and 9
+// down apart; the last row and column are reached on both pages.
+TEST_F(zoom_test, a_click_chooses_the_swatch_under_it_on_either_page) {
+  struct swatch_case {
+    int x, y;
+    bool second_page;
+    int colour;
+  };
+  const swatch_case cases[] = {{75, 120, false, 71}, {5, 182, false, 120}, {75, 182, false, 127},
+                               {45, 147, false, 92}, {75, 182, true, 191}, {15, 125, true, 137}};
+  for (const swatch_case& c : cases) {
+    zoomeditor z;
+    open_block(z, 0);
+    if (c.second_page) machine.key('w');
+    machine.click(c.x, c.y);
+    run(z);
+    EXPECT_EQ(z.getcolor1(), c.colour) << c.x << "," << c.y << (c.second_page ? " page 2" : "");
+  }
+}
+
 TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
   struct dialog_case {
     const char* name;
     int buttonx;
     int red_after;
+    int blue_after;
   };
-  const dialog_case cases[] = {{"OK keeps", 55, 63}, {"Cancel restores", 115, 11}};
+  const dialog_case cases[] = {{"OK keeps", 55, 63, 5}, {"Cancel restores", 115, 11, 33}};
   for (const dialog_case& c : cases) {
     setpalreg(11, 22, 33, 64);
     zoomeditor z;
@@ -652,12 +762,20 @@ TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
       EXPECT_EQ(r, 63) << c.name << ": live";
       EXPECT_EQ(g, 22);
     });
+    machine.click(70, 99);
+    for (int i = 0; i < 3; ++i) machine.extended_key(keys::SCAN_DELETE);
+    machine.type("5").key(keys::ENTER).wait_polls(3).call([&] {
+      char r, g, b;
+      getpalreg(r, g, b, 64);
+      EXPECT_EQ(b, 5) << c.name << ": live";
+    });
     machine.click(c.buttonx, 125);
     run(z);
     char r, g, b;
     getpalreg(r, g, b, 64);
     EXPECT_EQ(r, c.red_after) << c.name;
-    EXPECT_EQ(b, 33) << c.name;
+    EXPECT_EQ(g, 22) << c.name;
+    EXPECT_EQ(b, c.blue_after) << c.name;
   }
 }
 
