@@ -641,6 +641,9 @@ void filebrowser::handleclick(int& result) {
       movedir(dlist[dirlist.getselection()]);
       refreshlists();
       refreshscreenstructs();
+      // A name picked in the folder left behind names no file here: the
+      // selection is as empty as the name field now shows it.
+      current_selection.setfilename(fnamestr);
       redrawboxitems();
     }
     dirlist.resetdoubleclick();

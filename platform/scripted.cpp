@@ -118,7 +118,12 @@ void scripted_machine::apply(const step& s) {
     case step_kind::extended_key: push_extended(s.a); break;
     case step_kind::wait: polls_to_wait_ = s.a; break;
     case step_kind::snapshot: write_png(folder_ + "/" + s.name + ".png", true); break;
-    case step_kind::call: s.check(); break;
+    case step_kind::call: {
+      // The check may add steps, which can move the one running it.
+      const std::function<void()> check = s.check;
+      check();
+      break;
+    }
     case step_kind::text:
       text_polls_left_ = s.polls;
       searched_screen_.clear();

@@ -255,6 +255,19 @@ TEST_F(browser_test, a_new_mask_rebuilds_the_files_and_keeps_the_name_picked) {
   EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\FOREST.TWV");
 }
 
+TEST_F(browser_test, a_name_picked_in_one_directory_is_not_chosen_in_another) {
+  filebrowser b;
+  b.setfilemask("*.TWV");
+  bool name_field_empty = false;
+  machine.click(FILE_LIST_X, file_row_y(0));                                  // FOREST.TWV
+  machine.click(DIR_LIST_X, file_row_y(0)).click(DIR_LIST_X, file_row_y(0));  // GAME
+  settled().call([&] { name_field_empty = !name_field_shows("FOREST.TWV"); });
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(b.browse(), OK);
+  EXPECT_TRUE(name_field_empty);
+  EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\GAME\\") << "GAME holds no FOREST.TWV";
+}
+
 // A document of its own for the load and save flows: its file holds one
 // line of text; a file reading "bad" is refused.
 class test_document : public io_file {

@@ -146,3 +146,22 @@ TEST_F(scripted_machine_test, a_text_that_never_comes_stops_the_run_naming_it) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script may be written as it runs: a check looks at the screen and
+// adds what comes next. The check goes on after adding, with the steps
+// grown (and moved) under it.
+TEST_F(scripted_machine_test, a_check_may_add_the_steps_that_follow_it) {
+  int added = 0;
+  machine.call([this, &added] {
+    for (int i = 0; i < 100; ++i) machine.wait_polls(0);
+    machine.key('q');
+    added = static_cast<int>(machine.steps_left());
+  });
+  EXPECT_EQ(pc::getch(), 'q');
+  EXPECT_EQ(added, 101);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace
