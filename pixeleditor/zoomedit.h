@@ -200,7 +200,6 @@ class zoomeditor {
   int zoompixelheight = 3;
   int zoomblockwidth = 3 * TWVBLOCKWIDTH;
   int zoomblockheight = 3 * TWVBLOCKHEIGHT;
-  int gridshown = 0;
   int gridwidth = 0;
   int gridheight = 0;
   int coordshown = 0;

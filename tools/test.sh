@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in a Release build, and in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
+# replays the fuzz targets' seeds and regression inputs, and with CI=true
+# fuzzes each target for a minute (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -17,3 +19,9 @@ run_suite() {
 run_suite build/release -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMAPWEAVE_SANITIZE=ON
+
+if [ "${CI:-}" = true ]; then
+  bash fuzz/run.sh 60
+else
+  bash fuzz/run.sh
+fi

@@ -1,0 +1,35 @@
+// A BMP file, loaded through the picture's own load; then shown, and
+// imported as a block (the copy a tile set's import makes), as a palette
+// and as a font's glyph strip.
+#include <cstring>
+
+#include "files/bmp.h"
+#include "fuzz/support.h"
+#include "gui/font.h"
+#include "palette/hwv.h"
+#include "tileset/twv.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::session s("INPUT.BMP", data, size);
+  bmp picture;
+  int loaded = -1;
+  s.step([&] { loaded = picture.load(s.path()); });
+  if (loaded != NO_ERROR) return 0;
+  s.step([&] { picture.display(0, 0); });
+  s.step([&] {
+    tileweave set;
+    if (set.resizeblocks(1) != NO_ERROR || !picture.getbitmap()) return;
+    if (picture.getwidth() != TWVBLOCKWIDTH || picture.getheight() != TWVBLOCKHEIGHT) return;
+    std::memcpy(set.getblocks()[0].bitmap, picture.getbitmap(), TWVBITMAPSIZE);
+    write_tileweaveblock(&set, 0, 0, 0);
+  });
+  s.step([&] {
+    hueweave palette;
+    if (palette.importbmp(s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
+  });
+  s.step([&] {
+    font glyphs;
+    glyphs.importbmp(s.path());
+  });
+  return 0;
+}

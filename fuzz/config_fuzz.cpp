@@ -1,0 +1,19 @@
+// An editor configuration file, loaded through the configuration's own
+// load; then the map it names asked for, as start-up does, and the
+// "Editor Configuration" dialog drawn with it.
+#include "files/config.h"
+#include "fuzz/support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::session s("CONFIG.MED", data, size);
+  config c;
+  int loaded = -1;
+  s.step([&] { loaded = c.load(s.path()); });
+  if (loaded != NO_ERROR) return 0;
+  s.step([&] {
+    char path[MAX_PATH_LENGTH];
+    c.getmwvfile().getpath(path);
+  });
+  s.step([&] { c.edit(); });
+  return 0;
+}
