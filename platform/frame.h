@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/machine.h"
+#include "platform/sdl_geometry.h"
 
 namespace pc {
 
@@ -23,6 +24,13 @@ void frame_to_argb(const std::uint8_t* screen, const std::uint8_t* dac, std::uin
 // hot spot at screen pixel (x, y), as the driver draws it: the screen mask
 // ANDed with the picture, then the pointer mask XORed in.
 void overlay_pointer(std::uint32_t* argb, int x, int y, int hotspot_x, int hotspot_y, const int* masks);
+
+// Draws a 320 x 200 frame of 32-bit pixels stretched over the picture
+// area of a target of 32-bit pixels (pitch: bytes a row), nearest
+// neighbour: each target pixel shows the screen pixel under its centre,
+// as a nearest-neighbour GPU scale does. Nothing outside the picture area
+// is written.
+void stretch_frame(const std::uint32_t* frame, std::uint8_t* target, int pitch, const area& picture);
 
 // The pointer's screen pixel for a machine: its driver column halved.
 inline int pointer_screen_x(const machine& m) { return m.pointer_column() / 2; }

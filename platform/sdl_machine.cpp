@@ -30,9 +30,12 @@ constexpr int QUIET_POLLS_BEFORE_WAITING = 8;
 // new; it is not taken for idle for a while after.
 constexpr Uint64 REACTION_MS = 100;
 constexpr Uint64 WORKING_MS = 1000;
-// How long an idle wait lasts without input. It bounds how late a pointer
-// pushed beyond the window (which sends no events) is noticed.
-constexpr int IDLE_WAIT_MS = 30;
+// How long an idle wait lasts while the window has the keyboard and the
+// pointer is outside it: a pointer moving on beyond the window sends no
+// events, and this bounds how late it is noticed. Everywhere else an idle
+// wait lasts until an event comes.
+constexpr int OUTSIDE_POINTER_WAIT_MS = 30;
+constexpr int WAIT_FOREVER = -1;
 // How long the pointer ignores the host after a warp the host has not yet
 // caught up with.
 constexpr Uint64 WARP_SETTLE_MS = 250;
@@ -174,7 +177,144 @@ bool operator==(const picture_state& a, const picture_state& b) {
          std::memcmp(a.masks, b.masks, sizeof a.masks) == 0;
 }
 
+// The rendering path, chosen before the first window. SDL's default on
+// X11 is its OpenGL renderer, and even its software renderer would put
+// the window's surface on a GL texture of its own; without a GPU either
+// maps the whole GL stack (some 90 MB) to scale a 320 x 200 picture.
+// Software drawing straight on a plain window surface needs none of it.
+// Both are defaults only: SDL_RENDER_DRIVER and
+// SDL_FRAMEBUFFER_ACCELERATION in the environment win.
+void choose_rendering_path() {
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+}
+
+// Whether the frame is drawn in software on the window surface; any other
+// renderer named in SDL_RENDER_DRIVER scales it as a texture.
+bool draws_in_software() {
+  const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  return driver && SDL_strcasecmp(driver, "software") == 0;
+}
+
+// Surfaces whose pixels are the frame's own 0x..RRGGBB words.
+bool takes_frame_pixels(const SDL_Surface* surface) {
+  const Uint32 format = surface->format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The black bars of a target beside or above and below the picture.
+int bars_of(const area& picture, int width, int height, SDL_Rect (&bars)[4]) {
+  const int right = picture.x + picture.width;
+  const int bottom = picture.y + picture.height;
+  const SDL_Rect all[] = {{0, 0, picture.x, height},
+                          {right, 0, width - right, height},
+                          {0, 0, width, picture.y},
+                          {0, bottom, width, height - bottom}};
+  int count = 0;
+  for (const SDL_Rect& bar : all)
+    if (bar.w > 0 && bar.h > 0) bars[count++] = bar;
+  return count;
+}
+
 }  // namespace
+
+// What puts frames on a window: software drawing on its surface, or a
+// renderer and the texture the frame goes through.
+struct frame_view {
+  SDL_Window* sdl_window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Surface* frame_surface = nullptr;  // the frame, for surfaces of other formats
+  std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(SCREEN_BYTES);
+
+  bool open(SDL_Window* window) {
+    sdl_window = window;
+    if (draws_in_software()) return SDL_GetWindowSurface(window) != nullptr;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer)
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  SCREEN_COLUMNS, SCREEN_ROWS);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return texture != nullptr;
+  }
+
+  void close() {
+    if (frame_surface) SDL_FreeSurface(frame_surface);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    frame_surface = nullptr;
+    texture = nullptr;
+    renderer = nullptr;
+    sdl_window = nullptr;
+  }
+
+  std::string path() const {
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) return std::string(info.name) + " renderer";
+    return "software on the window surface";
+  }
+
+  extent drawn_size() const {
+    extent size{0, 0};
+    if (renderer)
+      SDL_GetRendererOutputSize(renderer, &size.width, &size.height);
+    else if (const SDL_Surface* surface = SDL_GetWindowSurface(sdl_window))
+      size = {surface->w, surface->h};
+    return size;
+  }
+
+  void present(const shown_frame& frame) {
+    frame_to_argb(frame.screen, frame.dac, frame.pel_mask, argb.data());
+    // The pointer goes into the picture only; screen memory stays the
+    // program's.
+    if (const shown_pointer* p = frame.pointer)
+      overlay_pointer(argb.data(), p->x, p->y, p->hotspot_x, p->hotspot_y, p->masks);
+    if (renderer)
+      present_with_renderer();
+    else
+      present_on_surface();
+  }
+
+  void present_on_surface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl_window);
+    if (!surface) return;
+    const area picture = picture_area({surface->w, surface->h});
+    SDL_Rect bars[4];
+    const int count = bars_of(picture, surface->w, surface->h, bars);
+    if (count > 0) SDL_FillRects(surface, bars, count, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (takes_frame_pixels(surface)) {
+      if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+      stretch_frame(argb.data(), static_cast<std::uint8_t*>(surface->pixels), surface->pitch, picture);
+      if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    } else {
+      if (!frame_surface)
+        frame_surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), SCREEN_COLUMNS, SCREEN_ROWS, 32,
+                                                           SCREEN_COLUMNS * sizeof(std::uint32_t),
+                                                           SDL_PIXELFORMAT_ARGB8888);
+      if (!frame_surface) return;
+      SDL_SetSurfaceBlendMode(frame_surface, SDL_BLENDMODE_NONE);
+      SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+      SDL_BlitScaled(frame_surface, nullptr, surface, &target);
+    }
+    SDL_UpdateWindowSurface(sdl_window);
+  }
+
+  void present_with_renderer() {
+    SDL_UpdateTexture(texture, nullptr, argb.data(), SCREEN_COLUMNS * sizeof(std::uint32_t));
+    const extent size = drawn_size();
+    const area picture = picture_area(size);
+    SDL_Rect bars[4];
+    const int count = bars_of(picture, size.width, size.height, bars);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    // A renderer's back buffer holds nothing certain after a present: the
+    // bars are drawn each time, where there are any.
+    if (count > 0) SDL_RenderFillRects(renderer, bars, count);
+    const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
+  }
+};
 
 struct sdl_machine::window {
   explicit window(sdl_machine& owner) : m(owner) {}
@@ -185,8 +325,7 @@ struct sdl_machine::window {
   sdl_machine& m;
   bool last_key_gave_code = false;
   SDL_Window* sdl_window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  frame_view view;
   bool started = false;
   bool shown = false;
 
@@ -200,7 +339,6 @@ struct sdl_machine::window {
   int quiet_polls = 0;
   Uint64 last_input = 0;
   Uint64 working_until = 0;
-  std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(SCREEN_BYTES);
 
   // Button states from the host in order; each is shown to one mouse
   // poll, so a click quicker than the program's loop is not lost.
@@ -259,6 +397,7 @@ struct sdl_machine::window {
   void present_when_due();
   void present();
   int ms_until_present_due() const;
+  int idle_wait_ms() const;
   bool wait_for_event(int timeout_ms);
 };
 
@@ -266,7 +405,7 @@ void sdl_machine::window::start() {
   // Signals keep their usual meaning; SDL would otherwise turn them into a
   // quit request, which reaches the program as Esc.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  choose_rendering_path();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "Mapweave cannot start the display: %s\n", SDL_GetError());
     std::exit(EXIT_FAILURE);
@@ -283,11 +422,7 @@ void sdl_machine::window::open_window() {
   const extent size = initial_window_size({usable.w, usable.h});
   sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                 size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (sdl_window) renderer = SDL_CreateRenderer(sdl_window, -1, 0);
-  if (renderer)
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                SCREEN_COLUMNS, SCREEN_ROWS);
-  if (!texture) {
+  if (!sdl_window || !view.open(sdl_window)) {
     std::fprintf(stderr, "Mapweave cannot open its window: %s\n", SDL_GetError());
     shut_down();
     std::exit(EXIT_FAILURE);
@@ -295,11 +430,8 @@ void sdl_machine::window::open_window() {
 }
 
 void sdl_machine::window::shut_down() {
-  if (texture) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
+  view.close();
   if (sdl_window) SDL_DestroyWindow(sdl_window);
-  texture = nullptr;
-  renderer = nullptr;
   sdl_window = nullptr;
   if (started) SDL_Quit();
   started = false;
@@ -328,8 +460,11 @@ void sdl_machine::window::hide() {
 }
 
 void sdl_machine::window::program_poll(poll_point where) {
-  const bool may_wait = where == poll_point::mouse || where == poll_point::kbhit;
-  const bool woken = may_wait && idle() && wait_for_event(IDLE_WAIT_MS);
+  // A poll with an answer waiting (a button change the program has not
+  // seen, a key) answers at once.
+  const bool answer_waiting = where == poll_point::mouse ? !button_states.empty() : m.key_waiting();
+  const bool may_wait = (where == poll_point::mouse || where == poll_point::kbhit) && !answer_waiting;
+  const bool woken = may_wait && idle() && wait_for_event(idle_wait_ms());
   activity found = refresh(where);
   found.input = found.input || woken;
   note_activity(found);
@@ -584,36 +719,35 @@ void sdl_machine::window::present_when_due() {
 }
 
 void sdl_machine::window::present() {
-  frame_to_argb(m.screen(), m.registers(), m.pixel_mask(), argb.data());
-  // The pointer goes into the picture only; screen memory stays the
-  // program's.
-  if (m.pointer_visible())
-    overlay_pointer(argb.data(), m.pointer_column() / 2, m.pointer_row(), m.cursor_hotspot_column(),
-                    m.cursor_hotspot_row(), m.cursor_masks());
-  SDL_UpdateTexture(texture, nullptr, argb.data(), SCREEN_COLUMNS * sizeof(std::uint32_t));
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer, &width, &height);
-  const area picture = picture_area({width, height});
-  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, &target);
-  SDL_RenderPresent(renderer);
+  shown_pointer pointer{m.pointer_column() / 2, m.pointer_row(), m.cursor_hotspot_column(),
+                        m.cursor_hotspot_row(), m.cursor_masks()};
+  view.present({m.screen(), m.registers(), m.pixel_mask(), m.pointer_visible() ? &pointer : nullptr});
   last_present = now_ms();
   dirty = false;
 }
 
+// How long an idle wait may last: until an event comes, unless the
+// pointer has left the window that has the keyboard, when its moves are
+// read from the global state now and then.
+int sdl_machine::window::idle_wait_ms() const {
+  const bool focused = SDL_GetKeyboardFocus() == sdl_window;
+  const bool pointer_outside = SDL_GetMouseFocus() != sdl_window;
+  return focused && pointer_outside ? OUTSIDE_POINTER_WAIT_MS : WAIT_FOREVER;
+}
+
 // Waits for an event, or until a pending change is due on the window, or
-// the timeout; handles the event. Returns whether one that matters came.
+// the timeout (WAIT_FOREVER: none); handles the event. Returns whether
+// one that matters came.
 bool sdl_machine::window::wait_for_event(int timeout_ms) {
   if (dirty) {
     const int due = ms_until_present_due();
-    if (due < timeout_ms) timeout_ms = due;
+    if (timeout_ms == WAIT_FOREVER || due < timeout_ms) timeout_ms = due;
   }
+  if (timeout_ms == 0) return false;
   SDL_Event event;
-  if (timeout_ms <= 0 || !SDL_WaitEventTimeout(&event, timeout_ms)) return false;
-  return handle(event);
+  const int got =
+      timeout_ms == WAIT_FOREVER ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  return got && handle(event);
 }
 
 sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {}
@@ -641,7 +775,7 @@ void sdl_machine::wait_for_key() {
     return;
   }
   while (!key_waiting()) {
-    w.wait_for_event(IDLE_WAIT_MS);
+    w.wait_for_event(w.idle_wait_ms());
     w.note_activity(w.refresh(poll_point::getch));
   }
   w.settle_buttons();
@@ -683,5 +817,36 @@ void sdl_machine::mode_changed() {
 void sdl_machine::pointer_moved_by_program() {
   if (window_->shown) window_->warp_to_program_pointer();
 }
+
+frame_window::frame_window(int width, int height, bool full_screen) : view_(std::make_unique<frame_view>()) {
+  choose_rendering_path();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = SDL_GetError();
+    return;
+  }
+  video_started_ = true;
+  const Uint32 flags = full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  SDL_Window* created = SDL_CreateWindow("Mapweave frames", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                         width, height, flags);
+  sdl_window_ = created;
+  if (!created || !view_->open(created)) error_ = SDL_GetError();
+}
+
+frame_window::~frame_window() {
+  view_->close();
+  if (sdl_window_) SDL_DestroyWindow(static_cast<SDL_Window*>(sdl_window_));
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool frame_window::opened() const { return error_.empty(); }
+
+std::string frame_window::description() const {
+  if (!opened()) return error_;
+  const extent size = view_->drawn_size();
+  return std::string(SDL_GetCurrentVideoDriver()) + ", " + view_->path() + ", " + std::to_string(size.width) +
+         "x" + std::to_string(size.height);
+}
+
+void frame_window::present(const shown_frame& frame) { view_->present(frame); }
 
 }  // namespace pc

@@ -4,11 +4,56 @@
 #ifndef PLATFORM_SDL_MACHINE_H
 #define PLATFORM_SDL_MACHINE_H
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/machine.h"
 
 namespace pc {
+
+// What a window shows: screen memory through the colour registers and
+// the PEL mask, and the pointer over it when it is shown.
+struct shown_pointer {
+  int x;  // screen pixel of the hot spot
+  int y;
+  int hotspot_x;
+  int hotspot_y;
+  const int* masks;  // 16 words of screen mask, 16 of pointer mask
+};
+
+struct shown_frame {
+  const std::uint8_t* screen;
+  const std::uint8_t* dac;
+  std::uint8_t pel_mask;
+  const shown_pointer* pointer;  // null: no pointer
+};
+
+struct frame_view;
+
+// A window of its own that presents frames on the same rendering path and
+// in the same way as the machine's window: for measuring a present.
+class frame_window {
+ public:
+  // A window of this size, or one that fills the desktop; opened() tells
+  // whether it could open.
+  frame_window(int width, int height, bool full_screen);
+  ~frame_window();
+  frame_window(const frame_window&) = delete;
+  frame_window& operator=(const frame_window&) = delete;
+
+  bool opened() const;
+  // The video driver and renderer in use and the size drawn, or SDL's
+  // error when the window did not open.
+  std::string description() const;
+  void present(const shown_frame& frame);
+
+ private:
+  bool video_started_ = false;
+  void* sdl_window_ = nullptr;
+  std::unique_ptr<frame_view> view_;
+  std::string error_;
+};
 
 class sdl_machine : public machine {
  public:
