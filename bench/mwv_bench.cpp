@@ -113,7 +113,9 @@ void bm_synced_write(benchmark::State& state) {
 }
 BENCHMARK(bm_synced_write);
 
-// A plain read of the same bytes.
+// A plain read of the same bytes, opened by their DOS name as every load
+// must open a world file: the name found whatever its case and checked to
+// stay inside the world folder.
 void bm_plain_read(benchmark::State& state) {
   bench_folder folder;
   std::vector<unsigned char> bytes(20 + 8 + 2 * 255 * 255, 1);
@@ -122,7 +124,7 @@ void bm_plain_read(benchmark::State& state) {
   std::fwrite(bytes.data(), 1, bytes.size(), out);
   std::fclose(out);
   for (auto _ : state) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
+    std::FILE* f = dos::fopen("PLAIN.BIN", "rb");
     benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
   }

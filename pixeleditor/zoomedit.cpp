@@ -380,7 +380,7 @@ void zoomeditor::showblock(int bnum) {
     int x, y;
     cellcorner(bnum, x, y);
     const unsigned char* picture = pictureof(bnum);
-    writebitmap(x, y, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture ? picture : missingblockpicture());
+    writefixedbitmap<TWVBLOCKWIDTH, TWVBLOCKHEIGHT>(x, y, picture ? picture : missingblockpicture());
     return;
   }
   for (int pixely = 0; pixely < TWVBLOCKHEIGHT; ++pixely)

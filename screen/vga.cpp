@@ -172,12 +172,13 @@ void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* st
     return;
   }
   const span s = clip_span(xpos, xlength);
+  const unsigned char* video = screen();  // once: each call asks the machine
   for (int row = 0; row < ylength; ++row) {
     unsigned char* out = storage + row * xlength;
     const int y = ypos + row;
     std::memset(out, 0, xlength);  // what lies off the screen reads as colour 0
     if (y < 0 || y >= SCREENHEIGHT || s.count == 0) continue;
-    std::memcpy(out + (s.first - xpos), screen() + y * SCREENWIDTH + s.first, s.count);
+    std::memcpy(out + (s.first - xpos), video + y * SCREENWIDTH + s.first, s.count);
   }
 }
 
@@ -189,11 +190,12 @@ void writebitmap(int xpos, int ypos, int xlength, int ylength, const unsigned ch
   }
   const span s = clip_span(xpos, xlength);
   if (s.count == 0) return;
-  for (int row = 0; row < ylength; ++row) {
-    const int y = ypos + row;
-    if (y < 0 || y >= SCREENHEIGHT) continue;
-    std::memcpy(screen() + y * SCREENWIDTH + s.first, storage + row * xlength + (s.first - xpos), s.count);
-  }
+  unsigned char* video = screen();  // once: each call asks the machine
+  const int first = ypos < 0 ? -ypos : 0;
+  const int last = ypos + ylength > SCREENHEIGHT ? SCREENHEIGHT - ypos : ylength;
+  for (int row = first; row < last; ++row)
+    std::memcpy(video + (ypos + row) * SCREENWIDTH + s.first, storage + row * xlength + (s.first - xpos),
+                s.count);
 }
 
 void saveoutline(int x, int y, int xlength, int ylength, unsigned char* storage) {

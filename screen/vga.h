@@ -5,6 +5,9 @@
 #define SCREEN_VGA_H
 
 #include <cstdint>
+#include <cstring>
+
+#include "platform/pc.h"
 
 constexpr int SCREENWIDTH = 320;
 constexpr int SCREENHEIGHT = 200;
@@ -41,6 +44,16 @@ void cycle_palette(int startreg, int num_of_regs);
 void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color, unsigned char fill_color);
 void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* storage);
 void writebitmap(int xpos, int ypos, int xlength, int ylength, const unsigned char* storage);
+// writebitmap for a picture whose size is known when compiling (the
+// 24 x 20 cells the editors redraw by the hundred): each row becomes a few
+// moves instead of a call. A picture cut by the screen's edge is clipped.
+template <int WIDTH, int HEIGHT>
+void writefixedbitmap(int xpos, int ypos, const unsigned char* storage) {
+  if (xpos < 0 || ypos < 0 || xpos + WIDTH > SCREENWIDTH || ypos + HEIGHT > SCREENHEIGHT)
+    return writebitmap(xpos, ypos, WIDTH, HEIGHT, storage);
+  unsigned char* row = pc::video_memory() + ypos * SCREENWIDTH + xpos;
+  for (int r = 0; r < HEIGHT; ++r, row += SCREENWIDTH, storage += WIDTH) std::memcpy(row, storage, WIDTH);
+}
 void saveoutline(int x, int y, int xlength, int ylength, unsigned char* storage);
 void restoreoutline(int x, int y, int xlength, int ylength, const unsigned char* storage);
 

@@ -104,11 +104,11 @@ bool cellonscreen(int posx, int posy) {
   return posx >= 0 && posx < columns && posy >= 0 && posy < rows;
 }
 
-// writebitmap copies whole rows and clips a cell cut by the edge of the
+// writefixedbitmap copies whole rows and clips a cell cut by the edge of the
 // screen.
 void writecell(int posx, int posy, const unsigned char* picture) {
   if (!cellonscreen(posx, posy)) return;
-  writebitmap(posx * TWVBLOCKWIDTH, posy * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, picture);
+  writefixedbitmap<TWVBLOCKWIDTH, TWVBLOCKHEIGHT>(posx * TWVBLOCKWIDTH, posy * TWVBLOCKHEIGHT, picture);
 }
 
 // The block count dialog.
