@@ -6,6 +6,7 @@
 #include "gui/font.h"
 #include "gui/guifunc.h"
 #include "map/mwv.h"
+#include "platform/installed.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -86,6 +87,8 @@ void run_editor(mapweave& map) {
 }  // namespace
 
 int mapweave_main() {
+  // A new world folder gets the font installed with the program.
+  pc::copy_installed_file("basefont.fff");
   if (basefont.load("basefont.fff") != NO_ERROR) {
     pc::print("Unable to load font file");
     return 0;

@@ -88,6 +88,10 @@ class machine {
   void write_stdout(const char* text);
   [[noreturn]] void exit(int status);
 
+  // The host folder of the files installed with the program (its font),
+  // empty when there is none.
+  virtual std::string installed_data_folder() const { return {}; }
+
  protected:
   // Called at every poll point before the machine answers.
   virtual void poll(poll_point where) = 0;

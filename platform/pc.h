@@ -5,6 +5,7 @@
 #define PLATFORM_PC_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -46,6 +47,9 @@ inline int shift_flags() { return current().shift_flags(); }
 inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
 inline void print(const char* text) { current().write_stdout(text); }
 [[noreturn]] inline void exit(int status) { current().exit(status); }
+
+// Where the files installed with the program are (empty: nowhere).
+inline std::string installed_data_folder() { return current().installed_data_folder(); }
 
 }  // namespace pc
 

@@ -10,7 +10,8 @@ namespace pc {
 
 namespace {
 
-bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& rows) {
+bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& rows,
+                int colour_type = PNG_COLOR_TYPE_RGB) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -19,8 +20,8 @@ bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& 
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -42,6 +43,22 @@ bool write_png_argb(const std::string& path, int width, int height, const std::u
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool written = write_rows(file, width, height, rows);
+  return std::fclose(file) == 0 && written;
+}
+
+bool write_png_argb_with_alpha(const std::string& path, int width, int height, const std::uint32_t* argb) {
+  std::vector<png_byte> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (int i = 0; i < width * height; ++i) {
+    rgba[4 * i] = static_cast<png_byte>(argb[i] >> 16);
+    rgba[4 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
+    rgba[4 * i + 2] = static_cast<png_byte>(argb[i]);
+    rgba[4 * i + 3] = static_cast<png_byte>(argb[i] >> 24);
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = write_rows(file, width, height, rows, PNG_COLOR_TYPE_RGBA);
   return std::fclose(file) == 0 && written;
 }
 

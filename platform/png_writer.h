@@ -10,6 +10,9 @@ namespace pc {
 // Writes width x height pixels of 0xAARRGGBB as an 8-bit RGB PNG.
 bool write_png_argb(const std::string& path, int width, int height, const std::uint32_t* argb);
 
+// The same with the alpha kept: an 8-bit RGBA PNG (for icons).
+bool write_png_argb_with_alpha(const std::string& path, int width, int height, const std::uint32_t* argb);
+
 }  // namespace pc
 
 #endif

@@ -78,6 +78,11 @@ class scripted_machine : public machine {
   // Off (0) by default, for tests that step the machine poll by poll.
   void set_settling_polls(long polls) { settling_polls_ = polls; }
 
+  // The folder that stands for the program's installed files (none by
+  // default).
+  void set_installed_data_folder(const std::string& folder) { data_folder_ = folder; }
+  std::string installed_data_folder() const override { return data_folder_; }
+
   // Whether the mouse driver answers its reset.
   void set_mouse_driver(bool present) { set_driver_present(present); }
 
@@ -156,6 +161,7 @@ class scripted_machine : public machine {
   std::string stdout_;
   std::string name_ = "scripted";
   std::string folder_ = ".";
+  std::string data_folder_;
 };
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/frame.h"
+#include "platform/installed.h"
 #include "platform/keys.h"
 #include "platform/sdl_geometry.h"
 
@@ -753,6 +754,8 @@ bool sdl_machine::window::wait_for_event(int timeout_ms) {
 sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {}
 
 sdl_machine::~sdl_machine() = default;
+
+std::string sdl_machine::installed_data_folder() const { return data_folder_of(running_program()); }
 
 void sdl_machine::poll(poll_point where) {
   window& w = *window_;

@@ -60,6 +60,9 @@ class sdl_machine : public machine {
   sdl_machine();
   ~sdl_machine() override;
 
+  // <folder of the running program>/../share/mapweave (see installed.h).
+  std::string installed_data_folder() const override;
+
  protected:
   void poll(poll_point where) override;
   void wait_for_key() override;

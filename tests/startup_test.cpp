@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,79 @@ TEST_F(startup_test, a_configured_map_that_cannot_be_had_ends_with_three_boxes_i
   EXPECT_EQ(seen, (std::vector<std::string>{"We have a problem", "Ba Bye",
                                             "I think I stayed up too late tonight"}));
   EXPECT_EQ(getvideomode(), VIDEO_MODE_TEXT);
+}
+
+// The font installed with the program, in a folder of its own outside
+// the world, as the machine reports it.
+class installed_font {
+ public:
+  explicit installed_font(pc::scripted_machine& machine, const std::vector<unsigned char>& bytes)
+      : folder_(std::filesystem::temp_directory_path() /
+                ("mapweave-installed-" + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(folder_);
+    write_bytes(folder_ / "basefont.fff", bytes);
+    machine.set_installed_data_folder(folder_.string());
+  }
+  ~installed_font() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  installed_font(const installed_font&) = delete;
+  installed_font& operator=(const installed_font&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// `mapweave` in an empty folder: the installed font is copied in, then
+// every missing file is asked for, made in its dialog and written.
+TEST_F(startup_test, an_empty_world_folder_gets_the_installed_font_and_is_walked_through_its_files) {
+  make_world_font();
+  const auto font_bytes = read_bytes(world / "basefont.fff");
+  std::filesystem::remove(world / "basefont.fff");
+  installed_font installed(machine, font_bytes);
+  std::vector<std::string> asked;
+  auto answer_yes = [&](const std::string& question) {
+    wait_for(question);
+    machine.call([&, question] {
+      if (machine.find_text(glyphs, question)) asked.push_back(question);
+    });
+    machine.key('y');
+  };
+  answer_yes("CONFIG.MED doesn't exist.  Create it?");
+  wait_for("Editor Configuration");
+  machine.click(CONFIG_OK_X, CONFIG_OK_Y);
+  for (const char* table : {"MWV.TBL", "TWV.TBL", "HWV.TBL"}) {
+    answer_yes(std::string(table) + " doesn't exist.  Create it?");
+    wait_for("Serial Table");
+    machine.click(TABLE_OK_X, TABLE_OK_Y);
+  }
+  // With every file made, the browser offers the maps; the test ends there.
+  bool browsing = false;
+  wait_for("Load Mapweave");
+  expect_on_screen("Load Mapweave", browsing);
+  EXPECT_THROW(mapweave_main(), pc::script_ended);
+  EXPECT_TRUE(browsing);
+  EXPECT_EQ(read_bytes(world / "basefont.fff"), font_bytes);
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "CONFIG.MED doesn't exist.  Create it?", "MWV.TBL doesn't exist.  Create it?",
+                       "TWV.TBL doesn't exist.  Create it?", "HWV.TBL doesn't exist.  Create it?"}));
+  for (const char* name : {"CONFIG.MED", "MWV.TBL", "TWV.TBL", "HWV.TBL"})
+    EXPECT_TRUE(std::filesystem::exists(world / name)) << name;
+}
+
+// A world's own font is its own: the installed one never replaces it,
+// whatever the case of its name.
+TEST_F(startup_test, a_world_font_is_used_as_it_is_and_never_replaced_by_the_installed_one) {
+  make_world();
+  std::filesystem::rename(world / "basefont.fff", world / "BASEFONT.FFF");
+  const auto own = read_bytes(world / "BASEFONT.FFF");
+  installed_font installed(machine, {'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'});
+  quit_from_the_editor();
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(read_bytes(world / "BASEFONT.FFF"), own);
+  EXPECT_FALSE(std::filesystem::exists(world / "basefont.fff"));
+  EXPECT_EQ(machine.output(), "");
 }
 
 TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) {

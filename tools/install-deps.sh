@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils
+  desktop-file-utils groff-base man-db
 )
 
 missing=()

@@ -1,0 +1,46 @@
+#include "platform/installed.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dosfs.h"
+#include "platform/pc.h"
+
+namespace pc {
+
+std::string running_program() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : program.string();
+}
+
+std::string data_folder_of(const std::string& program) {
+  if (program.empty()) return {};
+  const std::filesystem::path bin = std::filesystem::path(program).parent_path();
+  return (bin.parent_path() / "share" / "mapweave").lexically_normal().string();
+}
+
+bool copy_installed_file(const char* name) {
+  if (!dos::existing_host_path(name).empty()) return false;
+  const std::string folder = installed_data_folder();
+  if (folder.empty()) return false;
+  const std::filesystem::path source = std::filesystem::path(folder) / name;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(source, error)) return false;
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) return false;
+  dos::replacement out(name);
+  bool copied = out.file() != nullptr;
+  char buffer[4096];
+  while (copied) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
+    if (got > 0 && std::fwrite(buffer, 1, got, out.file()) != got) copied = false;
+    if (got < sizeof buffer) break;
+  }
+  copied = copied && !std::ferror(in);
+  std::fclose(in);
+  return copied && out.commit();
+}
+
+}  // namespace pc

@@ -1,0 +1,27 @@
+// The files installed with the program. An install puts the program in
+// <prefix>/bin and its data in <prefix>/share/mapweave; the program finds
+// its data from where it is, so an install under any prefix works.
+#ifndef PLATFORM_INSTALLED_H
+#define PLATFORM_INSTALLED_H
+
+#include <string>
+
+namespace pc {
+
+// The host path of the running program (empty when the host does not say).
+std::string running_program();
+
+// The data folder of a program at host path `program`:
+// <its folder>/../share/mapweave (empty for an empty path).
+std::string data_folder_of(const std::string& program);
+
+// When the world folder has no file `name` (a DOS name, found whatever its
+// case) and the machine's installed data folder has one, copies it into
+// the world folder under that name, written whole before it appears.
+// True when it copied; false when the world already had the file, there
+// is no installed one, or the copy failed (leaving nothing behind).
+bool copy_installed_file(const char* name);
+
+}  // namespace pc
+
+#endif

@@ -1,0 +1,56 @@
+#include "platform/installed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/harness.h"
+
+namespace {
+
+using testing_support::machine_test;
+using testing_support::world_folder;
+using testing_support::write_bytes;
+
+TEST(installed_test, the_data_folder_is_share_mapweave_beside_the_programs_bin_folder) {
+  EXPECT_EQ(pc::data_folder_of("/usr/local/bin/mapweave"), "/usr/local/share/mapweave");
+  EXPECT_EQ(pc::data_folder_of("/home/me/apps/bin/mapweave"), "/home/me/apps/share/mapweave");
+  EXPECT_EQ(pc::data_folder_of("/opt/mw/bin/../bin/mapweave"), "/opt/mw/share/mapweave");
+  EXPECT_EQ(pc::data_folder_of(""), "");
+}
+
+TEST(installed_test, the_running_program_is_this_test_program) {
+  const std::filesystem::path program = pc::running_program();
+  ASSERT_FALSE(program.empty());
+  EXPECT_TRUE(program.is_absolute());
+  EXPECT_TRUE(std::filesystem::is_regular_file(program)) << program;
+  EXPECT_EQ(program.filename(), "mapweave_tests");
+}
+
+class installed_file_test : public machine_test {
+ protected:
+  world_folder installed;  // mounted first, then the world takes drive C:
+  world_folder world;
+};
+
+TEST_F(installed_file_test, nothing_is_copied_without_an_installed_folder_or_file) {
+  EXPECT_FALSE(pc::copy_installed_file("basefont.fff"));
+  machine.set_installed_data_folder(installed.path().string());
+  EXPECT_FALSE(pc::copy_installed_file("basefont.fff"));
+  EXPECT_TRUE(std::filesystem::is_empty(world.path()));
+}
+
+TEST_F(installed_file_test, a_missing_world_file_is_copied_once_and_whole) {
+  std::vector<unsigned char> bytes(10000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  write_bytes(installed / "basefont.fff", bytes);
+  machine.set_installed_data_folder(installed.path().string());
+  EXPECT_TRUE(pc::copy_installed_file("basefont.fff"));
+  EXPECT_EQ(testing_support::read_bytes(world / "basefont.fff"), bytes);
+  EXPECT_FALSE(pc::copy_installed_file("BASEFONT.FFF")) << "the world has it now";
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(world.path())) ++files;
+  EXPECT_EQ(files, 1u) << "nothing but the copy is left in the world folder";
+}
+
+}  // namespace
