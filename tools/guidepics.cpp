@@ -1,0 +1,291 @@
+// guidepics <folder>: the pictures of docs/guide.md. It makes the sample
+// world in a folder of its own, runs the whole program on it on the
+// scripted machine and takes a picture of each screen the guide shows,
+// then runs the program once more in a folder that holds only the font,
+// as a designer's first start in a new world folder does. Every picture
+// is written into folder as <name>.png; the same program makes the same
+// pictures every time.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <string>
+
+#include "app/main.h"
+#include "files/config.h"
+#include "files/serial.h"
+#include "gui/font.h"
+#include "platform/dosfs.h"
+#include "platform/keys.h"
+#include "platform/scripted.h"
+#include "screen/mouse.h"
+#include "tools/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc::mouse_button;
+
+// The program's font, for waiting until a text is on the screen.
+class glyphs : public pc::scripted_machine::glyph_source {
+ public:
+  int height() const override { return basefont.getheight(); }
+  int spacing() const override { return basefont.gethspacing(); }
+  int width(unsigned char code) const override { return basefont.getwidth(static_cast<char>(code)); }
+  bool ink(unsigned char code, int row, int column) const override {
+    const fontblock* g = basefont.glyph(static_cast<char>(code));
+    return g && g->bitmap && g->bitmap[row * g->charwidth + column] != 0;
+  }
+};
+
+const glyphs font_glyphs;
+
+// The program's globals as a new process finds them, for the second run.
+template <class T>
+void renew(T& object) {
+  object.~T();
+  ::new (static_cast<void*>(&object)) T();
+}
+
+void forget_the_last_run() {
+  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  basefont = font{};
+  renew(mwvtable);
+  renew(twvtable);
+  renew(hwvtable);
+  renew(fileconfig);
+}
+
+// Where the buttons of the dialogs are on the screen.
+constexpr int ABOUT_OK_X = 160, ABOUT_OK_Y = 120;
+constexpr int SETTINGS_TILESET_EDIT_X = 15 + 120 + 17, SETTINGS_TILESET_EDIT_Y = 5 + 40 + 10;
+constexpr int SETTINGS_OK_X = 15 + 95 + 20, SETTINGS_OK_Y = 5 + 165 + 10;
+constexpr int SETTINGS_CANCEL_X = 15 + 155 + 20, SETTINGS_CANCEL_Y = 5 + 165 + 10;
+constexpr int TABLE_FIRST_ENTRY_X = 75 + 10 + 30, TABLE_FIRST_ENTRY_Y = 25 + 45 + 8;
+constexpr int TABLE_OK_X = 75 + 120 + 20, TABLE_OK_Y = 25 + 25 + 10;
+constexpr int ATTRIBUTES_CANCEL_X = 60 + 100 + 10 + 20, ATTRIBUTES_CANCEL_Y = 25 + 120 + 10;
+constexpr int SET_COLOR_CANCEL_X = 20 + 65 + 10 + 20, SET_COLOR_CANCEL_Y = 35 + 80 + 10;
+constexpr int BROWSER_CANCEL_X = 30 + 130 + 10 + 20, BROWSER_CANCEL_Y = 5 + 160 + 10;
+constexpr int BROWSER_FOLDER_X = 30 + 10 + 30, BROWSER_FOLDER_ROW_Y = 5 + 75 + 2;
+constexpr int CONFIG_FIELD_X = 45 + 10 + 120, CONFIG_FIELD_Y = 55 + 20 + 4;
+constexpr int TABLE_ADD_X = 75 + 120 + 20, TABLE_ADD_Y = 25 + 85 + 10;
+constexpr int BROWSER_NAME_X = 30 + 138 + 40, BROWSER_NAME_Y = 5 + 50 + 4;
+constexpr int BROWSER_OK_X = 30 + 80 + 20, BROWSER_OK_Y = 5 + 160 + 10;
+constexpr int BLOCK_COUNT_OK_X = 160, BLOCK_COUNT_OK_Y = 115;
+constexpr int CONFIG_OK_X = 45 + 65 + 20, CONFIG_OK_Y = 55 + 45 + 10;
+// A swatch of the pixel editor's palette box.
+constexpr int SWATCH_X = 25, SWATCH_Y = 128;
+
+void wait_for(pc::scripted_machine& m, const std::string& text) { m.wait_for_text(font_glyphs, text); }
+
+// A picture once the screen has settled.
+void picture(pc::scripted_machine& m, const std::string& name, int pointer_x, int pointer_y) {
+  m.move(pointer_x, pointer_y).wait_polls(5).snapshot(name);
+}
+
+// The sample world: the map editor on the island and every screen the
+// guide shows, then a quit without saving.
+void sample_world_script(pc::scripted_machine& m) {
+  wait_for(m, "Mapweave Editor");
+  picture(m, "about", 200, 140);
+  m.key(keys::ENTER).wait_polls(5);
+
+  // The village: the view scrolled there, the cursor on a cottage's
+  // roof and grown to cover the cottage.
+  for (int i = 0; i < 22; ++i) m.extended_key(keys::SCAN_CTRL_RIGHT);
+  for (int i = 0; i < 20; ++i) m.extended_key(keys::SCAN_CTRL_DOWN);
+  m.click(6 * 24 + 12, 6 * 20 + 10);
+  for (int i = 0; i < 2; ++i) m.extended_key(keys::SCAN_RIGHT, pc::SHIFT_LEFT);
+  for (int i = 0; i < 2; ++i) m.extended_key(keys::SCAN_DOWN, pc::SHIFT_LEFT);
+  picture(m, "map-editor", 270, 100);
+
+  // The map settings, and the tile set table through its Edit.
+  m.key('C');
+  wait_for(m, "Mapweave Settings");
+  picture(m, "map-settings", 300, 60);
+  m.click(SETTINGS_TILESET_EDIT_X, SETTINGS_TILESET_EDIT_Y);
+  wait_for(m, "Tileweave Serial Table");
+  m.click(TABLE_FIRST_ENTRY_X, TABLE_FIRST_ENTRY_Y);
+  picture(m, "serial-table", 270, 150);
+  m.click(TABLE_OK_X, TABLE_OK_Y);
+  wait_for(m, "Mapweave Settings");
+  m.click(SETTINGS_CANCEL_X, SETTINGS_CANCEL_Y).wait_polls(5);
+
+  // The overview.
+  m.key('M');
+  picture(m, "overview", 300, 180);
+  m.key('x').wait_polls(5);
+
+  // The village tile set in the tile set editor, the cursor on a door,
+  // and that door's attributes.
+  m.extended_key(keys::SCAN_CTRL_KEYPAD_PLUS);
+  m.key('B');
+  wait_for(m, "Attr");
+  m.extended_key(keys::SCAN_DOWN).extended_key(keys::SCAN_DOWN).extended_key(keys::SCAN_RIGHT);
+  picture(m, "tileset-editor", 300, 160);
+  m.key('T');
+  wait_for(m, "Block Attributes");
+  picture(m, "block-attributes", 290, 190);
+  m.click(ATTRIBUTES_CANCEL_X, ATTRIBUTES_CANCEL_Y).wait_polls(5);
+  m.key(keys::ESC);
+  wait_for(m, "Mapweave");
+
+  // The pixel editor on the cottage, with the grid, and Set Color.
+  m.key('E');
+  wait_for(m, "G");
+  m.key('G');
+  picture(m, "pixel-editor", 200, 100);
+  m.click(SWATCH_X, SWATCH_Y).click(SWATCH_X, SWATCH_Y);
+  wait_for(m, "Set Color");
+  picture(m, "set-color", 200, 150);
+  m.click(SET_COLOR_CANCEL_X, SET_COLOR_CANCEL_Y).wait_polls(5);
+  m.key(keys::ESC);
+  wait_for(m, "Mapweave");
+
+  // The file browser of Load, opened on the maps folder; Cancel reads
+  // nothing.
+  m.key('L');
+  wait_for(m, "Load Mapweave");
+  m.click(BROWSER_FOLDER_X, BROWSER_FOLDER_ROW_Y + 10).click(BROWSER_FOLDER_X, BROWSER_FOLDER_ROW_Y + 10);
+  picture(m, "file-browser", 290, 100);
+  m.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y).wait_polls(5);
+
+  // A save question, called off.
+  m.key('S');
+  wait_for(m, "Save ISLAND.MWV?");
+  picture(m, "save-question", 160, 130);
+  m.key('c').wait_polls(5);
+
+  // Quitting without saving anything.
+  m.key(keys::ESC);
+  wait_for(m, "Exit to DOS");
+  picture(m, "exit", 160, 130);
+  m.key('y');
+  for (const char* file : {"ISLAND.MWV", "TERRAIN.TWV", "VILLAGE.TWV", "DAYLIGHT.HWV"}) {
+    wait_for(m, std::string("Save ") + file + "?");
+    m.key('n');
+  }
+}
+
+// A folder with only the font: the questions and dialogs of a first
+// start, answered as the guide tells a designer to (FIRST.MWV, FIRST.TWV
+// and FIRST.HWV named, made and saved).
+void first_run_script(pc::scripted_machine& m) {
+  wait_for(m, "CONFIG.MED doesn't exist.  Create it?");
+  picture(m, "first-run", 160, 150);
+  m.key('y');
+  wait_for(m, "Editor Configuration");
+  m.click(CONFIG_FIELD_X, CONFIG_FIELD_Y).type("FIRST.MWV").key(keys::ENTER);
+  picture(m, "configuration", 160, 150);
+  m.click(CONFIG_OK_X, CONFIG_OK_Y);
+  for (const char* table : {"MWV", "TWV", "HWV"}) {
+    wait_for(m, std::string(table) + ".TBL doesn't exist.  Create it?");
+    m.key('y');
+    wait_for(m, "Serial Table");
+    m.click(TABLE_ADD_X, TABLE_ADD_Y);
+    wait_for(m, "Select");
+    m.click(BROWSER_NAME_X, BROWSER_NAME_Y).type("FIRST").key(keys::ENTER);
+    m.click(BROWSER_OK_X, BROWSER_OK_Y);
+    wait_for(m, std::string("FIRST.") + table);
+    if (std::string(table) == "HWV") picture(m, "first-table", 270, 150);
+    m.click(TABLE_OK_X, TABLE_OK_Y);
+  }
+  // A new map opens in its settings.
+  wait_for(m, "FIRST.MWV doesn't exist.  Create it?");
+  m.key('y');
+  wait_for(m, "Mapweave Settings");
+  m.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  wait_for(m, "FIRST.TWV doesn't exist.  Create it?");
+  m.key('y');
+  wait_for(m, "Tileweave Settings");
+  m.click(BLOCK_COUNT_OK_X, BLOCK_COUNT_OK_Y);
+  wait_for(m, "FIRST.HWV doesn't exist.  Create it?");
+  m.key('y');
+  wait_for(m, "Mapweave Editor");
+  m.key(keys::ENTER).wait_polls(5);
+  m.key(keys::ESC);
+  wait_for(m, "Exit to DOS");
+  m.key('y');
+  for (const char* file : {"FIRST.MWV", "FIRST.TWV", "FIRST.HWV"}) {
+    wait_for(m, std::string("Save ") + file + "?");
+    m.key('y');
+  }
+}
+
+// Runs the program in the world folder on the machine; what went wrong,
+// or the empty string.
+std::string run(pc::scripted_machine& m, const std::string& world) {
+  dos::mount(world);
+  try {
+    if (mapweave_main() != 0) return "the program did not end well";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  if (m.steps_left() != 0) return "the program ended before the script";
+  return "";
+}
+
+fs::path fresh_folder() {
+  std::random_device seed;
+  fs::path p =
+      fs::temp_directory_path() / ("mapweave-guidepics-" + std::to_string(seed()) + std::to_string(seed()));
+  fs::create_directories(p);
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: guidepics <folder>\n");
+    return EXIT_FAILURE;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  std::error_code failed;
+  fs::create_directories(out, failed);
+  const fs::path scratch = fresh_folder();
+  const fs::path sample = scratch / "sample";
+  const fs::path empty = scratch / "empty";
+  std::string error;
+  {
+    pc::scripted_machine quiet;
+    quiet.type("    ");
+    pc::use_machine(&quiet);
+    error = mkworld::make_world(sample.string());
+    pc::use_machine(nullptr);
+    if (!error.empty()) error = "the sample world: " + error;
+  }
+  if (error.empty()) {
+    pc::scripted_machine m;
+    m.set_output_folder(out.string());
+    m.set_name("guidepics-sample-world");
+    m.set_settling_polls(4);
+    pc::use_machine(&m);
+    sample_world_script(m);
+    error = run(m, sample.string());
+    pc::use_machine(nullptr);
+    if (!error.empty()) error = "the sample world: " + error;
+  }
+  if (error.empty()) {
+    fs::create_directories(empty);
+    fs::copy_file(sample / mkworld::FONT, empty / mkworld::FONT);
+    forget_the_last_run();
+    pc::scripted_machine m;
+    m.set_output_folder(out.string());
+    m.set_name("guidepics-first-run");
+    m.set_settling_polls(4);
+    pc::use_machine(&m);
+    first_run_script(m);
+    error = run(m, empty.string());
+    pc::use_machine(nullptr);
+    if (!error.empty()) error = "the first run: " + error;
+  }
+  fs::remove_all(scratch, failed);
+  if (!error.empty()) {
+    std::fprintf(stderr, "guidepics: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}
