@@ -88,6 +88,14 @@ class machine {
   void write_stdout(const char* text);
   [[noreturn]] void exit(int status);
 
+  // Message boxes. A machine without a screen takes a box's text itself
+  // (true) and the box is neither drawn nor waited on; a machine with a
+  // screen leaves the box to the program (false).
+  virtual bool take_message(const char* title, const char* message);
+  // The file the messages that follow are about, for a machine that
+  // takes them itself; empty when they are about no file.
+  virtual void set_message_subject(const std::string& subject);
+
  protected:
   // Called at every poll point before the machine answers.
   virtual void poll(poll_point where) = 0;

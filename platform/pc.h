@@ -5,6 +5,7 @@
 #define PLATFORM_PC_H
 
 #include <cstdint>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -46,6 +47,13 @@ inline int shift_flags() { return current().shift_flags(); }
 inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
 inline void print(const char* text) { current().write_stdout(text); }
 [[noreturn]] inline void exit(int status) { current().exit(status); }
+
+// Whether the machine took a message box's text itself (machine.h).
+inline bool machine_took_message(const char* title, const char* message) {
+  return current().take_message(title, message);
+}
+// Names the file the messages that follow are about.
+inline void message_subject(const std::string& subject) { current().set_message_subject(subject); }
 
 }  // namespace pc
 

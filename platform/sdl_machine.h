@@ -14,6 +14,9 @@ class sdl_machine : public machine {
  public:
   sdl_machine();
   ~sdl_machine() override;
+  // The window, once it opens, covers the desktop (Alt+Enter still
+  // switches back).
+  void start_full_screen() { full_screen_at_start_ = true; }
 
  protected:
   void poll(poll_point where) override;
@@ -29,6 +32,7 @@ class sdl_machine : public machine {
  private:
   struct window;
   std::unique_ptr<window> window_;
+  bool full_screen_at_start_ = false;
 };
 
 }  // namespace pc
