@@ -90,14 +90,18 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       options_end = true;
       continue;
     }
+    if (arg == "-h" || arg == "--help") {
+      line.what = command_line::kind::help;
+      return line;
+    }
     std::string value;
     bool missing = false;
     if (line.command == "render" && option_value(args, i, "--scale", value, missing)) {
       if (missing || !number_in(value, 1, MAX_SCALE, line.scale))
         return wrong(line, "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE));
     } else if (line.command == "sheet" && option_value(args, i, "--columns", value, missing)) {
-      if (missing || !number_in(value, 1, TWVMAXBLOCKS, line.columns))
-        return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS));
+      if (missing || !number_in(value, 1, TWVMAXBLOCKS - 1, line.columns))
+        return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS - 1));
     } else if (line.command == "sheet" && option_value(args, i, "--palette", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
       line.palette = value;

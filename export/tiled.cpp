@@ -54,6 +54,16 @@ std::string base_name(const std::string& path) {
   return base;
 }
 
+// A table path as the file it names: drive C: is the world folder and
+// every path starts at its root, so "C:\\TILES\\A.TWV" and "tiles/a.twv"
+// are one file.
+std::string file_key(const std::string& path) {
+  std::string key = path.size() >= 2 && path[1] == ':' ? path.substr(2) : path;
+  for (char& c : key) c = c == '\\' ? '/' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  key.erase(0, key.find_first_not_of('/'));
+  return key;
+}
+
 // Every bit of the info byte that has a name of its own; "otherbits"
 // keeps the rest, so no bit of the file is lost.
 constexpr int NAMED_BITS = IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
@@ -152,7 +162,7 @@ tiled_export export_to_tiled(const mapweave& map, const std::string& name,
   for (int k = 0; k < slots; ++k) {
     const std::string& path = set_files[k];
     for (std::size_t f = 0; f < paths.size(); ++f)
-      if (samefile(paths[f].c_str(), path.c_str())) file_of_slot[k] = static_cast<int>(f);
+      if (file_key(paths[f]) == file_key(path)) file_of_slot[k] = static_cast<int>(f);
     if (file_of_slot[k] >= 0) continue;
     std::string stem = name + "-" + base_name(path);
     if (stems.count(stem)) stem += "-" + std::to_string(k);
