@@ -1,10 +1,46 @@
-// The editor on this computer: an SDL window, the host's mouse and
-// keyboard, and the current directory as the world folder.
+// The program on this computer. With a command it runs on a machine
+// without a screen and reports on the terminal; without one it is the
+// editor in an SDL window, on the world folder given or the current one.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
 #include "app/main.h"
+#include "platform/display.h"
+#include "platform/dosfs.h"
+#include "platform/headless.h"
+#include "platform/hostfiles.h"
 #include "platform/sdl_machine.h"
 
-int main() {
+namespace {
+
+// Nothing is opened before the world folder and the display are known to
+// be there, so a wrong start costs no window and no wait.
+int run_editor(const command_line& line) {
+  if (!pc::is_directory(line.world)) {
+    std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());
+    return EXIT_USAGE;
+  }
+  const std::string no_display = pc::missing_display();
+  if (!no_display.empty()) {
+    std::fprintf(stderr, "mapweave: %s\n", no_display.c_str());
+    return EXIT_USAGE;
+  }
+  dos::mount(line.world);
   pc::sdl_machine machine;
+  if (line.fullscreen) machine.start_full_screen();
   pc::use_machine(&machine);
   return mapweave_main();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const command_line line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (line.what == command_line::kind::editor) return run_editor(line);
+  if (line.what != command_line::kind::command) return answer_without_world(line);
+  pc::headless_machine machine;
+  pc::use_machine(&machine);
+  return run_command(line);
 }

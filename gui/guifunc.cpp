@@ -150,7 +150,7 @@ aboutbox::aboutbox() {
   const int height = layoutrows(box, rows, 3, 130);
   placebox(box, 65, keptonscreen(35, height), 190, height, "About");
   name.setstring("Mapweave Editor");
-  version.setstring("Version 0.82 Beta");
+  version.setstring((std::string("Version ") + PROGRAM_VERSION).c_str());
   name.setx(95 - name.getlengthx() / 2);
   name.sety(rows[0].y);
   version.setx(95 - version.getlengthx() / 2);
@@ -221,6 +221,7 @@ int confirm(const char* title) {
 }
 
 void putmessage(const char* title, const char* message) {
+  if (pc::machine_took_message(title, message)) return;
   if (getvideomode() == VIDEO_MODE_TEXT) {
     printmessage(title, message);
     return;

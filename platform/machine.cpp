@@ -166,6 +166,10 @@ void machine::delay(unsigned milliseconds) {
 
 void machine::write_stdout(const char* text) { emit_stdout(text); }
 
+bool machine::take_message(const char*, const char*) { return false; }
+
+void machine::set_message_subject(const std::string&) {}
+
 void machine::exit(int status) {
   end_program(status);
   std::abort();  // an implementation that returned from ending the program

@@ -91,6 +91,13 @@ class machine {
   // The host folder of the files installed with the program (its font),
   // empty when there is none.
   virtual std::string installed_data_folder() const { return {}; }
+  // Message boxes. A machine without a screen takes a box's text itself
+  // (true) and the box is neither drawn nor waited on; a machine with a
+  // screen leaves the box to the program (false).
+  virtual bool take_message(const char* title, const char* message);
+  // The file the messages that follow are about, for a machine that
+  // takes them itself; empty when they are about no file.
+  virtual void set_message_subject(const std::string& subject);
 
  protected:
   // Called at every poll point before the machine answers.

@@ -50,6 +50,12 @@ inline void print(const char* text) { current().write_stdout(text); }
 
 // Where the files installed with the program are (empty: nowhere).
 inline std::string installed_data_folder() { return current().installed_data_folder(); }
+// Whether the machine took a message box's text itself (machine.h).
+inline bool machine_took_message(const char* title, const char* message) {
+  return current().take_message(title, message);
+}
+// Names the file the messages that follow are about.
+inline void message_subject(const std::string& subject) { current().set_message_subject(subject); }
 
 }  // namespace pc
 

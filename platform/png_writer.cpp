@@ -10,7 +10,14 @@ namespace pc {
 
 namespace {
 
-bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& rows,
+void append_bytes(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void no_flush(png_structp) {}
+
+// Into a file when file is given, else onto the end of memory.
+bool write_rows(std::FILE* file, std::string* memory, int width, int height, std::vector<png_bytep>& rows,
                 int colour_type = PNG_COLOR_TYPE_RGB) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
@@ -19,7 +26,10 @@ bool write_rows(std::FILE* file, int width, int height, std::vector<png_bytep>& 
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return false;
   }
-  png_init_io(png, file);
+  if (file)
+    png_init_io(png, file);
+  else
+    png_set_write_fn(png, memory, append_bytes, no_flush);
   png_set_IHDR(png, info, width, height, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -42,7 +52,7 @@ bool write_png_argb(const std::string& path, int width, int height, const std::u
   for (int y = 0; y < height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * width * 3;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = write_rows(file, width, height, rows);
+  const bool written = write_rows(file, nullptr, width, height, rows);
   return std::fclose(file) == 0 && written;
 }
 
@@ -58,8 +68,18 @@ bool write_png_argb_with_alpha(const std::string& path, int width, int height, c
   for (int y = 0; y < height; ++y) rows[y] = rgba.data() + static_cast<std::size_t>(y) * width * 4;
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = write_rows(file, width, height, rows, PNG_COLOR_TYPE_RGBA);
+  const bool written = write_rows(file, nullptr, width, height, rows, PNG_COLOR_TYPE_RGBA);
   return std::fclose(file) == 0 && written;
+}
+
+std::string encode_png_rgb(int width, int height, const std::uint8_t* rgb) {
+  if (width <= 0 || height <= 0) return "";
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y)
+    rows[y] = const_cast<png_bytep>(rgb + static_cast<std::size_t>(y) * width * 3);
+  std::string bytes;
+  if (!write_rows(nullptr, &bytes, width, height, rows)) return "";
+  return bytes;
 }
 
 }  // namespace pc

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/frame.h"
 #include "platform/installed.h"
 #include "platform/keys.h"
@@ -411,6 +412,12 @@ void sdl_machine::window::start() {
     std::fprintf(stderr, "Mapweave cannot start the display: %s\n", SDL_GetError());
     std::exit(EXIT_FAILURE);
   }
+  if (!video_driver_allowed(SDL_GetCurrentVideoDriver())) {
+    std::fprintf(stderr, "Mapweave found no display (SDL offered only its \"%s\" driver)\n",
+                 SDL_GetCurrentVideoDriver());
+    SDL_Quit();
+    std::exit(2);
+  }
   started = true;
   open_window();
   SDL_ShowCursor(SDL_DISABLE);
@@ -422,7 +429,9 @@ void sdl_machine::window::open_window() {
   SDL_GetDisplayUsableBounds(0, &usable);
   const extent size = initial_window_size({usable.w, usable.h});
   sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                size.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                                    (m.full_screen_at_start_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!sdl_window || !view.open(sdl_window)) {
     std::fprintf(stderr, "Mapweave cannot open its window: %s\n", SDL_GetError());
     shut_down();

@@ -59,6 +59,9 @@ class sdl_machine : public machine {
  public:
   sdl_machine();
   ~sdl_machine() override;
+  // The window, once it opens, covers the desktop (Alt+Enter still
+  // switches back).
+  void start_full_screen() { full_screen_at_start_ = true; }
 
   // <folder of the running program>/../share/mapweave (see installed.h).
   std::string installed_data_folder() const override;
@@ -77,6 +80,7 @@ class sdl_machine : public machine {
  private:
   struct window;
   std::unique_ptr<window> window_;
+  bool full_screen_at_start_ = false;
 };
 
 }  // namespace pc

@@ -1,0 +1,500 @@
+#include "app/cli.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "export/picture.h"
+#include "export/tiled.h"
+#include "files/binio.h"
+#include "files/bmp.h"
+#include "files/config.h"
+#include "files/serial.h"
+#include "gui/font.h"
+#include "gui/guifunc.h"
+#include "map/mwv.h"
+#include "map/mwvparts.h"
+#include "map/worldcheck.h"
+#include "palette/hwv.h"
+#include "platform/dosfs.h"
+#include "platform/hostfiles.h"
+#include "platform/pc.h"
+#include "platform/png_writer.h"
+#include "tileset/twv.h"
+
+namespace {
+
+constexpr int MAX_SCALE = 8;
+constexpr int MAX_PICTURE_SIDE = 16384;
+
+struct command_shape {
+  const char* name;
+  std::size_t least;  // operands
+  std::size_t most;
+};
+
+constexpr command_shape COMMANDS[] = {
+    {"render", 2, 2}, {"sheet", 2, 2}, {"export", 2, 2}, {"check", 0, 1}, {"info", 1, 1},
+};
+
+const command_shape* shape_of(const std::string& name) {
+  for (const command_shape& s : COMMANDS)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
+command_line wrong(command_line line, const std::string& why) {
+  line.what = command_line::kind::wrong;
+  line.error = why;
+  return line;
+}
+
+// A whole number in [low, high]; false for anything else.
+bool number_in(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  value = std::stoi(text);
+  return value >= low && value <= high;
+}
+
+// An option's value: "--name=value" or "--name value".
+bool option_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                  std::string& value, bool& missing) {
+  const std::string& arg = args[i];
+  missing = false;
+  if (arg == name) {
+    if (i + 1 >= args.size()) {
+      missing = true;
+      return true;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+command_line parse_command_options(command_line line, const std::vector<std::string>& args, std::size_t i) {
+  bool options_end = false;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      line.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      line.what = command_line::kind::help;
+      return line;
+    }
+    std::string value;
+    bool missing = false;
+    if (line.command == "render" && option_value(args, i, "--scale", value, missing)) {
+      if (missing || !number_in(value, 1, MAX_SCALE, line.scale))
+        return wrong(line, "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE));
+    } else if (line.command == "sheet" && option_value(args, i, "--columns", value, missing)) {
+      if (missing || !number_in(value, 1, TWVMAXBLOCKS - 1, line.columns))
+        return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS - 1));
+    } else if (line.command == "sheet" && option_value(args, i, "--palette", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
+      line.palette = value;
+    } else {
+      return wrong(line, "'" + arg + "' is no option of " + line.command);
+    }
+  }
+  const command_shape& shape = *shape_of(line.command);
+  if (line.operands.size() < shape.least) return wrong(line, line.command + " needs more operands");
+  if (line.operands.size() > shape.most) return wrong(line, line.command + " takes fewer operands");
+  if (line.command == "check" && !line.operands.empty()) {
+    if (line.world_given) return wrong(line, "the world folder is given twice (-C and check WORLD)");
+    line.world = line.operands[0];
+    line.world_given = true;
+  }
+  return line;
+}
+
+}  // namespace
+
+command_line parse_command_line(const std::vector<std::string>& args) {
+  command_line line;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      line.what = command_line::kind::help;
+      return line;
+    }
+    if (arg == "-V" || arg == "--version") {
+      line.what = command_line::kind::version;
+      return line;
+    }
+    if (arg == "-C") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return wrong(line, "-C needs a world folder");
+      if (line.world_given) return wrong(line, "-C is given twice");
+      line.world = args[++i];
+      line.world_given = true;
+      continue;
+    }
+    if (arg == "--fullscreen") {
+      line.fullscreen = true;
+      continue;
+    }
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (!arg.empty() && arg[0] == '-') return wrong(line, "unknown option '" + arg + "'");
+    if (shape_of(arg)) {
+      if (line.fullscreen) return wrong(line, "--fullscreen is for the editor, not for " + arg);
+      line.what = command_line::kind::command;
+      line.command = arg;
+      return parse_command_options(line, args, i + 1);
+    }
+    break;
+  }
+  // The editor: at most one world folder.
+  if (i < args.size()) {
+    if (line.world_given) return wrong(line, "the world folder is given twice (-C and WORLD)");
+    line.world = args[i++];
+    line.world_given = true;
+  }
+  if (i < args.size()) return wrong(line, "the editor takes one world folder, not '" + args[i] + "' too");
+  return line;
+}
+
+std::string usage_text() {
+  return "Usage:\n"
+         "  mapweave [-C WORLD] [--fullscreen] [WORLD]\n"
+         "      the editor, on the world folder WORLD (default: the current folder)\n"
+         "  mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"
+         "      the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8)\n"
+         "  mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png\n"
+         "      the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
+         "      (default: palette serial 0 of HWV.TBL, else the VGA colours)\n"
+         "  mapweave [-C WORLD] export MAP OUTDIR\n"
+         "      the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set\n"
+         "  mapweave [-C WORLD] check [WORLD]\n"
+         "      checks every table, map, tile set and palette of the world\n"
+         "  mapweave [-C WORLD] info FILE\n"
+         "      what a map, tile set, palette, table, font, picture or CONFIG.MED holds\n"
+         "  mapweave --help | -h\n"
+         "  mapweave --version | -V\n"
+         "\n"
+         "-C WORLD sets the world folder (drive C: of the tables); MAP, TILESET, PAL and FILE are\n"
+         "paths inside it, relative to the current folder and found whatever their case.\n"
+         "Exit status: 0 done, 1 a problem in the files, 2 a wrong command line.\n";
+}
+
+std::string version_text() { return std::string("mapweave ") + PROGRAM_VERSION + "\n"; }
+
+int answer_without_world(const command_line& line) {
+  switch (line.what) {
+    case command_line::kind::help: std::fputs(usage_text().c_str(), stdout); return 0;
+    case command_line::kind::version: std::fputs(version_text().c_str(), stdout); return 0;
+    default:
+      std::fprintf(stderr, "mapweave: %s\nTry 'mapweave --help'.\n", line.error.c_str());
+      return EXIT_USAGE;
+  }
+}
+
+namespace {
+
+// A file the user named, as its DOS path inside the world: 0, or the exit
+// status after saying what is wrong.
+int locate(const command_line& line, const std::string& file, std::string& dos_path) {
+  dos_path = pc::world_dos_path(line.world, file);
+  if (dos_path.empty()) {
+    std::fprintf(stderr, "mapweave: %s is not inside the world folder %s\n", file.c_str(),
+                 line.world.c_str());
+    return EXIT_USAGE;
+  }
+  if (!world_file_exists(dos_path)) {
+    tell(file, "no such file");
+    return EXIT_FILE_PROBLEM;
+  }
+  return 0;
+}
+
+template <class Document>
+bool read_as(Document& document, const std::string& dos_path, const std::string& shown) {
+  pc::message_subject(shown);
+  const bool good = document.load(dos_path.c_str()) == NO_ERROR;
+  pc::message_subject("");
+  return good;
+}
+
+// Read, located and loaded: 0 or the exit status.
+template <class Document>
+int open_document(const command_line& line, const std::string& file, Document& document) {
+  std::string dos_path;
+  if (const int status = locate(line, file, dos_path)) return status;
+  return read_as(document, dos_path, file) ? 0 : EXIT_FILE_PROBLEM;
+}
+
+int write_output(const std::string& path, const std::string& bytes) {
+  const std::string why = bytes.empty() ? "could not be made" : pc::replace_file(path, bytes);
+  if (why.empty()) return 0;
+  tell(path, "cannot be written: " + why);
+  return EXIT_FILE_PROBLEM;
+}
+
+int write_picture(const std::string& path, const rgb_picture& picture) {
+  if (picture.width > MAX_PICTURE_SIDE || picture.height > MAX_PICTURE_SIDE) {
+    tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
+                   std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
+                   " a side");
+    return EXIT_USAGE;
+  }
+  return write_output(path, pc::encode_png_rgb(picture.width, picture.height, picture.rgb.data()));
+}
+
+// The map and everything it names; 0 or the exit status.
+int open_map(const command_line& line, const std::string& file, mapweave& map) {
+  if (const int status = open_document(line, file, map)) return status;
+  if (!read_map_parts(map, file, line.world)) return EXIT_FILE_PROBLEM;
+  if (map.getcellcount() == 0) {
+    tell(file, "the map has no cells");
+    return EXIT_FILE_PROBLEM;
+  }
+  return 0;
+}
+
+int render(const command_line& line) {
+  mapweave map;
+  if (const int status = open_map(line, line.operands[0], map)) return status;
+  return write_picture(line.operands[1], render_map(map, registers_of(&map.paldata), line.scale));
+}
+
+// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none.
+int sheet_palette(const command_line& line, hueweave& palette, bool& have) {
+  have = true;
+  if (!line.palette.empty()) return open_document(line, line.palette, palette);
+  if (!world_file_exists("HWV.TBL")) {
+    have = false;
+    return 0;
+  }
+  if (!read_table(hwvtable, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
+  if (hwvtable.getnum_of_entries() == 0) {
+    have = false;
+    return 0;
+  }
+  const std::string path = entry_path(hwvtable, 0);
+  if (!world_file_exists(path)) {
+    tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
+    return EXIT_FILE_PROBLEM;
+  }
+  return read_as(palette, path, shown_name(line.world, path)) ? 0 : EXIT_FILE_PROBLEM;
+}
+
+int sheet(const command_line& line) {
+  tileweave set;
+  if (const int status = open_document(line, line.operands[0], set)) return status;
+  hueweave palette;
+  bool have = false;
+  if (const int status = sheet_palette(line, palette, have)) return status;
+  return write_picture(line.operands[1],
+                       tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns));
+}
+
+// The name the output files take after: the map file's, without folders
+// and extension, in lower case.
+std::string output_name(const std::string& file) {
+  const std::size_t slash = file.find_last_of('/');
+  std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  name = name.substr(0, name.find('.'));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.empty() ? "map" : name;
+}
+
+int export_map(const command_line& line) {
+  mapweave map;
+  if (const int status = open_map(line, line.operands[0], map)) return status;
+  const std::string& folder = line.operands[1];
+  const std::string why = pc::make_directory(folder);
+  if (!why.empty()) {
+    tell(folder, "cannot be made: " + why);
+    return EXIT_FILE_PROBLEM;
+  }
+  std::vector<std::string> set_files;
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    set_files.push_back(entry_path(twvtable, map.tileweave_serial_num[k]));
+  const tiled_export out =
+      export_to_tiled(map, output_name(line.operands[0]), set_files, registers_of(&map.paldata));
+  // The map last, so that it never names tile sets that are not there.
+  for (const tiled_tileset& set : out.tilesets) {
+    if (const int status = write_picture(folder + "/" + set.png_name, set.picture)) return status;
+    if (const int status = write_output(folder + "/" + set.tsx_name, set.tsx)) return status;
+  }
+  return write_output(folder + "/" + out.tmx_name, out.tmx);
+}
+
+int check(const command_line& line) {
+  const world_check result = check_world(line.world == "." ? "" : line.world);
+  std::printf("%s\n", result.summary.c_str());
+  return result.problems > 0 ? EXIT_FILE_PROBLEM : 0;
+}
+
+// What the first bytes of a file say it is.
+std::string kind_of(const std::string& dos_path) {
+  const file_handle file(dos::fopen(dos_path.c_str(), "rb"));
+  char head[3] = {};
+  if (!file || std::fread(head, 1, sizeof head, file.get()) < 2) return "";
+  const std::string sig(head, 3);
+  if (sig == "MFF" || sig == "TFF" || sig == "PFF" || sig == "SFF" || sig == "FFF") return sig;
+  if (head[0] == 'B' && head[1] == 'M') return "BM";
+  return "";
+}
+
+bool is_configuration(const std::string& dos_path) {
+  const std::size_t slash = dos_path.find_last_of("/\\");
+  std::string name = dos_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name == "CONFIG.MED";
+}
+
+// "serial 3 (TILES\FOREST.TWV)", the path when the table is there to say.
+std::string serial_named(const serial_table& table, bool read, int serial) {
+  std::string text = "serial " + std::to_string(serial);
+  if (!read) return text;
+  const std::string path = entry_path(table, serial);
+  return text + (path.empty() ? " (not in the table)" : " (" + path + ")");
+}
+
+bool quiet_table(serial_table& table, const char* file, const std::string& world) {
+  return world_file_exists(file) && read_table(table, file, world);
+}
+
+int info_map(const command_line& line, const std::string& file, const std::string& dos_path) {
+  mapweave map;
+  if (!read_as(map, dos_path, file)) return EXIT_FILE_PROBLEM;
+  const bool sets = quiet_table(twvtable, "TWV.TBL", line.world);
+  const bool palettes = quiet_table(hwvtable, "HWV.TBL", line.world);
+  const mwvheader& h = map.header;
+  std::printf("%s: map, %d x %d cells\n", file.c_str(), map.getwidth(), map.getheight());
+  std::printf("palette: %s\n", serial_named(hwvtable, palettes, h.palette_serial_num).c_str());
+  std::vector<int> uses(MAXTWVS + 1, 0);
+  for (int cell = 0; cell < map.getcellcount(); ++cell) {
+    const int index = map.gettileweave_data(cell);
+    ++uses[index < map.getnum_of_tileweaves() ? index : MAXTWVS];
+  }
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    std::printf("tile set %d: %s, %d cells\n", k,
+                serial_named(twvtable, sets, map.tileweave_serial_num[k]).c_str(), uses[k]);
+  if (uses[MAXTWVS] > 0) std::printf("cells naming no tile set of the map: %d\n", uses[MAXTWVS]);
+  std::printf("neighbours: above %d, below %d, left %d, right %d\n", h.topborder, h.bottomborder,
+              h.leftborder, h.rightborder);
+  std::printf("reserved: %02x %02x %02x\n", h.reserved[0], h.reserved[1], h.reserved[2]);
+  return 0;
+}
+
+int info_tileset(const std::string& file, const std::string& dos_path) {
+  tileweave set;
+  if (!read_as(set, dos_path, file)) return EXIT_FILE_PROBLEM;
+  const struct {
+    const char* name;
+    int bit;
+  } flags[] = {{"impassable", IMPASSABLE_BIT},
+               {"local jump", LOCALJUMP_BIT},
+               {"far jump", FARJUMP_BIT},
+               {"monster", MONSTER_BIT},
+               {"event", SPECIALEVENT_BIT}};
+  std::printf("%s: tile set, %d blocks of %d x %d pixels\n", file.c_str(), set.getnumofblocks(),
+              TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
+  for (const auto& flag : flags) {
+    int count = 0;
+    for (int n = 0; n < set.getnumofblocks(); ++n) count += (set.getblocks()[n].infobyte & flag.bit) != 0;
+    std::printf("%s: %d blocks\n", flag.name, count);
+  }
+  return 0;
+}
+
+int info_palette(const std::string& file, const std::string& dos_path) {
+  hueweave palette;
+  if (!read_as(palette, dos_path, file)) return EXIT_FILE_PROBLEM;
+  const int first = palette.getfirst_color();
+  const int count = palette.getnum_of_colors();
+  std::printf("%s: palette, %d colours", file.c_str(), count);
+  if (count > 0) std::printf(", registers %d to %d", first, first + count - 1);
+  std::printf("\n");
+  return 0;
+}
+
+int info_table(const std::string& file, const std::string& dos_path) {
+  serial_table table;
+  if (!read_as(table, dos_path, file)) return EXIT_FILE_PROBLEM;
+  const int entries = table.getnum_of_entries();
+  std::printf("%s: serial table, %d %s\n", file.c_str(), entries, entries == 1 ? "entry" : "entries");
+  for (int n = 0; n < table.getnum_of_entries(); ++n)
+    std::printf("%d: %s\n", n, entry_path(table, n).c_str());
+  return 0;
+}
+
+int info_font(const std::string& file, const std::string& dos_path) {
+  font loaded;
+  const int result = loaded.load(dos_path.c_str());
+  if (result != NO_ERROR) {
+    tell(file, result == FILE_OPEN_ERROR ? "cannot be opened" : "is no font the editor can read");
+    return EXIT_FILE_PROBLEM;
+  }
+  std::printf("%s: font, %d glyphs %d pixels high, %d pixels between glyphs\n", file.c_str(),
+              loaded.getnumofchrs(), loaded.getheight(), loaded.gethspacing());
+  return 0;
+}
+
+int info_picture(const std::string& file, const std::string& dos_path) {
+  bmp picture;
+  if (!read_as(picture, dos_path, file)) return EXIT_FILE_PROBLEM;
+  std::printf("%s: picture, %d x %d pixels, 256 colours\n", file.c_str(), picture.getwidth(),
+              picture.getheight());
+  return 0;
+}
+
+int info_configuration(const std::string& file, const std::string& dos_path) {
+  config configuration;
+  if (configuration.load(dos_path.c_str()) != NO_ERROR) {
+    tell(file, "is shorter than the " + std::to_string(CONFIG_FILE_SIZE) + " bytes of a configuration");
+    return EXIT_FILE_PROBLEM;
+  }
+  char path[MAX_PATH_LENGTH];
+  configuration.getmwvfile().getpath(path);
+  std::printf("%s: editor configuration, map to open: %s\n", file.c_str(), path[0] ? path : "(none)");
+  return 0;
+}
+
+int info(const command_line& line) {
+  const std::string& file = line.operands[0];
+  std::string dos_path;
+  if (const int status = locate(line, file, dos_path)) return status;
+  if (is_configuration(dos_path)) return info_configuration(file, dos_path);
+  const std::string kind = kind_of(dos_path);
+  if (kind == "MFF") return info_map(line, file, dos_path);
+  if (kind == "TFF") return info_tileset(file, dos_path);
+  if (kind == "PFF") return info_palette(file, dos_path);
+  if (kind == "SFF") return info_table(file, dos_path);
+  if (kind == "FFF") return info_font(file, dos_path);
+  if (kind == "BM") return info_picture(file, dos_path);
+  tell(file, "is no map, tile set, palette, table, font, picture or configuration of the editor");
+  return EXIT_FILE_PROBLEM;
+}
+
+}  // namespace
+
+int run_command(const command_line& line) {
+  if (!pc::is_directory(line.world)) {
+    std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());
+    return EXIT_USAGE;
+  }
+  dos::mount(line.world);
+  if (line.command == "render") return render(line);
+  if (line.command == "sheet") return sheet(line);
+  if (line.command == "export") return export_map(line);
+  if (line.command == "check") return check(line);
+  return info(line);
+}

@@ -1,0 +1,42 @@
+// The command line of the one program: which of the editor and the
+// commands the user asked for, and the commands themselves.
+#ifndef APP_CLI_H
+#define APP_CLI_H
+
+#include <string>
+#include <vector>
+
+// Exit statuses: a problem in the files, a wrong command line.
+constexpr int EXIT_FILE_PROBLEM = 1;
+constexpr int EXIT_USAGE = 2;
+
+struct command_line {
+  enum class kind { editor, command, help, version, wrong };
+  kind what = kind::editor;
+  std::string world = ".";  // the world folder as the user named it
+  bool world_given = false;
+  bool fullscreen = false;
+  std::string command;                // render, sheet, export, check, info
+  std::vector<std::string> operands;  // as the shell gave them
+  int scale = 1;
+  int columns = 10;
+  std::string palette;  // --palette, empty when not given
+  std::string error;    // why the line is wrong
+};
+
+command_line parse_command_line(const std::vector<std::string>& arguments);
+
+// What --help prints: every command.
+std::string usage_text();
+// What --version prints.
+std::string version_text();
+
+// Prints the help or the version, or says why the line is wrong, and gives
+// the exit status for each; the editor's line is not for this function.
+int answer_without_world(const command_line& line);
+
+// Runs one command on the machine in use (the headless one): its exit
+// status.
+int run_command(const command_line& line);
+
+#endif

@@ -1,0 +1,93 @@
+#include "map/mwvparts.h"
+
+#include "gui/guifunc.h"
+#include "platform/dosfs.h"
+#include "platform/pc.h"
+
+std::string shown_name(const std::string& world, const std::string& dos_path) {
+  std::string name = dos_path;
+  if (name.size() >= 2 && name[1] == ':') name.erase(0, 2);
+  for (char& c : name)
+    if (c == '\\') c = '/';
+  while (!name.empty() && name[0] == '/') name.erase(0, 1);
+  if (world.empty() || world == ".") return name;
+  return world + (world.back() == '/' ? "" : "/") + name;
+}
+
+void tell(const std::string& file, const std::string& what) {
+  pc::message_subject(file);
+  errmsg(what.c_str());
+  pc::message_subject("");
+}
+
+void warn(const std::string& file, const std::string& what) {
+  pc::message_subject(file);
+  putmessage("Warning", what.c_str());
+  pc::message_subject("");
+}
+
+bool world_file_exists(const std::string& dos_path) {
+  return !dos::existing_host_path(dos_path.c_str()).empty();
+}
+
+bool read_table(serial_table& table, const char* file, const std::string& world) {
+  const std::string name = shown_name(world, file);
+  if (!world_file_exists(file)) {
+    tell(name, "no such file");
+    return false;
+  }
+  pc::message_subject(name);
+  const int result = table.load(file);
+  pc::message_subject("");
+  return result == NO_ERROR;
+}
+
+std::string entry_path(const serial_table& table, int serial) {
+  char path[MAX_PATH_LENGTH];
+  return table.getpath(serial, path) == 0 ? std::string(path) : std::string();
+}
+
+namespace {
+
+// The file a serial number of the map stands for, told when there is
+// none: an empty string then.
+std::string named_file(const serial_table& table, const char* table_file, int serial, const std::string& what,
+                       const std::string& map_name) {
+  const std::string path = entry_path(table, serial);
+  if (path.empty()) {
+    tell(map_name, what + " serial " + std::to_string(serial) + " is not in " + table_file + ", which has " +
+                       std::to_string(table.getnum_of_entries()) + " entries");
+    return "";
+  }
+  if (!world_file_exists(path)) {
+    tell(map_name, what + " serial " + std::to_string(serial) + " names " + path + ", which does not exist");
+    return "";
+  }
+  return path;
+}
+
+template <class Document>
+bool read_document(Document& document, const std::string& path, const std::string& world) {
+  pc::message_subject(shown_name(world, path));
+  const int result = document.load(path.c_str());
+  pc::message_subject("");
+  return result == NO_ERROR;
+}
+
+}  // namespace
+
+bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world) {
+  bool good = read_table(twvtable, "TWV.TBL", world);
+  if (good) {
+    const int slots = map.getnum_of_tileweaves() < MAXTWVS ? map.getnum_of_tileweaves() : MAXTWVS;
+    for (int k = 0; k < slots; ++k) {
+      const std::string path =
+          named_file(twvtable, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
+      if (path.empty() || !read_document(map.bitdata[k], path, world)) good = false;
+    }
+  }
+  if (!read_table(hwvtable, "HWV.TBL", world)) return false;
+  const std::string palette =
+      named_file(hwvtable, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
+  return !palette.empty() && read_document(map.paldata, palette, world) && good;
+}

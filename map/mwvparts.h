@@ -1,0 +1,39 @@
+// Reading a map's tile sets and palette through the serial tables when
+// nobody is there to answer: no question is asked and no dialog runs.
+// Every problem is told in the error box, about the file it concerns
+// (pc::message_subject), so that on the command line it is one line
+// "FILE: what is wrong".
+#ifndef MAP_MWVPARTS_H
+#define MAP_MWVPARTS_H
+
+#include <string>
+
+#include "files/serial.h"
+#include "map/mwv.h"
+
+// How a file of the world is named to the user: the world folder as the
+// user gave it (nothing for the current folder), then its DOS path
+// without the drive, with '/' between names.
+std::string shown_name(const std::string& world, const std::string& dos_path);
+
+// Tells a problem about a file in the error box.
+void tell(const std::string& file, const std::string& what);
+// The same as a warning (a message titled "Warning").
+void warn(const std::string& file, const std::string& what);
+
+// Whether a DOS path names a file or folder of the world.
+bool world_file_exists(const std::string& dos_path);
+
+// Reads a table of the world folder (MWV.TBL, TWV.TBL, HWV.TBL) with its
+// own loader; false, told, when it is missing or cannot be read.
+bool read_table(serial_table& table, const char* file, const std::string& world);
+
+// The path table entry serial names; empty when it is no entry.
+std::string entry_path(const serial_table& table, int serial);
+
+// Reads into a loaded map the tile set of each of its slots and its
+// palette, through twvtable and hwvtable (read here); true when every
+// one could be had. map_name names the map in what is told.
+bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world);
+
+#endif

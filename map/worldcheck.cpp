@@ -1,0 +1,199 @@
+#include "map/worldcheck.h"
+
+#include <memory>
+#include <vector>
+
+#include "files/serial.h"
+#include "map/mwv.h"
+#include "map/mwvparts.h"
+#include "palette/hwv.h"
+#include "platform/pc.h"
+#include "tileset/twv.h"
+
+namespace {
+
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+struct table_state {
+  table_state(serial_table& t, const char* f) : table(t), file(f) {}
+  serial_table& table;
+  const char* file;
+  bool read = false;
+  std::vector<std::string> paths;  // of entries naming an existing file; empty else
+  std::vector<bool> used;
+};
+
+class checker {
+ public:
+  explicit checker(const std::string& world) : world_(world) {}
+  world_check run();
+
+ private:
+  void problem(const std::string& file, const std::string& what) {
+    tell(file, what);
+    ++result_.problems;
+  }
+  void warning(const std::string& file, const std::string& what) {
+    warn(file, what);
+    ++result_.warnings;
+  }
+  template <class Document>
+  bool load(Document& document, const std::string& path) {
+    pc::message_subject(shown_name(world_, path));
+    const bool good = document.load(path.c_str()) == NO_ERROR;
+    pc::message_subject("");
+    if (!good) ++result_.problems;
+    return good;
+  }
+  void read_table(table_state& t);
+  void read_members();
+  void check_map(const std::string& path);
+  bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
+  void check_cells(const mapweave& map, const std::string& map_name);
+  void warn_unused(table_state& t);
+
+  std::string world_;
+  world_check result_;
+  table_state maps_{mwvtable, "MWV.TBL"};
+  table_state sets_{twvtable, "TWV.TBL"};
+  table_state palettes_{hwvtable, "HWV.TBL"};
+  std::vector<std::unique_ptr<tileweave>> set_files_;
+  int tables_ = 0;
+  int maps_read_ = 0;
+  int sets_read_ = 0;
+  int palettes_read_ = 0;
+  bool every_map_read_ = true;
+};
+
+void checker::read_table(table_state& t) {
+  t.read = ::read_table(t.table, t.file, world_);
+  if (!t.read) {
+    ++result_.problems;
+    return;
+  }
+  ++tables_;
+  const int entries = t.table.getnum_of_entries();
+  t.used.assign(entries, false);
+  for (int n = 0; n < entries; ++n) {
+    const std::string path = entry_path(t.table, n);
+    const bool named = !path.empty() && path.find_first_not_of(' ') != std::string::npos;
+    if (!named) {
+      warning(shown_name(world_, t.file), "entry " + std::to_string(n) + " names no file");
+    } else if (!world_file_exists(path)) {
+      warning(shown_name(world_, t.file),
+              "entry " + std::to_string(n) + " names " + path + ", which does not exist");
+    } else {
+      t.paths.push_back(path);
+      continue;
+    }
+    t.paths.emplace_back();
+  }
+}
+
+void checker::read_members() {
+  set_files_.resize(sets_.paths.size());
+  for (std::size_t n = 0; n < sets_.paths.size(); ++n) {
+    if (sets_.paths[n].empty()) continue;
+    auto set = std::make_unique<tileweave>();
+    if (load(*set, sets_.paths[n])) {
+      ++sets_read_;
+      set_files_[n] = std::move(set);
+    }
+  }
+  for (const std::string& path : palettes_.paths) {
+    if (path.empty()) continue;
+    hueweave palette;
+    if (load(palette, path)) ++palettes_read_;
+  }
+}
+
+// A serial beyond its table, or naming a file that is not there, is a
+// problem of the map; a file that is there but bad was told as itself.
+bool checker::check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name) {
+  if (!t.read) return false;
+  if (serial >= static_cast<int>(t.paths.size())) {
+    problem(map_name, what + " serial " + std::to_string(serial) + " is not in " + t.file + ", which has " +
+                          counted(static_cast<int>(t.paths.size()), "entry", "entries"));
+    return false;
+  }
+  t.used[serial] = true;
+  if (!t.paths[serial].empty()) return true;
+  const std::string path = entry_path(t.table, serial);
+  problem(map_name, what + " serial " + std::to_string(serial) + " names " +
+                        (path.empty() ? "no file" : path) + (path.empty() ? "" : ", which does not exist"));
+  return false;
+}
+
+void checker::check_cells(const mapweave& map, const std::string& map_name) {
+  const int slots = map.getnum_of_tileweaves();
+  int bad = 0;
+  for (int cell = 0; cell < map.getcellcount(); ++cell) {
+    const int index = map.gettileweave_data(cell);
+    const int block = map.getblock_data(cell);
+    std::string what;
+    if (index >= slots) {
+      what = "names tile set index " + std::to_string(index) + "; the map has " +
+             counted(slots, "tile set", "tile sets");
+    } else {
+      const int serial = map.tileweave_serial_num[index];
+      const tileweave* set =
+          serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
+      if (!set || set->hasblock(block)) continue;  // a set that cannot be read was told already
+      what = "names block " + std::to_string(block) + " of tile set index " + std::to_string(index) + " (" +
+             entry_path(twvtable, serial) + " has " + counted(set->getnumofblocks(), "block", "blocks") + ")";
+    }
+    if (++bad <= CHECK_CELLS_SHOWN)
+      problem(map_name, "cell (" + std::to_string(cell % map.getwidth()) + ", " +
+                            std::to_string(cell / map.getwidth()) + ") " + what);
+  }
+  if (bad > CHECK_CELLS_SHOWN) {
+    problem(map_name, counted(bad, "bad cell", "bad cells") + " in all, " +
+                          std::to_string(CHECK_CELLS_SHOWN) + " of them shown");
+  }
+}
+
+void checker::check_map(const std::string& path) {
+  const std::string map_name = shown_name(world_, path);
+  mapweave map;
+  if (!load(map, path)) {
+    every_map_read_ = false;
+    return;
+  }
+  ++maps_read_;
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    check_serial(sets_, map.tileweave_serial_num[k], "tile set", map_name);
+  check_serial(palettes_, map.header.palette_serial_num, "palette", map_name);
+  check_cells(map, map_name);
+}
+
+void checker::warn_unused(table_state& t) {
+  if (!t.read || !maps_.read || !every_map_read_) return;
+  for (std::size_t n = 0; n < t.paths.size(); ++n)
+    if (!t.paths[n].empty() && !t.used[n])
+      warning(shown_name(world_, t.file),
+              "entry " + std::to_string(n) + " (" + t.paths[n] + ") is used by no map");
+}
+
+world_check checker::run() {
+  read_table(maps_);
+  read_table(sets_);
+  read_table(palettes_);
+  read_members();
+  for (const std::string& path : maps_.paths)
+    if (!path.empty()) check_map(path);
+  warn_unused(sets_);
+  warn_unused(palettes_);
+  result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +
+                    counted(maps_read_, "map", "maps") + ", " + counted(sets_read_, "tile set", "tile sets") +
+                    ", " + counted(palettes_read_, "palette", "palettes") + ": " +
+                    (result_.problems == 0 ? std::string("no problems")
+                                           : counted(result_.problems, "problem", "problems")) +
+                    ", " + counted(result_.warnings, "warning", "warnings");
+  return result_;
+}
+
+}  // namespace
+
+world_check check_world(const std::string& world) { return checker(world).run(); }

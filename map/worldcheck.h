@@ -1,0 +1,22 @@
+// The world check: every table of the world folder, every file the tables
+// name and every map, read with their own loaders and checked against
+// each other. Each problem and each warning is told in the error box
+// about its file (see mwvparts.h), one line each on the command line.
+#ifndef MAP_WORLDCHECK_H
+#define MAP_WORLDCHECK_H
+
+#include <string>
+
+// Bad cells told one by one for each map; the rest are counted.
+constexpr int CHECK_CELLS_SHOWN = 10;
+
+struct world_check {
+  int problems = 0;     // files unreadable or invalid, serials or cells naming nothing
+  int warnings = 0;     // table entries naming no file, or used by no map
+  std::string summary;  // what was checked, and what was found, in one line
+};
+
+// The world folder is drive C: already; world is its name for the user.
+world_check check_world(const std::string& world);
+
+#endif

@@ -1,0 +1,48 @@
+#include "platform/headless.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+// A loader only ever shows message boxes; a dialog that polls for input
+// this long on the command line would poll for ever, so the program ends
+// instead of hanging a build.
+constexpr long POLLS_BEFORE_GIVING_UP = 1000000;
+
+}  // namespace
+
+headless_machine::headless_machine(std::FILE* errors) : errors_(errors) { set_driver_present(false); }
+
+// "Error" is what every error box is titled; any other title says what
+// the message is and stays in the line.
+bool headless_machine::take_message(const char* title, const char* message) {
+  std::string line = subject_.empty() ? std::string("mapweave") : subject_;
+  line += ": ";
+  if (std::strcmp(title, "Error") != 0) line += std::string(title) + ": ";
+  line += message;
+  messages_.push_back(line);
+  std::fprintf(errors_, "%s\n", line.c_str());
+  std::fflush(errors_);
+  return true;
+}
+
+void headless_machine::poll(poll_point) {
+  if (++polls_ < POLLS_BEFORE_GIVING_UP) return;
+  take_message("Error", "a dialog asked for input, which the command line cannot give");
+  end_program(1);
+}
+
+void headless_machine::emit_stdout(const std::string& text) {
+  std::fputs(text.c_str(), errors_);
+  std::fflush(errors_);
+}
+
+void headless_machine::end_program(int status) {
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+}  // namespace pc

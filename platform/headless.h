@@ -1,0 +1,46 @@
+// The machine under the command line: no screen, no pointer, no keyboard.
+// Message boxes do not appear: each one's text goes to standard error as
+// one line, after the name of the file it is about, and the program goes
+// on at once. Whatever waits for a key gets Enter straight away, so no
+// command ever waits for someone who is not there.
+#ifndef PLATFORM_HEADLESS_H
+#define PLATFORM_HEADLESS_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace pc {
+
+class headless_machine : public machine {
+ public:
+  // Message lines go to errors (standard error unless a test says).
+  explicit headless_machine(std::FILE* errors = stderr);
+
+  bool take_message(const char* title, const char* message) override;
+  void set_message_subject(const std::string& subject) override { subject_ = subject; }
+
+  // Every message line written so far, in order, without its newline.
+  const std::vector<std::string>& messages() const { return messages_; }
+
+ protected:
+  void poll(poll_point where) override;
+  void wait_for_key() override { push_ascii('\r'); }
+  bool text_kbhit() override { return false; }
+  void wait_for_text_key() override { push_ascii('\r'); }
+  void sleep(unsigned) override {}
+  void emit_stdout(const std::string& text) override;
+  [[noreturn]] void end_program(int status) override;
+
+ private:
+  std::FILE* errors_;
+  std::string subject_;
+  std::vector<std::string> messages_;
+  long polls_ = 0;
+};
+
+}  // namespace pc
+
+#endif

@@ -1,0 +1,213 @@
+// The command line read into what the user asked for, the headless
+// machine the commands run on, and paths the shell gives found inside the
+// world folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/cli.h"
+#include "gui/guifunc.h"
+#include "platform/headless.h"
+#include "platform/hostfiles.h"
+#include "platform/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kind = command_line::kind;
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : line + " ") {
+    if (c != ' ') {
+      word += c;
+    } else if (!word.empty()) {
+      out.push_back(word);
+      word.clear();
+    }
+  }
+  return out;
+}
+
+TEST(CommandLine, ReadsWhatTheUserAskedFor) {
+  const struct {
+    const char* line;
+    kind what;
+    const char* world;
+    const char* command;
+    std::size_t operands;
+  } cases[] = {
+      {"", kind::editor, ".", "", 0},
+      {"--fullscreen", kind::editor, ".", "", 0},
+      {"worlds/north", kind::editor, "worlds/north", "", 0},
+      {"-C w --fullscreen", kind::editor, "w", "", 0},
+      {"render m.mwv out.png", kind::command, ".", "render", 2},
+      {"-C w render --scale 3 m.mwv out.png", kind::command, "w", "render", 2},
+      {"render m.mwv out.png --scale=2", kind::command, ".", "render", 2},
+      {"sheet --palette p.hwv --columns 16 t.twv o.png", kind::command, ".", "sheet", 2},
+      {"export m.mwv out", kind::command, ".", "export", 2},
+      {"check", kind::command, ".", "check", 0},
+      {"check elsewhere", kind::command, "elsewhere", "check", 1},
+      {"info -- -odd.twv", kind::command, ".", "info", 1},
+      {"-C w --help", kind::help, "w", "", 0},
+      {"render -h", kind::help, ".", "render", 0},
+      {"-V", kind::version, ".", "", 0},
+      {"--version", kind::version, ".", "", 0},
+  };
+  for (const auto& c : cases) {
+    const command_line line = parse_command_line(words(c.line));
+    EXPECT_EQ(line.what, c.what) << c.line << ": " << line.error;
+    EXPECT_EQ(line.world, c.world) << c.line;
+    EXPECT_EQ(line.command, c.command) << c.line;
+    EXPECT_EQ(line.operands.size(), c.operands) << c.line;
+  }
+  const command_line scaled = parse_command_line(words("render --scale 8 a b"));
+  EXPECT_EQ(scaled.scale, 8);
+  const command_line sheet = parse_command_line(words("sheet --columns 16 --palette p a b"));
+  EXPECT_EQ(sheet.columns, 16);
+  EXPECT_EQ(sheet.palette, "p");
+  EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
+}
+
+TEST(CommandLine, RefusesWhatItCannotDo) {
+  for (const char* line : {"render",
+                           "render a",
+                           "render a b c",
+                           "sheet a",
+                           "export a",
+                           "info",
+                           "info a b",
+                           "check a b",
+                           "render --scale 0 a b",
+                           "render --scale 9 a b",
+                           "render --scale x a b",
+                           "render a b --scale",
+                           "sheet --columns 0 a b",
+                           "sheet --columns 256 a b",
+                           "sheet --palette= a b",
+                           "render --columns 3 a b",
+                           "export --scale 2 a b",
+                           "--colour",
+                           "-C",
+                           "-C a -C b",
+                           "-C a b",
+                           "-C w check w",
+                           "one two",
+                           "--fullscreen render a b",
+                           "-x"}) {
+    const command_line parsed = parse_command_line(words(line));
+    EXPECT_EQ(parsed.what, kind::wrong) << line;
+    EXPECT_FALSE(parsed.error.empty()) << line;
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryCommandAndOption) {
+  const std::string help = usage_text();
+  for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "check", "info",
+                           "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
+}
+
+class HeadlessMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = pc::installed_machine;
+    pc::use_machine(&machine);
+  }
+  void TearDown() override {
+    pc::use_machine(previous);
+    std::fclose(errors);
+  }
+  std::string written() {
+    std::fflush(errors);
+    std::rewind(errors);
+    std::string text;
+    for (int c; (c = std::fgetc(errors)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+  std::FILE* errors = std::tmpfile();
+  pc::headless_machine machine{errors};
+  pc::machine* previous = nullptr;
+};
+
+TEST_F(HeadlessMachine, MessageBoxesAreLinesAboutTheirFileAndNeverWait) {
+  pc::set_video_mode(pc::MODE_13H);  // a box would be drawn and waited on
+  errmsg("Error reading file");
+  pc::message_subject("maps/town.mwv");
+  errmsg("Invalid Mapweave File");
+  putmessage("Warning", "entry 2 is used by no map");
+  pc::message_subject("");
+  EXPECT_EQ(written(),
+            "mapweave: Error reading file\n"
+            "maps/town.mwv: Invalid Mapweave File\n"
+            "maps/town.mwv: Warning: entry 2 is used by no map\n");
+  ASSERT_EQ(machine.messages().size(), 3u);
+  EXPECT_EQ(machine.messages()[1], "maps/town.mwv: Invalid Mapweave File");
+}
+
+TEST_F(HeadlessMachine, AKeyAskedForIsThereAtOnceInEitherMode) {
+  for (int mode : {pc::MODE_TEXT, pc::MODE_13H}) {
+    pc::set_video_mode(mode);
+    EXPECT_FALSE(pc::kbhit());
+    EXPECT_EQ(pc::getch(), '\r') << mode;
+  }
+  EXPECT_FALSE(pc::mouse_driver_reset()) << "no pointer to wait for either";
+}
+
+class WorldPaths : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("mapweave-paths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "world/MAPS");
+    fs::create_directories(root / "outside");
+    std::ofstream(root / "world/MAPS/TOWN.MWV") << "x";
+    fs::create_directory_symlink(root / "outside", root / "world/LEAVE");
+    fs::create_directory_symlink(root / "world/MAPS", root / "elsewhere");
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(WorldPaths, ShellPathsBecomeDosPathsInsideTheWorldOnly) {
+  const std::string world = (root / "world").string();
+  const std::string r = root.string();
+  const struct {
+    std::string path;
+    const char* dos;
+  } cases[] = {
+      {r + "/world/MAPS/TOWN.MWV", "MAPS/TOWN.MWV"},
+      {r + "/world/maps/town.mwv", "maps/town.mwv"},  // the DOS view finds it in any case
+      {r + "/world/MAPS/../MAPS/./TOWN.MWV", "MAPS/TOWN.MWV"},
+      {r + "/elsewhere/TOWN.MWV", "MAPS/TOWN.MWV"},  // a link into the world
+      {r + "/world/NEW.MWV", "NEW.MWV"},
+      {r + "/world", ""},
+      {r + "/world/../outside/x", ""},
+      {r + "/world/LEAVE/x", ""},  // a link out of the world
+      {r + "/worldly/x", ""},
+      {"/etc/hostname", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::world_dos_path(world, c.path), c.dos) << c.path;
+  EXPECT_EQ(pc::world_dos_path(r + "/missing", r + "/missing/x"), "");
+}
+
+TEST_F(WorldPaths, ReplacingAFileLeavesNothingBeside) {
+  const fs::path target = root / "outside/picture.png";
+  std::ofstream(target) << "old";
+  EXPECT_EQ(pc::replace_file(target.string(), "new bytes"), "");
+  std::ifstream in(target);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "new bytes");
+  EXPECT_NE(pc::replace_file((root / "no-folder/x.png").string(), "x"), "");
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(root / "outside")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+}  // namespace
