@@ -5,6 +5,7 @@
 // as a designer's first start in a new world folder does. Every picture
 // is written into folder as <name>.png; the same program makes the same
 // pictures every time.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,11 +14,13 @@
 #include <random>
 #include <string>
 
+#include "app/cli.h"
 #include "app/main.h"
 #include "files/config.h"
 #include "files/serial.h"
 #include "gui/font.h"
 #include "platform/dosfs.h"
+#include "platform/headless.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
@@ -235,6 +238,28 @@ fs::path fresh_folder() {
   return p;
 }
 
+// The sample maps whole, as `mapweave render` draws them.
+std::string render_sample_maps(const fs::path& world, const fs::path& out) {
+  pc::headless_machine quiet;
+  pc::use_machine(&quiet);
+  std::string error;
+  for (const char* name : {"ISLAND", "ISLET"}) {
+    const fs::path map = world / "MAPS" / (std::string(name) + ".MWV");
+    fs::path picture = out / (std::string("map-") + name + ".png");
+    std::string lower = picture.filename().string();
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    picture.replace_filename(lower);
+    const command_line line =
+        parse_command_line({"-C", world.string(), "render", map.string(), picture.string()});
+    if (run_command(line) != 0) {
+      error = std::string("rendering ") + name;
+      break;
+    }
+  }
+  pc::use_machine(nullptr);
+  return error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +307,7 @@ int main(int argc, char** argv) {
     pc::use_machine(nullptr);
     if (!error.empty()) error = "the first run: " + error;
   }
+  if (error.empty()) error = render_sample_maps(sample, out);
   fs::remove_all(scratch, failed);
   if (!error.empty()) {
     std::fprintf(stderr, "guidepics: %s\n", error.c_str());
