@@ -109,8 +109,10 @@ bytes serialfile(int version, int count, int written) {
   return b;
 }
 
-// A font of `count` records of one width, every pixel inked.
-bytes fontfile(int height, int count, int width) {
+// A font of `count` records of one width, every pixel inked; each record
+// says it stores `extra` bytes more than its width x height glyph (fewer
+// when negative) and holds that many.
+bytes fontfile(int height, int count, int width, int extra = 0) {
   bytes b = text("FFF");
   b.push_back(1);
   b.push_back(static_cast<unsigned char>(height));
@@ -121,8 +123,8 @@ bytes fontfile(int height, int count, int width) {
   b.insert(b.end(), 10, 0);
   for (int k = 0; k < count; ++k) {
     b.push_back(static_cast<unsigned char>(width));
-    put16(b, width * height);
-    b.insert(b.end(), static_cast<std::size_t>(width * height), 1);
+    put16(b, width * height + extra);
+    b.insert(b.end(), static_cast<std::size_t>(width * height + extra), 1);
   }
   return b;
 }
@@ -237,6 +239,8 @@ int main(int argc, char** argv) {
   put("font", "all", fontfile(5, 96, 3));
   put("font", "wide", fontfile(12, 96, 100));
   put("font", "zeroheight", fontfile(0, 96, 3));
+  put("font", "padded", fontfile(8, 2, 4, 5));
+  put("font", "shortglyph", fontfile(8, 1, 4, -1));
 
   fromworld("bmp", world / "basefont.bmp", 54);
   put("bmp", "empty", {});

@@ -1,5 +1,10 @@
 // A palette file, loaded through the palette's own load; then put into
-// the colour registers and taken back from them, as a save does.
+// the colour registers and taken back from them, as a save does. A
+// palette that loads must have a run inside the 256 registers: the
+// registers wrap, so a run past them shows no memory fault of its own.
+#include <cstdio>
+#include <cstdlib>
+
 #include "fuzz/support.h"
 #include "palette/hwv.h"
 
@@ -9,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int loaded = -1;
   s.step([&] { loaded = palette.load(s.path()); });
   if (loaded != NO_ERROR) return 0;
+  const int first = palette.getfirst_color();
+  const int count = palette.getnum_of_colors();
+  if (first < 0 || count < 0 || first + count > PALETTE_REGISTERS) {
+    std::fprintf(stderr, "fuzz: a palette of registers %d..%d loaded\n", first, first + count - 1);
+    std::abort();
+  }
   s.step([&] {
     palette.setpal();
     palette.getpal();
