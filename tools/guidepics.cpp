@@ -62,7 +62,6 @@ void forget_the_last_run() {
 }
 
 // Where the buttons of the dialogs are on the screen.
-constexpr int ABOUT_OK_X = 160, ABOUT_OK_Y = 120;
 constexpr int SETTINGS_TILESET_EDIT_X = 15 + 120 + 17, SETTINGS_TILESET_EDIT_Y = 5 + 40 + 10;
 constexpr int SETTINGS_OK_X = 15 + 95 + 20, SETTINGS_OK_Y = 5 + 165 + 10;
 constexpr int SETTINGS_CANCEL_X = 15 + 155 + 20, SETTINGS_CANCEL_Y = 5 + 165 + 10;
