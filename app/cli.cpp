@@ -443,8 +443,9 @@ int info_font(const std::string& file, const std::string& dos_path) {
     tell(file, result == FILE_OPEN_ERROR ? "cannot be opened" : "is no font the editor can read");
     return EXIT_FILE_PROBLEM;
   }
-  std::printf("%s: font, %d glyphs %d pixels high, %d pixels between glyphs\n", file.c_str(),
-              loaded.getnumofchrs(), loaded.getheight(), loaded.gethspacing());
+  const int gap = loaded.gethspacing();
+  std::printf("%s: font, %d glyphs %d pixels high, %d %s between glyphs\n", file.c_str(),
+              loaded.getnumofchrs(), loaded.getheight(), gap, gap == 1 ? "pixel" : "pixels");
   return 0;
 }
 

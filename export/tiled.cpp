@@ -1,5 +1,7 @@
 #include "export/tiled.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <map>
 #include <utility>
@@ -193,7 +195,16 @@ tiled_export export_to_tiled(const mapweave& map, const std::string& name,
     out.tmx += " <tileset firstgid=\"" + std::to_string(1 + TILED_SLOT_GIDS * k) + "\" source=\"" +
                escaped(out.tilesets[file_of_slot[k]].tsx_name) + "\"/>\n";
   if (!pairs.empty()) {
-    out.tilesets.push_back(missing_file(pairs, name + "-missing", colours));
+    // A tile set file may itself be called MISSING: the cells' own set
+    // then takes another name rather than writing over that set's files.
+    std::string stem = name + "-missing";
+    const auto taken = [&stems](const std::string& s) {
+      for (const auto& used : stems)
+        if (strcasecmp(used.first.c_str(), s.c_str()) == 0) return true;
+      return false;
+    };
+    while (taken(stem)) stem += "-cells";
+    out.tilesets.push_back(missing_file(pairs, stem, colours));
     out.tmx += " <tileset firstgid=\"" + std::to_string(tiled_missing_firstgid()) + "\" source=\"" +
                escaped(out.tilesets.back().tsx_name) + "\"/>\n";
   }

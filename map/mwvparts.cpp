@@ -56,7 +56,8 @@ std::string named_file(const serial_table& table, const char* table_file, int se
   const std::string path = entry_path(table, serial);
   if (path.empty()) {
     tell(map_name, what + " serial " + std::to_string(serial) + " is not in " + table_file + ", which has " +
-                       std::to_string(table.getnum_of_entries()) + " entries");
+                       std::to_string(table.getnum_of_entries()) +
+                       (table.getnum_of_entries() == 1 ? " entry" : " entries"));
     return "";
   }
   if (!world_file_exists(path)) {

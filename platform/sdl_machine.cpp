@@ -19,6 +19,10 @@
 
 namespace pc {
 
+// The exit status of a program that found no display: as for a wrong
+// command line, nothing was started.
+constexpr int NO_DISPLAY_STATUS = 2;
+
 namespace {
 
 constexpr char WINDOW_TITLE[] = "Mapweave";
@@ -409,14 +413,15 @@ void sdl_machine::window::start() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   choose_rendering_path();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "Mapweave cannot start the display: %s\n", SDL_GetError());
-    std::exit(EXIT_FAILURE);
+    // The display the user named (SDL_VIDEODRIVER) is not there either.
+    std::fprintf(stderr, "Mapweave found no display: %s\n", SDL_GetError());
+    std::exit(NO_DISPLAY_STATUS);
   }
   if (!video_driver_allowed(SDL_GetCurrentVideoDriver())) {
     std::fprintf(stderr, "Mapweave found no display (SDL offered only its \"%s\" driver)\n",
                  SDL_GetCurrentVideoDriver());
     SDL_Quit();
-    std::exit(2);
+    std::exit(NO_DISPLAY_STATUS);
   }
   started = true;
   open_window();
@@ -428,10 +433,10 @@ void sdl_machine::window::open_window() {
   SDL_Rect usable{0, 0, 960, 720};
   SDL_GetDisplayUsableBounds(0, &usable);
   const extent size = initial_window_size({usable.w, usable.h});
-  sdl_window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                                size.height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
-                                    (m.full_screen_at_start_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  sdl_window =
+      SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
+                           (m.full_screen_at_start_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!sdl_window || !view.open(sdl_window)) {
     std::fprintf(stderr, "Mapweave cannot open its window: %s\n", SDL_GetError());
     shut_down();

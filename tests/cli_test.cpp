@@ -32,7 +32,7 @@ std::vector<std::string> words(const std::string& line) {
   return out;
 }
 
-TEST(CommandLine, ReadsWhatTheUserAskedFor) {
+TEST(command_line_test, reads_what_the_user_asked_for) {
   const struct {
     const char* line;
     kind what;
@@ -72,7 +72,7 @@ TEST(CommandLine, ReadsWhatTheUserAskedFor) {
   EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
 }
 
-TEST(CommandLine, RefusesWhatItCannotDo) {
+TEST(command_line_test, refuses_what_it_cannot_do) {
   for (const char* line : {"render",
                            "render a",
                            "render a b c",
@@ -104,7 +104,7 @@ TEST(CommandLine, RefusesWhatItCannotDo) {
   }
 }
 
-TEST(CommandLine, HelpNamesEveryCommandAndOption) {
+TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
   for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "check", "info",
                            "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen"})
@@ -112,7 +112,7 @@ TEST(CommandLine, HelpNamesEveryCommandAndOption) {
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
 }
 
-class HeadlessMachine : public ::testing::Test {
+class headless_machine_test : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = pc::installed_machine;
@@ -134,7 +134,7 @@ class HeadlessMachine : public ::testing::Test {
   pc::machine* previous = nullptr;
 };
 
-TEST_F(HeadlessMachine, MessageBoxesAreLinesAboutTheirFileAndNeverWait) {
+TEST_F(headless_machine_test, message_boxes_are_lines_about_their_file_and_never_wait) {
   pc::set_video_mode(pc::MODE_13H);  // a box would be drawn and waited on
   errmsg("Error reading file");
   pc::message_subject("maps/town.mwv");
@@ -149,7 +149,7 @@ TEST_F(HeadlessMachine, MessageBoxesAreLinesAboutTheirFileAndNeverWait) {
   EXPECT_EQ(machine.messages()[1], "maps/town.mwv: Invalid Mapweave File");
 }
 
-TEST_F(HeadlessMachine, AKeyAskedForIsThereAtOnceInEitherMode) {
+TEST_F(headless_machine_test, a_key_asked_for_is_there_at_once_in_either_mode) {
   for (int mode : {pc::MODE_TEXT, pc::MODE_13H}) {
     pc::set_video_mode(mode);
     EXPECT_FALSE(pc::kbhit());
@@ -158,7 +158,7 @@ TEST_F(HeadlessMachine, AKeyAskedForIsThereAtOnceInEitherMode) {
   EXPECT_FALSE(pc::mouse_driver_reset()) << "no pointer to wait for either";
 }
 
-class WorldPaths : public ::testing::Test {
+class world_paths_test : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
@@ -175,7 +175,7 @@ class WorldPaths : public ::testing::Test {
   fs::path root;
 };
 
-TEST_F(WorldPaths, ShellPathsBecomeDosPathsInsideTheWorldOnly) {
+TEST_F(world_paths_test, shell_paths_become_dos_paths_inside_the_world_only) {
   const std::string world = (root / "world").string();
   const std::string r = root.string();
   const struct {
@@ -197,7 +197,7 @@ TEST_F(WorldPaths, ShellPathsBecomeDosPathsInsideTheWorldOnly) {
   EXPECT_EQ(pc::world_dos_path(r + "/missing", r + "/missing/x"), "");
 }
 
-TEST_F(WorldPaths, ReplacingAFileLeavesNothingBeside) {
+TEST_F(world_paths_test, replacing_a_file_leaves_nothing_beside) {
   const fs::path target = root / "outside/picture.png";
   std::ofstream(target) << "old";
   EXPECT_EQ(pc::replace_file(target.string(), "new bytes"), "");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "export/picture.h"
@@ -16,7 +17,7 @@ namespace {
 
 using testing_support::machine_test;
 
-TEST(ExportColours, SixBitComponentsWidenToEightBitsEndToEnd) {
+TEST(export_colours_test, six_bit_components_widen_to_eight_bits_end_to_end) {
   const struct {
     int six;
     int eight;
@@ -24,7 +25,7 @@ TEST(ExportColours, SixBitComponentsWidenToEightBitsEndToEnd) {
   for (const auto& c : cases) EXPECT_EQ(widen_component(c.six), c.eight) << c.six;
 }
 
-class ExportPictures : public machine_test {
+class export_pictures_test : public machine_test {
  protected:
   // A set of `count` blocks, block n filled with colour index 64 + n.
   static void fill(tileweave& set, int count) {
@@ -37,7 +38,7 @@ class ExportPictures : public machine_test {
   }
 };
 
-TEST_F(ExportPictures, RegistersAreTheBiosColoursUnderThePalettesRun) {
+TEST_F(export_pictures_test, registers_are_the_bios_colours_under_the_palettes_run) {
   hueweave palette;  // a new palette: registers 64..191
   const rgb_registers bios = registers_of(nullptr);
   const std::uint8_t* defaults = pc::default_vga_palette();
@@ -47,7 +48,7 @@ TEST_F(ExportPictures, RegistersAreTheBiosColoursUnderThePalettesRun) {
   EXPECT_EQ(std::memcmp(with.rgb, bios.rgb, sizeof with.rgb), 0) << "a new palette holds the BIOS colours";
 }
 
-TEST_F(ExportPictures, MapCellsShowTheirBlockOrTheMissingPatternAtAnyScale) {
+TEST_F(export_pictures_test, map_cells_show_their_block_or_the_missing_pattern_at_any_scale) {
   mapweave map;
   ASSERT_EQ(map.resizecells(3, 1), NO_ERROR);
   map.header.num_of_tileweaves = 1;
@@ -72,7 +73,7 @@ TEST_F(ExportPictures, MapCellsShowTheirBlockOrTheMissingPatternAtAnyScale) {
   }
 }
 
-TEST_F(ExportPictures, SheetsRunRowByRowAndPadTheLastRowWithRegisterZero) {
+TEST_F(export_pictures_test, sheets_run_row_by_row_and_pad_the_last_row_with_register_zero) {
   tileweave set;
   fill(set, 7);
   const rgb_registers colours = registers_of(nullptr);
@@ -87,11 +88,11 @@ TEST_F(ExportPictures, SheetsRunRowByRowAndPadTheLastRowWithRegisterZero) {
   EXPECT_EQ(narrow.width, 7 * TWVBLOCKWIDTH) << "no empty columns when the blocks fill less than a row";
 }
 
-class TiledExport : public ExportPictures {
+class tiled_export_test : public export_pictures_test {
  protected:
   // Two slots naming the same file and a third of its own; a 4 x 2 map.
   void SetUp() override {
-    ExportPictures::SetUp();
+    export_pictures_test::SetUp();
     ASSERT_EQ(map.resizecells(4, 2), NO_ERROR);
     map.header.num_of_tileweaves = 3;
     map.header.palette_serial_num = 513;
@@ -132,7 +133,7 @@ class TiledExport : public ExportPictures {
   tiled_export out;
 };
 
-TEST_F(TiledExport, CellsBecomeGlobalIdsOfTheirSlotOrOfTheMissingTiles) {
+TEST_F(tiled_export_test, cells_become_global_ids_of_their_slot_or_of_the_missing_tiles) {
   const long missing = tiled_missing_firstgid();
   // Missing pairs in order: (0, 9), (5, 2).
   const std::vector<long> expected = {1 + 3,       257 + 0,     513 + 1, missing,
@@ -142,7 +143,7 @@ TEST_F(TiledExport, CellsBecomeGlobalIdsOfTheirSlotOrOfTheMissingTiles) {
   EXPECT_TRUE(holds(out.tmx, ",3\n  </data>")) << "no comma after the last cell";
 }
 
-TEST_F(TiledExport, SlotsNamingOneFileShareATilesetAndNamesNeverClash) {
+TEST_F(tiled_export_test, slots_naming_one_file_share_a_tileset_and_names_never_clash) {
   ASSERT_EQ(out.tilesets.size(), 3u);  // sea, other sea, missing
   EXPECT_EQ(out.tilesets[0].tsx_name, "town-sea.tsx");
   EXPECT_EQ(out.tilesets[1].tsx_name, "town-sea-2.tsx");
@@ -154,7 +155,19 @@ TEST_F(TiledExport, SlotsNamingOneFileShareATilesetAndNamesNeverClash) {
   EXPECT_EQ(out.tilesets[0].picture.width, 4 * TWVBLOCKWIDTH);
 }
 
-TEST_F(TiledExport, TheMapFilesNumbersAreMapProperties) {
+TEST_F(tiled_export_test, a_tile_set_called_missing_keeps_its_files_beside_the_cells_that_refer_to_nothing) {
+  out = export_to_tiled(map, "town", {"C:\\TILES\\MISSING.TWV", "tiles\\b.twv", "OTHER\\C.TWV"},
+                        registers_of(nullptr));
+  std::set<std::string> names;
+  for (const auto& t : out.tilesets) {
+    names.insert(t.tsx_name);
+    names.insert(t.png_name);
+  }
+  EXPECT_EQ(names.size(), 2 * out.tilesets.size()) << "every file of the export has a name of its own";
+  EXPECT_EQ(out.tilesets[0].tsx_name, "town-missing.tsx");
+}
+
+TEST_F(tiled_export_test, the_map_files_numbers_are_map_properties) {
   for (const char* line :
        {"name=\"palette\" type=\"int\" value=\"513\"", "name=\"tileset0\" type=\"int\" value=\"4\"",
         "name=\"tileset1\" type=\"int\" value=\"4\"", "name=\"tileset2\" type=\"int\" value=\"9\"",
@@ -166,7 +179,7 @@ TEST_F(TiledExport, TheMapFilesNumbersAreMapProperties) {
   EXPECT_TRUE(holds(out.tmx, "width=\"4\" height=\"2\" tilewidth=\"24\" tileheight=\"20\""));
 }
 
-TEST_F(TiledExport, BlockAttributesAreTileProperties) {
+TEST_F(tiled_export_test, block_attributes_are_tile_properties) {
   const std::string& tsx = out.tilesets[1].tsx;
   const std::size_t tile = tsx.find("<tile id=\"1\">");
   ASSERT_NE(tile, std::string::npos);
@@ -182,7 +195,7 @@ TEST_F(TiledExport, BlockAttributesAreTileProperties) {
       << "only a block with unnamed bits has them";
 }
 
-TEST_F(TiledExport, MissingTilesKeepTheCellsTheyStandFor) {
+TEST_F(tiled_export_test, missing_tiles_keep_the_cells_they_stand_for) {
   const std::string& tsx = out.tilesets[2].tsx;
   EXPECT_TRUE(holds(tsx, "tilecount=\"2\""));
   const std::regex pair(
@@ -195,7 +208,7 @@ TEST_F(TiledExport, MissingTilesKeepTheCellsTheyStandFor) {
   EXPECT_EQ(std::memcmp(p.rgb.data(), colours.rgb + 3 * missingblockpicture()[0], 3), 0);
 }
 
-TEST_F(TiledExport, NamesAreEscapedForXml) {
+TEST_F(tiled_export_test, names_are_escaped_for_xml) {
   const tiled_export odd =
       export_to_tiled(map, "a&b", {"R&D.TWV", "R&D.TWV", "X.TWV"}, registers_of(nullptr));
   EXPECT_TRUE(holds(odd.tmx, "source=\"a&amp;b-r&amp;d.tsx\""));

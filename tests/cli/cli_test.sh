@@ -139,6 +139,15 @@ err=$(cat "$output/editor_no_display.err")
 expect_status editor_no_display 2
 [[ $err == *"no display"* ]] || fail "without a display the editor said: '$err'"
 ((SECONDS - started < 10)) || fail "the editor took $((SECONDS - started)) s to give up without a display"
+# The display the user names is not there either: the same answer.
+set +e
+(cd "$world" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 20 "$program" \
+  >"$output/editor_named_display.out" 2>"$output/editor_named_display.err" </dev/null)
+status=$?
+set -e
+err=$(cat "$output/editor_named_display.err")
+expect_status editor_named_display 2
+[[ $err == *"no display"* ]] || fail "without the display it was told to use the editor said: '$err'"
 
 # --- The sample world --------------------------------------------------
 run check_sample -C "$world" check
