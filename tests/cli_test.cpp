@@ -1,14 +1,16 @@
 // The command line read into what the user asked for, the headless
-// machine the commands run on, and paths the shell gives found inside the
-// world folder.
+// machine the commands run on, the check for a display, and paths the
+// shell gives found inside the world folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/cli.h"
 #include "gui/guifunc.h"
+#include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
@@ -112,6 +114,33 @@ TEST(command_line_test, help_names_every_command_and_option) {
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
 }
 
+TEST(command_line_test, help_has_a_usage_line_for_each_command) {
+  const std::string help = usage_text();
+  for (const char* usage :
+       {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
+        "export MAP OUTDIR", "check [WORLD]", "info FILE"})
+    EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
+}
+
+// Each variable alone, set to something, lets the editor try a window;
+// unset or empty, none of them does.
+TEST(no_display_test, any_of_the_display_variables_is_enough) {
+  const char* variables[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const char* v : variables)
+    if (const char* value = std::getenv(v)) kept.emplace_back(v, value);
+  for (const char* v : variables) ::unsetenv(v);
+  EXPECT_NE(pc::missing_display(), "") << "nothing set";
+  for (const char* v : variables) {
+    ::setenv(v, "", 1);
+    EXPECT_NE(pc::missing_display(), "") << v << " empty";
+    ::setenv(v, v == std::string("SDL_VIDEODRIVER") ? "x11" : ":1", 1);
+    EXPECT_EQ(pc::missing_display(), "") << v << " alone";
+    ::unsetenv(v);
+  }
+  for (const auto& [name, value] : kept) ::setenv(name.c_str(), value.c_str(), 1);
+}
+
 class headless_machine_test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -195,6 +224,33 @@ TEST_F(world_paths_test, shell_paths_become_dos_paths_inside_the_world_only) {
   };
   for (const auto& c : cases) EXPECT_EQ(pc::world_dos_path(world, c.path), c.dos) << c.path;
   EXPECT_EQ(pc::world_dos_path(r + "/missing", r + "/missing/x"), "");
+}
+
+// ".." is taken out by the text of the path, also after a folder that is
+// not there, so it never leads out of the world.
+TEST_F(world_paths_test, dot_dot_after_a_name_that_is_not_there_stays_inside_the_world) {
+  const std::string world = (root / "world").string();
+  const std::string r = root.string();
+  EXPECT_EQ(pc::world_dos_path(world, r + "/world/NEW/../../outside/x"), "");
+  EXPECT_EQ(pc::world_dos_path(world, r + "/world/NEW/../MAPS/TOWN.MWV"), "MAPS/TOWN.MWV");
+  EXPECT_EQ(pc::world_dos_path(world, r + "/world/NEW/OLD/../../NEW.MWV"), "NEW.MWV");
+}
+
+// The new bytes go to a file of their own, renamed over the old one: a
+// second name of the old file still holds the old bytes.
+TEST_F(world_paths_test, replacing_a_file_renames_a_new_file_over_it) {
+  const fs::path target = root / "outside/picture.png";
+  const fs::path other_name = root / "outside/kept.png";
+  std::ofstream(target) << "old";
+  fs::create_hard_link(target, other_name);
+  EXPECT_EQ(pc::replace_file(target.string(), "new bytes"), "");
+  const auto text_of = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(text_of(target), "new bytes");
+  EXPECT_EQ(text_of(other_name), "old");
+  EXPECT_EQ(fs::hard_link_count(target), 1u);
 }
 
 TEST_F(world_paths_test, replacing_a_file_leaves_nothing_beside) {

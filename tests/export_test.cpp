@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -86,6 +87,25 @@ TEST_F(export_pictures_test, sheets_run_row_by_row_and_pad_the_last_row_with_reg
   pixel_is(p, TWVBLOCKWIDTH + 3, 2 * TWVBLOCKHEIGHT + 3, colours.rgb, "past the last block");
   const rgb_picture narrow = tileset_sheet(set, colours, 20);
   EXPECT_EQ(narrow.width, 7 * TWVBLOCKWIDTH) << "no empty columns when the blocks fill less than a row";
+}
+
+TEST_F(export_pictures_test, a_cell_naming_the_block_just_past_the_set_is_missing) {
+  mapweave map;
+  ASSERT_EQ(map.resizecells(2, 1), NO_ERROR);
+  map.header.num_of_tileweaves = 1;
+  fill(map.bitdata[0], 2);
+  const unsigned char blocks[] = {1, 2};  // the set has blocks 0 and 1
+  std::memcpy(map.getblock_data(), blocks, 2);
+  const rgb_registers colours = registers_of(nullptr);
+  const rgb_picture p = render_map(map, colours, 1);
+  ASSERT_EQ(p.width, 2 * TWVBLOCKWIDTH);
+  for (int y : {0, 5, 19})
+    for (int x : {0, 6, 23})
+      pixel_is(p, TWVBLOCKWIDTH + x, y, colours.rgb + 3 * missingblockpicture()[y * TWVBLOCKWIDTH + x],
+               "block 2 of two");
+  const tiled_export out = export_to_tiled(map, "edge", {"EDGE.TWV"}, colours);
+  EXPECT_NE(out.tmx.find("2," + std::to_string(tiled_missing_firstgid()) + "\n  </data>"), std::string::npos)
+      << "block 2 of two is a missing tile, not a gid past the set: " << out.tmx;
 }
 
 class tiled_export_test : public export_pictures_test {
@@ -193,6 +213,41 @@ TEST_F(tiled_export_test, block_attributes_are_tile_properties) {
   const std::size_t first = tsx.find("<tile id=\"0\">");
   EXPECT_FALSE(holds(tsx.substr(first, tile - first), "otherbits"))
       << "only a block with unnamed bits has them";
+}
+
+TEST_F(tiled_export_test, every_field_of_a_block_is_a_tile_property_of_its_own) {
+  tileweaveblock& b = map.bitdata[2].getblocks()[2];
+  b.infobyte = LOCALJUMP_BIT | FARJUMP_BIT | SPECIALEVENT_BIT;
+  b.jumpx = 5;
+  b.jumpy = 6;
+  b.farjmpnum = 1000;
+  b.monsterdomain = 2;
+  b.eventnum = 40000;
+  const unsigned char bytes[6] = {0xc0, 0xff, 0xee, 0x00, 0x12, 0x34};
+  std::memcpy(b.reserved, bytes, 6);
+  const tiled_export again = export_to_tiled(map, "town", {"A.TWV", "A.TWV", "B.TWV"}, registers_of(nullptr));
+  const std::string& tsx = again.tilesets[1].tsx;
+  const std::size_t tile = tsx.find("<tile id=\"2\">");
+  ASSERT_NE(tile, std::string::npos);
+  const std::string block = tsx.substr(tile, tsx.find("</tile>", tile) - tile);
+  const char* lines[] = {"\"impassable\" type=\"bool\" value=\"false\"",
+                         "\"localjump\" type=\"bool\" value=\"true\"",
+                         "\"jumpx\" type=\"int\" value=\"5\"",
+                         "\"jumpy\" type=\"int\" value=\"6\"",
+                         "\"farjump\" type=\"bool\" value=\"true\"",
+                         "\"farjumpnum\" type=\"int\" value=\"1000\"",
+                         "\"monster\" type=\"bool\" value=\"false\"",
+                         "\"monsterdomain\" type=\"int\" value=\"2\"",
+                         "\"event\" type=\"bool\" value=\"true\"",
+                         "\"eventnum\" type=\"int\" value=\"40000\"",
+                         "\"reserved\" type=\"string\" value=\"c0ffee001234\""};
+  for (const char* line : lines)
+    EXPECT_TRUE(holds(block, std::string("<property name=") + line + "/>")) << line;
+  std::size_t properties = 0;
+  for (std::size_t at = block.find("<property "); at != std::string::npos;
+       at = block.find("<property ", at + 1))
+    ++properties;
+  EXPECT_EQ(properties, std::size(lines)) << "no property besides these: " << block;
 }
 
 TEST_F(tiled_export_test, missing_tiles_keep_the_cells_they_stand_for) {

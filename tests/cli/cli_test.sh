@@ -178,6 +178,14 @@ CONFIG.MED|editor configuration, map to open: MAPS\ISLAND.MWV
 basefont.fff|font, 96 glyphs
 basefont.bmp|picture,
 CASES
+# A file that is not there is a problem in the files, told about itself.
+run absent_info -C "$world" info "$world/MAPS/NOWHERE.MWV"
+run absent_render -C "$world" render "$world/MAPS/NOWHERE.MWV" "$output/absent.png"
+for name in absent_info absent_render; do
+  expect_status "$name" 1
+  expect_err "$name" "$world/MAPS/NOWHERE.MWV: no such file"
+done
+[[ ! -e $output/absent.png ]] || fail "a map that is not there was rendered"
 printf 'hello' >"$world/NOTES.TXT"
 run info_foreign -C "$world" info "$world/NOTES.TXT"
 expect_status info_foreign 1
@@ -325,6 +333,28 @@ expect_status export_cells 0
 same_picture "$output/cells.png" "$output/cells-tiled.png" "Tiled's picture of the map with bad cells"
 grep -qF '<property name="block" type="int" value="200"/>' "$output/cells-tiled/island-missing.tsx" ||
   fail "the missing tile of block 200 does not keep its block number"
+
+# Ten bad cells are all shown, without a count; the eleventh brings it.
+for bad in 10 11; do
+  python3 - "$world/MAPS/ISLAND.MWV" "$bad" <<'PY'
+import sys
+path, bad = sys.argv[1], int(sys.argv[2])
+data = bytearray(open(path, "rb").read())
+count, width, height = data[6], data[7], data[8]
+blocks = 20 + count
+# Of the fourteen bad cells, row 10 holds twelve; keep 12 - (14 - bad) of them bad.
+for x in range(12):
+    data[blocks + 10 * width + x] = 100 + x if x < bad - 2 else 0
+open(path, "wb").write(data)
+PY
+  run "check_cells_$bad" -C "$world" check
+  expect_status "check_cells_$bad" 1
+  told=$(grep -c ': cell (' "$output/check_cells_$bad.err" || true)
+  [[ $told == 10 ]] || fail "with $bad bad cells check told $told of them, not 10"
+  counts=$(grep -c 'bad cells in all' "$output/check_cells_$bad.err" || true)
+  ((bad == 10 ? counts == 0 : counts == 1)) || fail "with $bad bad cells check said: $err"
+done
+expect_err check_cells_11 "$world/MAPS/ISLAND.MWV: 11 bad cells in all, 10 of them shown"
 
 fresh_world warnings
 # An entry no map uses, and one that names a file that is not there.

@@ -97,6 +97,11 @@ for word in --help -h --version -V -C --fullscreen --scale --palette --columns \
   basefont.fff CONFIG.MED MWV.TBL TWV.TBL HWV.TBL SDL_RENDER_DRIVER SDL_VIDEODRIVER; do
   has "$word"
 done
+# COMMANDS has an entry of its own for each command, not only the synopsis.
+commands=$(sed -n '/^COMMANDS$/,/^OPTIONS$/p' <<<"$text")
+for command in render sheet export check info; do
+  grep -qE "^ +$command( |$)" <<<"$commands" || fail "COMMANDS has no entry for $command"
+done
 status=$(sed -n '/^EXIT STATUS$/,/^FILES$/p' <<<"$text")
 for code in 0 1 2; do
   grep -qE "^ +$code\b" <<<"$status" || fail "EXIT STATUS does not explain status $code"
