@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include <new>
+
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/serial.h"
@@ -8,6 +10,7 @@
 #include "map/mwv.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
+#include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -105,4 +108,26 @@ int mapweave_main() {
   hidemouse();
   closevga();
   return 0;
+}
+
+namespace {
+
+// The configuration and the serial tables are documents, which cannot be
+// assigned: such a global is ended and made anew in its place.
+template <class T>
+void renew(T& object) {
+  object.~T();
+  ::new (static_cast<void*>(&object)) T();
+}
+
+}  // namespace
+
+void forget_earlier_runs() {
+  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  basefont = font{};
+  renew(mwvtable);
+  renew(twvtable);
+  renew(hwvtable);
+  renew(fileconfig);
+  pc::refuse_storage(0);
 }

@@ -6,4 +6,9 @@
 // machine in use; returns the process exit status.
 int mapweave_main();
 
+// Puts every global of the program back as a new process finds it, so
+// that one process can run the program again (the tests, the tool that
+// makes the guide's pictures).
+void forget_earlier_runs();
+
 #endif

@@ -45,22 +45,6 @@ class glyphs : public pc::scripted_machine::glyph_source {
 
 const glyphs font_glyphs;
 
-// The program's globals as a new process finds them, for the second run.
-template <class T>
-void renew(T& object) {
-  object.~T();
-  ::new (static_cast<void*>(&object)) T();
-}
-
-void forget_the_last_run() {
-  mousestatus = mouseinfo{0, 0, 0, 0, 0};
-  basefont = font{};
-  renew(mwvtable);
-  renew(twvtable);
-  renew(hwvtable);
-  renew(fileconfig);
-}
-
 // Where the buttons of the dialogs are on the screen.
 constexpr int SETTINGS_TILESET_EDIT_X = 15 + 120 + 17, SETTINGS_TILESET_EDIT_Y = 5 + 40 + 10;
 constexpr int SETTINGS_OK_X = 15 + 95 + 20, SETTINGS_OK_Y = 5 + 165 + 10;
@@ -295,7 +279,7 @@ int main(int argc, char** argv) {
   if (error.empty()) {
     fs::create_directories(empty);
     fs::copy_file(sample / mkworld::FONT, empty / mkworld::FONT);
-    forget_the_last_run();
+    forget_earlier_runs();
     pc::scripted_machine m;
     m.set_output_folder(out.string());
     m.set_name("guidepics-first-run");

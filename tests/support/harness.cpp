@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 
+#include "app/main.h"
 #include "files/config.h"
 #include "files/serial.h"
 #include "platform/dosfs.h"
@@ -21,25 +22,6 @@ namespace {
 
 // The directory the tests were started in: drive C: when a program starts.
 const std::string start_directory = std::filesystem::current_path().string();
-
-// The configuration and the serial tables are documents, which cannot be
-// assigned: such a global is ended and made anew in its place.
-template <class T>
-void renew(T& object) {
-  object.~T();
-  ::new (static_cast<void*>(&object)) T();
-}
-
-// Every global of the program as it is when the program starts.
-void reset_program_globals() {
-  mousestatus = mouseinfo{0, 0, 0, 0, 0};
-  basefont = font{};
-  renew(mwvtable);
-  renew(twvtable);
-  renew(hwvtable);
-  renew(fileconfig);
-  pc::refuse_storage(0);
-}
 
 }  // namespace
 
@@ -157,7 +139,7 @@ void machine_test::SetUp() {
     if (c == '/') c = '_';
   machine.set_name(name);
   pc::use_machine(&machine);
-  reset_program_globals();
+  forget_earlier_runs();
 }
 
 // The next test's fixture builds its members (a map, a world folder)
