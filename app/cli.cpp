@@ -245,13 +245,17 @@ int write_output(const std::string& path, const std::string& bytes) {
   return EXIT_FILE_PROBLEM;
 }
 
+// 0, or the status of a picture too large to be made.
+int fits(const std::string& path, const rgb_picture& picture) {
+  if (picture.width <= MAX_PICTURE_SIDE && picture.height <= MAX_PICTURE_SIDE) return 0;
+  tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
+                 std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
+                 " a side");
+  return EXIT_USAGE;
+}
+
 int write_picture(const std::string& path, const rgb_picture& picture) {
-  if (picture.width > MAX_PICTURE_SIDE || picture.height > MAX_PICTURE_SIDE) {
-    tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
-                   std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
-                   " a side");
-    return EXIT_USAGE;
-  }
+  if (const int status = fits(path, picture)) return status;
   return write_output(path, pc::encode_png_rgb(picture.width, picture.height, picture.rgb.data()));
 }
 
@@ -327,12 +331,27 @@ int export_map(const command_line& line) {
     set_files.push_back(entry_path(twvtable, map.tileweave_serial_num[k]));
   const tiled_export out =
       export_to_tiled(map, output_name(line.operands[0]), set_files, registers_of(&map.paldata));
-  // The map last, so that it never names tile sets that are not there.
+  // All or nothing: every file is made before any takes its name, and the
+  // map comes last, so that it never names tile sets that are not there.
+  std::vector<pc::output_file> files;
   for (const tiled_tileset& set : out.tilesets) {
-    if (const int status = write_picture(folder + "/" + set.png_name, set.picture)) return status;
-    if (const int status = write_output(folder + "/" + set.tsx_name, set.tsx)) return status;
+    const std::string picture = folder + "/" + set.png_name;
+    if (const int status = fits(picture, set.picture)) return status;
+    files.push_back(
+        {picture, pc::encode_png_rgb(set.picture.width, set.picture.height, set.picture.rgb.data())});
+    files.push_back({folder + "/" + set.tsx_name, set.tsx});
   }
-  return write_output(folder + "/" + out.tmx_name, out.tmx);
+  files.push_back({folder + "/" + out.tmx_name, out.tmx});
+  for (const pc::output_file& f : files)
+    if (f.bytes.empty()) {
+      tell(f.path, "cannot be written: could not be made");
+      return EXIT_FILE_PROBLEM;
+    }
+  std::string failed;
+  const std::string refused = pc::replace_files(files, failed);
+  if (refused.empty()) return 0;
+  tell(failed, "cannot be written: " + refused);
+  return EXIT_FILE_PROBLEM;
 }
 
 int check(const command_line& line) {

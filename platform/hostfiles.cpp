@@ -110,26 +110,73 @@ std::string world_dos_path(const std::string& world, const std::string& path) {
   return resolved.substr(prefix.size());
 }
 
-std::string replace_file(const std::string& path, const std::string& bytes) {
+namespace {
+
+// The bytes in a new file beside path, on the disk; its name, or empty
+// with why set.
+std::string staged(const std::string& path, const std::string& bytes, std::string& why) {
   std::string temporary = folder_of(path) + "/.mapweave-XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
-  if (fd < 0) return reason();
+  if (fd < 0) {
+    why = reason();
+    return "";
+  }
   temporary = name.data();
   const bool written = write_all(fd, bytes) && ::fchmod(fd, created_mode()) == 0 && ::fsync(fd) == 0;
-  const std::string why = written ? "" : reason();
-  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string failure = why.empty() ? reason() : why;
+  why = written ? "" : reason();
+  if (::close(fd) != 0 || !written) {
+    if (why.empty()) why = reason();
     ::unlink(temporary.c_str());
-    return failure;
+    return "";
   }
+  return temporary;
+}
+
+void sync_folder_of(const std::string& path) {
   const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+}  // namespace
+
+std::string replace_files(const std::vector<output_file>& outputs, std::string& failed) {
+  std::vector<std::string> temporaries;
+  std::string why;
+  for (const output_file& out : outputs) {
+    // A rename cannot put a file where a folder stands; found now, before
+    // any target has changed.
+    std::string temporary;
+    if (is_directory(out.path))
+      why = "a folder of that name is in the way";
+    else
+      temporary = staged(out.path, out.bytes, why);
+    if (temporary.empty()) {
+      for (const std::string& t : temporaries) ::unlink(t.c_str());
+      failed = out.path;
+      return why;
+    }
+    temporaries.push_back(temporary);
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    if (::rename(temporaries[k].c_str(), outputs[k].path.c_str()) != 0) {
+      why = reason();
+      for (std::size_t later = k; later < outputs.size(); ++later) ::unlink(temporaries[later].c_str());
+      failed = outputs[k].path;
+      return why;
+    }
+    sync_folder_of(outputs[k].path);
+  }
   return "";
+}
+
+std::string replace_file(const std::string& path, const std::string& bytes) {
+  std::string failed;
+  return replace_files({{path, bytes}}, failed);
 }
 
 }  // namespace pc

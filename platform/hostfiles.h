@@ -5,6 +5,7 @@
 #define PLATFORM_HOSTFILES_H
 
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -24,6 +25,16 @@ std::string world_dos_path(const std::string& world, const std::string& path);
 // file and whatever was there before. The empty string, or what went
 // wrong.
 std::string replace_file(const std::string& path, const std::string& bytes);
+// One output of several written as a whole.
+struct output_file {
+  std::string path;
+  std::string bytes;
+};
+// All the outputs are first written beside their targets and synced; only
+// when every one is on the disk are they renamed into place, in order, so
+// that an output that cannot be written leaves all the targets as they
+// were. "" when done; else why, with failed naming the output.
+std::string replace_files(const std::vector<output_file>& outputs, std::string& failed);
 
 }  // namespace pc
 

@@ -212,6 +212,14 @@ grep -qF '<property name="tileset1" type="int" value="1"/>' "$output/tiled/islan
   fail "the map's second tile set serial is not a map property"
 leftovers=$(find "$output/tiled" -name '.mapweave-*')
 [[ -z $leftovers ]] || fail "export left half-written files: $leftovers"
+# An export one of whose files cannot be written writes none of them: a
+# folder stands where the village picture would go.
+mkdir -p "$output/blocked/island-village.png"
+run export_blocked -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/blocked"
+expect_status export_blocked 1
+[[ $err == *"island-village.png: cannot be written"* ]] || fail "the blocked export said: '$err'"
+written=$(cd "$output/blocked" && find . -mindepth 1 ! -path ./island-village.png | sort | tr '\n' ' ')
+[[ -z $written ]] || fail "the blocked export left: $written"
 
 run render_scaled -C "$world" render --scale 2 "$world/MAPS/ISLET.MWV" "$output/islet2.png"
 expect_status render_scaled 0
