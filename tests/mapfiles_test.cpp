@@ -132,6 +132,22 @@ class map_files_test : public machine_test {
     // The browser takes the Enter in its name field before OK.
     machine.wait_polls(5).click(BROWSER_OK_X, BROWSER_BUTTON_Y);
   }
+  // New up to its settings dialog, which Ok closes: No to saving the map.
+  void new_map(std::vector<std::string>& asked) {
+    press('n');
+    answer("Save MAP.MWV?", 'n', asked);
+    in_settings();
+    machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  }
+  // Load of NEW.MWV, which is not there, up to the settings of the map the
+  // create question makes: No to saving the map, Yes to creating.
+  void load_a_new_map(std::vector<std::string>& asked) {
+    press('l');
+    pick_in_browser("NEW.MWV");
+    answer("Save MAP.MWV?", 'n', asked);
+    answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
+    in_settings();
+  }
   // Answers Yes to the question of Quit.
   void confirm_quit() { machine.wait_for_text(glyphs, "Exit to DOS").key('y'); }
   // The command key comes first in the script, the answers after it; go()
@@ -157,10 +173,7 @@ class map_files_test : public machine_test {
 TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents) {
   edit();
   std::vector<std::string> asked;
-  press('n');
-  answer("Save MAP.MWV?", 'n', asked);
-  in_settings();
-  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  new_map(asked);
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'n', asked);
   EXPECT_EQ(go(), cmd::new_mapweave);
@@ -183,10 +196,7 @@ TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents
 TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {
   edit();
   std::vector<std::string> asked;
-  press('n');
-  answer("Save MAP.MWV?", 'n', asked);
-  in_settings();
-  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  new_map(asked);
   answer("Save B.TWV?", 'c', asked);
   go();
   EXPECT_EQ(asked.size(), 2u);
@@ -332,11 +342,7 @@ TEST_F(map_files_test, a_load_is_called_off_at_the_palettes_question_or_by_a_fai
 TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_is_made) {
   edit();
   std::vector<std::string> asked;
-  press('l');
-  pick_in_browser("NEW.MWV");
-  answer("Save MAP.MWV?", 'n', asked);
-  answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
-  in_settings();
+  load_a_new_map(asked);
   machine.click(SETTINGS_CANCEL_X, SETTINGS_OK_Y);
   go();
   EXPECT_EQ(asked.size(), 2u);
@@ -346,11 +352,7 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   EXPECT_TRUE(tileset_edited());
   EXPECT_TRUE(palette_edited());
 
-  press('l');
-  pick_in_browser("NEW.MWV");
-  answer("Save MAP.MWV?", 'n', asked);
-  answer("NEW.MWV doesn't exist.  Create it?", 'y', asked);
-  in_settings();
+  load_a_new_map(asked);
   machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'n', asked);

@@ -8,21 +8,7 @@ set -euo pipefail
 program=${1:?usage: editor_test.sh MAPWEAVE MKWORLD OUTPUT_FOLDER}
 mkworld=${2:?}
 output=${3:?}
-rm -rf "$output"
-mkdir -p "$output"
-world="$output/world"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $output/editor.err ]] && tail -n 20 "$output/editor.err" >&2
-  exit 1
-}
-for tool in xvfb-run xdotool python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-"$mkworld" "$world" || fail "mkworld failed"
+source "$(dirname "$0")/journey.sh"
 map="$world/MAPS/ISLAND.MWV"
 [[ -f $map ]] || fail "the sample world has no $map"
 cp "$map" "$output/before.mwv"
@@ -42,22 +28,9 @@ PY
 )
 [[ $original != 0 ]] || fail "cell (2, 2) of the sample map already holds block 0 of tile set 0"
 
-cat >"$output/drive.sh" <<DRIVE
-#!/usr/bin/env bash
-set -euo pipefail
-cd "$world"
-"$program" </dev/null >"$output/editor.out" 2>"$output/editor.err" &
-pid=\$!
-deadline=\$((SECONDS + 15))
-until window=\$(xdotool search --name '^Mapweave\$' 2>/dev/null | head -n 1) && [[ -n \$window ]]; do
-  ((SECONDS < deadline)) || { echo "no window" >&2; kill \$pid; exit 1; }
-  sleep 0.1
-done
-xdotool windowfocus --sync "\$window" 2>/dev/null || true
-eval "\$(xdotool getwindowgeometry --shell "\$window")"
-step() { sleep 0.4; }
+run_journey <<'STEPS'
 step; xdotool key Return          # the about box
-step; xdotool mousemove \$((X + 180)) \$((Y + 180))  # screen pixel (60, 50) of a 960 x 720 window
+step; at 60 50                    # screen pixel (60, 50)
 step; xdotool click 3                                # stamp the block buffer
 step; xdotool key s             # save: the map, then its tile sets and palette
 step; xdotool key y
@@ -70,14 +43,7 @@ step; xdotool key n
 step; xdotool key n
 step; xdotool key n
 step; xdotool key n
-deadline=\$((SECONDS + 15))
-while kill -0 \$pid 2>/dev/null; do
-  ((SECONDS < deadline)) || { echo "the editor did not end" >&2; kill \$pid; exit 1; }
-  sleep 0.1
-done
-wait \$pid
-DRIVE
-timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$output/drive.sh" || fail "the editor run failed"
+STEPS
 
 python3 - "$output/before.mwv" "$map" "$offset_block" "$offset_set" <<'PY' || fail "the map file does not hold exactly the change"
 import sys

@@ -11,21 +11,7 @@ set -euo pipefail
 program=${1:?usage: editors_test.sh MAPWEAVE MKWORLD OUTPUT_FOLDER}
 mkworld=${2:?}
 output=${3:?}
-rm -rf "$output"
-mkdir -p "$output"
-world="$output/world"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $output/editor.err ]] && tail -n 20 "$output/editor.err" >&2
-  exit 1
-}
-for tool in xvfb-run xdotool python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
-"$mkworld" "$world" || fail "mkworld failed"
+source "$(dirname "$0")/journey.sh"
 map="$world/MAPS/ISLAND.MWV"
 tiles="$world/TILES/TERRAIN.TWV"
 [[ -f $map && -f $tiles ]] || fail "the sample world lacks $map or $tiles"
@@ -46,22 +32,7 @@ PY
 )
 [[ $first_set == 'TILES\TERRAIN.TWV' && $corner_set == 0 ]] || fail "the sample map's first cell is not on TERRAIN.TWV"
 
-cat >"$output/drive.sh" <<DRIVE
-#!/usr/bin/env bash
-set -euo pipefail
-cd "$world"
-"$program" </dev/null >"$output/editor.out" 2>"$output/editor.err" &
-pid=\$!
-deadline=\$((SECONDS + 15))
-until window=\$(xdotool search --name '^Mapweave\$' 2>/dev/null | head -n 1) && [[ -n \$window ]]; do
-  ((SECONDS < deadline)) || { echo "no window" >&2; kill \$pid; exit 1; }
-  sleep 0.1
-done
-xdotool windowfocus --sync "\$window" 2>/dev/null || true
-eval "\$(xdotool getwindowgeometry --shell "\$window")"
-step() { sleep 0.4; }
-# The middle of screen pixel (x, y) of the 960 x 720 window.
-at() { xdotool mousemove \$((X + 3 * \$1 + 1)) \$((Y + (36 * \$2 + 18) / 10)); }
+run_journey <<'STEPS'
 step; xdotool key Return          # the about box
 step; xdotool key b               # the tile set editor on the current set
 step; xdotool key t               # Block Attributes of block 0
@@ -77,14 +48,7 @@ step; xdotool key s               # the map no, TERRAIN yes, VILLAGE no, the pal
 step; xdotool key n; step; xdotool key y; step; xdotool key n; step; xdotool key n
 step; xdotool key Escape; step; xdotool key y  # "Exit to DOS", then no to every question
 for _ in 1 2 3 4; do step; xdotool key n; done
-deadline=\$((SECONDS + 15))
-while kill -0 \$pid 2>/dev/null; do
-  ((SECONDS < deadline)) || { echo "the editor did not end" >&2; kill \$pid; exit 1; }
-  sleep 0.1
-done
-wait \$pid
-DRIVE
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$output/drive.sh" || fail "the editor run failed"
+STEPS
 
 python3 - "$output/before.twv" "$tiles" "$corner_block" <<'PY' || fail "the tile set file does not hold exactly the three changes"
 import sys
