@@ -7,7 +7,7 @@
 #include "files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
-#include "map/mwv.h"
+#include "map/mwvedit.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
 #include "platform/storage.h"

@@ -6,6 +6,7 @@
 
 #include "files/binio.h"
 #include "gui/gui.h"
+#include "files/filebrowser.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"

@@ -1,3 +1,4 @@
+#include "files/filebrowser.h"
 #include "files/fileio.h"
 
 #include <cctype>

@@ -1,13 +1,12 @@
-// File handling shared by every document: DOS paths (filepath), the
-// document base with its load and save prompts (io_file) and the file
-// browser dialog (filebrowser).
+// File handling shared by every document: DOS paths (filepath) and the
+// document base with its load and save prompts (io_file). The file
+// browser dialog is in files/filebrowser.h.
 #ifndef FILES_FILEIO_H
 #define FILES_FILEIO_H
 
 #include <cstdio>
 
 #include "files/errors.h"
-#include "gui/gui.h"
 
 constexpr int MAX_PATH_LENGTH = 80;
 constexpr int MAX_DRIVE_LENGTH = 3;
@@ -131,56 +130,5 @@ void uppercase(char* text);
 // Gives a path that has no extension the extension of a mask: the mask
 // from its first '.' on (".TWV" for "*.TWV"); nothing for a mask without.
 void applymaskextension(filepath& path, const char* mask);
-
-// The modal dialog in which the user picks a file: directories and
-// drives, the files that match a mask, a name and a mask field.
-class filebrowser {
- public:
-  filebrowser();
-  void setboxtitle(const char* t);
-  void setfilemask(const char* m);
-  void setcurrent_selection(const filepath& p) { current_selection = p; }
-  filepath getcurrent_selection() const { return current_selection; }
-  int browse();
-
-  // What the lists hold, for those who look at the dialog from outside.
-  int getnumoffiles() const { return numoffiles; }
-  int getnumofdirs() const { return numofdirs; }
-  const char* getfileentry(int i) const { return flist[i]; }
-  const char* getdirentry(int i) const { return dlist[i]; }
-
- private:
-  void initialize();
-  void movedir(const char* entry);
-  void refreshlists();
-  void refreshscreenstructs();
-  void redrawboxitems();
-  void handleclick(int& result);
-  void listdirectories(const char* where);
-  void listdrives();
-  void listfiles(const char* where);
-
-  filepath current_selection;
-  char filemask[MAX_MASK_LENGTH] = {};
-  int numoffiles = 0;
-  int numofdirs = 0;
-  char flist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
-  char dlist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
-  char* flistptr[MAX_LIST_LENGTH] = {};
-  char* dlistptr[MAX_LIST_LENGTH] = {};
-  char boxtitle[MAX_FILE_TYPE_LENGTH] = {};
-  char fnamestr[MAX_MASK_LENGTH] = {};
-  char dirstring[GUITEXT_MAX_TEXT_LENGTH] = {};
-  guibox browsebox;
-  guitext dirtext;
-  guitext fmasktitle;
-  textinputbox fmaskbox;
-  guitext fnametitle;
-  textinputbox fnamebox;
-  listbox filelist;
-  listbox dirlist;
-  textbutton okbut;
-  textbutton cancelbut;
-};
 
 #endif

@@ -1,4 +1,4 @@
-#include "files/serial.h"
+#include "files/serialedit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/binio.h"
+#include "files/filebrowser.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"

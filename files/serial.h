@@ -1,6 +1,6 @@
 // Serial tables: numbered lists of file paths through which a map names
-// its tile sets and its palette by small serial numbers, with the dialog
-// that edits them and doubles as a chooser of one entry.
+// its tile sets and its palette by small serial numbers. The dialog that
+// edits them and doubles as a chooser of one entry is in files/serialedit.h.
 #ifndef FILES_SERIAL_H
 #define FILES_SERIAL_H
 
@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "files/fileio.h"
-#include "gui/gui.h"
 
 constexpr int MAX_SERIAL_ENTRIES = 40;
 constexpr int SERIAL_TABLE_VERSION = 2;
@@ -59,46 +58,6 @@ class serial_table : public io_file {
   filepath entry[MAX_SERIAL_ENTRIES];
   char member_file_type[MAX_FILE_TYPE_LENGTH] = "File";
   char member_default_mask[MAX_MASK_LENGTH] = "*.*";
-};
-
-// The modal dialog over one table: a list of the entries' file names,
-// the name of the selected one, and Ok, Edit, Add and Delete. Every
-// change stays in the table; there is no Cancel.
-class serial_table_editor {
- public:
-  serial_table_editor();
-  void settable(serial_table* t) { table = t; }
-
-  // The serial number selected when the dialog closes, or -1.
-  int edit();
-  // 0 when entry index was set from the file browser, -1 when not.
-  int browse_filename(int index);
-  // 0 when an entry was appended, -1 when not.
-  int addentry();
-  void editentry(int index);
-  void deleteentry(int index);
-
- private:
-  void placewidgets();
-  void fillnames();
-  void showname(int index);
-  bool handleclick();
-  void editselected();
-  void addnew();
-  void deleteselected();
-
-  serial_table* table = nullptr;
-  // Held in the object, so the list never needs memory it could fail to get.
-  char filenames[MAX_SERIAL_ENTRIES][MAX_MASK_LENGTH] = {};
-  char* filelist[MAX_SERIAL_ENTRIES] = {};
-  char selected_file[MAX_MASK_LENGTH] = {};
-  guibox editbox;
-  textinputbox filenamebox;
-  listbox filenamelist;
-  textbutton okbutton;
-  textbutton editbutton;
-  textbutton addbutton;
-  textbutton deletebutton;
 };
 
 // Runs the editor on t; the serial number selected when it closed, or -1.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fuzz/support.h"
-#include "map/mwv.h"
+#include "map/mwvedit.h"
 #include "map/mwvmap.h"
 #include "pixeleditor/zoomedit.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files/config.h"
+#include "files/filebrowser.h"
 #include "files/fileio.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
@@ -18,7 +19,7 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "tileset/blated.h"
-#include "tileset/twv.h"
+#include "tileset/twvedit.h"
 
 namespace {
 

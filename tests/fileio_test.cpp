@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/filebrowser.h"
 #include "files/fileio.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"

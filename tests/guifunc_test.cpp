@@ -13,7 +13,7 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "tileset/blated.h"
-#include "tileset/twv.h"
+#include "tileset/twvedit.h"
 
 namespace {
 

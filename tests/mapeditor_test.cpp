@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "files/serial.h"
-#include "map/mwv.h"
+#include "map/mwvedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/serial.h"
-#include "map/mwv.h"
+#include "map/mwvedit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -13,6 +13,7 @@
 
 #include "files/errors.h"
 #include "files/serial.h"
+#include "gui/gui.h"
 #include "map/mwv.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"

@@ -1,7 +1,7 @@
 // The tile set document: its file, what failed loads, saves and
 // allocations leave, picture import, the block count dialog and the
 // drawing of blocks, driven by the scripted machine.
-#include "tileset/twv.h"
+#include "tileset/twvedit.h"
 
 #include <gtest/gtest.h>
 

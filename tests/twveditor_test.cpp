@@ -18,7 +18,7 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "tileset/twv.h"
+#include "tileset/twvedit.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // Tile sets: numbered 24 x 20 blocks with the game attributes of the
-// cells that show them, kept in "TFF" files; the block count dialog;
-// drawing a block on the screen; and the tile set editor, the full screen
-// on which the blocks of one set are browsed and changed.
+// cells that show them, kept in "TFF" files, and drawing a block on the
+// screen. The tile set editor and its dialogs are in tileset/twvedit.h.
 #ifndef TILESET_TWV_H
 #define TILESET_TWV_H
 
@@ -9,7 +8,6 @@
 #include <memory>
 
 #include "files/fileio.h"
-#include "gui/gui.h"
 
 constexpr int TWVBLOCKWIDTH = 24;
 constexpr int TWVBLOCKHEIGHT = 20;
@@ -86,6 +84,11 @@ class tileweave : public io_file {
 // pixels a cell. A block the set does not have is drawn as the missing
 // block pattern.
 void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy);
+// The question a new set asks (the "Tileweave Settings" dialog of the
+// tile set editor): the count the user closed it with (1..255), or 0 when
+// the box could not be shown. Nothing is resized.
+int ask_num_of_blocks(int current);
+
 // The pattern drawn for a cell that refers to no block: it must not pass
 // for a picture.
 void write_missingblock(int posx, int posy);
@@ -94,125 +97,4 @@ void write_missingblock(int posx, int posy);
 const unsigned char* missingblockpicture();
 // Clears a screen cell that shows nothing, so that it keeps no old picture.
 void write_emptyblock(int posx, int posy);
-// The "Tileweave Settings" dialog: sets the number of blocks (1..255).
-void adjust_num_of_blocks(tileweave* twvdata);
-// The same dialog, asking only: the count the user closed it with
-// (1..255), or 0 when the box could not be shown. Nothing is resized.
-int ask_num_of_blocks(int current);
-
-// Scoped, as every screen's command enumeration is.
-enum class tileweave_command {
-  nothing = 0,
-  cursor_up = 1,
-  cursor_down = 2,
-  cursor_left = 3,
-  cursor_right = 4,
-  setpos = 5,
-  store_block = 6,
-  write_block = 7,
-  import_bitmap = 8,
-  save_tileweave = 9,
-  load_tileweave = 10,
-  new_tileweave = 11,
-  control_tileweave = 12,
-  clear_block = 13,
-  edit_image = 14,
-  edit_block_attributes = 15,
-  mirror_block = 16,
-  flip_block = 17,
-  show_map = 18,
-  show_bmp = 19,
-  editor_config = 20,
-  show_about = 21,
-  quit = 22,
-};
-
-// The strip at the right of the tile set editor with the buttons of its
-// file, block and other commands.
-class tileweave_control_panel {
- public:
-  tileweave_control_panel();
-  void show() { cpanel.show(); }
-  // The command of the button under the pointer; nothing off the buttons.
-  tileweave_command activate();
-  guipanel& gethost() { return cpanel; }
-
- private:
-  guipanel cpanel;
-  guitext tileweave_text{&cpanel};
-  textbutton loadbutton{&cpanel};
-  textbutton savebutton{&cpanel};
-  textbutton newbutton{&cpanel};
-  textbutton controlbutton{&cpanel};
-  guitext block_text{&cpanel};
-  textbutton attribbutton{&cpanel};
-  textbutton editimagebutton{&cpanel};
-  textbutton importbitmapbutton{&cpanel};
-  textbutton clearbutton{&cpanel};
-  textbutton mirrorbutton{&cpanel};
-  textbutton flipbutton{&cpanel};
-  guitext misc_text{&cpanel};
-  textbutton bmpbutton{&cpanel};
-  textbutton aboutbutton{&cpanel};
-};
-
-// The blocks of one set, ten to a row and ten rows at a time, with a
-// cursor on one block, a one-block copy buffer and the control panel.
-// A set of more than 100 blocks scrolls by whole rows so that the
-// cursor's row is always shown.
-class tileweave_editor {
- public:
-  tileweave_editor();
-  void set_tileweave(tileweave* b) { twvdata = b; }
-  void edit();
-  void showscreen();
-  void display_blocks();
-  void showcursor();
-  tileweave_command parse_keyboard();
-  tileweave_command parse_mouse();
-  tileweave_command runcommand(tileweave_command c);
-  void clear_twvblock(int num);
-
-  int getxpos() const { return xpos; }
-  int getypos() const { return ypos; }
-  int geteditnum() const { return editnum; }
-  int getfirstblock() const { return firstblock; }
-  const tileweaveblock& getblockbuffer() const { return blockbuffer; }
-  tileweave_control_panel& getcontrol_panel() { return control_panel; }
-
- private:
-  // The block under the cursor; null when the set has no blocks.
-  tileweaveblock* currentblock();
-  bool runcursorcommand(tileweave_command c);
-  bool runblockcommand(tileweave_command c);
-  void runsetcommand(tileweave_command c);
-  void cursorright();
-  void cursorleft();
-  void writebuffer();
-  void mirror();
-  void flip();
-  void newset();
-  void editimage();
-  void changeblockcount();
-  void redraw();
-  void keepcursoronblock();
-  void keepcursorshown();
-
-  tileweave* twvdata = nullptr;
-  int xpos = 0;
-  int ypos = 0;
-  int clickx = 0;
-  int clicky = 0;
-  int editnum = 0;
-  int firstblock = 0;
-  tileweaveblock blockbuffer;
-  // Until Enter has stored a block, Space has nothing to put down.
-  bool bufferfilled = false;
-  tileweave_control_panel control_panel;
-};
-
-// Runs the tile set editor on b until the user leaves it with Esc; the
-// caller redraws its own screen afterwards.
-void edittileweave(tileweave* b);
-
 #endif

@@ -13,7 +13,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "tileset/blated.h"
-#include "tileset/twv.h"
+#include "tileset/twvedit.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 

@@ -1,0 +1,59 @@
+// The file browser dialog of the document base's load and save prompts.
+#ifndef FILES_FILEBROWSER_H
+#define FILES_FILEBROWSER_H
+
+#include "files/fileio.h"
+#include "gui/gui.h"
+
+// The modal dialog in which the user picks a file: directories and
+// drives, the files that match a mask, a name and a mask field.
+class filebrowser {
+ public:
+  filebrowser();
+  void setboxtitle(const char* t);
+  void setfilemask(const char* m);
+  void setcurrent_selection(const filepath& p) { current_selection = p; }
+  filepath getcurrent_selection() const { return current_selection; }
+  int browse();
+
+  // What the lists hold, for those who look at the dialog from outside.
+  int getnumoffiles() const { return numoffiles; }
+  int getnumofdirs() const { return numofdirs; }
+  const char* getfileentry(int i) const { return flist[i]; }
+  const char* getdirentry(int i) const { return dlist[i]; }
+
+ private:
+  void initialize();
+  void movedir(const char* entry);
+  void refreshlists();
+  void refreshscreenstructs();
+  void redrawboxitems();
+  void handleclick(int& result);
+  void listdirectories(const char* where);
+  void listdrives();
+  void listfiles(const char* where);
+
+  filepath current_selection;
+  char filemask[MAX_MASK_LENGTH] = {};
+  int numoffiles = 0;
+  int numofdirs = 0;
+  char flist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
+  char dlist[MAX_LIST_LENGTH][MAX_MASK_LENGTH] = {};
+  char* flistptr[MAX_LIST_LENGTH] = {};
+  char* dlistptr[MAX_LIST_LENGTH] = {};
+  char boxtitle[MAX_FILE_TYPE_LENGTH] = {};
+  char fnamestr[MAX_MASK_LENGTH] = {};
+  char dirstring[GUITEXT_MAX_TEXT_LENGTH] = {};
+  guibox browsebox;
+  guitext dirtext;
+  guitext fmasktitle;
+  textinputbox fmaskbox;
+  guitext fnametitle;
+  textinputbox fnamebox;
+  listbox filelist;
+  listbox dirlist;
+  textbutton okbut;
+  textbutton cancelbut;
+};
+
+#endif

@@ -1,0 +1,479 @@
+#include "map/mwvedit.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "files/bmp.h"
+#include "files/config.h"
+#include "files/serial.h"
+#include "gui/guifunc.h"
+#include "map/mwvcntrl.h"
+#include "map/mwvmap.h"
+#include "pixeleditor/zoomedit.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "tileset/twvedit.h"
+
+using cmd = mapweave_command;
+
+namespace {
+
+constexpr int PANEL_X = 240;
+constexpr int PANEL_WIDTH = 80;
+constexpr int MAP_AREA_WIDTH = MWVSCREENWIDTH * TWVBLOCKWIDTH;
+constexpr int MAP_CURSOR_COLOR = 15;
+constexpr unsigned SCROLL_PAUSE_MS = 50;
+
+struct panel_button {
+  textbutton* button;
+  const char* label;
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+void placetext(guitext& t, guihost& host, const char* text, int x, int y) {
+  t.setparent(&host);
+  place(t, text, x, y);
+}
+
+void placebutton(const panel_button& b, guihost& host) {
+  b.button->setparent(&host);
+  place(*b.button, b.label, b.x, b.y, b.width, b.height);
+}
+
+int larger(int a, int b) { return a > b ? a : b; }
+int smaller(int a, int b) { return a < b ? a : b; }
+
+}  // namespace
+
+// The widgets go into the panel in a fixed order: their slots are the
+// commands' rows of the table in activate().
+mapweave_control_panel::mapweave_control_panel() {
+  cpanel.setlengthx(PANEL_WIDTH);
+  cpanel.setlengthy(SCREENHEIGHT);
+  cpanel.setx(PANEL_X);
+  cpanel.sety(0);
+  placetext(mapweave_text, cpanel, "Mapweave", 6, 3);
+  placebutton({&loadbutton, "Load", 6, 18, 32, 20}, cpanel);
+  placebutton({&savebutton, "Save", 42, 18, 32, 20}, cpanel);
+  placebutton({&newbutton, "New", 6, 43, 32, 20}, cpanel);
+  placebutton({&controlbutton, "Ctrl", 42, 43, 32, 20}, cpanel);
+  placetext(tileweave_text, cpanel, "Tileweave", 6, 73);
+  placebutton({&edittwvbutton, "Edit", 6, 88, 32, 20}, cpanel);
+  placebutton({&editimagebutton, "Img", 42, 88, 32, 20}, cpanel);
+  placebutton({&dectwvbutton, "-", 6, 113, 15, 15}, cpanel);
+  placebutton({&inctwvbutton, "+", 59, 113, 15, 15}, cpanel);
+  tileweavenumber.setparent(&cpanel);
+  tileweavenumber.setpromptstring("");
+  tileweavenumber.setpromptfont(&basefont);
+  tileweavenumber.setinputfont(&basefont);
+  tileweavenumber.setnumber(1);
+  tileweavenumber.seteditable(FALSE);
+  tileweavenumber.setx(23);
+  tileweavenumber.sety(113);
+  tileweavenumber.setlengthx(30);
+  placetext(misc_text, cpanel, "Misc", 6, 138);
+  placebutton({&mapbutton, "Map", 6, 153, 32, 20}, cpanel);
+  placebutton({&bmpbutton, "Bmp", 6, 178, 32, 20}, cpanel);
+  placebutton({&configbutton, "Conf", 42, 153, 32, 20}, cpanel);
+  placebutton({&aboutbutton, "Abt", 42, 178, 32, 20}, cpanel);
+}
+
+mapweave_command mapweave_control_panel::activate() {
+  // The table is laid out as the panel's slots are.
+  // clang-format off
+  static const mapweave_command by_slot[] = {
+      cmd::nothing,          cmd::load_mapweave, cmd::save_mapweave,  cmd::new_mapweave,
+      cmd::control_mapweave, cmd::nothing,       cmd::edit_tileweave, cmd::edit_image,
+      cmd::decrement_current_tileweave, cmd::increment_current_tileweave, cmd::nothing, cmd::nothing,
+      cmd::show_map,         cmd::show_bmp,      cmd::editor_config,  cmd::show_about};
+  // clang-format on
+  return panelcommand(cpanel, by_slot, cmd::nothing);
+}
+
+mapweave_editor::mapweave_editor() = default;
+
+void mapweave_editor::writescreen(int xc, int yc) {
+  const int width = mwvdata->getwidth();
+  const int height = mwvdata->getheight();
+  for (int row = 0; row < MWVSCREENHEIGHT; ++row)
+    for (int column = 0; column < MWVSCREENWIDTH; ++column) {
+      const int x = xc + column;
+      const int y = yc + row;
+      if (x < 0 || y < 0 || x >= width || y >= height) {
+        // Only a map smaller than the window leaves window cells without a
+        // map cell; they are cleared rather than left showing what was there.
+        write_emptyblock(column, row);
+        continue;
+      }
+      const int i = y * width + x;
+      write_tileweaveblock(mwvdata->tileweave_of(i), mwvdata->getblock_data(i), column, row);
+    }
+}
+
+void mapweave_editor::showcursor() {
+  drawbox((xpos - xcorner) * TWVBLOCKWIDTH, (ypos - ycorner) * TWVBLOCKHEIGHT, blocksizex * TWVBLOCKWIDTH,
+          blocksizey * TWVBLOCKHEIGHT, MAP_CURSOR_COLOR, 0);
+}
+
+void mapweave_editor::showscreen() {
+  writescreen(xcorner, ycorner);
+  control_panel.show();
+  showcursor();
+  setmousepos(SCREENWIDTH / 2, SCREENHEIGHT / 2);
+}
+
+void mapweave_editor::refresh() {
+  writescreen(xcorner, ycorner);
+  showcursor();
+}
+
+void mapweave_editor::edit() {
+  keepinrange();
+  clamp();
+  mwvdata->paldata.setpal();
+  showscreen();
+  about();
+  showmouse();
+  mapweave_command command = cmd::nothing;
+  while (command != cmd::quit) {
+    getmousestatus();
+    const bool key = pc::kbhit();
+    const bool button = mousestatus.button1 || mousestatus.button2;
+    const bool edge = mousestatus.x == 0 || mousestatus.y == 0 || mousestatus.x == SCREENWIDTH - 1 ||
+                      mousestatus.y == SCREENHEIGHT - 1;
+    if (!key && !button && !edge) continue;
+    hidemouse();
+    command = cmd::nothing;
+    if (key) command = parse_keyboard();
+    if (button || edge) command = parse_mouse();
+    command = runcommand(command);
+    refresh();
+    waitforrelease();
+    showmouse();
+  }
+}
+
+mapweave_command mapweave_editor::parse_keyboard() {
+  const int ch = pc::getch();
+  if (ch == 0) {
+    const int code = static_cast<unsigned char>(pc::getch());
+    const bool shifted = (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0;
+    switch (code) {
+      case keys::SCAN_UP: return shifted ? cmd::decrement_blocksizey : cmd::cursor_up;
+      case keys::SCAN_DOWN: return shifted ? cmd::increment_blocksizey : cmd::cursor_down;
+      case keys::SCAN_LEFT: return shifted ? cmd::decrement_blocksizex : cmd::cursor_left;
+      case keys::SCAN_RIGHT: return shifted ? cmd::increment_blocksizex : cmd::cursor_right;
+      case keys::SCAN_CTRL_UP: return cmd::scroll_up;
+      case keys::SCAN_CTRL_DOWN: return cmd::scroll_down;
+      case keys::SCAN_CTRL_LEFT: return cmd::scroll_left;
+      case keys::SCAN_CTRL_RIGHT: return cmd::scroll_right;
+      case keys::SCAN_CTRL_KEYPAD_PLUS: return cmd::increment_current_tileweave;
+      case keys::SCAN_CTRL_KEYPAD_MINUS: return cmd::decrement_current_tileweave;
+      default: return cmd::nothing;
+    }
+  }
+  switch (std::toupper(ch)) {
+    case keys::ENTER: return cmd::set_defaultblock;
+    case keys::ESC: return cmd::quit;
+    case ' ': return cmd::set_cursorblock;
+    case '+': return cmd::increment_cursorblock;
+    case '-': return cmd::decrement_cursorblock;
+    case 'A': return cmd::show_about;
+    case 'B': return cmd::edit_tileweave;
+    case 'C': return cmd::control_mapweave;
+    case 'E': return cmd::edit_image;
+    case 'L': return cmd::load_mapweave;
+    case 'M': return cmd::show_map;
+    case 'N': return cmd::new_mapweave;
+    case 'S': return cmd::save_mapweave;
+    case 'V': return cmd::show_bmp;
+    case 'W': return cmd::editor_config;
+    default: return cmd::nothing;
+  }
+}
+
+mapweave_command mapweave_editor::parse_mouse() {
+  const int x = mousestatus.x;
+  const int y = mousestatus.y;
+  mapweave_command command = cmd::nothing;
+  if (mousestatus.button1) {
+    if (mouse_is_in(control_panel.gethost())) {
+      command = control_panel.activate();
+    } else {
+      clickxpos = xcorner + x / TWVBLOCKWIDTH;
+      clickypos = ycorner + y / TWVBLOCKHEIGHT;
+      command = cmd::setpos;
+    }
+  }
+  if (mousestatus.button2 && 0 < x && x < MAP_AREA_WIDTH && 0 < y && y < SCREENHEIGHT) {
+    clickxpos = xcorner + x / TWVBLOCKWIDTH;
+    clickypos = ycorner + y / TWVBLOCKHEIGHT;
+    command = cmd::setdata;
+  }
+  if (x == 0) command = cmd::scroll_left;
+  if (y == 0) command = cmd::scroll_up;
+  if (x == SCREENWIDTH - 1) command = cmd::scroll_right;
+  if (y == SCREENHEIGHT - 1) command = cmd::scroll_down;
+  return command;
+}
+
+// Puts the block buffer's cells within the cursor size at map cell (x, y)
+// and on to the right and down, as far as the map reaches.
+void mapweave_editor::stamp(int x, int y) {
+  const int width = mwvdata->getwidth();
+  const int height = mwvdata->getheight();
+  for (int row = 0; row < blocksizey; ++row)
+    for (int column = 0; column < blocksizex; ++column) {
+      if (x + column < 0 || y + row < 0 || x + column >= width || y + row >= height) continue;
+      const int cell = (y + row) * width + x + column;
+      mwvdata->getblock_data()[cell] = blockbuffer[row * MAXCURSORSIZEX + column];
+      mwvdata->gettileweave_data()[cell] = tileweavebuffer[row * MAXCURSORSIZEX + column];
+    }
+}
+
+void mapweave_editor::pickup() {
+  const int width = mwvdata->getwidth();
+  const int height = mwvdata->getheight();
+  for (int row = 0; row < blocksizey; ++row)
+    for (int column = 0; column < blocksizex; ++column) {
+      if (xpos + column >= width || ypos + row >= height) continue;
+      const int cell = (ypos + row) * width + xpos + column;
+      blockbuffer[row * MAXCURSORSIZEX + column] = mwvdata->getblock_data()[cell];
+      tileweavebuffer[row * MAXCURSORSIZEX + column] = mwvdata->gettileweave_data()[cell];
+    }
+}
+
+// Steps the block of the cursor's cell through the current tile set; a
+// cell of another tile set becomes block 0 of the current one.
+void mapweave_editor::stepblock(int direction) {
+  if (xpos >= mwvdata->getwidth() || ypos >= mwvdata->getheight()) return;
+  const int cell = ypos * mwvdata->getwidth() + xpos;
+  unsigned char& block = mwvdata->getblock_data()[cell];
+  unsigned char& set = mwvdata->gettileweave_data()[cell];
+  const int blocks = mwvdata->bitdata[current_tileweave].getnumofblocks();
+  if (set != current_tileweave) {
+    set = static_cast<unsigned char>(current_tileweave);
+    block = 0;
+  } else if (direction > 0 && blocks > 0) {
+    block = static_cast<unsigned char>(block < blocks - 1 ? block + 1 : blocks - 1);
+  } else if (direction < 0) {
+    block = static_cast<unsigned char>(block > 0 ? block - 1 : 0);
+  }
+}
+
+void mapweave_editor::changetileweave(int direction) {
+  const int last = mwvdata->getnum_of_tileweaves() - 1;
+  if (direction > 0 && current_tileweave < last) ++current_tileweave;
+  if (direction < 0 && current_tileweave > 0) --current_tileweave;
+  control_panel.gettileweavenumber().setnumber(current_tileweave + 1);
+  control_panel.gettileweavenumber().show();
+}
+
+bool mapweave_editor::runcellcommand(mapweave_command c) {
+  switch (c) {
+    case cmd::setpos:
+      xpos = clickxpos;
+      ypos = clickypos;
+      return true;
+    case cmd::setdata:
+      stamp(clickxpos, clickypos);
+      xpos = clickxpos;
+      ypos = clickypos;
+      return true;
+    case cmd::increment_cursorblock: stepblock(1); return true;
+    case cmd::decrement_cursorblock: stepblock(-1); return true;
+    case cmd::set_cursorblock: stamp(xpos, ypos); return true;
+    case cmd::set_defaultblock: pickup(); return true;
+    default: return false;
+  }
+}
+
+bool mapweave_editor::runviewcommand(mapweave_command c) {
+  const int width = mwvdata->getwidth();
+  const int height = mwvdata->getheight();
+  switch (c) {
+    case cmd::cursor_up: --ypos; return true;
+    case cmd::cursor_down: ++ypos; return true;
+    case cmd::cursor_left: --xpos; return true;
+    case cmd::cursor_right: ++xpos; return true;
+    case cmd::scroll_up:
+      if (ycorner > 0) --ycorner;
+      if (ypos + blocksizey > ycorner + MWVSCREENHEIGHT) --ypos;
+      pc::delay(SCROLL_PAUSE_MS);
+      return true;
+    case cmd::scroll_down:
+      if (ycorner < height - MWVSCREENHEIGHT) ++ycorner;
+      if (ypos < ycorner) ++ypos;
+      pc::delay(SCROLL_PAUSE_MS);
+      return true;
+    case cmd::scroll_left:
+      if (xcorner > 0) --xcorner;
+      if (xpos + blocksizex > xcorner + MWVSCREENWIDTH) --xpos;
+      pc::delay(SCROLL_PAUSE_MS);
+      return true;
+    case cmd::scroll_right:
+      if (xcorner < width - MWVSCREENWIDTH) ++xcorner;
+      if (xpos < xcorner) ++xpos;
+      pc::delay(SCROLL_PAUSE_MS);
+      return true;
+    case cmd::increment_blocksizex:
+      if (blocksizex < MAXCURSORSIZEX) ++blocksizex;
+      return true;
+    case cmd::increment_blocksizey:
+      if (blocksizey < MAXCURSORSIZEY) ++blocksizey;
+      return true;
+    case cmd::decrement_blocksizex:
+      if (blocksizex > 1) --blocksizex;
+      return true;
+    case cmd::decrement_blocksizey:
+      if (blocksizey > 1) --blocksizey;
+      return true;
+    case cmd::increment_current_tileweave: changetileweave(1); return true;
+    case cmd::decrement_current_tileweave: changetileweave(-1); return true;
+    default: return false;
+  }
+}
+
+// A save that fails counts as Cancel: the command stops and the documents
+// stay in memory as they were, for another try or another name.
+bool mapweave_editor::savemap() { return mwvdata->offersave(); }
+
+bool mapweave_editor::saveeverything() {
+  if (!savemap()) return false;
+  if (mwvdata->save_tileweaves() != 0 || mwvdata->getlastchoice() == CANCEL) return false;
+  return mwvdata->save_hueweave() == 0 && mwvdata->getlastchoice() != CANCEL;
+}
+
+// The tile sets and the palette are read only when another map came in;
+// a Cancel at the questions about the ones it no longer names puts the
+// old map back as it was.
+void mapweave_editor::loadmap() {
+  mapweave::snapshot before;
+  if (!mwvdata->takesnapshot(before)) return;
+  const long arrivals = mwvdata->getarrivals();
+  mwvdata->promptload();
+  if (mwvdata->getarrivals() == arrivals) return mwvdata->restorename(before);
+  if (mwvdata->release_displaced(mwvdata->getparts()) != OK) return mwvdata->restore(before);
+  mwvdata->load_tileweaves();
+  mwvdata->load_hueweave();
+}
+
+bool mapweave_editor::runfilecommand(mapweave_command c) {
+  switch (c) {
+    case cmd::load_mapweave: loadmap(); return true;
+    case cmd::save_mapweave: saveeverything(); return true;
+    case cmd::new_mapweave:
+      if (!savemap()) return true;
+      xpos = ypos = xcorner = ycorner = 0;
+      mwvdata->create();
+      return true;
+    case cmd::control_mapweave: edit_mapweave_config(mwvdata); return true;
+    case cmd::editor_config:
+      if (fileconfig.edit() == OK) fileconfig.quicksave();
+      return true;
+    default: return false;
+  }
+}
+
+// The pixel editor opens on the region whose top-left cell is the cursor,
+// reaching every tile set of the map through the first.
+void mapweave_editor::editregion() {
+  zoomeditor zoom;
+  zoom.settileweave(&mwvdata->bitdata[0]);
+  zoom.setmapweave(mwvdata);
+  zoom.setmwvposx(xpos);
+  zoom.setmwvposy(ypos);
+  zoom.edit();
+  showscreen();
+}
+
+// Quitting is called off by "No" to "Exit to DOS", by Cancel at any of
+// the save questions that follow and by a save that fails.
+mapweave_command mapweave_editor::confirmquit() {
+  if (!confirm("Exit to DOS")) return cmd::nothing;
+  return saveeverything() ? cmd::quit : cmd::nothing;
+}
+
+mapweave_command mapweave_editor::runcommand(mapweave_command c) {
+  keepinrange();
+  if (!runcellcommand(c) && !runviewcommand(c) && !runfilecommand(c)) {
+    switch (c) {
+      case cmd::show_map: {
+        mapweave_map overview;
+        overview.setmwv(mwvdata);
+        overview.settwv(&mwvdata->bitdata[0]);
+        overview.setposx(xcorner);
+        overview.setposy(ycorner);
+        overview.activate();
+        showscreen();
+        break;
+      }
+      case cmd::show_bmp:
+        viewbmp();
+        showscreen();
+        break;
+      case cmd::edit_tileweave:
+        clrscreen();
+        edittileweave(&mwvdata->bitdata[current_tileweave]);
+        showscreen();
+        break;
+      case cmd::show_about: about(); break;
+      case cmd::edit_image: editregion(); break;
+      case cmd::quit: c = confirmquit(); break;
+      default: break;
+    }
+  }
+  keepinrange();
+  clamp();
+  return c;
+}
+
+// After a load, a new map or a change of the map's tile sets, the current
+// tile set and the block buffer must name tile sets the map has, so that
+// stamping never writes an index the map lacks.
+void mapweave_editor::keepinrange() {
+  const int count = mwvdata->getnum_of_tileweaves();
+  const int last = count > 0 ? count - 1 : 0;
+  if (current_tileweave > last) {
+    current_tileweave = last;
+    control_panel.gettileweavenumber().setnumber(current_tileweave + 1);
+    control_panel.gettileweavenumber().show();
+  }
+  for (int i = 0; i < MAXCURSORSIZEX * MAXCURSORSIZEY; ++i)
+    if (tileweavebuffer[i] >= count) {
+      tileweavebuffer[i] = 0;
+      blockbuffer[i] = 0;
+    }
+}
+
+// Keeps the cursor inside the map and the window, and the window inside
+// the map; on a map smaller than the window the window stays at its
+// top-left corner and the cursor no larger than the map.
+void mapweave_editor::clamp() {
+  const int w = mwvdata->getwidth();
+  const int h = mwvdata->getheight();
+  blocksizex = larger(1, smaller(blocksizex, w));
+  blocksizey = larger(1, smaller(blocksizey, h));
+  xpos = larger(xpos, 0);
+  ypos = larger(ypos, 0);
+  if (xpos + blocksizex > w) xpos = w - blocksizex;
+  if (ypos + blocksizey > h) ypos = h - blocksizey;
+  if (xcorner > xpos) xcorner = xpos;
+  if (ycorner > ypos) ycorner = ypos;
+  if (xpos + blocksizex > xcorner + MWVSCREENWIDTH) xcorner = xpos + blocksizex - MWVSCREENWIDTH;
+  if (ypos + blocksizey > ycorner + MWVSCREENHEIGHT) ycorner = ypos + blocksizey - MWVSCREENHEIGHT;
+  xcorner = larger(xcorner, 0);
+  ycorner = larger(ycorner, 0);
+  if (xcorner + MWVSCREENWIDTH > w) xcorner = w - MWVSCREENWIDTH;
+  if (ycorner + MWVSCREENHEIGHT > h) ycorner = h - MWVSCREENHEIGHT;
+  xcorner = larger(xcorner, 0);
+  ycorner = larger(ycorner, 0);
+  xpos = larger(xpos, 0);
+  ypos = larger(ypos, 0);
+}
