@@ -279,7 +279,87 @@ class filenotice {
 
 // The document base.
 
-io_file::io_file() = default;
+namespace {
+
+document_listener* listeners[4] = {};
+
+template <typename F>
+void tell(F&& f) {
+  for (document_listener* l : listeners)
+    if (l) f(*l);
+}
+
+}  // namespace
+
+io_file* io_file::documents = nullptr;
+
+long io_file::newversion() {
+  static long last = 0;
+  return ++last;
+}
+
+io_file::io_file() : identity(newversion()), version(newversion()), savedversion(version) {
+  nextlive = documents;
+  documents = this;
+}
+
+io_file::~io_file() {
+  for (io_file** at = &documents; *at; at = &(*at)->nextlive)
+    if (*at == this) {
+      *at = nextlive;
+      break;
+    }
+}
+
+io_file* io_file::withidentity(long id) {
+  for (io_file* d = documents; d; d = d->nextlive)
+    if (d->identity == id) return d;
+  return nullptr;
+}
+
+void io_file::listen(document_listener* l) {
+  for (document_listener*& slot : listeners)
+    if (!slot || slot == l) {
+      slot = l;
+      return;
+    }
+}
+
+void io_file::markchanged() {
+  version = newversion();
+  tell([&](document_listener& l) { l.changed(*this); });
+}
+
+void io_file::setversion(long v) {
+  version = v;
+  tell([&](document_listener& l) { l.changed(*this); });
+}
+
+void io_file::markunsaved() {
+  savedversion = 0;
+  tell([&](document_listener& l) { l.changed(*this); });
+}
+
+void io_file::arrived(const filepath& oldpath) {
+  identity = newversion();
+  version = savedversion = newversion();
+  tell([&](document_listener& l) { l.replaced(*this, oldpath); });
+}
+
+io_file::state io_file::getstate() const {
+  return {default_path, has_default_filename, holdsfile, identity, version, savedversion};
+}
+
+void io_file::setstate(const state& s) {
+  const filepath oldpath = default_path;
+  default_path = s.path;
+  has_default_filename = s.named;
+  holdsfile = s.holds;
+  identity = s.identity;
+  version = s.version;
+  savedversion = s.savedversion;
+  tell([&](document_listener& l) { l.replaced(*this, oldpath); });
+}
 
 void io_file::setdefault_mask(const char* m) { copybounded(default_mask, sizeof default_mask, m); }
 
@@ -422,6 +502,8 @@ int io_file::savefile() {
   const filenotice notice("Saving ", default_path);
   if (save(pathof(default_path).c_str()) != 0) return -1;
   holdsfile = TRUE;
+  savedversion = version;
+  tell([&](document_listener& l) { l.saved(*this); });
   return 0;
 }
 
@@ -430,11 +512,13 @@ int io_file::loadfile() {
     if (promptcreate() != YES) return FILE_NO_EXIST;
     create();
     holdsfile = TRUE;
+    arrived(default_path);
     return 0;
   }
   const filenotice notice("Loading ", default_path);
   if (load(pathof(default_path).c_str()) != 0) return -1;
   holdsfile = TRUE;
+  arrived(default_path);
   return 0;
 }
 
@@ -442,12 +526,17 @@ void io_file::swapfilewith(io_file& other) {
   std::swap(default_path, other.default_path);
   std::swap(has_default_filename, other.has_default_filename);
   std::swap(holdsfile, other.holdsfile);
+  std::swap(identity, other.identity);
+  std::swap(version, other.version);
+  std::swap(savedversion, other.savedversion);
 }
 
 void io_file::forgetfile() {
+  const filepath oldpath = default_path;
   default_path = filepath();
   has_default_filename = FALSE;
   holdsfile = FALSE;
+  arrived(oldpath);
 }
 
 bool samefile(const char* a, const char* b) {

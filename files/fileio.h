@@ -55,10 +55,23 @@ class filepath {
 
 // The base of every document that lives in a file: it owns the document's
 // path and everything the user sees around loading and saving.
+class io_file;
+
+// What the rest of the program hears about documents: a change made to
+// one, one saved, and one whose contents were replaced by others (a load,
+// a create, a release) or came back (a restored snapshot).
+class document_listener {
+ public:
+  virtual ~document_listener() = default;
+  virtual void changed(io_file&) {}
+  virtual void saved(io_file&) {}
+  virtual void replaced(io_file&, const filepath& /*oldpath*/) {}
+};
+
 class io_file {
  public:
   io_file();
-  virtual ~io_file() = default;
+  virtual ~io_file();
   io_file(const io_file&) = delete;
   io_file& operator=(const io_file&) = delete;
 
@@ -81,6 +94,41 @@ class io_file {
   int getholdsfile() const { return holdsfile; }
   // The document has no name and holds no file afterwards.
   void forgetfile();
+
+  // Changed since it was loaded, created or saved. Every change gives the
+  // contents a new version; the history puts an older one back when it
+  // undoes a change, so undoing back to what was saved counts as
+  // unchanged and undoing past a save as changed.
+  bool getchanged() const { return version != savedversion; }
+  void markchanged();
+  long getversion() const { return version; }
+  void setversion(long v);
+  // Contents that came from elsewhere (a copy that was never saved to the
+  // document's file) count as changed from the start.
+  void markunsaved();
+  // Which contents the document holds: renewed whenever they are replaced
+  // by others, traded when two documents trade contents. The history
+  // names the document a step changed by it.
+  long getidentity() const { return identity; }
+  // The live document holding those contents, or null.
+  static io_file* withidentity(long id);
+  // Every live document, in no particular order.
+  static io_file* firstdocument() { return documents; }
+  io_file* nextdocument() const { return nextlive; }
+  // At most four listeners, for the program's life.
+  static void listen(document_listener* l);
+
+  // What a snapshot of the document keeps besides its contents.
+  struct state {
+    filepath path;
+    int named = FALSE;
+    int holds = FALSE;
+    long identity = 0;
+    long version = 0;
+    long savedversion = 0;
+  };
+  state getstate() const;
+  void setstate(const state& s);
 
   int quicksave();
   int quicksave(const char* name);
@@ -114,7 +162,17 @@ class io_file {
   int lastchoice = 0;
   int holdsfile = FALSE;
 
+  // The contents were replaced by others: a new identity, unchanged.
+  void arrived(const filepath& oldpath);
+
  private:
+  static long newversion();
+  static io_file* documents;
+  io_file* nextlive = nullptr;
+  long identity;
+  long version;
+  long savedversion;
+
   void takename(const char* name);
   int savedresult(int result);
   int saveunderchosenname();

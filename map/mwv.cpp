@@ -380,9 +380,7 @@ bool mapweave::takesnapshot(snapshot& s) const {
   std::memcpy(s.sets.get(), tileweave_data.get(), getcellcount());
   s.header = header;
   std::memcpy(s.serials, tileweave_serial_num, sizeof s.serials);
-  s.path = default_path;
-  s.named = has_default_filename;
-  s.holds = holdsfile;
+  s.file = getstate();
   return true;
 }
 
@@ -393,11 +391,7 @@ void mapweave::restore(snapshot& s) {
   restorename(s);
 }
 
-void mapweave::restorename(const snapshot& s) {
-  default_path = s.path;
-  has_default_filename = s.named;
-  holdsfile = s.holds;
-}
+void mapweave::restorename(const snapshot& s) { setstate(s.file); }
 
 // Map settings.
 

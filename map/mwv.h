@@ -85,9 +85,7 @@ class mapweave : public io_file {
     unsigned char serials[MAXTWVS] = {};
     std::unique_ptr<unsigned char[]> blocks;
     std::unique_ptr<unsigned char[]> sets;
-    filepath path;
-    int named = FALSE;
-    int holds = FALSE;
+    io_file::state file;
   };
   // False (with the error box) when there is no memory for the copy.
   bool takesnapshot(snapshot& s) const;
