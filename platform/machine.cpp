@@ -110,6 +110,7 @@ void machine::mouse_hide() {
 }
 
 int machine::mouse_status(int& column, int& row) {
+  service();
   poll(poll_point::mouse);
   column = mouse_column_;
   row = mouse_row_;
@@ -133,12 +134,14 @@ void machine::set_pointer(int column, int row) {
 }
 
 bool machine::kbhit() {
+  service();
   poll(poll_point::kbhit);
   if (!keys_.empty()) return true;
   return mode_ == MODE_TEXT && text_kbhit();
 }
 
 int machine::getch() {
+  service();
   poll(poll_point::getch);
   while (keys_.empty()) {
     if (mode_ == MODE_TEXT)
@@ -160,6 +163,7 @@ void machine::push_extended(int scan_code) {
 
 void machine::delay(unsigned milliseconds) {
   advance_clock(milliseconds);
+  service();
   poll(poll_point::delay);
   sleep(milliseconds);
 }
@@ -189,6 +193,37 @@ void bios_set_registers(int first, int count, const std::uint8_t* rgb) {
 void bios_get_registers(int first, int count, std::uint8_t* rgb) {
   for (int i = 0; i < count; ++i)
     current().get_register(first + i, rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+}
+
+void machine::set_title(const std::string& text) {
+  if (text == title_) return;
+  title_ = text;
+  title_changed();
+}
+
+void machine::request_stop() {
+  if (stop_requested_.exchange(true)) return;
+  wake();
+}
+
+long machine::ms_until_alarm() const {
+  if (alarm_ms_ == 0) return -1;
+  const std::uint64_t now = timer_ms();
+  return alarm_ms_ <= now ? 0 : static_cast<long>(alarm_ms_ - now);
+}
+
+void machine::service() {
+  if (servicing_) return;
+  servicing_ = true;
+  if (stop_requested_.load() && !stop_taken_ && stop_handler_) {
+    stop_taken_ = true;
+    stop_handler_();
+  }
+  if (alarm_ms_ != 0 && timer_ms() >= alarm_ms_) {
+    alarm_ms_ = 0;
+    if (alarm_handler_) alarm_handler_();
+  }
+  servicing_ = false;
 }
 
 }  // namespace pc

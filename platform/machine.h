@@ -8,6 +8,7 @@
 #ifndef PLATFORM_MACHINE_H
 #define PLATFORM_MACHINE_H
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -88,6 +89,26 @@ class machine {
   void write_stdout(const char* text);
   [[noreturn]] void exit(int status);
 
+  // The window's title; a machine without a title bar keeps it for
+  // whoever asks.
+  void set_title(const std::string& text);
+  const std::string& title() const { return title_; }
+
+  // The clock timers run on: the host's on a real machine, the virtual
+  // one on a scripted machine.
+  virtual std::uint64_t timer_ms() const { return clock_ms_; }
+  // One alarm: at the first poll point at or after at_ms the alarm
+  // handler runs, once (0: no alarm). A waiting machine wakes for it.
+  void set_alarm(std::uint64_t at_ms) { alarm_ms_ = at_ms; }
+  std::uint64_t alarm() const { return alarm_ms_; }
+  void set_alarm_handler(void (*handler)()) { alarm_handler_ = handler; }
+  // A request to end the program from outside (a signal), safe to make
+  // from any thread: at the next poll point the stop handler runs. Only
+  // the first request counts.
+  void request_stop();
+  bool stop_requested() const { return stop_requested_.load(); }
+  void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+
   // The host folder of the files installed with the program (its font),
   // empty when there is none.
   virtual std::string installed_data_folder() const { return {}; }
@@ -115,6 +136,14 @@ class machine {
   virtual void mode_changed() {}
   // The host pointer follows a position the program set.
   virtual void pointer_moved_by_program() {}
+  virtual void title_changed() {}
+  // Wakes a machine that blocks waiting for input, from any thread.
+  virtual void wake() {}
+  // Runs the stop handler and a due alarm; machines call it in their own
+  // waiting loops too. A handler that polls does not run itself again.
+  void service();
+  // Milliseconds until the alarm is due (0 when it is), or -1 for none.
+  long ms_until_alarm() const;
 
   // For implementations: the BIOS keyboard buffer holds bytes; an
   // extended key is 0 followed by its scan code.
@@ -159,6 +188,14 @@ class machine {
   std::deque<std::uint8_t> keys_;
   int shift_flags_ = 0;
   std::uint64_t clock_ms_ = 0;
+
+  std::string title_;
+  std::uint64_t alarm_ms_ = 0;
+  void (*alarm_handler_)() = nullptr;
+  void (*stop_handler_)() = nullptr;
+  std::atomic<bool> stop_requested_{false};
+  bool stop_taken_ = false;
+  bool servicing_ = false;
 };
 
 // The machine the program runs on; set once at start (or per test).

@@ -48,6 +48,11 @@ inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
 inline void print(const char* text) { current().write_stdout(text); }
 [[noreturn]] inline void exit(int status) { current().exit(status); }
 
+// The window's title, the timers' clock and alarm (machine.h).
+inline void set_title(const std::string& text) { current().set_title(text); }
+inline std::uint64_t timer_ms() { return current().timer_ms(); }
+inline void set_alarm(std::uint64_t at_ms) { current().set_alarm(at_ms); }
+
 // Where the files installed with the program are (empty: nowhere).
 inline std::string installed_data_folder() { return current().installed_data_folder(); }
 // Whether the machine took a message box's text itself (machine.h).

@@ -91,6 +91,14 @@ scripted_machine& scripted_machine::type(const std::string& text) {
 
 scripted_machine& scripted_machine::wait_polls(int polls) { return add({step_kind::wait, polls, 0, {}, {}}); }
 
+scripted_machine& scripted_machine::pass_ms(unsigned ms) {
+  return call([this, ms] { advance_clock(ms); });
+}
+
+scripted_machine& scripted_machine::stop_from_outside() {
+  return call([this] { request_stop(); });
+}
+
 scripted_machine& scripted_machine::wait_for_text(const glyph_source& font, std::string text, long polls) {
   step s{step_kind::text, 0, 0, std::move(text), {}};
   s.font = &font;

@@ -58,6 +58,10 @@ class scripted_machine : public machine {
   scripted_machine& extended_key(int scan_code, int shift = 0);
   scripted_machine& type(const std::string& text);
   scripted_machine& wait_polls(int polls);
+  // Lets ms of virtual time pass at once, as a user who waits does.
+  scripted_machine& pass_ms(unsigned ms);
+  // A request to stop from outside, as a signal makes it.
+  scripted_machine& stop_from_outside();
   struct glyph_source;
   // Lets polls pass until find_text finds text on the screen; the run
   // stops with script_ended naming the text when it is not there within
