@@ -206,10 +206,20 @@ void machine::request_stop() {
   wake();
 }
 
+void machine::set_alarm(int slot, std::uint64_t at_ms, void (*handler)()) {
+  if (slot < 0 || slot >= ALARM_SLOTS) return;
+  alarms_[slot] = {at_ms, handler};
+}
+
 long machine::ms_until_alarm() const {
-  if (alarm_ms_ == 0) return -1;
   const std::uint64_t now = timer_ms();
-  return alarm_ms_ <= now ? 0 : static_cast<long>(alarm_ms_ - now);
+  long earliest = -1;
+  for (const alarm_slot& a : alarms_) {
+    if (a.at == 0) continue;
+    const long due = a.at <= now ? 0 : static_cast<long>(a.at - now);
+    if (earliest < 0 || due < earliest) earliest = due;
+  }
+  return earliest;
 }
 
 void machine::service() {
@@ -219,10 +229,11 @@ void machine::service() {
     stop_taken_ = true;
     stop_handler_();
   }
-  if (alarm_ms_ != 0 && timer_ms() >= alarm_ms_) {
-    alarm_ms_ = 0;
-    if (alarm_handler_) alarm_handler_();
-  }
+  for (alarm_slot& a : alarms_)
+    if (a.at != 0 && timer_ms() >= a.at) {
+      a.at = 0;
+      if (a.handler) a.handler();
+    }
   servicing_ = false;
 }
 

@@ -97,11 +97,12 @@ class machine {
   // The clock timers run on: the host's on a real machine, the virtual
   // one on a scripted machine.
   virtual std::uint64_t timer_ms() const { return clock_ms_; }
-  // One alarm: at the first poll point at or after at_ms the alarm
-  // handler runs, once (0: no alarm). A waiting machine wakes for it.
-  void set_alarm(std::uint64_t at_ms) { alarm_ms_ = at_ms; }
-  std::uint64_t alarm() const { return alarm_ms_; }
-  void set_alarm_handler(void (*handler)()) { alarm_handler_ = handler; }
+  // Alarms, one per slot: at the first poll point at or after at_ms the
+  // slot's handler runs, once (at_ms 0: none). A waiting machine wakes
+  // for the earliest.
+  static constexpr int ALARM_SLOTS = 4;
+  void set_alarm(int slot, std::uint64_t at_ms, void (*handler)());
+  std::uint64_t alarm(int slot) const { return alarms_[slot].at; }
   // A request to end the program from outside (a signal), safe to make
   // from any thread: at the next poll point the stop handler runs. Only
   // the first request counts.
@@ -142,7 +143,8 @@ class machine {
   // Runs the stop handler and a due alarm; machines call it in their own
   // waiting loops too. A handler that polls does not run itself again.
   void service();
-  // Milliseconds until the alarm is due (0 when it is), or -1 for none.
+  // Milliseconds until the earliest alarm is due (0 when one is), or -1
+  // for none.
   long ms_until_alarm() const;
 
   // For implementations: the BIOS keyboard buffer holds bytes; an
@@ -190,8 +192,11 @@ class machine {
   std::uint64_t clock_ms_ = 0;
 
   std::string title_;
-  std::uint64_t alarm_ms_ = 0;
-  void (*alarm_handler_)() = nullptr;
+  struct alarm_slot {
+    std::uint64_t at = 0;
+    void (*handler)() = nullptr;
+  };
+  alarm_slot alarms_[ALARM_SLOTS];
   void (*stop_handler_)() = nullptr;
   std::atomic<bool> stop_requested_{false};
   bool stop_taken_ = false;

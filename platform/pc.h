@@ -51,7 +51,12 @@ inline void print(const char* text) { current().write_stdout(text); }
 // The window's title, the timers' clock and alarm (machine.h).
 inline void set_title(const std::string& text) { current().set_title(text); }
 inline std::uint64_t timer_ms() { return current().timer_ms(); }
-inline void set_alarm(std::uint64_t at_ms) { current().set_alarm(at_ms); }
+inline void set_alarm(int slot, std::uint64_t at_ms, void (*handler)()) {
+  current().set_alarm(slot, at_ms, handler);
+}
+// The program's alarm slots.
+constexpr int ALARM_RECOVERY = 0;
+constexpr int ALARM_TITLE = 1;
 
 // Where the files installed with the program are (empty: nowhere).
 inline std::string installed_data_folder() { return current().installed_data_folder(); }
