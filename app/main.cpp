@@ -1,9 +1,11 @@
 #include "app/main.h"
 
+#include "app/title.h"
 #include <new>
 
 #include "files/config.h"
 #include "files/errors.h"
+#include "files/history.h"
 #include "files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
@@ -87,6 +89,15 @@ void run_editor(mapweave& map) {
   editor.edit();
 }
 
+// The history and the title belong to one run of the editor on its map.
+struct editor_session {
+  explicit editor_session(mapweave& map) { follow_title(&map); }
+  ~editor_session() {
+    follow_title(nullptr);
+    history.clear();
+  }
+};
+
 }  // namespace
 
 int mapweave_main() {
@@ -100,6 +111,7 @@ int mapweave_main() {
   start_pointer();
   load_configuration();
   mapweave map;
+  const editor_session session(map);
   load_tables();
   if (open_map(map))
     run_editor(map);
@@ -129,5 +141,7 @@ void forget_earlier_runs() {
   renew(twvtable);
   renew(hwvtable);
   renew(fileconfig);
+  history.clear();
+  follow_title(nullptr);
   pc::refuse_storage(0);
 }

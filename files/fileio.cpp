@@ -340,9 +340,10 @@ void io_file::markunsaved() {
   tell([&](document_listener& l) { l.changed(*this); });
 }
 
-void io_file::arrived(const filepath& oldpath) {
+void io_file::arrived(const filepath& oldpath, bool fromfile) {
   identity = newversion();
-  version = savedversion = newversion();
+  version = newversion();
+  savedversion = fromfile ? version : 0;
   tell([&](document_listener& l) { l.replaced(*this, oldpath); });
 }
 
@@ -428,7 +429,13 @@ int io_file::promptsave() {
   }
 }
 
-bool io_file::offersave() { return promptsave() == 0 && lastchoice != CANCEL; }
+bool io_file::offersave(bool always) {
+  if (!always && !getchanged()) {
+    lastchoice = NO;  // nothing to lose: as if the user had said No
+    return true;
+  }
+  return promptsave() == 0 && lastchoice != CANCEL;
+}
 
 int io_file::promptsave(const char* name) {
   takename(name);
@@ -446,8 +453,7 @@ int io_file::promptload() {
     return result;
   }
   default_path = oldname;
-  if (promptsave() != 0) return 0;
-  if (lastchoice == CANCEL) return 0;
+  if (!offersave()) return 0;
   // A failed load leaves the document as the question left it: under the
   // name it was saved as, if it was, and holding what it held.
   const filepath kept = default_path;
@@ -512,13 +518,13 @@ int io_file::loadfile() {
     if (promptcreate() != YES) return FILE_NO_EXIST;
     create();
     holdsfile = TRUE;
-    arrived(default_path);
+    arrived(default_path, false);
     return 0;
   }
   const filenotice notice("Loading ", default_path);
   if (load(pathof(default_path).c_str()) != 0) return -1;
   holdsfile = TRUE;
-  arrived(default_path);
+  arrived(default_path, true);
   return 0;
 }
 
@@ -536,7 +542,7 @@ void io_file::forgetfile() {
   default_path = filepath();
   has_default_filename = FALSE;
   holdsfile = FALSE;
-  arrived(oldpath);
+  arrived(oldpath, true);
 }
 
 bool samefile(const char* a, const char* b) {

@@ -106,6 +106,8 @@ class io_file {
   // Contents that came from elsewhere (a copy that was never saved to the
   // document's file) count as changed from the start.
   void markunsaved();
+  // New contents made in memory (a New), not yet in any file.
+  void tooknewcontents() { arrived(default_path, false); }
   // Which contents the document holds: renewed whenever they are replaced
   // by others, traded when two documents trade contents. The history
   // names the document a step changed by it.
@@ -136,8 +138,9 @@ class io_file {
   int promptsave(const char* name);
   // The save question asked before the contents are replaced: true when
   // the caller may go on (saved, or No), false after Cancel or a save
-  // that failed, which leave the document as it is.
-  bool offersave();
+  // that failed, which leave the document as it is. An unchanged document
+  // is not asked about unless always is set.
+  bool offersave(bool always = false);
   int quickload();
   int quickload(const char* name);
   int promptload();
@@ -162,8 +165,9 @@ class io_file {
   int lastchoice = 0;
   int holdsfile = FALSE;
 
-  // The contents were replaced by others: a new identity, unchanged.
-  void arrived(const filepath& oldpath);
+  // The contents were replaced by others: a new identity, unchanged when
+  // they are the file's (read from it), changed when they are not yet.
+  void arrived(const filepath& oldpath, bool fromfile);
 
  private:
   static long newversion();

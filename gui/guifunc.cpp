@@ -5,6 +5,7 @@
 
 #include "files/errors.h"
 #include "gui/gui.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -163,6 +164,12 @@ aboutbox::aboutbox() {
 keypress readkey() {
   const int code = pc::getch();
   return {code, code == 0 ? pc::getch() : 0};
+}
+
+int historykey(int code) {
+  const bool shifted = (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0;
+  if (code == keys::CTRL_Z) return shifted ? 1 : -1;
+  return code == keys::CTRL_Y ? 1 : 0;
 }
 
 void dropkeys() {

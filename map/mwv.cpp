@@ -207,7 +207,7 @@ std::string fileof(const io_file& document) {
 
 // True when the question was answered without Cancel and any save it
 // asked for was made: a failed save counts as Cancel.
-bool offered(io_file& document) { return document.promptsave() == 0 && document.getlastchoice() != CANCEL; }
+bool offered(io_file& document) { return document.offersave(); }
 
 }  // namespace
 
@@ -355,9 +355,10 @@ int mapweave::load_hueweave() {
 // Each set is offered as the file it holds, whatever the table now says
 // the number stands for; a set that holds no file has nothing to save.
 // The map's lastchoice follows each answer; Cancel ends the questions.
-int mapweave::save_tileweaves() {
+int mapweave::save_tileweaves(bool onlychanged) {
+  lastchoice = NO;
   for (int n = 0; n < tileweavecount(header); ++n) {
-    if (!bitdata[n].getholdsfile()) continue;
+    if (!bitdata[n].getholdsfile() || (onlychanged && !bitdata[n].getchanged())) continue;
     if (bitdata[n].promptsave() != 0) return refuse("Error saving tileweave", GENERIC_ERROR);
     lastchoice = bitdata[n].getlastchoice();
     if (lastchoice == CANCEL) return 0;
@@ -365,8 +366,16 @@ int mapweave::save_tileweaves() {
   return 0;
 }
 
-int mapweave::save_hueweave() {
-  if (!paldata.getholdsfile()) return 0;
+bool mapweave::anychanged() const {
+  if (getchanged() || paldata.getchanged()) return true;
+  for (int n = 0; n < tileweavecount(header); ++n)
+    if (bitdata[n].getchanged()) return true;
+  return false;
+}
+
+int mapweave::save_hueweave(bool onlychanged) {
+  lastchoice = NO;
+  if (!paldata.getholdsfile() || (onlychanged && !paldata.getchanged())) return 0;
   if (paldata.promptsave() != 0) return refuse("Error saving hueweave", GENERIC_ERROR);
   lastchoice = paldata.getlastchoice();
   return 0;

@@ -57,8 +57,12 @@ class mapweave : public io_file {
 
   int load_tileweaves();
   int load_hueweave();
-  int save_tileweaves();
-  int save_hueweave();
+  // The save questions of the map's tile sets and of its palette; with
+  // onlychanged those that did not change are not asked about.
+  int save_tileweaves(bool onlychanged = false);
+  int save_hueweave(bool onlychanged = false);
+  // The map, one of its tile sets or its palette changed.
+  bool anychanged() const;
 
   // A tile set or the palette is only ever saved as the file it holds.
   // Before the map names other files, the objects that would hold a file

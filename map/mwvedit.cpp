@@ -3,13 +3,16 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "files/bmp.h"
 #include "files/config.h"
+#include "files/history.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
+#include "map/mwvundo.h"
 #include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -47,6 +50,11 @@ void placebutton(const panel_button& b, guihost& host) {
 }
 
 int larger(int a, int b) { return a > b ? a : b; }
+
+// How the history names an action on a cell.
+std::string at(const char* action, int x, int y) {
+  return std::string(action) + " at " + std::to_string(x) + ", " + std::to_string(y);
+}
 int smaller(int a, int b) { return a < b ? a : b; }
 
 }  // namespace
@@ -178,6 +186,7 @@ mapweave_command mapweave_editor::parse_keyboard() {
       default: return cmd::nothing;
     }
   }
+  if (const int step = historykey(ch)) return step < 0 ? cmd::undo : cmd::redo;
   switch (std::toupper(ch)) {
     case keys::ENTER: return cmd::set_defaultblock;
     case keys::ESC: return cmd::quit;
@@ -228,6 +237,7 @@ mapweave_command mapweave_editor::parse_mouse() {
 void mapweave_editor::stamp(int x, int y) {
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();
+  cells_change change(*mwvdata, x, y, blocksizex, blocksizey);
   for (int row = 0; row < blocksizey; ++row)
     for (int column = 0; column < blocksizex; ++column) {
       if (x + column < 0 || y + row < 0 || x + column >= width || y + row >= height) continue;
@@ -235,6 +245,7 @@ void mapweave_editor::stamp(int x, int y) {
       mwvdata->getblock_data()[cell] = blockbuffer[row * MAXCURSORSIZEX + column];
       mwvdata->gettileweave_data()[cell] = tileweavebuffer[row * MAXCURSORSIZEX + column];
     }
+  change.commit(at("stamp", x, y).c_str());
 }
 
 void mapweave_editor::pickup() {
@@ -253,6 +264,12 @@ void mapweave_editor::pickup() {
 // cell of another tile set becomes block 0 of the current one.
 void mapweave_editor::stepblock(int direction) {
   if (xpos >= mwvdata->getwidth() || ypos >= mwvdata->getheight()) return;
+  cells_change change(*mwvdata, xpos, ypos, 1, 1);
+  stepcell(direction);
+  change.commit(at(direction > 0 ? "next block" : "previous block", xpos, ypos).c_str());
+}
+
+void mapweave_editor::stepcell(int direction) {
   const int cell = ypos * mwvdata->getwidth() + xpos;
   unsigned char& block = mwvdata->getblock_data()[cell];
   unsigned char& set = mwvdata->gettileweave_data()[cell];
@@ -341,13 +358,13 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 }
 
 // A save that fails counts as Cancel: the command stops and the documents
-// stay in memory as they were, for another try or another name.
-bool mapweave_editor::savemap() { return mwvdata->offersave(); }
-
-bool mapweave_editor::saveeverything() {
-  if (!savemap()) return false;
-  if (mwvdata->save_tileweaves() != 0 || mwvdata->getlastchoice() == CANCEL) return false;
-  return mwvdata->save_hueweave() == 0 && mwvdata->getlastchoice() != CANCEL;
+// stay in memory as they were, for another try or another name. The
+// questions on the way out are asked only about what changed; Save asks
+// about everything.
+bool mapweave_editor::saveeverything(bool onlychanged) {
+  if (!mwvdata->offersave(!onlychanged)) return false;
+  if (mwvdata->save_tileweaves(onlychanged) != 0 || mwvdata->getlastchoice() == CANCEL) return false;
+  return mwvdata->save_hueweave(onlychanged) == 0 && mwvdata->getlastchoice() != CANCEL;
 }
 
 // The tile sets and the palette are read only when another map came in;
@@ -367,13 +384,19 @@ void mapweave_editor::loadmap() {
 bool mapweave_editor::runfilecommand(mapweave_command c) {
   switch (c) {
     case cmd::load_mapweave: loadmap(); return true;
-    case cmd::save_mapweave: saveeverything(); return true;
+    case cmd::save_mapweave: saveeverything(false); return true;
     case cmd::new_mapweave:
-      if (!savemap()) return true;
+      if (!mwvdata->offersave()) return true;
       xpos = ypos = xcorner = ycorner = 0;
-      mwvdata->create();
+      if (mwvdata->create() != CANCEL) mwvdata->tooknewcontents();
       return true;
-    case cmd::control_mapweave: edit_mapweave_config(mwvdata); return true;
+    case cmd::control_mapweave: {
+      map_change change(*mwvdata);
+      if (edit_mapweave_config(mwvdata) == OK) change.commit("map settings");
+      return true;
+    }
+    case cmd::undo: history.undo(history_reach::map_editor); return true;
+    case cmd::redo: history.redo(history_reach::map_editor); return true;
     case cmd::editor_config:
       if (fileconfig.edit() == OK) fileconfig.quicksave();
       return true;
@@ -397,7 +420,7 @@ void mapweave_editor::editregion() {
 // the save questions that follow and by a save that fails.
 mapweave_command mapweave_editor::confirmquit() {
   if (!confirm("Exit to DOS")) return cmd::nothing;
-  return saveeverything() ? cmd::quit : cmd::nothing;
+  return saveeverything(true) ? cmd::quit : cmd::nothing;
 }
 
 mapweave_command mapweave_editor::runcommand(mapweave_command c) {

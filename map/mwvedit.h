@@ -40,6 +40,8 @@ enum class mapweave_command {
   editor_config = 29,
   show_about = 30,
   quit = 31,
+  undo = 32,
+  redo = 33,
 };
 
 // The map editor follows.
@@ -110,12 +112,12 @@ class mapweave_editor {
   bool runfilecommand(mapweave_command c);
   mapweave_command confirmquit();
   void editregion();
-  bool savemap();
-  bool saveeverything();
+  bool saveeverything(bool onlychanged);
   void loadmap();
   void stamp(int x, int y);
   void pickup();
   void stepblock(int direction);
+  void stepcell(int direction);
   void changetileweave(int direction);
   void clamp();
   void keepinrange();

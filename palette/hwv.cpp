@@ -103,6 +103,15 @@ void hueweave::setpal() {
   setpalette(header.first_color, header.num_of_colors, registers);
   storepalette(FIRST_EDITABLE, EDITABLE, shownregisters);
   shown = true;
+  lastshown = this;
+  lastshownidentity = getidentity();
+}
+
+hueweave* hueweave::lastshown = nullptr;
+long hueweave::lastshownidentity = 0;
+
+hueweave* hueweave::shownpalette() {
+  return lastshown && io_file::withidentity(lastshownidentity) == lastshown ? lastshown : nullptr;
 }
 
 // A run of 64..127 whose user changed colour 150 becomes 64..150, so the

@@ -46,6 +46,9 @@ class hueweave : public io_file {
   // registers then held, so that getpal can tell which ones the user
   // changed since.
   void setpal();
+  // The palette whose colours the registers show (the last one put up
+  // that still holds those contents); null when there is none.
+  static hueweave* shownpalette();
   // Takes the run back from the registers, first widening it to cover
   // every editable register changed since setpal.
   void getpal();
@@ -68,6 +71,8 @@ class hueweave : public io_file {
   hwvheader header;
   std::unique_ptr<rgbcolor[]> col;
   bool shown = false;
+  static hueweave* lastshown;
+  static long lastshownidentity;
   unsigned char shownregisters[3 * EDITABLE] = {};
 };
 

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/history.h"
 #include "gui/guifunc.h"
 #include "map/mwv.h"
+#include "palette/hwvundo.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/twvundo.h"
 
 using cmd = zoomeditor_command;
 using tool = zoomeditor_tool;
@@ -214,6 +217,7 @@ zoomeditor_command zoomeditor::parse_keyboard() {
   }
   // Undo is the capital only: a slip of the finger off "u" loses nothing.
   if (k.code == 'U') return cmd::undo;
+  if (const int step = historykey(k.code)) return step < 0 ? cmd::history_undo : cmd::history_redo;
   switch (std::toupper(k.code)) {
     case 'P': return cmd::pixelpaint_tool;
     case 'L': return cmd::linedraw_tool;
@@ -264,15 +268,51 @@ zoomeditor_command zoomeditor::parse_editor_control() {
 
 void zoomeditor::execute_image_box() {
   switch (selected_tool) {
-    case tool::pixelpaint: paintpixel(); break;
-    case tool::linedraw: paintline(); break;
+    case tool::pixelpaint: aspicturestep("stroke", [&] { paintpixel(); }); break;
+    case tool::linedraw: aspicturestep("line", [&] { paintline(); }); break;
     case tool::areapaint: break;
     case tool::colorinject: injectcolor(); break;
-    case tool::solidboxpaint: paintsolidbox(); break;
-    case tool::hollowboxpaint: painthollowbox(); break;
-    case tool::bitmappaint: paintbitmap(); break;
+    case tool::solidboxpaint: aspicturestep("box", [&] { paintsolidbox(); }); break;
+    case tool::hollowboxpaint: aspicturestep("box", [&] { painthollowbox(); }); break;
+    case tool::bitmappaint: aspicturestep("bitmap stamp", [&] { paintbitmap(); }); break;
     case tool::bitmapinject: injectbitmap(); break;
   }
+}
+
+// Every block the view shows is taken before the change; the blocks it
+// changed, of one tile set or several, become one step.
+template <typename F>
+void zoomeditor::aspicturestep(const char* what, F&& change) {
+  std::unique_ptr<blocks_change> taken[MAXZOOMCELLS];
+  int count = 0;
+  for (int bnum = 0; bnum < cellcount(); ++bnum) {
+    if (!pictureof(bnum)) continue;
+    tileweave& set = twv[twvnum[bnum]];
+    bool seen = false;
+    for (int k = 0; k < count && !seen; ++k)
+      seen = &taken[k]->getset() == &set && taken[k]->getfirst() == blocknum[bnum];
+    if (!seen) taken[count++].reset(new (std::nothrow) blocks_change(set, blocknum[bnum], 1));
+    if (!taken[count - 1]) --count;
+  }
+  change();
+  const std::string described = describe(what);
+  history.begingroup();
+  for (int k = 0; k < count; ++k) taken[k]->commit(described.c_str());
+  history.endgroup();
+}
+
+std::string zoomeditor::describe(const char* what) const {
+  if (mwv) return std::string(what) + " at " + std::to_string(mwvposx) + ", " + std::to_string(mwvposy);
+  return std::string(what) + " on block " + std::to_string(blocknum[0]);
+}
+
+void zoomeditor::movehistory(bool undoing) {
+  if (undoing)
+    history.undo(history_reach::anywhere);
+  else
+    history.redo(history_reach::anywhere);
+  updateblocks();
+  showpalettebox();
 }
 
 zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
@@ -287,8 +327,15 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::bitmappaint_tool:
     case cmd::bitmapinject_tool: selecttool(command); break;
     case cmd::switch_palette: switch_palette_page(); break;
-    case cmd::equalize_palette: fade_palette(); break;
-    case cmd::undo: restoreundobuffer(); break;
+    case cmd::equalize_palette: {
+      colours_change change;
+      fade_palette();
+      change.commit("colour fade");
+      break;
+    }
+    case cmd::undo: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
+    case cmd::history_undo: movehistory(true); break;
+    case cmd::history_redo: movehistory(false); break;
     default: break;
   }
   return command;
@@ -935,7 +982,10 @@ void zoomeditor::execute_palette_box() {
   chosen = index;
   showpalettebox();
   waitforrelease();
-  if (chosen == before) change_palette(chosen);
+  if (chosen != before) return;
+  colours_change change;
+  change_palette(chosen);
+  change.commit(("colour " + std::to_string(chosen)).c_str());
 }
 
 void zoomeditor::switch_palette_page() {

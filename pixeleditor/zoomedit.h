@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "gui/gui.h"
 #include "tileset/twv.h"
@@ -66,6 +67,8 @@ enum class zoomeditor_command {
   refresh_screen = 18,
   undo = 19,
   quit = 20,
+  history_undo = 21,
+  history_redo = 22,
 };
 
 class zoomeditor {
@@ -156,6 +159,11 @@ class zoomeditor {
 
  private:
   void placebuttons();
+  // Runs a change of the view's pictures as one step of the history.
+  template <typename F>
+  void aspicturestep(const char* what, F&& change);
+  std::string describe(const char* what) const;
+  void movehistory(bool undoing);
   zoomeditor_command runbutton(zoomeditor_command keyed);
   bool viewcommand(zoomeditor_command command);
   void selecttool(zoomeditor_command command);

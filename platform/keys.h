@@ -14,6 +14,8 @@ constexpr int BACKSPACE = 8;
 constexpr int TAB = 9;
 constexpr int ENTER = 13;
 constexpr int ESC = 27;
+constexpr int CTRL_Y = CTRL_A + 24;
+constexpr int CTRL_Z = CTRL_A + 25;
 
 // Scan codes, read after a 0.
 constexpr int SCAN_SHIFT_TAB = 15;

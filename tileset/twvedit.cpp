@@ -1,8 +1,10 @@
 // The tile set editor and its control panel.
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "files/bmp.h"
+#include "files/history.h"
 #include "gui/guifunc.h"
 #include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
@@ -11,6 +13,7 @@
 #include "screen/vga.h"
 #include "tileset/blated.h"
 #include "tileset/twvedit.h"
+#include "tileset/twvundo.h"
 
 namespace {
 
@@ -119,6 +122,7 @@ cmd extendedkeycommand(int scan) {
 }
 
 cmd keycommand(int code) {
+  if (const int step = historykey(code)) return step < 0 ? cmd::undo : cmd::redo;
   switch (std::toupper(code)) {
     case keys::ENTER: return cmd::store_block;
     case ' ': return cmd::write_block;
@@ -148,6 +152,20 @@ void turnpicture(unsigned char* bitmap, bool mirrored) {
       tempblock[row * TWVBLOCKWIDTH + column] = bitmap[r * TWVBLOCKWIDTH + c];
     }
   std::memcpy(bitmap, tempblock, sizeof tempblock);
+}
+
+// How the history names what a command did to a block; null for a
+// command that changes no block of its own.
+const char* changeof(cmd c) {
+  switch (c) {
+    case cmd::write_block: return "write block";
+    case cmd::import_bitmap: return "bitmap into block";
+    case cmd::clear_block: return "clear block";
+    case cmd::edit_block_attributes: return "attributes of block";
+    case cmd::mirror_block: return "mirror block";
+    case cmd::flip_block: return "flip block";
+    default: return nullptr;
+  }
 }
 
 bool actsonblock(cmd c) {
@@ -328,6 +346,13 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   if (!actsonblock(c)) return false;
   tileweaveblock* current = currentblock();
   if (!current) return true;
+  blocks_change change(*twvdata, editnum, 1);
+  changeblock(c, current);
+  if (const char* what = changeof(c)) change.commit((what + std::string(" ") + std::to_string(editnum)).c_str());
+  return true;
+}
+
+void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current) {
   switch (c) {
     case cmd::store_block:
       blockbuffer = *current;
@@ -346,7 +371,6 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
     case cmd::edit_image: editimage(); break;
     default: break;
   }
-  return true;
 }
 
 // The pixel editor paints straight into the set's blocks, from the
@@ -369,6 +393,14 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
       break;
     case cmd::new_tileweave: newset(); break;
     case cmd::control_tileweave: changeblockcount(); break;
+    case cmd::undo:
+      history.undo(history_reach::editors);
+      redraw();
+      break;
+    case cmd::redo:
+      history.redo(history_reach::editors);
+      redraw();
+      break;
     case cmd::show_bmp:
       viewbmp();
       redraw();
@@ -382,7 +414,10 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
 // Cancel or a failed save keeps it.
 void tileweave_editor::newset() {
   if (!twvdata->offersave()) return;
-  if (twvdata->create() == NO_ERROR) xpos = ypos = firstblock = 0;
+  if (twvdata->create() == NO_ERROR) {
+    twvdata->tooknewcontents();
+    xpos = ypos = firstblock = 0;
+  }
   redraw();
 }
 
@@ -392,7 +427,11 @@ void tileweave_editor::newset() {
 void tileweave_editor::changeblockcount() {
   const int old = twvdata->getnumofblocks();
   const int count = ask_num_of_blocks(old);
-  if (count != 0 && (count >= old || confirm("Remove Blocks"))) twvdata->resizeblocks(count);
+  if (count != 0 && (count >= old || confirm("Remove Blocks"))) {
+    tileset_change change(*twvdata);
+    twvdata->resizeblocks(count);
+    change.commit(("block count " + std::to_string(old) + " to " + std::to_string(count)).c_str());
+  }
   redraw();
 }
 

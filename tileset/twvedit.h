@@ -34,6 +34,8 @@ enum class tileweave_command {
   editor_config = 20,
   show_about = 21,
   quit = 22,
+  undo = 23,
+  redo = 24,
 };
 
 // The strip at the right of the tile set editor with the buttons of its
@@ -95,6 +97,7 @@ class tileweave_editor {
   bool runcursorcommand(tileweave_command c);
   bool runblockcommand(tileweave_command c);
   void runsetcommand(tileweave_command c);
+  void changeblock(tileweave_command c, tileweaveblock* current);
   void cursorright();
   void cursorleft();
   void writebuffer();

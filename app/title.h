@@ -1,0 +1,19 @@
+// The window's title: which map is open and whether anything of it (the
+// map, one of its tile sets, its palette) has changed, and for a moment
+// what an undo or a redo just did.
+#ifndef APP_TITLE_H
+#define APP_TITLE_H
+
+#include <string>
+
+class mapweave;
+
+// "Mapweave — ISLAND.MWV", with " *" while anything changed and
+// " — <message>" after it when a message is given.
+std::string title_of(const mapweave& map, const char* message);
+
+// Keeps the title up to date for the map until the next call (null: no
+// map, the plain program name).
+void follow_title(mapweave* map);
+
+#endif
