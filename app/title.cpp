@@ -17,6 +17,7 @@ bool messagefresh() {
 }
 
 void update() {
+  if (!pc::installed_machine) return;  // between runs, with no machine yet
   if (!followed) {
     pc::set_title(PROGRAM);
     return;

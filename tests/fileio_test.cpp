@@ -416,6 +416,7 @@ TEST_F(document_test, promptsave_follows_the_answer_to_its_question) {
 TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   test_document doc;
   doc.setdefault_filename("OLD.TST");
+  doc.markchanged();
   // Cancel at the save question: nothing is loaded, the old name stays.
   machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y);  // NEW.TST
   answer("Save OLD.TST?", 'c');
@@ -444,6 +445,7 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   EXPECT_EQ(doc.path(), "C:\\KEPT.TST");
   EXPECT_EQ(doc.saves, 1);
 
+  doc.markchanged();  // an edit after that save
   machine.click(FILE_LIST_X, file_row_y(2)).click(OK_X, OK_Y);
   answer("Save KEPT.TST?", 'n');
   EXPECT_EQ(doc.promptload(), 0);

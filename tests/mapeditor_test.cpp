@@ -355,6 +355,11 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
   ASSERT_EQ(map.bitdata[1].quicksave("SET2.TWV"), 0);
   ASSERT_EQ(map.paldata.quicksave("COLOURS.HWV"), 0);
   map.setdefault_filename("TEST.MWV");
+  // Each has changes to lose, so each is asked about.
+  map.markchanged();
+  map.bitdata[0].markchanged();
+  map.bitdata[1].markchanged();
+  map.paldata.markchanged();
   struct quit_case {
     const char* answers;
     cmd expected;

@@ -94,11 +94,18 @@ class map_files_test : public machine_test {
     showmouse();
     before = files();
   }
-  // An unsaved edit in the tile set and one in the palette's registers.
+  // An unsaved edit in the tile set and one in the palette's registers,
+  // with the map changed as well: every document has something to lose.
   void edit() {
     map.bitdata[0].getblocks()[0].bitmap[0] = EDITED;
     const unsigned char colour[3] = {EDITED % 64, 0, 0};
     setpalette(FIRST_COLOR, 1, colour);
+    changeall();
+  }
+  void changeall() {
+    map.markchanged();
+    for (tileweave& set : map.bitdata) set.markchanged();
+    map.paldata.markchanged();
   }
   bool tileset_edited() const {
     return map.bitdata[0].getnumofblocks() == 10 && map.bitdata[0].getblocks()[0].bitmap[0] == EDITED;
@@ -280,6 +287,7 @@ TEST_F(map_files_test, cancel_after_a_load_puts_back_a_map_that_holds_no_file_ho
   answer("GONE.MWV doesn't exist.  Create it?", 'n', asked);
   ASSERT_EQ(map.quickload("GONE.MWV"), -1);
   ASSERT_FALSE(map.getholdsfile());
+  changeall();
   press('l');
   pick_in_browser("OTHER.MWV");
   answer("Save GONE.MWV?", 'n', asked);
@@ -376,6 +384,7 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
   write_bytes(world / "A.TWV", set);
   write_bytes(world / "P0.HWV", colours);
   before = files();
+  changeall();
   std::vector<std::string> asked, errors;
   press('l');
   pick_in_browser("OTHER.MWV");

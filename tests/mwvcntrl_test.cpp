@@ -158,12 +158,16 @@ class mwvcntrl_test : public machine_test {
     write_bytes(world / "P2.HWV", palettefile(colours(2)));
   }
   // A map whose tile sets and palette were loaded, with an unsaved edit in
-  // every tile set.
+  // every tile set and the palette changed too.
   void loadparts(mapweave& m) {
     writeparts();
     ASSERT_EQ(m.load_hueweave(), 0);
     ASSERT_EQ(m.load_tileweaves(), 0);
-    for (int n = 0; n < m.getnum_of_tileweaves(); ++n) m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
+    for (int n = 0; n < m.getnum_of_tileweaves(); ++n) {
+      m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
+      m.bitdata[n].markchanged();
+    }
+    m.paldata.markchanged();
   }
   bool edited(const tileweave& t) const {
     return t.getnumofblocks() > 0 && t.getblocks()[0].bitmap[0] == EDITED;

@@ -93,9 +93,10 @@ class startup_test : public machine_test {
   }
   // Closes the about box, then quits without saving: "Exit to DOS", then
   // No to the map, its one tile set and its palette.
+  // Nothing changed: "Exit to DOS" is the only question.
   void quit_from_the_editor() {
     close_about();
-    machine.key(keys::ESC).key('y').key('n').key('n').key('n');
+    machine.key(keys::ESC).key('y');
   }
   world_folder world;
   font_glyphs glyphs{basefont};
@@ -153,14 +154,13 @@ TEST_F(startup_test, a_missing_configuration_is_set_in_its_dialog_and_saved_what
     // No map named: the browser for maps comes before the editor.
     expect_on_screen("Load Mapweave", browsing);
     machine.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y);
-    // The editor runs on a new map without a name: quitting asks for one.
+    // The editor runs on a new map without a name; nothing changed, so
+    // quitting asks only "Exit to DOS" and writes no map.
     close_about();
     machine.key(keys::ESC).key('y');
-    wait_for("Save Mapweave");
-    machine.click(200, 60).type("fresh").key(keys::ENTER).click(130, 175);
-    machine.key('n').key('n');
     EXPECT_EQ(mapweave_main(), 0);
-    EXPECT_TRUE(std::filesystem::exists(world / "FRESH.MWV")) << char(answer);
+    EXPECT_EQ(machine.steps_left(), 0u) << char(answer);
+    EXPECT_FALSE(std::filesystem::exists(world / "FRESH.MWV")) << char(answer);
     EXPECT_TRUE(asked) << char(answer);
     EXPECT_TRUE(dialog) << char(answer);
     EXPECT_TRUE(browsing) << char(answer);
@@ -314,7 +314,8 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
   machine.key('y');  // "GROUND.TWV doesn't exist.  Create it?"
   wait_for("Tileweave Settings");
   machine.click(160, 115);  // OK in the block count dialog of the new tile set
-  quit_from_the_editor();
+  close_about();
+  machine.key(keys::ESC).key('y').key('n');  // the new set is in no file yet: asked about
   initvga();  // the default colours again before the program starts
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(register_100, (std::vector<int>{7, 9, 11}));
@@ -334,11 +335,12 @@ TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_
   const auto before = read_bytes(world / "WORLD.MWV");
   // Close the about box, right-click map cell (2, 2) with the block buffer
   // as it starts (block 0 of tile set 0), save the map but not its tile set
-  // or palette, then quit without saving again.
+  // or palette, then quit: nothing is changed any more, so only "Exit to
+  // DOS" is asked.
   close_about();
   machine.move(2 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
   machine.wait_polls(5).key('s').key('y').key('n').key('n');
-  machine.wait_polls(5).key(keys::ESC).key('y').key('n').key('n').key('n');
+  machine.wait_polls(5).key(keys::ESC).key('y');
   EXPECT_EQ(mapweave_main(), 0);
   auto expected = before;
   const int cell = 2 * 64 + 2;

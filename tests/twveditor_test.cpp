@@ -284,6 +284,7 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
   };
   for (const new_case& c : cases) {
     fill(32);
+    set.markchanged();
     std::unique_ptr<testing_support::file_size_limit> limit;
     if (c.full_disk) limit = std::make_unique<testing_support::file_size_limit>(100);
     machine.type(c.answer);

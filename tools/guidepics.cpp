@@ -72,7 +72,7 @@ void picture(pc::scripted_machine& m, const std::string& name, int pointer_x, in
 }
 
 // The sample world: the map editor on the island and every screen the
-// guide shows, then a quit without saving.
+// guide shows, then a quit with nothing to save.
 void sample_world_script(pc::scripted_machine& m) {
   wait_for(m, "Mapweave Editor");
   picture(m, "about", 200, 140);
@@ -144,15 +144,12 @@ void sample_world_script(pc::scripted_machine& m) {
   picture(m, "save-question", 160, 130);
   m.key('c').wait_polls(5);
 
-  // Quitting without saving anything.
+  // Quitting: nothing was changed, so nothing is asked about after
+  // "Exit to DOS".
   m.key(keys::ESC);
   wait_for(m, "Exit to DOS");
   picture(m, "exit", 160, 130);
   m.key('y');
-  for (const char* file : {"ISLAND.MWV", "TERRAIN.TWV", "VILLAGE.TWV", "DAYLIGHT.HWV"}) {
-    wait_for(m, std::string("Save ") + file + "?");
-    m.key('n');
-  }
 }
 
 // A folder with only the font: the questions and dialogs of a first
