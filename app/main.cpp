@@ -1,7 +1,7 @@
 #include "app/main.h"
 
-#include "app/title.h"
 #include <new>
+#include "app/title.h"
 
 #include "files/config.h"
 #include "files/errors.h"

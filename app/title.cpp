@@ -12,8 +12,7 @@ const char* const DASH = " \xE2\x80\x94 ";  // an em dash, in UTF-8
 mapweave* followed = nullptr;
 
 bool messagefresh() {
-  const unsigned long long at = history.messagetime();
-  return at != 0 && pc::timer_ms() < at + edit_history::MESSAGE_MS;
+  return history.message()[0] != '\0' && pc::timer_ms() < history.messagetime() + edit_history::MESSAGE_MS;
 }
 
 void update() {

@@ -1,5 +1,5 @@
-#include "files/filebrowser.h"
 #include "files/fileio.h"
+#include "files/filebrowser.h"
 
 #include <cctype>
 #include <cstring>

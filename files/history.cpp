@@ -21,6 +21,7 @@ void edit_history::record(std::unique_ptr<history_step> step, io_file& document)
     return;
   }
   dropredo();
+  said[0] = '\0';  // what the last undo did is no news once the user acts again
   document.markchanged();
   step->versionafter = document.getversion();
   step->group = opengroup ? opengroup : nextgroup++;
@@ -114,4 +115,6 @@ void edit_history::clear() {
   while (count > 0) remove(count - 1);
   done = 0;
   held = 0;
+  said[0] = '\0';
+  saidat = 0;
 }

@@ -73,7 +73,7 @@ class edit_history {
   bool redo(history_reach screen);
 
   const char* message() const { return said; }
-  // The timer's time of the message (0: none yet).
+  // The timer's time of the message (empty: none yet).
   unsigned long long messagetime() const { return saidat; }
   // Called whenever the message changes.
   void setannouncer(void (*a)()) { announcer = a; }

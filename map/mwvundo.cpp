@@ -11,7 +11,9 @@ namespace {
 
 using cellbytes = std::unique_ptr<unsigned char[]>;
 
-cellbytes newbytes(int count) { return pc::newstorage<unsigned char>(static_cast<std::size_t>(count), false); }
+cellbytes newbytes(int count) {
+  return pc::newstorage<unsigned char>(static_cast<std::size_t>(count), false);
+}
 
 int smaller(int a, int b) { return a < b ? a : b; }
 int larger(int a, int b) { return a > b ? a : b; }
@@ -38,7 +40,8 @@ void copycells(mapweave& map, int x, int y, int width, int height, unsigned char
 
 class cells_step : public history_step {
  public:
-  cells_step(mapweave& map, const char* what, int left, int top, int across, int down, cellbytes was, cellbytes now)
+  cells_step(mapweave& map, const char* what, int left, int top, int across, int down, cellbytes was,
+             cellbytes now)
       : history_step(map, what),
         x(left),
         y(top),
@@ -113,7 +116,8 @@ void cells_change::commit(const char* what) {
   if (before && after && std::memcmp(before.get(), after.get(), count) == 0) return;
   std::unique_ptr<history_step> step;
   if (before && after)
-    step.reset(new (std::nothrow) cells_step(map, what, x, y, width, height, std::move(before), std::move(after)));
+    step.reset(new (std::nothrow)
+                   cells_step(map, what, x, y, width, height, std::move(before), std::move(after)));
   history.record(std::move(step), map);
 }
 

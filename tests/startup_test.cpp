@@ -91,9 +91,8 @@ class startup_test : public machine_test {
     wait_for("Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);
   }
-  // Closes the about box, then quits without saving: "Exit to DOS", then
-  // No to the map, its one tile set and its palette.
-  // Nothing changed: "Exit to DOS" is the only question.
+  // Closes the about box, then quits with nothing changed: "Exit to DOS"
+  // is the only question.
   void quit_from_the_editor() {
     close_about();
     machine.key(keys::ESC).key('y');

@@ -348,7 +348,8 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   if (!current) return true;
   blocks_change change(*twvdata, editnum, 1);
   changeblock(c, current);
-  if (const char* what = changeof(c)) change.commit((what + std::string(" ") + std::to_string(editnum)).c_str());
+  if (const char* what = changeof(c))
+    change.commit((what + std::string(" ") + std::to_string(editnum)).c_str());
   return true;
 }
 

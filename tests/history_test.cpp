@@ -1,0 +1,273 @@
+// Undo and redo through the whole program on the scripted machine: what
+// each editor's actions do to the files once saved, the changed mark in
+// the window title, and which save questions are asked on the way out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "files/config.h"
+#include "files/history.h"
+#include "files/serial.h"
+#include "gui/gui.h"
+#include "map/mwv.h"
+#include "palette/hwv.h"
+#include "platform/keys.h"
+#include "screen/vga.h"
+#include "support/harness.h"
+#include "support/tileblocks.h"
+#include "tileset/twv.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+using testing_support::font_glyphs;
+using testing_support::machine_test;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
+
+constexpr const char* TITLE = "Mapweave \xE2\x80\x94 WORLD.MWV";
+// The block attributes dialog (box at 60,25), the map settings (box at
+// 15,5) and the pixel editor's view and Set Color dialog.
+constexpr int SPECIAL_EVENT_X = 75, SPECIAL_EVENT_Y = 50, ATTRIBUTES_OK_X = 130, ATTRIBUTES_OK_Y = 155;
+constexpr int WIDTH_X = 15 + 195, WIDTH_Y = 5 + 135, SETTINGS_OK_X = 15 + 115, SETTINGS_OK_Y = 5 + 175;
+constexpr int SWATCH_X = 5, SWATCH_Y = 120, RED_X = 70, RED_Y = 59, SET_COLOR_OK_X = 55, SET_COLOR_OK_Y = 125;
+
+// A picture of its own for each block, different left from right.
+bytes blockpicture(int block) {
+  bytes picture(24 * 20);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x)
+      picture[y * 24 + x] = static_cast<unsigned char>(64 + (x * 3 + y * 5 + block * 7) % 64);
+  return picture;
+}
+
+class history_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    machine.set_settling_polls(4);
+    testing_support::make_system_font(basefont);
+    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
+    ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
+    table("MWV.TBL", "WORLD.MWV");
+    table("TWV.TBL", "GROUND.TWV");
+    table("HWV.TBL", "COLOURS.HWV");
+    tileweave tiles;
+    ASSERT_EQ(tiles.resizeblocks(8), NO_ERROR);
+    for (int b = 0; b < 8; ++b) {
+      const bytes picture = blockpicture(b);
+      std::copy(picture.begin(), picture.end(), tiles.getblocks()[b].bitmap);
+    }
+    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+    hueweave colours;
+    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
+    mapweave map;
+    for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
+    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+    bytes config(80, 0);
+    const std::string name = "WORLD.MWV";
+    std::copy(name.begin(), name.end(), config.begin());
+    write_bytes(world / "CONFIG.MED", config);
+    original_map = read_bytes(world / "WORLD.MWV");
+    original_set = read_bytes(world / "GROUND.TWV");
+    original_palette = read_bytes(world / "COLOURS.HWV");
+    wait_for("Mapweave Editor");
+    machine.key(keys::ENTER).wait_polls(5);
+  }
+  void table(const char* file, const char* entry) {
+    serial_table t;
+    filepath p;
+    p.setpath(entry);
+    t.setentry(0, p);
+    t.setnum_of_entries(1);
+    ASSERT_EQ(t.save(file), NO_ERROR);
+  }
+  void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
+  void undo(int times = 1) {
+    for (int i = 0; i < times; ++i) machine.key(keys::CTRL_Z);
+  }
+  void redo(int times = 1) {
+    for (int i = 0; i < times; ++i) machine.key(keys::CTRL_Y);
+  }
+  // S in the map editor: the map's question, then the set's and the
+  // palette's, answered in that order.
+  void save(const char* answers) {
+    machine.key('s');
+    for (const char* a = answers; *a; ++a) machine.key(*a);
+    machine.wait_polls(5);
+  }
+  // What the title says at this point of the script, kept under a name.
+  void note_title(const std::string& name) {
+    machine.call([this, name] { titles.push_back(name + ": " + machine.title()); });
+  }
+  void note_file(const char* file, std::vector<bytes>& into) {
+    machine.call([this, file, &into] { into.push_back(read_bytes(world / file)); });
+  }
+  void quit(const char* answers = "") {
+    machine.key(keys::ESC).key('y');
+    for (const char* a = answers; *a; ++a) machine.key(*a);
+  }
+  void run() {
+    EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_EQ(machine.steps_left(), 0u) << "every question the script answers was asked";
+  }
+
+  testing_support::world_folder world;
+  font_glyphs glyphs{basefont};
+  bytes original_map, original_set, original_palette;
+  std::vector<std::string> titles;
+};
+
+std::string title(const char* mark = "", const char* message = nullptr) {
+  std::string t = std::string(TITLE) + mark;
+  if (message) t += std::string(" \xE2\x80\x94 ") + message;
+  return t;
+}
+
+// Five stamps, saved; undone past the save, saved; redone, saved.
+TEST_F(history_test, five_stamps_undone_and_redone_leave_the_map_file_as_before_and_after) {
+  std::vector<bytes> saved;
+  note_title("start");
+  for (int x = 1; x <= 5; ++x)
+    machine.move(x * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  note_title("stamped");
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  note_title("saved");
+  undo(5);
+  note_title("undone");
+  machine.pass_ms(edit_history::MESSAGE_MS).wait_polls(3);
+  note_title("a moment later");
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  redo(5);
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  quit();
+  run();
+  ASSERT_EQ(saved.size(), 3u);
+  bytes stamped = original_map;
+  for (int x = 1; x <= 5; ++x) stamped[20 + 1 + 2 * 64 + x] = 0;
+  EXPECT_EQ(saved[0], stamped);
+  EXPECT_EQ(saved[1], original_map) << "five undos";
+  EXPECT_EQ(saved[2], stamped) << "five redos";
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "start: " + title(), "stamped: " + title(" *"), "saved: " + title(),
+                        "undone: " + title(" *", "Undo: stamp at 1, 2"), "a moment later: " + title(" *")}));
+}
+
+// A stroke, a line and a box on block 0, then three undos: the set is as
+// it was, so nothing is marked changed and Quit asks nothing.
+TEST_F(history_test, three_strokes_in_the_pixel_editor_undone_leave_the_tile_set_as_it_was) {
+  machine.key('b').wait_polls(5).key('e');
+  wait_for("G");
+  machine.move(103, 15).press().move(115, 15).move(130, 18).release();
+  machine.key('l').move(103, 30).press().move(150, 50).release();
+  machine.key('s').move(106, 40).press().move(140, 60).release();
+  note_title("painted");
+  undo(3);
+  note_title("undone");
+  machine.key(keys::ESC).wait_polls(5).key(keys::ESC).wait_polls(5);
+  save("yyn");
+  quit();
+  run();
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "painted: " + title(" *"));
+  EXPECT_EQ(titles[1], "undone: " + title("", "Undo: stroke on block 0"));
+}
+
+// Mirror and an OK in Block Attributes, each undone; the attributes are
+// redone, the mirror not: a new change drops what could have been redone.
+TEST_F(history_test, mirror_and_block_attributes_are_undone_in_the_tile_set_editor) {
+  std::vector<bytes> saved;
+  machine.key('b').wait_polls(5).key('m');
+  note_title("mirrored");
+  undo();
+  note_title("mirror undone");
+  machine.key('t');
+  wait_for("Block Attributes");
+  machine.click(SPECIAL_EVENT_X, SPECIAL_EVENT_Y).click(ATTRIBUTES_OK_X, ATTRIBUTES_OK_Y).wait_polls(5);
+  note_title("attributes");
+  undo();
+  note_title("attributes undone");
+  machine.key(keys::ESC).wait_polls(5);
+  save("nyn");
+  note_file("GROUND.TWV", saved);
+  redo(2);  // the second finds nothing to redo
+  save("nyn");
+  note_file("GROUND.TWV", saved);
+  quit();
+  run();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], original_set);
+  bytes redone = original_set;
+  redone[5] = 32;  // block 0's attributes: a special event; its picture as it was
+  EXPECT_EQ(saved[1], redone);
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "mirrored: " + title(" *"), "mirror undone: " + title("", "Undo: mirror block 0"),
+                        "attributes: " + title(" *"),
+                        "attributes undone: " + title("", "Undo: attributes of block 0")}));
+}
+
+// A new width in the map settings, undone: size and cells come back.
+TEST_F(history_test, a_size_change_in_the_map_settings_is_undone_with_its_cells) {
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  machine.click(WIDTH_X, WIDTH_Y + 5);
+  for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+  machine.type("20").key(keys::ENTER);
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  note_title("resized");
+  undo();
+  save("ynn");
+  quit();
+  run();
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(titles[0], "resized: " + title(" *"));
+}
+
+// A colour changed in Set Color: Quit asks about the palette only, and
+// Ctrl+Z in the pixel editor takes the colour back.
+TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undoes) {
+  auto set_red = [this](const char* red) {
+    machine.click(SWATCH_X, SWATCH_Y);
+    wait_for("Set Color");
+    testing_support::retype(machine, RED_X, RED_Y, red);
+    machine.click(SET_COLOR_OK_X, SET_COLOR_OK_Y).wait_polls(5);
+  };
+  std::vector<int> reds;
+  auto note_red = [&] {
+    machine.call([&] {
+      char r, g, b;
+      getpalreg(r, g, b, 64);
+      reds.push_back(r);
+    });
+  };
+  machine.key('e');
+  wait_for("G");
+  note_red();
+  set_red("40");
+  set_red("50");
+  undo();
+  note_red();
+  machine.key(keys::ESC).wait_polls(5);
+  machine.key(keys::ESC).key('y');
+  wait_for("Save COLOURS.HWV?");
+  machine.key('y');
+  run();
+  ASSERT_EQ(reds.size(), 2u);
+  EXPECT_NE(reds[0], 40);
+  EXPECT_EQ(reds[1], 40) << "the second colour undone";
+  hueweave saved;
+  ASSERT_EQ(saved.load("COLOURS.HWV"), NO_ERROR);
+  EXPECT_EQ(saved.getcolors()[64 - saved.getfirst_color()].red, 40);
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+}
+
+}  // namespace
