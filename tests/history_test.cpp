@@ -13,6 +13,7 @@
 #include "files/serial.h"
 #include "gui/gui.h"
 #include "map/mwv.h"
+#include "map/mwvundo.h"
 #include "palette/hwv.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
@@ -268,6 +269,137 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   EXPECT_EQ(saved.getcolors()[64 - saved.getfirst_color()].red, 40);
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
   EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+}
+
+}  // namespace
+
+namespace {
+
+// A document of a few numbers, and a step that sets one of them.
+class numbers : public io_file {
+ public:
+  int create() override { return NO_ERROR; }
+  int save(const char*) override { return NO_ERROR; }
+  int load(const char*) override { return NO_ERROR; }
+  // Saved: what it holds now is its file's.
+  void keep() { quicksave("NUMBERS.TST"); }
+  int value[4] = {};
+};
+
+class number_step : public history_step {
+ public:
+  number_step(numbers& n, int at, int before, int after, std::size_t held, history_reach screen)
+      : history_step(n, "number"), slot(at), was(before), now(after), size(held), where(screen) {}
+  bool put(io_file& d, bool undoing) override {
+    static_cast<numbers&>(d).value[slot] = undoing ? was : now;
+    return true;
+  }
+  std::size_t bytes() const override { return size; }
+  history_reach reach() const override { return where; }
+
+ private:
+  int slot, was, now;
+  std::size_t size;
+  history_reach where;
+};
+
+class history_unit_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    history.clear();
+  }
+  void TearDown() override {
+    history.clear();
+    machine_test::TearDown();
+  }
+  void set(numbers& n, int slot, int value, std::size_t size = 16,
+           history_reach where = history_reach::anywhere) {
+    const int was = n.value[slot];
+    n.value[slot] = value;
+    history.record(std::make_unique<number_step>(n, slot, was, value, size, where), n);
+  }
+  testing_support::world_folder world;
+};
+
+TEST_F(history_unit_test, undo_and_redo_follow_the_order_and_the_changed_mark_follows_the_save) {
+  numbers n;
+  set(n, 0, 1);
+  set(n, 1, 2);
+  n.keep();
+  set(n, 2, 3);
+  EXPECT_TRUE(n.getchanged());
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_FALSE(n.getchanged()) << "back to what was saved";
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_TRUE(n.getchanged()) << "past the save";
+  EXPECT_EQ((std::vector<int>(n.value, n.value + 3)), (std::vector<int>{1, 0, 0}));
+  EXPECT_TRUE(history.redo(history_reach::anywhere));
+  EXPECT_FALSE(n.getchanged());
+  set(n, 3, 4);  // drops the step that could be redone
+  EXPECT_FALSE(history.redo(history_reach::anywhere));
+  EXPECT_STREQ(history.message(), "Nothing to redo");
+  EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 2, 0, 4}));
+}
+
+TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
+  numbers a, b;
+  history.begingroup();
+  set(a, 0, 5);
+  set(b, 0, 6);
+  history.endgroup();
+  set(a, 1, 7, 16, history_reach::map_editor);
+  EXPECT_FALSE(history.undo(history_reach::editors));
+  EXPECT_EQ(a.value[1], 7) << "not undone outside its screen";
+  EXPECT_STREQ(history.message(), "Undo: number (in the map editor)");
+  EXPECT_TRUE(history.undo(history_reach::map_editor));
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(a.value[0], 0);
+  EXPECT_EQ(b.value[0], 0) << "both of the group";
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+}
+
+TEST_F(history_unit_test, steps_of_replaced_contents_are_passed_over) {
+  numbers a, b;
+  set(a, 0, 1);
+  set(b, 0, 2);
+  b.tooknewcontents();  // a New: its old contents are gone
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(a.value[0], 0);
+  EXPECT_EQ(b.value[0], 2) << "the new contents are not touched";
+  EXPECT_EQ(history.getcount(), 1);
+}
+
+TEST_F(history_unit_test, the_oldest_steps_go_past_the_memory_and_count_bounds) {
+  numbers n;
+  const std::size_t step = 1u << 20;
+  for (int i = 0; i < 100; ++i) set(n, 0, i, step);
+  EXPECT_LE(history.getbytes(), edit_history::MEMORY);
+  EXPECT_EQ(history.getcount(), static_cast<int>(edit_history::MEMORY / step));
+  history.clear();
+  for (int i = 0; i < edit_history::CAPACITY + 10; ++i) set(n, 1, i);
+  EXPECT_EQ(history.getcount(), edit_history::CAPACITY);
+  for (int i = 0; i < edit_history::CAPACITY; ++i) history.undo(history_reach::anywhere);
+  EXPECT_EQ(n.value[1], 9) << "the first ten went";
+}
+
+// No memory for a step: the history starts again with a message, and the
+// change itself stands and counts.
+TEST_F(history_unit_test, a_step_without_memory_drops_the_history_not_the_edit) {
+  mapweave map;
+  numbers n;
+  set(n, 0, 1);
+  machine.key(keys::ENTER);  // the error box of text mode waits for a key
+  {
+    testing_support::storage_refusal refuse(1, 1);  // the copy after the stamp
+    cells_change change(map, 0, 0, 2, 2);
+    map.getblock_data()[0] = 9;
+    change.commit("stamp");
+  }
+  EXPECT_EQ(map.getblock_data(0), 9);
+  EXPECT_TRUE(map.getchanged());
+  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_NE(machine.output().find("Not enough memory to keep the history"), std::string::npos);
 }
 
 }  // namespace
