@@ -151,5 +151,6 @@ int config::edit() {
   closedialog(d.box);
   dropkeys();
   if (result == CANCEL) mwvfile = kept;
+  if (result == OK) markchanged();
   return result;
 }

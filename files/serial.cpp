@@ -200,6 +200,7 @@ int serial_table_editor::browse_filename(int index) {
   if (result != OK || chosen.getfilename(name)[0] == '\0') return -1;
   applymaskextension(chosen, mask);
   table->setentry(index, chosen);
+  table->markchanged();
   return 0;
 }
 
@@ -227,6 +228,7 @@ void serial_table_editor::deleteentry(int index) {
   const int selection = filenamelist.getselection();
   if (selection >= count - 1) filenamelist.setselection(selection - 1);
   table->setnum_of_entries(count - 1);
+  table->markchanged();
   filenamelist.setnumofitems(count - 1);
 }
 
