@@ -81,7 +81,7 @@ bool edit_history::move(history_reach screen, bool undoing) {
       moved = true;
       if (k == end) break;
     }
-    say(verb, steps[at]->getwhat());
+    say(verb, steps[at]->getwhat(), moved ? "" : " (not possible now)");
     return moved;
   }
 }
