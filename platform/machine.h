@@ -98,8 +98,8 @@ class machine {
   // one on a scripted machine.
   virtual std::uint64_t timer_ms() const { return clock_ms_; }
   // Alarms, one per slot: at the first poll point at or after at_ms the
-  // slot's handler runs, once (at_ms 0: none). A waiting machine wakes
-  // for the earliest.
+  // slot's handler runs, once (at_ms 0: none); alarms due together run
+  // earliest first. A waiting machine wakes for the earliest.
   static constexpr int ALARM_SLOTS = 4;
   void set_alarm(int slot, std::uint64_t at_ms, void (*handler)());
   std::uint64_t alarm(int slot) const { return alarms_[slot].at; }
@@ -140,11 +140,12 @@ class machine {
   virtual void title_changed() {}
   // Wakes a machine that blocks waiting for input, from any thread.
   virtual void wake() {}
-  // Runs the stop handler and a due alarm; machines call it in their own
-  // waiting loops too. A handler that polls does not run itself again.
+  // Runs the stop handler and the alarms due; machines call it in their
+  // own waiting loops too. A handler that polls runs no handler, itself
+  // or another, until it returns.
   void service();
   // Milliseconds until the earliest alarm is due (0 when one is), or -1
-  // for none.
+  // for none or while a handler runs.
   long ms_until_alarm() const;
 
   // For implementations: the BIOS keyboard buffer holds bytes; an
@@ -197,6 +198,7 @@ class machine {
     void (*handler)() = nullptr;
   };
   alarm_slot alarms_[ALARM_SLOTS];
+  alarm_slot* earliest_due_alarm();
   void (*stop_handler_)() = nullptr;
   std::atomic<bool> stop_requested_{false};
   bool stop_taken_ = false;
