@@ -236,9 +236,10 @@ machine::alarm_slot* machine::earliest_due_alarm() {
 void machine::service() {
   if (servicing_) return;
   servicing_ = true;
-  if (stop_requested_.load() && !stop_taken_ && stop_handler_) {
+  void (*stop_handler)() = stop_handler_.load();
+  if (stop_requested_.load() && !stop_taken_ && stop_handler) {
     stop_taken_ = true;
-    stop_handler_();
+    stop_handler();
   }
   // The slot is free before its handler runs, so the handler may set it
   // again.

@@ -108,7 +108,9 @@ class machine {
   // the first request counts.
   void request_stop();
   bool stop_requested() const { return stop_requested_.load(); }
-  void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+  void set_stop_handler(void (*handler)()) { stop_handler_.store(handler); }
+  // Whether a stop handler is set, asked from any thread.
+  bool answers_stop() const { return stop_handler_.load() != nullptr; }
 
   // The host folder of the files installed with the program (its font),
   // empty when there is none.
@@ -199,7 +201,7 @@ class machine {
   };
   alarm_slot alarms_[ALARM_SLOTS];
   alarm_slot* earliest_due_alarm();
-  void (*stop_handler_)() = nullptr;
+  std::atomic<void (*)()> stop_handler_{nullptr};
   std::atomic<bool> stop_requested_{false};
   bool stop_taken_ = false;
   bool servicing_ = false;

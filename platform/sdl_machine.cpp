@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +183,29 @@ int shorter_wait(long a, long b) {
   const long shorter = a < 0 ? b : (b < 0 ? a : (a < b ? a : b));
   if (shorter < 0) return WAIT_FOREVER;
   return shorter > INT_MAX ? INT_MAX : static_cast<int>(shorter);
+}
+
+bool is_ascii(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) > 127) return false;
+  return true;
+}
+
+// Xlib converts a title for the window manager by the C library's locale
+// of character types, which in this program stays "C"; there a title
+// beyond ASCII reaches the window garbled, and without its UTF-8 name. The
+// locale is UTF-8 for the moment SDL hands the title over; no other
+// thread of the program looks at it.
+void set_window_title(SDL_Window* window, const char* title) {
+  if (is_ascii(title)) {
+    SDL_SetWindowTitle(window, title);
+    return;
+  }
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = current ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title);
+  if (switched) std::setlocale(LC_CTYPE, before.c_str());
 }
 
 // What the program has on show besides screen memory and the colour
@@ -469,7 +493,7 @@ void sdl_machine::window::open_window() {
   SDL_GetDisplayUsableBounds(0, &usable);
   const extent size = initial_window_size({usable.w, usable.h});
   sdl_window =
-      SDL_CreateWindow(title_text(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+      SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN |
                            (m.full_screen_at_start_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!sdl_window || !view.open(sdl_window)) {
@@ -477,6 +501,7 @@ void sdl_machine::window::open_window() {
     shut_down();
     std::exit(EXIT_FAILURE);
   }
+  show_title();
 }
 
 // Until the program names its window, it is called by the program's name.
@@ -485,7 +510,7 @@ const char* sdl_machine::window::title_text() const {
 }
 
 void sdl_machine::window::show_title() {
-  if (sdl_window) SDL_SetWindowTitle(sdl_window, title_text());
+  if (sdl_window) set_window_title(sdl_window, title_text());
 }
 
 // SDL_PushEvent may be called from any thread and wakes SDL_WaitEvent.

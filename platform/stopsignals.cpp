@@ -15,6 +15,16 @@ sigset_t stop_signals() {
   return set;
 }
 
+// What the signal would have done unwatched: end the process, by it.
+void take_usual_course(int signal_number) {
+  signal(signal_number, SIG_DFL);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+  raise(signal_number);
+}
+
 }  // namespace
 
 stop_signal_watch::stop_signal_watch(machine& m) : machine_(m) {
@@ -41,6 +51,8 @@ void* stop_signal_watch::watch(void* self) {
     int taken = 0;
     if (sigwait(&set, &taken) != 0) continue;
     if (watch.ending_.load()) return nullptr;
+    // A program that has not said how to stop is stopped as before.
+    if (!watch.machine_.answers_stop()) take_usual_course(taken);
     watch.machine_.request_stop();
   }
 }

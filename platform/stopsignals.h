@@ -14,7 +14,8 @@ namespace pc {
 
 // While it lives, the stop signals no longer end the process: a thread of
 // its own takes each one and requests a stop of the machine (only the
-// first request counts). Made before any other thread starts, as the
+// first request counts). While the machine has no stop handler, a signal
+// ends the process as it would unwatched. Made before any other thread starts, as the
 // signals are blocked in the thread that makes it and the threads started
 // later inherit that. Where the thread cannot start, the signals keep
 // their usual meaning.

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -35,11 +36,14 @@ class woken_machine : public pc::scripted_machine {
   bool woken_ = false;
 };
 
+void stop() {}
+
 // The process is still here after each signal: it went to the watch.
 TEST(stop_signal_watch, each_signal_to_end_requests_a_stop_instead) {
   for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(signal_number));
     woken_machine machine;
+    machine.set_stop_handler(stop);
     const pc::stop_signal_watch watch(machine);
     ASSERT_TRUE(watch.watching());
     ASSERT_EQ(kill(getpid(), signal_number), 0);
@@ -48,8 +52,21 @@ TEST(stop_signal_watch, each_signal_to_end_requests_a_stop_instead) {
   }
 }
 
+TEST(stop_signal_watch_DeathTest, a_program_without_a_stop_handler_ends_by_the_signal_as_before) {
+  EXPECT_EXIT(
+      {
+        woken_machine machine;
+        const pc::stop_signal_watch watch(machine);
+        kill(getpid(), SIGTERM);
+        machine.woken_within(std::chrono::seconds(10));
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST(stop_signal_watch, ending_the_watch_requests_no_stop) {
   woken_machine machine;
+  machine.set_stop_handler(stop);
   { const pc::stop_signal_watch watch(machine); }
   EXPECT_FALSE(machine.stop_requested());
 }
