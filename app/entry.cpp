@@ -12,6 +12,7 @@
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/sdl_machine.h"
+#include "platform/stopsignals.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ int run_editor(const command_line& line) {
   }
   dos::mount(line.world);
   pc::sdl_machine machine;
+  // Before SDL starts a thread: a signal to end becomes the machine's stop
+  // request, which the program answers at its next poll point.
+  const pc::stop_signal_watch stop_signals(machine);
   if (line.fullscreen) machine.start_full_screen();
   pc::use_machine(&machine);
   return mapweave_main();

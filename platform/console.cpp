@@ -215,6 +215,13 @@ bool key_ready() {
   return readable_within(0);
 }
 
+bool wait_for_key(int timeout_ms, int wake) {
+  if (!read_ahead.empty()) return true;
+  raw_terminal raw;
+  pollfd watched[] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+  return ::poll(watched, 2, timeout_ms) > 0 && watched[0].revents != 0;
+}
+
 std::string read_key() {
   if (!read_ahead.empty()) return take_read_ahead();
   std::fflush(stdout);

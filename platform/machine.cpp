@@ -212,6 +212,9 @@ void machine::set_alarm(int slot, std::uint64_t at_ms, void (*handler)()) {
 }
 
 long machine::ms_until_alarm() const {
+  // Alarms wait for a running handler to return; a machine that woke for
+  // them meanwhile would only spin.
+  if (servicing_) return -1;
   const std::uint64_t now = timer_ms();
   long earliest = -1;
   for (const alarm_slot& a : alarms_) {
@@ -222,18 +225,29 @@ long machine::ms_until_alarm() const {
   return earliest;
 }
 
+machine::alarm_slot* machine::earliest_due_alarm() {
+  const std::uint64_t now = timer_ms();
+  alarm_slot* earliest = nullptr;
+  for (alarm_slot& a : alarms_)
+    if (a.at != 0 && a.at <= now && (!earliest || a.at < earliest->at)) earliest = &a;
+  return earliest;
+}
+
 void machine::service() {
   if (servicing_) return;
   servicing_ = true;
-  if (stop_requested_.load() && !stop_taken_ && stop_handler_) {
+  void (*stop_handler)() = stop_handler_.load();
+  if (stop_requested_.load() && !stop_taken_ && stop_handler) {
     stop_taken_ = true;
-    stop_handler_();
+    stop_handler();
   }
-  for (alarm_slot& a : alarms_)
-    if (a.at != 0 && timer_ms() >= a.at) {
-      a.at = 0;
-      if (a.handler) a.handler();
-    }
+  // The slot is free before its handler runs, so the handler may set it
+  // again.
+  while (alarm_slot* due = earliest_due_alarm()) {
+    void (*handler)() = due->handler;
+    due->at = 0;
+    if (handler) handler();
+  }
   servicing_ = false;
 }
 

@@ -98,8 +98,8 @@ class machine {
   // one on a scripted machine.
   virtual std::uint64_t timer_ms() const { return clock_ms_; }
   // Alarms, one per slot: at the first poll point at or after at_ms the
-  // slot's handler runs, once (at_ms 0: none). A waiting machine wakes
-  // for the earliest.
+  // slot's handler runs, once (at_ms 0: none); alarms due together run
+  // earliest first. A waiting machine wakes for the earliest.
   static constexpr int ALARM_SLOTS = 4;
   void set_alarm(int slot, std::uint64_t at_ms, void (*handler)());
   std::uint64_t alarm(int slot) const { return alarms_[slot].at; }
@@ -108,7 +108,9 @@ class machine {
   // the first request counts.
   void request_stop();
   bool stop_requested() const { return stop_requested_.load(); }
-  void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+  void set_stop_handler(void (*handler)()) { stop_handler_.store(handler); }
+  // Whether a stop handler is set, asked from any thread.
+  bool answers_stop() const { return stop_handler_.load() != nullptr; }
 
   // The host folder of the files installed with the program (its font),
   // empty when there is none.
@@ -140,11 +142,12 @@ class machine {
   virtual void title_changed() {}
   // Wakes a machine that blocks waiting for input, from any thread.
   virtual void wake() {}
-  // Runs the stop handler and a due alarm; machines call it in their own
-  // waiting loops too. A handler that polls does not run itself again.
+  // Runs the stop handler and the alarms due; machines call it in their
+  // own waiting loops too. A handler that polls runs no handler, itself
+  // or another, until it returns.
   void service();
   // Milliseconds until the earliest alarm is due (0 when one is), or -1
-  // for none.
+  // for none or while a handler runs.
   long ms_until_alarm() const;
 
   // For implementations: the BIOS keyboard buffer holds bytes; an
@@ -197,7 +200,8 @@ class machine {
     void (*handler)() = nullptr;
   };
   alarm_slot alarms_[ALARM_SLOTS];
-  void (*stop_handler_)() = nullptr;
+  alarm_slot* earliest_due_alarm();
+  std::atomic<void (*)()> stop_handler_{nullptr};
   std::atomic<bool> stop_requested_{false};
   bool stop_taken_ = false;
   bool servicing_ = false;

@@ -205,9 +205,11 @@ void scripted_machine::poll(poll_point where) {
 }
 
 // The program waits for a key and reads nothing else meanwhile, so steps
-// of the pointer happen unseen, as they would for a real user.
+// of the pointer happen unseen, as they would for a real user. Alarms and
+// a stop run while it waits, as on the real machine.
 void scripted_machine::wait_for_key() {
   while (!key_waiting()) {
+    service();
     if (step_pending_ && steps_[next_step_ - 1].kind == step_kind::text) {
       // Nothing is drawn while the program waits for the key.
       if (!text_shown(steps_[next_step_ - 1])) fail("the program waits for a key and the text is not shown");

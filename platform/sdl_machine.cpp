@@ -1,13 +1,18 @@
 #include "platform/sdl_machine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <thread>
+#include <mutex>
 #include <vector>
 
 #include "platform/console.h"
@@ -164,6 +169,44 @@ int extended_scan(const SDL_Keysym& keysym) {
 }
 
 Uint64 now_ms() { return SDL_GetTicks64(); }
+
+// Unlike SDL's ticks, this clock runs before SDL starts and after it ends.
+std::uint64_t host_ms() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The shorter of two waits in milliseconds, where a negative one lasts
+// for ever (WAIT_FOREVER).
+int shorter_wait(long a, long b) {
+  const long shorter = a < 0 ? b : (b < 0 ? a : (a < b ? a : b));
+  if (shorter < 0) return WAIT_FOREVER;
+  return shorter > INT_MAX ? INT_MAX : static_cast<int>(shorter);
+}
+
+bool is_ascii(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) > 127) return false;
+  return true;
+}
+
+// Xlib converts a title for the window manager by the C library's locale
+// of character types, which in this program stays "C"; there a title
+// beyond ASCII reaches the window garbled, and without its UTF-8 name. The
+// locale is UTF-8 for the moment SDL hands the title over; no other
+// thread of the program looks at it.
+void set_window_title(SDL_Window* window, const char* title) {
+  if (is_ascii(title)) {
+    SDL_SetWindowTitle(window, title);
+    return;
+  }
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string before = current ? current : "C";
+  const bool switched = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, title);
+  if (switched) std::setlocale(LC_CTYPE, before.c_str());
+}
 
 // What the program has on show besides screen memory and the colour
 // registers; a change in any of it needs a present.
@@ -363,8 +406,17 @@ struct sdl_machine::window {
   // and carries none, and the current state may already be past it.
   Uint16 last_key_mod = 0;
 
+  // The event that wakes a wait from another thread. The lock keeps a
+  // wake from pushing into an event queue SDL is shutting down.
+  std::mutex wake_lock;
+  bool wakes_possible = false;
+  Uint32 wake_event = 0;
+
   void start();
   void open_window();
+  const char* title_text() const;
+  void show_title();
+  void wake_from_outside();
   void shut_down();
   void show();
   void hide();
@@ -408,8 +460,9 @@ struct sdl_machine::window {
 };
 
 void sdl_machine::window::start() {
-  // Signals keep their usual meaning; SDL would otherwise turn them into a
-  // quit request, which reaches the program as Esc.
+  // SDL would turn SIGINT and SIGTERM into a quit request, which reaches
+  // the program as Esc; they keep their usual meaning, or the program
+  // watches for them itself (stopsignals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   choose_rendering_path();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -424,6 +477,12 @@ void sdl_machine::window::start() {
     std::exit(NO_DISPLAY_STATUS);
   }
   started = true;
+  const Uint32 registered = SDL_RegisterEvents(1);
+  {
+    const std::lock_guard<std::mutex> hold(wake_lock);
+    wake_event = registered;
+    wakes_possible = registered != static_cast<Uint32>(-1);
+  }
   open_window();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -442,9 +501,33 @@ void sdl_machine::window::open_window() {
     shut_down();
     std::exit(EXIT_FAILURE);
   }
+  show_title();
+}
+
+// Until the program names its window, it is called by the program's name.
+const char* sdl_machine::window::title_text() const {
+  return m.title().empty() ? WINDOW_TITLE : m.title().c_str();
+}
+
+void sdl_machine::window::show_title() {
+  if (sdl_window) set_window_title(sdl_window, title_text());
+}
+
+// SDL_PushEvent may be called from any thread and wakes SDL_WaitEvent.
+void sdl_machine::window::wake_from_outside() {
+  const std::lock_guard<std::mutex> hold(wake_lock);
+  if (!wakes_possible) return;
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = wake_event;
+  SDL_PushEvent(&event);
 }
 
 void sdl_machine::window::shut_down() {
+  {
+    const std::lock_guard<std::mutex> hold(wake_lock);
+    wakes_possible = false;
+  }
   view.close();
   if (sdl_window) SDL_DestroyWindow(sdl_window);
   sdl_window = nullptr;
@@ -534,7 +617,7 @@ bool sdl_machine::window::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: button_event(event.button); return true;
     case SDL_MOUSEMOTION: return true;
-    default: return false;
+    default: return false;  // the wake from outside among them
   }
 }
 
@@ -750,14 +833,12 @@ int sdl_machine::window::idle_wait_ms() const {
   return focused && pointer_outside ? OUTSIDE_POINTER_WAIT_MS : WAIT_FOREVER;
 }
 
-// Waits for an event, or until a pending change is due on the window, or
-// the timeout (WAIT_FOREVER: none); handles the event. Returns whether
-// one that matters came.
+// Waits for an event, or until a pending change is due on the window or an
+// alarm is due, or the timeout (WAIT_FOREVER: none); handles the event.
+// Returns whether one that matters came.
 bool sdl_machine::window::wait_for_event(int timeout_ms) {
-  if (dirty) {
-    const int due = ms_until_present_due();
-    if (timeout_ms == WAIT_FOREVER || due < timeout_ms) timeout_ms = due;
-  }
+  if (dirty) timeout_ms = shorter_wait(timeout_ms, ms_until_present_due());
+  timeout_ms = shorter_wait(timeout_ms, m.ms_until_alarm());
   if (timeout_ms == 0) return false;
   SDL_Event event;
   const int got =
@@ -765,11 +846,42 @@ bool sdl_machine::window::wait_for_event(int timeout_ms) {
   return got && handle(event);
 }
 
-sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {}
+sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {
+  // Without the pipe a wait at the terminal lasts until a key or an alarm.
+  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+}
 
-sdl_machine::~sdl_machine() = default;
+sdl_machine::~sdl_machine() {
+  window_.reset();
+  for (int end : wake_pipe_)
+    if (end >= 0) close(end);
+}
 
 std::string sdl_machine::installed_data_folder() const { return data_folder_of(running_program()); }
+
+std::uint64_t sdl_machine::timer_ms() const { return host_ms(); }
+
+void sdl_machine::title_changed() { window_->show_title(); }
+
+void sdl_machine::wake() {
+  window_->wake_from_outside();
+  const char byte = 0;
+  // A full pipe wakes the wait as well as one more byte would.
+  const ssize_t written = write(wake_pipe_[1], &byte, 1);
+  (void)written;
+}
+
+void sdl_machine::take_wakes() {
+  char bytes[64];
+  while (read(wake_pipe_[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+void sdl_machine::wait_at_terminal(long ms) {
+  pollfd wake_end{wake_pipe_[0], POLLIN, 0};
+  ::poll(&wake_end, 1, shorter_wait(ms, ms_until_alarm()));
+  take_wakes();
+}
 
 void sdl_machine::poll(poll_point where) {
   window& w = *window_;
@@ -784,15 +896,19 @@ void sdl_machine::poll(poll_point where) {
   w.program_poll(where);
 }
 
+// Alarms and a stop run while the program waits for a key, and may leave
+// the window for text mode.
 void sdl_machine::wait_for_key() {
   window& w = *window_;
-  // A mode without a window of its own is read from the terminal.
-  if (!w.shown) {
-    wait_for_text_key();
-    return;
-  }
   while (!key_waiting()) {
+    service();
+    // A mode without a window of its own is read from the terminal.
+    if (!w.shown) {
+      wait_for_text_key();
+      return;
+    }
     w.wait_for_event(w.idle_wait_ms());
+    take_wakes();
     w.note_activity(w.refresh(poll_point::getch));
   }
   w.settle_buttons();
@@ -801,19 +917,28 @@ void sdl_machine::wait_for_key() {
 bool sdl_machine::text_kbhit() { return console::key_ready(); }
 
 void sdl_machine::wait_for_text_key() {
+  for (;;) {
+    take_wakes();
+    service();
+    if (console::wait_for_key(shorter_wait(ms_until_alarm(), WAIT_FOREVER), wake_pipe_[0])) break;
+  }
   for (char byte : console::read_key()) push_ascii(static_cast<unsigned char>(byte));
 }
 
+// The delay is cut into waits that end for the alarms due within it.
 void sdl_machine::sleep(unsigned milliseconds) {
   window& w = *window_;
-  if (!w.shown) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    return;
-  }
-  const Uint64 deadline = now_ms() + milliseconds;
-  for (Uint64 now = now_ms(); now < deadline; now = now_ms()) {
-    w.wait_for_event(static_cast<int>(deadline - now));
-    w.note_activity(w.refresh(poll_point::delay));
+  const std::uint64_t deadline = host_ms() + milliseconds;
+  for (std::uint64_t now = host_ms(); now < deadline; now = host_ms()) {
+    const long left = static_cast<long>(deadline - now);
+    if (w.shown) {
+      w.wait_for_event(shorter_wait(left, WAIT_FOREVER));
+      take_wakes();
+      w.note_activity(w.refresh(poll_point::delay));
+    } else {
+      wait_at_terminal(left);
+    }
+    service();
   }
 }
 

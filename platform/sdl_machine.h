@@ -65,6 +65,8 @@ class sdl_machine : public machine {
 
   // <folder of the running program>/../share/mapweave (see installed.h).
   std::string installed_data_folder() const override;
+  // The host's monotonic clock.
+  std::uint64_t timer_ms() const override;
 
  protected:
   void poll(poll_point where) override;
@@ -76,11 +78,21 @@ class sdl_machine : public machine {
   [[noreturn]] void end_program(int status) override;
   void mode_changed() override;
   void pointer_moved_by_program() override;
+  void title_changed() override;
+  void wake() override;
 
  private:
+  // Text mode: waits up to ms (-1: for ever), no longer than until the
+  // earliest alarm or a wake.
+  void wait_at_terminal(long ms);
+  void take_wakes();
+
   struct window;
   std::unique_ptr<window> window_;
   bool full_screen_at_start_ = false;
+  // wake() writes a byte here for a wait at the terminal; the read end is
+  // non-blocking and drained after each wait.
+  int wake_pipe_[2] = {-1, -1};
 };
 
 }  // namespace pc

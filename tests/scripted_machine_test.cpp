@@ -165,3 +165,139 @@ TEST_F(scripted_machine_test, a_check_may_add_the_steps_that_follow_it) {
 }
 
 }  // namespace
+
+namespace {
+
+using event_log = std::vector<std::string>;
+
+// A scripted machine that keeps what a window would be told: each title
+// it would show and each wake from outside.
+class watched_machine : public pc::scripted_machine {
+ public:
+  using pc::machine::ms_until_alarm;
+  event_log titles_shown;
+  int wakes = 0;
+
+ protected:
+  void title_changed() override { titles_shown.push_back(title()); }
+  void wake() override { ++wakes; }
+};
+
+// Handlers are plain functions, so they note what they see here.
+event_log events;
+
+void note(const std::string& what) { events.push_back(what + " at " + std::to_string(pc::timer_ms())); }
+
+template <int SLOT>
+void note_alarm() {
+  note("alarm " + std::to_string(SLOT));
+}
+
+void note_stop() { note("stop"); }
+
+class machine_timers_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    events.clear();
+    pc::use_machine(&machine);
+  }
+  void TearDown() override { pc::use_machine(nullptr); }
+
+  // Polls of every kind but getch, which waits.
+  void poll_everywhere() {
+    int column = 0;
+    int row = 0;
+    machine.mouse_status(column, row);
+    machine.kbhit();
+    machine.delay(0);
+  }
+
+  watched_machine machine;
+};
+
+TEST_F(machine_timers_test, alarms_run_once_at_the_first_poll_point_at_or_after_their_time_earliest_first) {
+  machine.set_alarm(0, 250, note_alarm<0>);
+  machine.set_alarm(1, 100, note_alarm<1>);
+  machine.set_alarm(3, 200, note_alarm<3>);
+  EXPECT_EQ(machine.ms_until_alarm(), 100);
+  machine.delay(99);
+  EXPECT_EQ(events, event_log{});
+  EXPECT_EQ(machine.ms_until_alarm(), 1);
+  machine.delay(1);
+  EXPECT_EQ(events, (event_log{"alarm 1 at 100"}));
+  machine.delay(200);  // past slot 3's time and slot 0's
+  EXPECT_EQ(events, (event_log{"alarm 1 at 100", "alarm 3 at 300", "alarm 0 at 300"}));
+  EXPECT_EQ(machine.ms_until_alarm(), -1);
+  machine.delay(1000);
+  poll_everywhere();
+  EXPECT_EQ(events.size(), 3u) << "each alarm runs once";
+}
+
+void every_100_ms() {
+  note("tick");
+  pc::set_alarm(pc::ALARM_RECOVERY, pc::timer_ms() + 100, every_100_ms);
+}
+
+TEST_F(machine_timers_test, an_alarm_handler_may_set_its_slot_again) {
+  machine.set_alarm(pc::ALARM_RECOVERY, 100, every_100_ms);
+  machine.delay(100);
+  machine.delay(130);
+  EXPECT_EQ(events, (event_log{"tick at 100", "tick at 230"}));
+  EXPECT_EQ(machine.ms_until_alarm(), 100);
+}
+
+TEST_F(machine_timers_test, a_stop_runs_its_handler_once_at_the_next_poll_point) {
+  machine.set_stop_handler(note_stop);
+  machine.delay(40);
+  machine.request_stop();
+  EXPECT_TRUE(machine.stop_requested());
+  EXPECT_EQ(events, event_log{}) << "the handler waits for a poll point";
+  machine.kbhit();
+  EXPECT_EQ(events, (event_log{"stop at 40"}));
+  machine.request_stop();
+  poll_everywhere();
+  EXPECT_EQ(events.size(), 1u) << "a second request does nothing";
+  EXPECT_EQ(machine.wakes, 1) << "a waiting machine is woken for the first request only";
+}
+
+// Virtual time passes and a stop comes while the program waits in getch;
+// both handlers run before the key arrives.
+TEST_F(machine_timers_test, alarms_and_a_stop_run_while_the_program_waits_for_a_key) {
+  machine.set_stop_handler(note_stop);
+  machine.set_alarm(pc::ALARM_TITLE, 400, note_alarm<pc::ALARM_TITLE>);
+  machine.pass_ms(500).stop_from_outside().key('q');
+  EXPECT_EQ(machine.getch(), 'q');
+  note("key");
+  EXPECT_EQ(events, (event_log{"alarm 1 at 500", "stop at 500", "key at 500"}));
+}
+
+// A handler that waits (a delay, a dialog) polls; nothing else runs, and
+// no wait ends for an alarm, until it returns.
+void stop_that_waits() {
+  note("stop, next alarm in " +
+       std::to_string(static_cast<watched_machine&>(pc::current()).ms_until_alarm()) + " ms,");
+  pc::delay(1000);
+  note("stop ends");
+}
+
+TEST_F(machine_timers_test, a_handler_that_polls_runs_nothing_inside_it) {
+  machine.set_alarm(0, 500, note_alarm<0>);
+  machine.set_stop_handler(stop_that_waits);
+  machine.request_stop();
+  machine.kbhit();
+  EXPECT_EQ(events, (event_log{"stop, next alarm in -1 ms, at 0", "stop ends at 1000", "alarm 0 at 1000"}));
+}
+
+TEST_F(machine_timers_test, the_title_is_shown_only_when_it_changes) {
+  machine.set_title("");  // no title yet, and none now
+  machine.set_title("Mapweave — ISLAND.MWV");
+  machine.set_title("Mapweave — ISLAND.MWV");
+  machine.set_title("Mapweave — ISLAND.MWV *");
+  machine.set_title("Mapweave — ISLAND.MWV *");
+  machine.set_title("Mapweave — ISLAND.MWV");
+  EXPECT_EQ(machine.titles_shown,
+            (event_log{"Mapweave — ISLAND.MWV", "Mapweave — ISLAND.MWV *", "Mapweave — ISLAND.MWV"}));
+  EXPECT_EQ(machine.title(), "Mapweave — ISLAND.MWV");
+}
+
+}  // namespace

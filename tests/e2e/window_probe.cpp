@@ -4,12 +4,22 @@
 // sets the pointer to driver column 101, row 60 (pixel 50, 60); key p
 // reports the driver's position ("position <column> <row>"). Ends on q or
 // Esc, back in text mode.
+//
+// "window_probe timers FOLDER" runs the window as the editor does, with
+// the stop signals watched, under the title "Mapweave — PROBE.MWV *",
+// and waits for a key that never comes. An alarm 300 ms ahead reports
+// "alarm after <ms> ms while waiting for a key". A stop signal runs the
+// stop handler: it reports "stopping", sets the title "Mapweave —
+// stopping", waits for FOLDER/go, writes FOLDER/stopped and ends with
+// status 0.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/sdl_machine.h"
+#include "platform/stopsignals.h"
 
 namespace {
 
@@ -82,9 +92,61 @@ bool report_keys(bool& after_zero) {
   return false;
 }
 
+constexpr unsigned ALARM_AHEAD_MS = 300;
+// How long the stop handler waits for the test's go.
+constexpr int GO_WAIT_MS = 20000;
+constexpr unsigned GO_POLL_MS = 20;
+
+std::string folder;
+std::uint64_t alarm_set_at = 0;
+bool waiting_for_key = false;
+
+bool file_exists(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file) std::fclose(file);
+  return file != nullptr;
+}
+
+void report_alarm() {
+  report(waiting_for_key ? "alarm after %d ms while waiting for a key\n" : "alarm after %d ms\n",
+         static_cast<int>(pc::timer_ms() - alarm_set_at));
+}
+
+// The window stays on and answers while the test sends its second signal.
+[[noreturn]] void stop() {
+  pc::print("stopping\n");
+  pc::set_title("Mapweave — stopping");
+  for (int waited = 0; !file_exists(folder + "/go") && waited < GO_WAIT_MS; waited += GO_POLL_MS)
+    pc::delay(GO_POLL_MS);
+  if (std::FILE* marker = std::fopen((folder + "/stopped").c_str(), "wb")) std::fclose(marker);
+  pc::set_video_mode(pc::MODE_TEXT);
+  pc::print("stopped\n");
+  pc::exit(0);
+}
+
+int run_timers() {
+  pc::sdl_machine machine;
+  const pc::stop_signal_watch stop_signals(machine);
+  pc::use_machine(&machine);
+  machine.set_stop_handler(stop);
+  pc::set_title("Mapweave — PROBE.MWV *");
+  pc::set_video_mode(pc::MODE_13H);
+  draw_test_card(pc::video_memory());
+  alarm_set_at = pc::timer_ms();
+  pc::set_alarm(pc::ALARM_TITLE, alarm_set_at + ALARM_AHEAD_MS, report_alarm);
+  pc::print("waiting for a key\n");
+  waiting_for_key = true;
+  report("key %d\n", pc::getch());
+  return 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "timers") == 0) {
+    folder = argv[2];
+    return run_timers();
+  }
   pc::sdl_machine machine;
   pc::use_machine(&machine);
   pc::mouse_driver_reset();

@@ -2,7 +2,9 @@
 # Drives the window probe on a virtual X display: checks the window's
 # size, the picture on it (colours, 4:3 stretch, hard pixel edges, the
 # pointer), the mouse as the program reads it and the keyboard's BIOS
-# codes. Usage: window_test.sh PROBE [OUTPUT_FOLDER]
+# codes; then, in a second run, the title the program sets, an alarm
+# while it waits for a key and the stop signals. Usage: window_test.sh
+# PROBE [OUTPUT_FOLDER]
 set -euo pipefail
 
 probe=${1:?usage: window_test.sh PROBE [OUTPUT_FOLDER]}
@@ -270,4 +272,61 @@ wait "$probe_pid" || status=$?
 probe_pid=""
 ((status == 0)) || fail "the probe ended with status $status"
 has_line done || fail "the probe did not finish in text mode"
-echo "PASS: window, picture, mouse and keyboard"
+echo "window, picture, mouse and keyboard checked"
+
+# --- title, alarm and stop signals ----------------------------------------
+
+# The probe sets its title before the window opens and an alarm 300 ms
+# ahead, and waits for a key that is never sent. The pointer rests in the
+# middle of the desktop, where the window opens, so the wait has no
+# timeout of its own (see idle_wait_ms).
+log="$output/timers.out"
+errors="$output/timers.err"
+: >"$log"
+rm -f "$output/go" "$output/stopped"
+xdotool mousemove 640 512
+probe_may_end=0
+"$probe" timers "$output" </dev/null >"$log" 2>"$errors" &
+probe_pid=$!
+
+# The window manager's name of the window (_NET_WM_NAME, UTF-8), as xprop
+# prints it: _NET_WM_NAME = "<name>".
+wm_name() { LC_ALL=C.UTF-8 xprop -id "$window_id" -notype _NET_WM_NAME 2>/dev/null; }
+window_named() {
+  window_id=$(xdotool search --pid "$probe_pid" 2>/dev/null | head -n 1) && [[ -n $window_id ]] &&
+    [[ $(wm_name) == "_NET_WM_NAME = \"$1\"" ]]
+}
+wait_until "the window under the program's title" window_named 'Mapweave — PROBE.MWV *'
+
+alarm_reported() { grep -q '^alarm ' "$log"; }
+wait_until "the alarm" alarm_reported
+alarm=$(grep '^alarm ' "$log")
+[[ $alarm =~ ^alarm\ after\ ([0-9]+)\ ms\ while\ waiting\ for\ a\ key$ ]] || fail "the probe said '$alarm'"
+((BASH_REMATCH[1] >= 300)) || fail "the alarm set 300 ms ahead came early, after ${BASH_REMATCH[1]} ms"
+
+# The first SIGTERM runs the stop handler, which renames the window and
+# waits for go; the second is taken by the watch (no longer pending) and
+# the probe lives on to end with status 0.
+kill -TERM "$probe_pid"
+wait_until "the stop handler" has_line stopping
+wait_until "the window renamed by the stop handler" window_named 'Mapweave — stopping'
+term_pending() {
+  local pending
+  pending=$(awk '/^ShdPnd:/ { print $2 }' "/proc/$probe_pid/status")
+  ((0x$pending & (1 << (15 - 1))))
+}
+kill -TERM "$probe_pid"
+second_taken() { ! term_pending; }
+wait_until "the watch to take the second SIGTERM" second_taken
+: >"$output/go"
+probe_may_end=1
+wait_until "the probe to end" probe_ended
+status=0
+wait "$probe_pid" || status=$?
+probe_pid=""
+((status == 0)) || fail "the probe ended with status $status after two SIGTERMs"
+[[ -f $output/stopped ]] || fail "the stop handler wrote no marker"
+has_line stopped || fail "the stop handler did not finish"
+grep -q '^key ' "$log" && fail "the probe read a key"
+echo "title, alarm and stop signals checked"
+echo "PASS: window, picture, mouse, keyboard, title, alarm and stop signals"
