@@ -98,7 +98,10 @@ resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$program_pid/status"; }
 # The window's id; the search may miss a window mapped a moment ago.
 window_of() {
   local id="" deadline=$((SECONDS + WAIT_SECONDS))
-  until id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) && [[ -n $id ]]; do
+  # The editor's title is UTF-8, which xdotool cannot read: it is found by
+  # its class, the other windows by their names.
+  until id=$( (xdotool search --name "^$1\$" || xdotool search --classname "^${1,,}\$") 2>/dev/null | head -n 1) &&
+    [[ -n $id ]]; do
     ((SECONDS < deadline)) || { echo "run.sh: no window '$1' to find" >&2; exit 1; }
     sleep 0.05
   done

@@ -29,7 +29,7 @@ cd "$world"
 "$program" </dev/null >"$output/editor.out" 2>"$output/editor.err" &
 pid=$!
 deadline=$((SECONDS + 15))
-until window=$(xdotool search --name '^Mapweave$' 2>/dev/null | head -n 1) && [[ -n $window ]]; do
+until window=$(xdotool search --classname '^mapweave$' 2>/dev/null | head -n 1) && [[ -n $window ]]; do
   ((SECONDS < deadline)) || { echo "no window" >&2; kill $pid; exit 1; }
   sleep 0.1
 done

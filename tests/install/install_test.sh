@@ -122,7 +122,7 @@ cd "$world"
 "$program" </dev/null >"$output/editor.out" 2>"$output/editor.err" &
 pid=\$!
 deadline=\$((SECONDS + 20))
-until xdotool search --name '^Mapweave\$' >/dev/null 2>&1; do
+until xdotool search --classname '^mapweave\$' >/dev/null 2>&1; do
   if ! kill -0 \$pid 2>/dev/null; then echo "the editor ended: \$(cat "$output/editor.out")" >&2; exit 1; fi
   ((SECONDS < deadline)) || { echo "no window" >&2; kill \$pid; exit 1; }
   sleep 0.1
