@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frame.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/keys.h"
 #include "platform/sdl_geometry.h"
@@ -758,6 +759,8 @@ bool sdl_machine::window::wait_for_event(int timeout_ms) {
     const int due = ms_until_present_due();
     if (timeout_ms == WAIT_FOREVER || due < timeout_ms) timeout_ms = due;
   }
+  const long alarm = m.ms_until_alarm();
+  if (alarm >= 0 && (timeout_ms == WAIT_FOREVER || alarm < timeout_ms)) timeout_ms = static_cast<int>(alarm);
   if (timeout_ms == 0) return false;
   SDL_Event event;
   const int got =
@@ -770,6 +773,13 @@ sdl_machine::sdl_machine() : window_(std::make_unique<window>(*this)) {}
 sdl_machine::~sdl_machine() = default;
 
 std::string sdl_machine::installed_data_folder() const { return data_folder_of(running_program()); }
+
+std::string sdl_machine::state_folder() const { return user_state_folder(); }
+
+std::uint64_t sdl_machine::timer_ms() const {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
 
 void sdl_machine::poll(poll_point where) {
   window& w = *window_;
@@ -794,6 +804,7 @@ void sdl_machine::wait_for_key() {
   while (!key_waiting()) {
     w.wait_for_event(w.idle_wait_ms());
     w.note_activity(w.refresh(poll_point::getch));
+    service();
   }
   w.settle_buttons();
 }
@@ -814,6 +825,7 @@ void sdl_machine::sleep(unsigned milliseconds) {
   for (Uint64 now = now_ms(); now < deadline; now = now_ms()) {
     w.wait_for_event(static_cast<int>(deadline - now));
     w.note_activity(w.refresh(poll_point::delay));
+    service();
   }
 }
 
