@@ -136,6 +136,18 @@ void hueweave::getpal() {
     col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
 }
 
+int hueweave::writerun(std::FILE* file) const {
+  binwriter out(file);
+  writeheader(out, header);
+  writecolors(out, col.get(), header.num_of_colors);
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
+}
+
+int hueweave::writecontents(std::FILE* file) {
+  getpal();
+  return writerun(file);
+}
+
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
 int hueweave::save(const char* path) {
@@ -145,51 +157,41 @@ int hueweave::save(const char* path) {
     errmsg("Error opening palette file");
     return FILE_OPEN_ERROR;
   }
-  binwriter out(file.file());
-  writeheader(out, header);
-  writecolors(out, col.get(), header.num_of_colors);
-  if (out.failed() || !file.commit()) {
+  if (writerun(file.file()) != NO_ERROR || !file.commit()) {
     errmsg("Error writing palette file");
     return FILE_WRITE_ERROR;
   }
   return NO_ERROR;
 }
 
-// Read into new storage and taken over only when the whole file is good,
-// so a refused file leaves the palette as it was.
 int hueweave::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
   if (!file) {
     errmsg("Error opening palette file");
     return FILE_OPEN_ERROR;
   }
-  binreader in(file.get());
+  const char* why = "";
+  const int result = readcontents(file.get(), false, why);
+  if (result != NO_ERROR) errmsg(why);
+  return result;
+}
+
+// Read into new storage and taken over only when the whole file is good,
+// so a refused file leaves the palette as it was.
+int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
+  binreader in(file);
   hwvheader loaded;
-  if (!readheader(in, loaded)) {
-    errmsg("Error reading palette file");
-    return FILE_READ_ERROR;
-  }
-  if (std::memcmp(loaded.sig, "PFF", 3) != 0) {
-    errmsg("Invalid palette file");
-    return INVALID_FORMAT_ERROR;
-  }
-  if (loaded.version != VERSION) {
-    errmsg("This editor supports palette format 1");
-    return INVALID_FORMAT_ERROR;
-  }
-  if (!palette_run_fits(loaded.first_color, loaded.num_of_colors)) {
-    errmsg("Invalid palette file");
-    return INVALID_FORMAT_ERROR;
-  }
+  if (!readheader(in, loaded)) return refusedread("Error reading palette file", FILE_READ_ERROR, why);
+  if (std::memcmp(loaded.sig, "PFF", 3) != 0)
+    return refusedread("Invalid palette file", INVALID_FORMAT_ERROR, why);
+  if (loaded.version != VERSION)
+    return refusedread("This editor supports palette format 1", INVALID_FORMAT_ERROR, why);
+  if (!palette_run_fits(loaded.first_color, loaded.num_of_colors))
+    return refusedread("Invalid palette file", INVALID_FORMAT_ERROR, why);
   std::unique_ptr<rgbcolor[]> colors = newcolors(loaded.num_of_colors);
-  if (!colors) {
-    errmsg("Error allocating memory for new palette");
-    return MEMORY_ERROR;
-  }
-  if (!readcolors(in, colors.get(), loaded.num_of_colors)) {
-    errmsg("Error reading palette file");
-    return FILE_READ_ERROR;
-  }
+  if (!colors) return refusedread("Error allocating memory for new palette", MEMORY_ERROR, why);
+  if (!readcolors(in, colors.get(), loaded.num_of_colors) || (whole && !in.atend()))
+    return refusedread("Error reading palette file", FILE_READ_ERROR, why);
   header = loaded;
   col = std::move(colors);
   shown = false;  // new contents: nothing of them is on the screen yet

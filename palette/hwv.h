@@ -39,6 +39,9 @@ class hueweave : public io_file {
   int create() override;
   int save(const char* path) override;
   int load(const char* path) override;
+  bool keepscopy() const override { return true; }
+  // The colours as the registers hold them, as a save writes them.
+  int writecontents(std::FILE* file) override;
 
   // Back to the colours a new palette has, holding no file.
   void release();
@@ -57,6 +60,9 @@ class hueweave : public io_file {
   // Entry k of the run, the colour of register first_color + k.
   const rgbcolor* getcolors() const { return col.get(); }
 
+ protected:
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
+
  private:
   // The registers the palette editor offers: a run set outside them is
   // kept as it is, edits inside them are saved.
@@ -64,6 +70,7 @@ class hueweave : public io_file {
   static constexpr int EDITABLE = 128;
 
   void widentochanged();
+  int writerun(std::FILE* file) const;
 
   hwvheader header;
   std::unique_ptr<rgbcolor[]> col;
