@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "app/recover.h"
+
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/serial.h"
@@ -79,17 +81,21 @@ void say_goodbye() {
   putmessage("Wait! One more thing", "I think I stayed up too late tonight");
 }
 
+// The copies of what the user chose not to save go once the editor has
+// asked about every document.
 void run_editor(mapweave& map) {
   map.load_hueweave();
   map.load_tileweaves();
   mapweave_editor editor;
   editor.setmwvdata(&map);
   editor.edit();
+  end_recovery();
 }
 
 }  // namespace
 
 int mapweave_main() {
+  take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file("basefont.fff");
   if (basefont.load("basefont.fff") != NO_ERROR) {
@@ -101,10 +107,11 @@ int mapweave_main() {
   load_configuration();
   mapweave map;
   load_tables();
-  if (open_map(map))
+  if (start_recovery(map, open_map))
     run_editor(map);
   else
     say_goodbye();
+  stop_recovery();
   hidemouse();
   closevga();
   return 0;
@@ -129,5 +136,6 @@ void forget_earlier_runs() {
   renew(twvtable);
   renew(hwvtable);
   renew(fileconfig);
+  stop_recovery();
   pc::refuse_storage(0);
 }

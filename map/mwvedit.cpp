@@ -235,6 +235,7 @@ void mapweave_editor::stamp(int x, int y) {
       mwvdata->getblock_data()[cell] = blockbuffer[row * MAXCURSORSIZEX + column];
       mwvdata->gettileweave_data()[cell] = tileweavebuffer[row * MAXCURSORSIZEX + column];
     }
+  mwvdata->markchanged();
 }
 
 void mapweave_editor::pickup() {

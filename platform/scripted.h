@@ -103,6 +103,7 @@ class scripted_machine : public machine {
   void clear_output() { stdout_.clear(); }
   // What the program wrote to standard error.
   const std::string& errors() const { return stderr_; }
+  void clear_errors() { stderr_.clear(); }
 
   // Writes the screen through the colour registers (and the pointer when
   // it is shown and with_pointer is set) as an RGB PNG.
