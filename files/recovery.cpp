@@ -162,9 +162,13 @@ std::string aside_name(std::int64_t seconds) {
   return name;
 }
 
+// A state folder inside the world folder (a world that is the home
+// folder, say) would put the copies among the world's files: none are
+// kept then.
 store::store(const std::string& state_folder, const std::string& world_real_path) : world_(world_real_path) {
-  if (!state_folder.empty() && !world_real_path.empty())
-    folder_ = state_folder + "/recovery/" + world_key(world_real_path);
+  if (state_folder.empty() || world_real_path.empty()) return;
+  const std::string folder = state_folder + "/recovery/" + world_key(world_real_path);
+  if (pc::world_dos_path(world_real_path, folder).empty()) folder_ = folder;
 }
 
 bool store::makefolder() const { return usable() && pc::make_directories(folder_).empty(); }

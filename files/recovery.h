@@ -64,7 +64,8 @@ class store {
   // A store that keeps nothing.
   store() = default;
   // The store of the world whose folder has this real path, under the
-  // state folder; one that keeps nothing for an empty state folder.
+  // state folder; one that keeps nothing for an empty state folder or one
+  // inside the world folder.
   store(const std::string& state_folder, const std::string& world_real_path);
 
   bool usable() const { return !folder_.empty(); }

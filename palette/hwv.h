@@ -40,7 +40,8 @@ class hueweave : public io_file {
   int save(const char* path) override;
   int load(const char* path) override;
   bool keepscopy() const override { return true; }
-  // The colours as the registers hold them, as a save writes them.
+  // What a save would write now: the colours as the registers hold them
+  // (the palette itself is left as it is).
   int writecontents(std::FILE* file) override;
 
   // Back to the colours a new palette has, holding no file.
@@ -69,8 +70,8 @@ class hueweave : public io_file {
   static constexpr int FIRST_EDITABLE = 64;
   static constexpr int EDITABLE = 128;
 
-  void widentochanged();
-  int writerun(std::FILE* file) const;
+  // The run getpal would take back from the registers.
+  void changedrun(int& first, int& count) const;
 
   hwvheader header;
   std::unique_ptr<rgbcolor[]> col;

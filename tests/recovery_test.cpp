@@ -174,12 +174,16 @@ class recovery_test : public machine_test {
       for (const auto& file : fs::directory_iterator(folder.path())) found.push_back(file.path());
     return found;
   }
-  // The map file as a save of the map with cell (2, 2) stamped writes it.
-  bytes stamped_map() const {
+  // The map file as a save of the map with these cells stamped writes it.
+  struct cell {
+    int x, y;
+  };
+  bytes stamped_map(std::initializer_list<cell> cells = {{2, 2}}) const {
     bytes expected = map_before;
-    const int cell = 2 * 64 + 2;
-    expected[20 + 1 + cell] = 0;
-    expected[20 + 1 + 4096 + cell] = 0;
+    for (const cell& c : cells) {
+      expected[20 + 1 + c.y * 64 + c.x] = 0;
+      expected[20 + 1 + 4096 + c.y * 64 + c.x] = 0;
+    }
     return expected;
   }
 
@@ -188,10 +192,10 @@ class recovery_test : public machine_test {
     wait_for("Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);
   }
-  // A right click on cell (2, 2) stamps the block buffer as it starts
-  // (block 0 of tile set 0) there.
-  void stamp() {
-    machine.move(CELL_X, CELL_Y).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  // A right click on a cell in the view stamps the block buffer as it
+  // starts (block 0 of tile set 0) there.
+  void stamp(int x = 2, int y = 2) {
+    machine.move(x * 24 + 12, y * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
     machine.wait_polls(5);
   }
   void let_time_pass(unsigned ms) { machine.pass_ms(ms).wait_polls(5); }
@@ -238,19 +242,32 @@ class recovery_test : public machine_test {
   int other_colour = -1;
 };
 
-TEST_F(recovery_test, a_change_is_copied_once_the_interval_has_passed_and_the_copy_goes_at_a_normal_quit) {
-  bool copied_early = true;
-  bytes copied;
+// The first change after a copy sets the alarm: changes while it runs
+// wait for it, and the first one after it waits the whole interval again.
+TEST_F(recovery_test, changes_are_copied_an_interval_after_the_first_and_the_copy_goes_at_a_normal_quit) {
+  std::vector<bytes> seen;
+  const auto look = [&] { machine.call([&] { seen.push_back(read_bytes(copy_of("WORLD.MWV"))); }); };
   close_about();
-  stamp();
-  let_time_pass(9000);
-  machine.call([&] { copied_early = fs::exists(copy_of("WORLD.MWV")); });
+  stamp(2, 2);  // at 0 s: the alarm for 10 s
+  let_time_pass(5000);
+  stamp(3, 3);
+  let_time_pass(4000);
+  look();  // 9 s: nothing yet
   let_time_pass(1000);
-  machine.call([&] { copied = read_bytes(copy_of("WORLD.MWV")); });
+  look();  // 10 s: both
+  let_time_pass(1000);
+  stamp(4, 4);  // at 11 s: the alarm for 21 s
+  let_time_pass(9000);
+  look();  // 20 s: still both
+  let_time_pass(1000);
+  look();  // 21 s: all three
   quit_without_saving();
   EXPECT_EQ(mapweave_main(), 0);
-  EXPECT_FALSE(copied_early) << "the copy waits the whole interval after the change";
-  EXPECT_EQ(copied, stamped_map()) << "the copy holds what a save of the map writes";
+  const std::vector<bytes> expected = {{},
+                                       stamped_map({{2, 2}, {3, 3}}),
+                                       stamped_map({{2, 2}, {3, 3}}),
+                                       stamped_map({{2, 2}, {3, 3}, {4, 4}})};
+  EXPECT_EQ(seen, expected) << "the copy holds what a save of the map writes";
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before) << "the timer never writes the map's own file";
   EXPECT_FALSE(fs::exists(copies())) << "the user chose not to save: no copy is left";
   EXPECT_EQ(machine.errors(), "");
@@ -259,11 +276,14 @@ TEST_F(recovery_test, a_change_is_copied_once_the_interval_has_passed_and_the_co
 TEST_F(recovery_test, after_a_crash_yes_brings_the_change_back_and_a_save_writes_it_and_removes_the_copy) {
   crash_with_a_stamped_copy();
   bytes file_while_recovered;
-  bool copy_after_save = true;
+  bool copy_while_recovered = false, copy_after_save = true;
   answer_recovery('y', {"WORLD.MWV"});
   close_about();
   look_at_cells();
-  machine.call([&] { file_while_recovered = read_bytes(world / "WORLD.MWV"); });
+  machine.call([&] {
+    file_while_recovered = read_bytes(world / "WORLD.MWV");
+    copy_while_recovered = fs::exists(copy_of("WORLD.MWV"));
+  });
   machine.key('s').key('y').key('n').key('n').wait_polls(5);
   machine.call([&] { copy_after_save = fs::exists(copy_of("WORLD.MWV")); });
   quit_without_saving();
@@ -272,6 +292,7 @@ TEST_F(recovery_test, after_a_crash_yes_brings_the_change_back_and_a_save_writes
   EXPECT_EQ(cell_colour, colour_of_block(0)) << "the stamped cell is back";
   EXPECT_EQ(other_colour, colour_of_block(MAP_BLOCK));
   EXPECT_EQ(file_while_recovered, map_before) << "the file stays as it was until it is saved";
+  EXPECT_TRUE(copy_while_recovered) << "and so does the copy";
   EXPECT_FALSE(copy_after_save);
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), stamped_map());
   EXPECT_FALSE(fs::exists(copies()));
@@ -427,22 +448,28 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
 }
 
 // A copy that cannot be written is said on standard error; a state folder
-// that cannot be made (a HOME that is no use) keeps no copies in silence.
+// that cannot be made (a HOME that is no use) or that lies in the world
+// keeps no copies, in silence.
 TEST_F(recovery_test,
-       copies_that_cannot_be_written_are_said_on_standard_error_and_an_unusable_state_folder_is_silent) {
+       copies_that_cannot_be_written_are_said_on_standard_error_and_a_state_folder_of_no_use_is_silent) {
+  enum class place { folder_in_the_way, under_a_file, inside_the_world };
   const struct failure_case {
     const char* what;
-    bool folder_in_the_way;  // else the state folder lies under a file
+    place where;
     bool said;
-  } cases[] = {{"a folder where the copy goes", true, true}, {"a state folder under a file", false, false}};
+  } cases[] = {{"a folder where the copy goes", place::folder_in_the_way, true},
+               {"a state folder under a file", place::under_a_file, false},
+               {"a state folder inside the world folder", place::inside_the_world, false}};
   for (const failure_case& c : cases) {
     machine.clear_errors();
-    if (c.folder_in_the_way) {
+    if (c.where == place::folder_in_the_way) {
       fs::create_directories(copy_of("WORLD.MWV"));
-    } else {
+    } else if (c.where == place::under_a_file) {
       fs::remove_all(state);
       write_bytes(state, {1});
       machine.set_state_folder((state / "below").string());
+    } else {
+      machine.set_state_folder((world / "state").string());
     }
     close_about();
     stamp();
@@ -455,6 +482,7 @@ TEST_F(recovery_test,
     } else {
       EXPECT_EQ(machine.errors(), "") << c.what;
       EXPECT_FALSE(fs::exists(state / "below")) << c.what;
+      EXPECT_FALSE(fs::exists(world / "state")) << c.what;
     }
     EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before) << c.what;
     start_over();
