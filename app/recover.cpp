@@ -228,6 +228,8 @@ void keeper::replaced(io_file& document, const filepath&) {
 
 // Start-up.
 
+// A copy without a file is of a new map (only a map is ever changed
+// before it has a name).
 std::string shownname(const recovery::copy& c) {
   return c.dos_path.empty() ? "a new map, never saved" : c.dos_path.substr(1);
 }
