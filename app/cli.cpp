@@ -189,7 +189,12 @@ std::string usage_text() {
          "\n"
          "-C WORLD sets the world folder (drive C: of the tables); MAP, TILESET, PAL and FILE are\n"
          "paths inside it, relative to the current folder and found whatever their case.\n"
-         "Exit status: 0 done, 1 a problem in the files, 2 a wrong command line.\n";
+         "Exit status: 0 done, 1 a problem in the files, 2 a wrong command line.\n"
+         "\n"
+         "The editor keeps a copy of each map, tile set and palette with unsaved changes in\n"
+         "$XDG_STATE_HOME/mapweave/recovery/ (default ~/.local/state/mapweave/recovery/), a folder\n"
+         "for each world, and offers them at the next start; MAPWEAVE_RECOVERY_SECONDS (default 10)\n"
+         "is how long a change waits for its copy. The commands never look at them.\n";
 }
 
 std::string version_text() { return std::string("mapweave ") + PROGRAM_VERSION + "\n"; }

@@ -3,6 +3,8 @@
 #include <new>
 #include "app/title.h"
 
+#include "app/recover.h"
+
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/history.h"
@@ -81,12 +83,15 @@ void say_goodbye() {
   putmessage("Wait! One more thing", "I think I stayed up too late tonight");
 }
 
+// The copies of what the user chose not to save go once the editor has
+// asked about every document.
 void run_editor(mapweave& map) {
   map.load_hueweave();
   map.load_tileweaves();
   mapweave_editor editor;
   editor.setmwvdata(&map);
   editor.edit();
+  end_recovery();
 }
 
 // The history and the title belong to one run of the editor on its map.
@@ -101,6 +106,7 @@ struct editor_session {
 }  // namespace
 
 int mapweave_main() {
+  take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file("basefont.fff");
   if (basefont.load("basefont.fff") != NO_ERROR) {
@@ -113,10 +119,11 @@ int mapweave_main() {
   mapweave map;
   const editor_session session(map);
   load_tables();
-  if (open_map(map))
+  if (start_recovery(map, open_map))
     run_editor(map);
   else
     say_goodbye();
+  stop_recovery();
   hidemouse();
   closevga();
   return 0;
@@ -143,5 +150,6 @@ void forget_earlier_runs() {
   renew(fileconfig);
   history.clear();
   follow_title(nullptr);
+  stop_recovery();
   pc::refuse_storage(0);
 }

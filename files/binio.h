@@ -43,6 +43,8 @@ class binreader {
   }
   std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
   bool failed() const { return failed_; }
+  // Whether the file ends here: no byte follows what was read.
+  bool atend() { return !failed_ && std::fgetc(file_) == EOF && !std::ferror(file_); }
 
  private:
   std::FILE* file_;

@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "files/binio.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
+#include "platform/hostfiles.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -526,6 +528,36 @@ int io_file::loadfile() {
   holdsfile = TRUE;
   arrived(default_path, true);
   return 0;
+}
+
+int io_file::writecontents(std::FILE*) { return GENERIC_ERROR; }
+
+int io_file::readcontents(std::FILE*, bool, const char*& why) {
+  why = "This file cannot be read";
+  return GENERIC_ERROR;
+}
+
+int io_file::readhostfile(const std::string& path) {
+  const file_handle file(pc::open_to_read(path));
+  if (!file) return FILE_OPEN_ERROR;
+  const char* why = "";
+  return readcontents(file.get(), true, why);
+}
+
+int io_file::recover(const std::string& copy, const char* path) {
+  const int result = readhostfile(copy);
+  if (result != NO_ERROR) return result;
+  const filepath oldpath = default_path;
+  if (path) {
+    takename(path);
+  } else {
+    default_path = filepath();
+    has_default_filename = FALSE;
+  }
+  holdsfile = path ? TRUE : FALSE;
+  arrived(oldpath, false);
+  markunsaved();
+  return NO_ERROR;
 }
 
 void io_file::swapfilewith(io_file& other) {

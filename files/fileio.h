@@ -5,6 +5,7 @@
 #define FILES_FILEIO_H
 
 #include <cstdio>
+#include <string>
 
 #include "files/errors.h"
 
@@ -146,6 +147,23 @@ class io_file {
   int promptload();
   int promptload(const char* name);
 
+  // Recovery copies (files/recovery.h) keep the contents of maps, tile
+  // sets and palettes in the form of their own files.
+  virtual bool keepscopy() const { return false; }
+  // The contents as save() writes them, to an open file, without a word
+  // to the user: NO_ERROR or an error code.
+  virtual int writecontents(std::FILE* file);
+  // Reads a file of the host (a recovery copy) as load() reads the
+  // document's own, without a word to the user, and takes it only when it
+  // is whole and good, with nothing after it: otherwise an error code,
+  // and the document as it was.
+  int readhostfile(const std::string& path);
+  // Contents read from a recovery copy (as readhostfile reads it) for the
+  // file path (null: for a document without a name): they become the
+  // document's, held for that file, and count as changed, since nothing
+  // saved them there.
+  int recover(const std::string& copy, const char* path);
+
   int getsavechoice();
   int getuserfilename(int function);
   int promptcreate();
@@ -154,6 +172,12 @@ class io_file {
   int loadfile();
 
  protected:
+  // What load() and readhostfile() share: the contents read from an open
+  // file and taken over only when they are good; else an error code, with
+  // why set to what load() tells the user. With whole, bytes left after
+  // the contents fail the read too.
+  virtual int readcontents(std::FILE* file, bool whole, const char*& why);
+
   // Trades name and file with another document of the same kind, along
   // with the contents the derived class trades itself.
   void swapfilewith(io_file& other);
@@ -181,6 +205,14 @@ class io_file {
   int savedresult(int result);
   int saveunderchosenname();
 };
+
+// A read that refuses its file (readcontents): why is set to the message
+// that tells the user, for a load to show and a quiet read to keep; the
+// error code is returned.
+inline int refusedread(const char* message, int result, const char*& why) {
+  why = message;
+  return result;
+}
 
 // Whether two DOS paths name the same file as far as their text tells:
 // case and the kind of separator do not count.

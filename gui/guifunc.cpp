@@ -54,6 +54,70 @@ confirmbox::confirmbox(const char* title) {
   place(no, "No", width / 2 + 10, rows[1].y, 25, rows[1].height);
 }
 
+// A question over a list of lines, laid out as confirmbox is: the list
+// comes where confirm's buttons would, and the buttons as far below it.
+constexpr int LISTED_LINES = 8;
+constexpr int LIST_INDENT = 20;
+constexpr int LIST_MARGIN = 20;
+
+struct listconfirmbox {
+  listconfirmbox(const char* title, const char* question, const std::vector<std::string>& lines);
+  guibox box;
+  guitext question{&box};
+  guitext lines[LISTED_LINES];
+  textbutton yes{&box};
+  textbutton no{&box};
+};
+
+// The longest end of text that is at most room wide, behind "...".
+std::string fittedend(const std::string& text, int room) {
+  if (basefont.getwidth(text.c_str()) <= room) return text;
+  for (std::size_t cut = 1; cut < text.size(); ++cut) {
+    const std::string shown = "..." + text.substr(cut);
+    if (basefont.getwidth(shown.c_str()) <= room) return shown;
+  }
+  return "";
+}
+
+// What the box lists: every line when they fit, else as many as fit
+// with the last place saying how many more there are.
+std::vector<std::string> listedlines(const std::vector<std::string>& lines) {
+  if (static_cast<int>(lines.size()) <= LISTED_LINES) return lines;
+  std::vector<std::string> shown(lines.begin(), lines.begin() + LISTED_LINES - 1);
+  shown.push_back("and " + std::to_string(lines.size() - shown.size()) + " more");
+  return shown;
+}
+
+listconfirmbox::listconfirmbox(const char* title, const char* question_text,
+                               const std::vector<std::string>& all) {
+  const int lineroom = SCREENWIDTH - LIST_INDENT - LIST_MARGIN;
+  std::vector<std::string> shown = listedlines(all);
+  int width = 100;
+  const auto widen = [&width](int needed) { width = needed > width ? needed : width; };
+  widen(basefont.getwidth(title) + 2 * LIST_MARGIN);
+  widen(basefont.getwidth(question_text) + 2 * LIST_MARGIN);
+  for (std::string& line : shown) {
+    line = fittedend(line, lineroom);
+    widen(LIST_INDENT + basefont.getwidth(line.c_str()) + LIST_MARGIN);
+  }
+  if (width > SCREENWIDTH) width = SCREENWIDTH;
+  const int lineheight = basefont.getheight() + 2;
+  const int listheight = static_cast<int>(shown.size()) * lineheight;
+  boxrow rows[] = {
+      {25, basefont.getheight()}, {40, listheight}, {50 + listheight, textbuttonheight(basefont, 20)}};
+  const int height = layoutrows(box, rows, 3, 80 + listheight);
+  placebox(box, 160 - width / 2, keptonscreen(65, height), width, height, title);
+  question.setstring(question_text);
+  question.setx(width / 2 - question.getlengthx() / 2);
+  question.sety(rows[0].y);
+  for (std::size_t k = 0; k < shown.size(); ++k) {
+    lines[k].setparent(&box);
+    place(lines[k], shown[k].c_str(), LIST_INDENT, rows[1].y + static_cast<int>(k) * lineheight);
+  }
+  place(yes, "Yes", width / 2 - 35, rows[2].y, 25, rows[2].height);
+  place(no, "No", width / 2 + 10, rows[2].y, 25, rows[2].height);
+}
+
 // Y and N answer; any other key, an extended one above all, answers
 // nothing (-1).
 int confirmanswer(const keypress& key) {
@@ -205,26 +269,41 @@ void closedialog(guibox& box) {
   box.hide();
 }
 
-int confirm(const char* title) {
+namespace {
+
+// Shows a box with Yes and No and runs it until one of them, or Y or N,
+// answers: 1 for yes, 0 for no.
+int askyesno(guibox& box, textbutton& yes, textbutton& no) {
   const pointer_keeper pointer;
-  confirmbox c(title);
   hidemouse();
-  c.box.show();  // without memory for the box the question is still answered
+  box.show();  // without memory for the box the question is still answered
   showmouse();
   int answer = -1;
   const auto answered = [&answer] { return answer >= 0; };
-  rundialog(c.box, {true,
-                    [&] {
-                      if (c.yes.getwasclicked()) answer = 1;
-                      if (c.no.getwasclicked()) answer = 0;
-                      return answered();
-                    },
-                    [&](const keypress& key) {
-                      answer = confirmanswer(key);
-                      return answered();
-                    }});
-  closedialog(c.box);
+  rundialog(box, {true,
+                  [&] {
+                    if (yes.getwasclicked()) answer = 1;
+                    if (no.getwasclicked()) answer = 0;
+                    return answered();
+                  },
+                  [&](const keypress& key) {
+                    answer = confirmanswer(key);
+                    return answered();
+                  }});
+  closedialog(box);
   return answer;
+}
+
+}  // namespace
+
+int confirm(const char* title) {
+  confirmbox c(title);
+  return askyesno(c.box, c.yes, c.no);
+}
+
+int confirmlist(const char* title, const char* question, const std::vector<std::string>& lines) {
+  listconfirmbox c(title, question, lines);
+  return askyesno(c.box, c.yes, c.no);
 }
 
 void putmessage(const char* title, const char* message) {

@@ -4,11 +4,18 @@
 #define GUI_GUIFUNC_H
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class guibox;
 
 // Asks "Are you sure?" about the action named by title: 1 for yes, 0 for no.
 int confirm(const char* title);
+// Asks a question about the things listed under it, in a box like
+// confirm's, over Yes and No (Y and N answer too): 1 for yes, 0 for no.
+// As many lines as fit are shown, then "and N more"; a line too wide for
+// the screen keeps its end.
+int confirmlist(const char* title, const char* question, const std::vector<std::string>& lines);
 // A message with an OK button; in text mode it prints and waits for a key.
 void putmessage(const char* title, const char* message);
 // The error box: a message titled "Error".

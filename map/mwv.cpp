@@ -67,12 +67,13 @@ void writeheader(binwriter& out, const mwvheader& h) {
 
 // Only MAXTWVS tile sets can be held, and a map without one shows
 // nothing: such counts make the file no map of ours.
-int checkheader(const mwvheader& h) {
+int checkheader(const mwvheader& h, const char*& why) {
   if (std::memcmp(h.sig, "MFF", sizeof h.sig) != 0)
-    return refuse("Invalid Mapweave File", INVALID_FORMAT_ERROR);
-  if (h.version != VERSION) return refuse("This editor supports Mapweave format 1", INVALID_FORMAT_ERROR);
+    return refusedread("Invalid Mapweave File", INVALID_FORMAT_ERROR, why);
+  if (h.version != VERSION)
+    return refusedread("This editor supports Mapweave format 1", INVALID_FORMAT_ERROR, why);
   if (h.num_of_tileweaves == 0 || h.num_of_tileweaves > MAXTWVS)
-    return refuse("Invalid Mapweave File", INVALID_FORMAT_ERROR);
+    return refusedread("Invalid Mapweave File", INVALID_FORMAT_ERROR, why);
   return NO_ERROR;
 }
 
@@ -151,40 +152,51 @@ int mapweave::create() {
   return OK;
 }
 
+int mapweave::writecontents(std::FILE* file) {
+  binwriter out(file);
+  writeheader(out, header);
+  out.bytes(tileweave_serial_num, header.num_of_tileweaves);
+  out.bytes(block_data.get(), getcellcount());
+  out.bytes(tileweave_data.get(), getcellcount());
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
+}
+
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
 int mapweave::save(const char* path) {
   dos::replacement file(path);
   if (!file.file()) return refuse("Couldn't open file", FILE_OPEN_ERROR);
-  binwriter out(file.file());
-  writeheader(out, header);
-  out.bytes(tileweave_serial_num, header.num_of_tileweaves);
-  out.bytes(block_data.get(), getcellcount());
-  out.bytes(tileweave_data.get(), getcellcount());
-  if (out.failed() || !file.commit()) return refuse("Error writing to file", FILE_WRITE_ERROR);
+  if (writecontents(file.file()) != NO_ERROR || !file.commit())
+    return refuse("Error writing to file", FILE_WRITE_ERROR);
   return NO_ERROR;
+}
+
+int mapweave::load(const char* path) {
+  file_handle file(dos::fopen(path, "rb"));
+  if (!file) return refuse("Couldn't open file", FILE_OPEN_ERROR);
+  const char* why = "";
+  const int result = readcontents(file.get(), false, why);
+  return result == NO_ERROR ? NO_ERROR : refuse(why, result);
 }
 
 // Read into new storage and taken over only when the whole file is good,
 // so a file that fails leaves the map as it was.
-int mapweave::load(const char* path) {
-  file_handle file(dos::fopen(path, "rb"));
-  if (!file) return refuse("Couldn't open file", FILE_OPEN_ERROR);
-  binreader in(file.get());
+int mapweave::readcontents(std::FILE* file, bool whole, const char*& why) {
+  binreader in(file);
   mwvheader loaded;
-  if (!readheader(in, loaded)) return refuse("Error reading file", FILE_READ_ERROR);
-  const int checked = checkheader(loaded);
+  if (!readheader(in, loaded)) return refusedread("Error reading file", FILE_READ_ERROR, why);
+  const int checked = checkheader(loaded, why);
   if (checked != NO_ERROR) return checked;
   const int count = loaded.width * loaded.height;
   // Every byte of both arrays comes from the file.
   cells blocks = newcells(count, false);
   cells sets = newcells(count, false);
-  if (!blocks || !sets) return refuse("Error allocating memory for new mapweave", MEMORY_ERROR);
+  if (!blocks || !sets) return refusedread("Error allocating memory for new mapweave", MEMORY_ERROR, why);
   unsigned char serials[MAXTWVS];
   in.bytes(serials, loaded.num_of_tileweaves);
   in.bytes(blocks.get(), count);
   in.bytes(sets.get(), count);
-  if (in.failed()) return refuse("Error reading file", FILE_READ_ERROR);
+  if (in.failed() || (whole && !in.atend())) return refusedread("Error reading file", FILE_READ_ERROR, why);
   header = loaded;
   std::memcpy(tileweave_serial_num, serials, loaded.num_of_tileweaves);
   adoptcells(std::move(blocks), std::move(sets));

@@ -54,6 +54,8 @@ class mapweave : public io_file {
   int create() override;
   int save(const char* path) override;
   int load(const char* path) override;
+  bool keepscopy() const override { return true; }
+  int writecontents(std::FILE* file) override;
 
   int load_tileweaves();
   int load_hueweave();
@@ -129,6 +131,9 @@ class mapweave : public io_file {
   int getarrayheight() const { return arrayheight; }
   // Cleared cell storage, or null when there is no memory for it.
   static std::unique_ptr<unsigned char[]> newcells(int count, bool cleared = true);
+
+ protected:
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
   struct wanted;

@@ -59,6 +59,21 @@ void writecolors(binwriter& out, const rgbcolor* colors, int count) {
   }
 }
 
+int writerun(std::FILE* file, const hwvheader& header, const rgbcolor* colors) {
+  binwriter out(file);
+  writeheader(out, header);
+  writecolors(out, colors, header.num_of_colors);
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
+}
+
+// The colours of a run of registers as they are now.
+void readregisters(int first, int count, rgbcolor* colors) {
+  unsigned char registers[3 * PALETTE_REGISTERS];
+  storepalette(first, count, registers);
+  for (int k = 0; k < count; ++k)
+    colors[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
+}
+
 }  // namespace
 
 bool palette_run_fits(int first, int count) {
@@ -117,32 +132,49 @@ hueweave* hueweave::shownpalette() {
 // A run of 64..127 whose user changed colour 150 becomes 64..150, so the
 // save keeps that change; registers outside the editable ones, and a
 // palette never put up, keep the run as the file had it.
-void hueweave::widentochanged() {
+void hueweave::changedrun(int& first, int& count) const {
+  first = header.first_color;
+  count = header.num_of_colors;
   if (!shown) return;
   unsigned char now[3 * EDITABLE];
   storepalette(FIRST_EDITABLE, EDITABLE, now);
-  int first = header.first_color;
-  int last = header.first_color + header.num_of_colors - 1;
+  int last = first + count - 1;
   for (int k = 0; k < EDITABLE; ++k)
     if (std::memcmp(now + 3 * k, shownregisters + 3 * k, 3) != 0) {
       first = std::min(first, FIRST_EDITABLE + k);
       last = std::max(last, FIRST_EDITABLE + k);
     }
-  const int count = last - first + 1;
-  if (first == header.first_color && count == header.num_of_colors) return;
-  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
-  if (!colors) return;  // the file's own run is still saved whole
-  header.first_color = static_cast<std::int16_t>(first);
-  header.num_of_colors = static_cast<std::int16_t>(count);
-  col = std::move(colors);
+  count = last - first + 1;
 }
 
 void hueweave::getpal() {
-  widentochanged();
-  unsigned char registers[3 * PALETTE_REGISTERS];
-  storepalette(header.first_color, header.num_of_colors, registers);
-  for (int k = 0; k < header.num_of_colors; ++k)
-    col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
+  int first = 0, count = 0;
+  changedrun(first, count);
+  if (first != header.first_color || count != header.num_of_colors) {
+    std::unique_ptr<rgbcolor[]> colors = newcolors(count);
+    // Without room for the wider run the file's own run is still saved whole.
+    if (colors) {
+      header.first_color = static_cast<std::int16_t>(first);
+      header.num_of_colors = static_cast<std::int16_t>(count);
+      col = std::move(colors);
+    }
+  }
+  readregisters(header.first_color, header.num_of_colors, col.get());
+}
+
+// What a save would write now, left in the registers: the copy of a
+// palette is written while the editor works, and must not take the
+// colours back behind its back.
+int hueweave::writecontents(std::FILE* file) {
+  int first = 0, count = 0;
+  changedrun(first, count);
+  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
+  if (!colors) return MEMORY_ERROR;
+  readregisters(first, count, colors.get());
+  hwvheader run = header;
+  run.first_color = static_cast<std::int16_t>(first);
+  run.num_of_colors = static_cast<std::int16_t>(count);
+  return writerun(file, run, colors.get());
 }
 
 // Written beside the old file, which is replaced only once the whole new
@@ -154,51 +186,41 @@ int hueweave::save(const char* path) {
     errmsg("Error opening palette file");
     return FILE_OPEN_ERROR;
   }
-  binwriter out(file.file());
-  writeheader(out, header);
-  writecolors(out, col.get(), header.num_of_colors);
-  if (out.failed() || !file.commit()) {
+  if (writerun(file.file(), header, col.get()) != NO_ERROR || !file.commit()) {
     errmsg("Error writing palette file");
     return FILE_WRITE_ERROR;
   }
   return NO_ERROR;
 }
 
-// Read into new storage and taken over only when the whole file is good,
-// so a refused file leaves the palette as it was.
 int hueweave::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
   if (!file) {
     errmsg("Error opening palette file");
     return FILE_OPEN_ERROR;
   }
-  binreader in(file.get());
+  const char* why = "";
+  const int result = readcontents(file.get(), false, why);
+  if (result != NO_ERROR) errmsg(why);
+  return result;
+}
+
+// Read into new storage and taken over only when the whole file is good,
+// so a refused file leaves the palette as it was.
+int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
+  binreader in(file);
   hwvheader loaded;
-  if (!readheader(in, loaded)) {
-    errmsg("Error reading palette file");
-    return FILE_READ_ERROR;
-  }
-  if (std::memcmp(loaded.sig, "PFF", 3) != 0) {
-    errmsg("Invalid palette file");
-    return INVALID_FORMAT_ERROR;
-  }
-  if (loaded.version != VERSION) {
-    errmsg("This editor supports palette format 1");
-    return INVALID_FORMAT_ERROR;
-  }
-  if (!palette_run_fits(loaded.first_color, loaded.num_of_colors)) {
-    errmsg("Invalid palette file");
-    return INVALID_FORMAT_ERROR;
-  }
+  if (!readheader(in, loaded)) return refusedread("Error reading palette file", FILE_READ_ERROR, why);
+  if (std::memcmp(loaded.sig, "PFF", 3) != 0)
+    return refusedread("Invalid palette file", INVALID_FORMAT_ERROR, why);
+  if (loaded.version != VERSION)
+    return refusedread("This editor supports palette format 1", INVALID_FORMAT_ERROR, why);
+  if (!palette_run_fits(loaded.first_color, loaded.num_of_colors))
+    return refusedread("Invalid palette file", INVALID_FORMAT_ERROR, why);
   std::unique_ptr<rgbcolor[]> colors = newcolors(loaded.num_of_colors);
-  if (!colors) {
-    errmsg("Error allocating memory for new palette");
-    return MEMORY_ERROR;
-  }
-  if (!readcolors(in, colors.get(), loaded.num_of_colors)) {
-    errmsg("Error reading palette file");
-    return FILE_READ_ERROR;
-  }
+  if (!colors) return refusedread("Error allocating memory for new palette", MEMORY_ERROR, why);
+  if (!readcolors(in, colors.get(), loaded.num_of_colors) || (whole && !in.atend()))
+    return refusedread("Error reading palette file", FILE_READ_ERROR, why);
   header = loaded;
   col = std::move(colors);
   shown = false;  // new contents: nothing of them is on the screen yet

@@ -39,6 +39,10 @@ class hueweave : public io_file {
   int create() override;
   int save(const char* path) override;
   int load(const char* path) override;
+  bool keepscopy() const override { return true; }
+  // What a save would write now: the colours as the registers hold them
+  // (the palette itself is left as it is).
+  int writecontents(std::FILE* file) override;
 
   // Back to the colours a new palette has, holding no file.
   void release();
@@ -60,13 +64,17 @@ class hueweave : public io_file {
   // Entry k of the run, the colour of register first_color + k.
   const rgbcolor* getcolors() const { return col.get(); }
 
+ protected:
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
+
  private:
   // The registers the palette editor offers: a run set outside them is
   // kept as it is, edits inside them are saved.
   static constexpr int FIRST_EDITABLE = 64;
   static constexpr int EDITABLE = 128;
 
-  void widentochanged();
+  // The run getpal would take back from the registers.
+  void changedrun(int& first, int& count) const;
 
   hwvheader header;
   std::unique_ptr<rgbcolor[]> col;

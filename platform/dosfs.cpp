@@ -15,6 +15,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/hostfiles.h"
+
 namespace dos {
 
 namespace {
@@ -411,38 +413,11 @@ bool openable(const std::string& host, bool writing) {
   return S_ISREG(info.st_mode) && !(writing && read_only(host, info));
 }
 
-// Opened exclusively and without following links, so nothing planted
-// under the name is written through. One left by a crash goes first, as a
-// name: unlink never follows it.
-std::FILE* create_exclusive(const std::string& host) {
-  constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes files
-  int fd = ::open(host.c_str(), FLAGS, NEW_FILE_MODE);
-  if (fd < 0 && errno == EEXIST && ::unlink(host.c_str()) == 0) {
-    fd = ::open(host.c_str(), FLAGS, NEW_FILE_MODE);
-  }
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (file == nullptr) {
-    ::close(fd);
-    ::unlink(host.c_str());
-  }
-  return file;
-}
-
 // The file to replace: the one a link in the world names, so that the
 // link goes on naming the new file.
 std::string replaced_file(const std::string& host) {
   std::filesystem::path real = followed(host);
   return real.empty() ? host : real.string();
-}
-
-// Makes the rename itself last through a crash.
-void sync_directory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 std::string dos_form(const host_parts& parts) {
@@ -570,38 +545,39 @@ bool mask_matches(const char* mask, const char* name) {
 replacement::replacement(const char* path) {
   const std::string host = creatable_host_path(path);
   if (host.empty() || !openable(host, true)) return;
-  target_ = replaced_file(host);
-  temporary_ = target_ + "~new";
-  file_ = create_exclusive(temporary_);
-  struct stat old {};
-  // The new file takes the place of the old one with its permissions.
-  if (file_ && ::stat(target_.c_str(), &old) == 0) ::fchmod(::fileno(file_), old.st_mode & 07777);
+  host_ = std::make_unique<pc::replacement>(replaced_file(host));
 }
 
-replacement::~replacement() { abandon(); }
+replacement::~replacement() = default;
 
-void replacement::abandon() {
-  if (!file_) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  ::unlink(temporary_.c_str());
-}
+std::FILE* replacement::file() const { return host_ ? host_->file() : nullptr; }
 
-// The new file is synced before the rename, or a crash just after it
-// could leave the name on an empty file. A failed sync of the folder
-// after it does not fail the save: the old file is already replaced, and
-// some file systems cannot sync a folder.
-bool replacement::commit() {
-  if (!file_) return false;
-  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!written || !closed || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temporary_.c_str());
-    return false;
+bool replacement::commit() { return host_ && host_->commit(); }
+
+// Taken apart by the same rules as a path that is opened, but by its text
+// alone: the names need not exist.
+std::string canonical_path(const char* path) {
+  if (path == nullptr) return {};
+  std::optional<dos_path> parsed = parse(path);
+  if (!parsed || parsed->components.empty()) return {};
+  std::vector<std::string> names;
+  if (!parsed->absolute) {
+    for (const std::string& part : world().current) names.push_back(upper(part));
   }
-  sync_directory(std::filesystem::path(target_).parent_path().string());
-  return true;
+  for (const std::string& component : parsed->components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    std::optional<std::string> name = dos_name(component);
+    if (!name) return {};
+    names.push_back(upper(*name));
+  }
+  if (names.empty()) return {};
+  std::string canonical;
+  for (const std::string& name : names) canonical += "\\" + name;
+  return canonical;
 }
 
 }  // namespace dos

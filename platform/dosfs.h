@@ -19,8 +19,13 @@
 #define PLATFORM_DOSFS_H
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace pc {
+class replacement;
+}
 
 namespace dos {
 
@@ -87,13 +92,14 @@ int remove(const char* path);
 // Replaces to with from (both DOS paths) in one step where the host allows.
 int rename(const char* from, const char* to);
 
-// A file written in place of another: the bytes go to a new file beside
-// the old one, which is replaced only by commit(), once everything is
-// written and on the disk. Without a commit the old file stays as it was
-// and the new one is removed. The new file's host name does not fit 8.3,
-// so directory searches never show it. A read-only old file is not
-// replaced: file() is null. Where the old name is a link inside the world,
-// the file it names is replaced and the link stays.
+// A file of the world written in place of another through the host's one
+// replacement (hostfiles.h): the bytes go to a new file beside the old
+// one, which is replaced only by commit(), once everything is written and
+// on the disk. Without a commit the old file stays as it was and the new
+// one is removed. The new file's host name does not fit 8.3, so directory
+// searches never show it. A read-only old file is not replaced: file() is
+// null. Where the old name is a link inside the world, the file it names
+// is replaced and the link stays.
 class replacement {
  public:
   explicit replacement(const char* path);
@@ -101,19 +107,22 @@ class replacement {
   replacement(const replacement&) = delete;
   replacement& operator=(const replacement&) = delete;
 
-  std::FILE* file() const { return file_; }
+  std::FILE* file() const;
   // Flushes the new file to the disk, closes it and puts it in the old
   // one's place in one rename, then syncs the folder so the rename lasts;
   // false (and the old file untouched) when any step up to the rename fails.
   bool commit();
 
  private:
-  void abandon();
-
-  std::FILE* file_ = nullptr;
-  std::string target_;
-  std::string temporary_;
+  std::unique_ptr<pc::replacement> host_;
 };
+
+// The path in the one form that names each file of the world: from the
+// root of C: (\MAPS\ISLAND.MWV), upper case, every name cut as DOS cuts
+// it, "." and ".." taken out and a relative path taken from the current
+// directory, whether or not the file is there. Empty for a path DOS
+// refuses or one on another drive.
+std::string canonical_path(const char* path);
 
 // Whether name matches an 8.3 mask, DOS style ("*.*" matches every name).
 bool mask_matches(const char* mask, const char* name);

@@ -32,6 +32,7 @@ class headless_machine : public machine {
   void wait_for_text_key() override { push_ascii('\r'); }
   void sleep(unsigned) override {}
   void emit_stdout(const std::string& text) override;
+  void emit_stderr(const std::string& text) override { emit_stdout(text); }
   [[noreturn]] void end_program(int status) override;
 
  private:

@@ -1,13 +1,18 @@
 #include "platform/hostfiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -15,11 +20,6 @@ namespace pc {
 namespace {
 
 std::string reason() { return std::strerror(errno); }
-
-std::string real(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
-}
 
 std::string current_folder() {
   std::vector<char> buffer(PATH_MAX);
@@ -57,23 +57,34 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+void sync_folder_of(const std::string& path) {
+  const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
   }
-  return true;
 }
 
-// mkstemp makes a file only its owner can read; the output is a file
-// like any other the user makes.
-mode_t created_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// Opened exclusively and without following links, so nothing planted
+// under the name is written through. One left by a crash goes first, as a
+// name: unlink never follows it.
+std::FILE* create_exclusive(const std::string& path) {
+  constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes files
+  int fd = ::open(path.c_str(), FLAGS, NEW_FILE_MODE);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
+    fd = ::open(path.c_str(), FLAGS, NEW_FILE_MODE);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  return file;
+}
+
+std::int64_t nanoseconds_of(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
@@ -89,18 +100,34 @@ std::string make_directory(const std::string& path) {
   return reason();
 }
 
+std::string make_directories(const std::string& path) {
+  if (path.empty() || is_directory(path)) return "";
+  const std::string parent = folder_of(path);
+  if (parent != path) {
+    const std::string why = make_directories(parent);
+    if (!why.empty()) return why;
+  }
+  if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && is_directory(path))) return "";
+  return reason();
+}
+
+std::string real_path(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
 // The longest start of the path that exists is resolved by the host (links
 // and all); the rest, which does not exist as written, is kept as text
 // for the DOS view to find in any case.
 std::string world_dos_path(const std::string& world, const std::string& path) {
-  const std::string root = real(world);
+  const std::string root = real_path(world);
   if (root.empty() || path.empty()) return "";
   const std::string absolute = path[0] == '/' ? path : current_folder() + "/" + path;
   const std::vector<std::string> names = names_of(absolute);
   std::size_t existing = names.size();
   std::string resolved;
   for (; existing > 0; --existing) {
-    resolved = real(joined(names, existing));
+    resolved = real_path(joined(names, existing));
     if (!resolved.empty()) break;
   }
   if (existing == 0) resolved = "/";
@@ -110,66 +137,99 @@ std::string world_dos_path(const std::string& world, const std::string& path) {
   return resolved.substr(prefix.size());
 }
 
-namespace {
-
-// The bytes in a new file beside path, on the disk; its name, or empty
-// with why set.
-std::string staged(const std::string& path, const std::string& bytes, std::string& why) {
-  std::string temporary = folder_of(path) + "/.mapweave-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    why = reason();
-    return "";
+replacement::replacement(const std::string& target) : target_(target), temporary_(target + "~new") {
+  file_ = create_exclusive(temporary_);
+  if (!file_) {
+    why_ = reason();
+    return;
   }
-  temporary = name.data();
-  const bool written = write_all(fd, bytes) && ::fchmod(fd, created_mode()) == 0 && ::fsync(fd) == 0;
-  why = written ? "" : reason();
-  if (::close(fd) != 0 || !written) {
-    if (why.empty()) why = reason();
-    ::unlink(temporary.c_str());
-    return "";
-  }
-  return temporary;
+  struct stat old {};
+  // The new file takes the place of the old one with its permissions.
+  if (::stat(target_.c_str(), &old) == 0) ::fchmod(::fileno(file_), old.st_mode & 07777);
 }
 
-void sync_folder_of(const std::string& path) {
-  const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+replacement::~replacement() { abandon(); }
+
+void replacement::abandon() {
+  if (file_) std::fclose(file_);
+  if (file_ || finished_) ::unlink(temporary_.c_str());
+  file_ = nullptr;
+  finished_ = false;
+}
+
+// The new file is synced before the rename, or a crash just after it
+// could leave the name on an empty file.
+bool replacement::finish() {
+  if (!file_) return false;
+  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  if (!written) why_ = reason();
+  const bool closed = std::fclose(file_) == 0;
+  if (written && !closed) why_ = reason();
+  file_ = nullptr;
+  if (!written || !closed) {
+    ::unlink(temporary_.c_str());
+    return false;
   }
+  finished_ = true;
+  return true;
+}
+
+bool replacement::put_in_place() {
+  if (!finished_) return false;
+  finished_ = false;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    why_ = reason();
+    ::unlink(temporary_.c_str());
+    return false;
+  }
+  sync_folder_of(target_);
+  return true;
+}
+
+namespace {
+
+// The bytes in a new file beside path, on the disk; null with why set.
+std::unique_ptr<replacement> staged(const std::string& path, const std::string& bytes, std::string& why) {
+  auto out = std::make_unique<replacement>(path);
+  if (!out->file()) {
+    why = out->why();
+    return nullptr;
+  }
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out->file()) != bytes.size()) {
+    why = reason();
+    return nullptr;
+  }
+  if (!out->finish()) {
+    why = out->why();
+    return nullptr;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string replace_files(const std::vector<output_file>& outputs, std::string& failed) {
-  std::vector<std::string> temporaries;
+  std::vector<std::unique_ptr<replacement>> ready;
   std::string why;
   for (const output_file& out : outputs) {
     // A rename cannot put a file where a folder stands; found now, before
     // any target has changed.
-    std::string temporary;
+    std::unique_ptr<replacement> file;
     if (is_directory(out.path))
       why = "a folder of that name is in the way";
     else
-      temporary = staged(out.path, out.bytes, why);
-    if (temporary.empty()) {
-      for (const std::string& t : temporaries) ::unlink(t.c_str());
+      file = staged(out.path, out.bytes, why);
+    if (!file) {
       failed = out.path;
       return why;
     }
-    temporaries.push_back(temporary);
+    ready.push_back(std::move(file));
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    if (::rename(temporaries[k].c_str(), outputs[k].path.c_str()) != 0) {
-      why = reason();
-      for (std::size_t later = k; later < outputs.size(); ++later) ::unlink(temporaries[later].c_str());
+    if (!ready[k]->put_in_place()) {
       failed = outputs[k].path;
-      return why;
+      return ready[k]->why();
     }
-    sync_folder_of(outputs[k].path);
   }
   return "";
 }
@@ -177,6 +237,65 @@ std::string replace_files(const std::vector<output_file>& outputs, std::string& 
 std::string replace_file(const std::string& path, const std::string& bytes) {
   std::string failed;
   return replace_files({{path, bytes}}, failed);
+}
+
+std::FILE* open_to_read(const std::string& path) {
+  struct stat about {};
+  if (::stat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode)) return nullptr;
+  return std::fopen(path.c_str(), "rb");
+}
+
+std::vector<folder_entry> folder_entries(const std::string& path) {
+  std::vector<folder_entry> entries;
+  DIR* stream = ::opendir(path.c_str());
+  if (stream == nullptr) return entries;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string name = entry->d_name;
+    struct stat about {};
+    if (name == "." || name == ".." || ::lstat((path + "/" + name).c_str(), &about) != 0) continue;
+    entries.push_back({name, S_ISDIR(about.st_mode), nanoseconds_of(about.st_mtim)});
+  }
+  ::closedir(stream);
+  std::sort(entries.begin(), entries.end(),
+            [](const folder_entry& a, const folder_entry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool modified_time(const std::string& path, std::int64_t& ns) {
+  struct stat about {};
+  if (::stat(path.c_str(), &about) != 0) return false;
+  ns = nanoseconds_of(about.st_mtim);
+  return true;
+}
+
+std::string move_entry(const std::string& from, const std::string& to) {
+  if (std::rename(from.c_str(), to.c_str()) != 0) return reason();
+  sync_folder_of(to);
+  return "";
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool remove_empty_folder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+void remove_tree(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::int64_t seconds_since_1970() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::string environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string user_state_folder() {
+  const std::string state = environment_value("XDG_STATE_HOME");
+  if (!state.empty() && state[0] == '/') return state + "/mapweave";
+  const std::string home = environment_value("HOME");
+  if (home.empty() || home[0] != '/' || !is_directory(home)) return "";
+  return home + "/.local/state/mapweave";
 }
 
 }  // namespace pc

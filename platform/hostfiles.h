@@ -1,9 +1,13 @@
-// Files of the host that the command line reads and writes outside the
-// DOS view of the world: the world folder as the user names it, paths as
-// the shell gives them, and the pictures and maps the commands write.
+// Files of the host outside the DOS view of the world: the world folder
+// as the user names it, paths as the shell gives them, the pictures and
+// maps the commands write, and the program's own state folder (where the
+// recovery copies are kept). Every file the program writes, in the world
+// or outside it, goes through the one replacement below.
 #ifndef PLATFORM_HOSTFILES_H
 #define PLATFORM_HOSTFILES_H
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,13 @@ bool is_directory(const std::string& path);
 // Makes the folder when it is not there (its parent must be); the empty
 // string, or what went wrong.
 std::string make_directory(const std::string& path);
+// Makes the folder and every folder above it that is missing; the empty
+// string, or what went wrong.
+std::string make_directories(const std::string& path);
+
+// The path with every link followed and "." and ".." taken out; empty
+// when it does not lead to anything.
+std::string real_path(const std::string& path);
 
 // The DOS path inside the world folder of a path the shell gave (relative
 // to the current folder, any case in the part that does not exist as
@@ -20,10 +31,47 @@ std::string make_directory(const std::string& path);
 // world folder.
 std::string world_dos_path(const std::string& world, const std::string& path);
 
-// Writes bytes as the file path: first to a new file beside it, flushed to
-// the disk, then renamed over it, so a failure leaves no half-written
-// file and whatever was there before. The empty string, or what went
-// wrong.
+// A file written in place of another, or as a new one: the bytes go to a
+// new file beside the target (its name followed by "~new", made
+// exclusively and never through a link; one a crash left there goes
+// first), which takes the target's name only once everything is written
+// and on the disk. Without that the target stays as it was and the new
+// file is removed. The new file gets the old one's permissions. The
+// target is replaced as named: a link there is replaced by the file.
+class replacement {
+ public:
+  explicit replacement(const std::string& target);
+  ~replacement();
+  replacement(const replacement&) = delete;
+  replacement& operator=(const replacement&) = delete;
+
+  // Null when the new file could not be made.
+  std::FILE* file() const { return file_; }
+  // Flushes the new file to the disk and closes it; false (the new file
+  // removed) when a step fails.
+  bool finish();
+  // Puts the finished file in the target's place in one rename, then
+  // syncs the folder so that the rename lasts; false (the target
+  // untouched, the new file removed) when the rename fails. A folder
+  // that cannot be synced does not fail it: the target is already
+  // replaced, and some file systems cannot sync a folder.
+  bool put_in_place();
+  bool commit() { return finish() && put_in_place(); }
+  // What went wrong at the step that failed.
+  const std::string& why() const { return why_; }
+
+ private:
+  void abandon();
+
+  std::FILE* file_ = nullptr;
+  bool finished_ = false;
+  std::string target_;
+  std::string temporary_;
+  std::string why_;
+};
+
+// Writes bytes as the file path through a replacement. The empty string,
+// or what went wrong.
 std::string replace_file(const std::string& path, const std::string& bytes);
 // One output of several written as a whole.
 struct output_file {
@@ -35,6 +83,41 @@ struct output_file {
 // that an output that cannot be written leaves all the targets as they
 // were. "" when done; else why, with failed naming the output.
 std::string replace_files(const std::vector<output_file>& outputs, std::string& failed);
+
+// Opens a file of the host for reading; null when it is not a file or
+// cannot be read.
+std::FILE* open_to_read(const std::string& path);
+
+// An entry of a folder: its name, whether it is a folder itself, and when
+// it was last modified (nanoseconds since 1970).
+struct folder_entry {
+  std::string name;
+  bool folder;
+  std::int64_t modified_ns;
+};
+// The entries of a folder, "." and ".." left out, sorted by name; empty
+// when it cannot be read.
+std::vector<folder_entry> folder_entries(const std::string& path);
+// When the file or folder was last modified; false when it is not there.
+bool modified_time(const std::string& path, std::int64_t& ns);
+// Renames from to to (both in one file system); "" or what went wrong.
+std::string move_entry(const std::string& from, const std::string& to);
+// Removes a file (never a folder); false when it was not removed.
+bool remove_file(const std::string& path);
+// Removes a folder that is empty; false when it is not.
+bool remove_empty_folder(const std::string& path);
+// Removes a folder and everything in it.
+void remove_tree(const std::string& path);
+
+// Seconds since 1970 on the host's calendar clock.
+std::int64_t seconds_since_1970();
+// The value of an environment variable; empty when it is not set.
+std::string environment_value(const char* name);
+// The folder the user's programs keep their state in, for this program:
+// $XDG_STATE_HOME/mapweave, or ~/.local/state/mapweave without it. Empty
+// when HOME is not set or is no folder (XDG_STATE_HOME counts only as an
+// absolute path, as the XDG rules have it).
+std::string user_state_folder();
 
 }  // namespace pc
 

@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -170,6 +171,11 @@ void machine::delay(unsigned milliseconds) {
 
 void machine::write_stdout(const char* text) { emit_stdout(text); }
 
+void machine::emit_stderr(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
 bool machine::take_message(const char*, const char*) { return false; }
 
 void machine::set_message_subject(const std::string&) {}
@@ -233,9 +239,15 @@ machine::alarm_slot* machine::earliest_due_alarm() {
   return earliest;
 }
 
+// A handler may end the program, which on a scripted machine leaves
+// through here: the machine is not left servicing for the next run.
 void machine::service() {
   if (servicing_) return;
-  servicing_ = true;
+  struct servicing {
+    explicit servicing(bool& flag) : on(flag) { on = true; }
+    ~servicing() { on = false; }
+    bool& on;
+  } guard(servicing_);
   void (*stop_handler)() = stop_handler_.load();
   if (stop_requested_.load() && !stop_taken_ && stop_handler) {
     stop_taken_ = true;
@@ -248,7 +260,6 @@ void machine::service() {
     due->at = 0;
     if (handler) handler();
   }
-  servicing_ = false;
 }
 
 }  // namespace pc

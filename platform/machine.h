@@ -87,6 +87,9 @@ class machine {
   void delay(unsigned milliseconds);
   std::uint64_t milliseconds() const { return clock_ms_; }
   void write_stdout(const char* text);
+  // A line for whoever runs the program, outside the screen: standard
+  // error, unless a machine keeps it itself.
+  void write_stderr(const char* text) { emit_stderr(text); }
   [[noreturn]] void exit(int status);
 
   // The window's title; a machine without a title bar keeps it for
@@ -115,6 +118,9 @@ class machine {
   // The host folder of the files installed with the program (its font),
   // empty when there is none.
   virtual std::string installed_data_folder() const { return {}; }
+  // The host folder where the program keeps its state between runs (the
+  // recovery copies), empty when there is none.
+  virtual std::string state_folder() const { return {}; }
   // Message boxes. A machine without a screen takes a box's text itself
   // (true) and the box is neither drawn nor waited on; a machine with a
   // screen leaves the box to the program (false).
@@ -135,6 +141,7 @@ class machine {
   // Passes the milliseconds of a delay; the clock has already advanced.
   virtual void sleep(unsigned milliseconds) = 0;
   virtual void emit_stdout(const std::string& text) = 0;
+  virtual void emit_stderr(const std::string& text);
   [[noreturn]] virtual void end_program(int status) = 0;
   virtual void mode_changed() {}
   // The host pointer follows a position the program set.

@@ -46,6 +46,7 @@ inline int shift_flags() { return current().shift_flags(); }
 
 inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
 inline void print(const char* text) { current().write_stdout(text); }
+inline void print_error(const char* text) { current().write_stderr(text); }
 [[noreturn]] inline void exit(int status) { current().exit(status); }
 
 // The window's title, the timers' clock and alarm (machine.h).
@@ -54,12 +55,16 @@ inline std::uint64_t timer_ms() { return current().timer_ms(); }
 inline void set_alarm(int slot, std::uint64_t at_ms, void (*handler)()) {
   current().set_alarm(slot, at_ms, handler);
 }
+// What runs at the next poll point after a request to stop from outside.
+inline void set_stop_handler(void (*handler)()) { current().set_stop_handler(handler); }
 // The program's alarm slots.
 constexpr int ALARM_RECOVERY = 0;
 constexpr int ALARM_TITLE = 1;
 
 // Where the files installed with the program are (empty: nowhere).
 inline std::string installed_data_folder() { return current().installed_data_folder(); }
+// Where the program keeps its state between runs (empty: nowhere).
+inline std::string state_folder() { return current().state_folder(); }
 // Whether the machine took a message box's text itself (machine.h).
 inline bool machine_took_message(const char* title, const char* message) {
   return current().take_message(title, message);

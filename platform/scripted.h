@@ -86,6 +86,10 @@ class scripted_machine : public machine {
   // default).
   void set_installed_data_folder(const std::string& folder) { data_folder_ = folder; }
   std::string installed_data_folder() const override { return data_folder_; }
+  // The folder that stands for the user's state folder (none by default,
+  // so a test keeps nothing between runs unless it asks to).
+  void set_state_folder(const std::string& folder) { state_folder_ = folder; }
+  std::string state_folder() const override { return state_folder_; }
 
   // Whether the mouse driver answers its reset.
   void set_mouse_driver(bool present) { set_driver_present(present); }
@@ -97,6 +101,9 @@ class scripted_machine : public machine {
   std::size_t steps_left() const { return steps_.size() - next_step_; }
   const std::string& output() const { return stdout_; }
   void clear_output() { stdout_.clear(); }
+  // What the program wrote to standard error.
+  const std::string& errors() const { return stderr_; }
+  void clear_errors() { stderr_.clear(); }
 
   // Writes the screen through the colour registers (and the pointer when
   // it is shown and with_pointer is set) as an RGB PNG.
@@ -128,6 +135,7 @@ class scripted_machine : public machine {
   void wait_for_text_key() override { wait_for_key(); }
   void sleep(unsigned) override {}
   void emit_stdout(const std::string& text) override { stdout_ += text; }
+  void emit_stderr(const std::string& text) override { stderr_ += text; }
   [[noreturn]] void end_program(int status) override;
 
  private:
@@ -163,9 +171,11 @@ class scripted_machine : public machine {
   long polls_since_taken_ = 0;
   long settling_polls_ = 0;
   std::string stdout_;
+  std::string stderr_;
   std::string name_ = "scripted";
   std::string folder_ = ".";
   std::string data_folder_;
+  std::string state_folder_;
 };
 
 }  // namespace pc

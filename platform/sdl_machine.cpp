@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/frame.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/keys.h"
 #include "platform/sdl_geometry.h"
@@ -858,6 +859,8 @@ sdl_machine::~sdl_machine() {
 }
 
 std::string sdl_machine::installed_data_folder() const { return data_folder_of(running_program()); }
+
+std::string sdl_machine::state_folder() const { return user_state_folder(); }
 
 std::uint64_t sdl_machine::timer_ms() const { return host_ms(); }
 

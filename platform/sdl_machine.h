@@ -65,7 +65,10 @@ class sdl_machine : public machine {
 
   // <folder of the running program>/../share/mapweave (see installed.h).
   std::string installed_data_folder() const override;
-  // The host's monotonic clock.
+  // The user's state folder (hostfiles.h).
+  std::string state_folder() const override;
+  // The host's monotonic clock, so that alarms come on time while the
+  // program waits for input.
   std::uint64_t timer_ms() const override;
 
  protected:

@@ -109,7 +109,8 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
 TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
   for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "check", "info",
-                           "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen"})
+                           "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
+                           "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
 }

@@ -107,6 +107,56 @@ TEST_F(dialog_test, confirm_answers_with_its_buttons) {
   }
 }
 
+// The question sits where confirm's does, over what fits of the list and
+// then how many more there are; Y, N and the buttons answer it.
+TEST_F(dialog_test, confirmlist_lists_what_fits_then_how_many_more_and_is_answered_as_confirm_is) {
+  std::vector<std::string> files;
+  for (int n = 1; n <= 12; ++n) files.push_back("MAPS\\FILE" + std::to_string(n) + ".MWV");
+  const struct list_case {
+    std::size_t count;
+    int answer_key;  // 0: a click on the button
+    int answer;
+    std::vector<const char*> listed;
+    std::vector<const char*> unlisted;
+  } cases[] = {
+      {2, 'y', 1, {"MAPS\\FILE1.MWV", "MAPS\\FILE2.MWV"}, {"more"}},
+      {8, 'N', 0, {"MAPS\\FILE8.MWV"}, {"more"}},
+      {12, 0, 1, {"MAPS\\FILE7.MWV", "and 5 more"}, {"MAPS\\FILE8.MWV", "MAPS\\FILE12.MWV"}},
+  };
+  for (const list_case& c : cases) {
+    const std::vector<std::string> lines(files.begin(), files.begin() + static_cast<long>(c.count));
+    std::vector<std::string> missing, extra;
+    int question_y = -1, yes_y = -1;
+    machine.call([&] {
+      for (const char* text : c.listed)
+        if (!shows(text)) missing.push_back(text);
+      for (const char* text : c.unlisted)
+        if (shows(text)) extra.push_back(text);
+      const auto question = machine.find_text(glyphs, "Recover unsaved changes?");
+      const auto yes = machine.find_text(glyphs, "Yes");
+      int top = 0;
+      while (top < 199 && machine.pixel(160, top) != 15) ++top;
+      question_y = question ? question->y - top : -1;
+      yes_y = yes ? yes->y - top : -1;
+    });
+    machine.key(keys::ENTER);  // no answer
+    if (c.answer_key)
+      machine.key(c.answer_key);
+    else
+      machine.call([&] {
+        const auto yes = machine.find_text(glyphs, "Yes");
+        if (yes) machine.click(yes->x + 2, yes->y + 2);
+      });
+    const int answer = confirmlist("Recovery", "Recover unsaved changes?", lines);
+    EXPECT_EQ(answer, c.answer) << c.count;
+    EXPECT_EQ(missing, std::vector<std::string>{}) << c.count;
+    EXPECT_EQ(extra, std::vector<std::string>{}) << c.count;
+    EXPECT_EQ(question_y, 25) << "the question's row in the box is confirm's";
+    EXPECT_GT(yes_y, question_y + static_cast<int>(c.count < 8 ? c.count : 8) * basefont.getheight());
+    EXPECT_TRUE(screen_restored()) << c.count;
+  }
+}
+
 TEST_F(dialog_test, putmessage_widens_for_long_messages_and_closes_only_with_ok) {
   struct message_case {
     const char* message;

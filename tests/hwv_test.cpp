@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,6 +47,18 @@ bytes bmpfile() {
                            static_cast<unsigned char>(2 * i), 0});
   out.insert(out.end(), {7, 0, 0, 0});
   return out;
+}
+
+// What a document writes as its contents to an open file.
+bytes contents_of(io_file& document) {
+  std::FILE* file = std::tmpfile();
+  EXPECT_EQ(document.writecontents(file), NO_ERROR);
+  std::rewind(file);
+  bytes written;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+    written.push_back(static_cast<unsigned char>(c));
+  std::fclose(file);
+  return written;
 }
 
 class hwv_test : public machine_test {
@@ -118,7 +131,13 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
     ASSERT_EQ(palette.load("HALF.HWV"), NO_ERROR);
     palette.setpal();
     if (c.changed >= 0) setpalreg(11, 22, 33, c.changed);
+    // A recovery copy writes what the save is about to, and leaves the
+    // palette's own run and colours as they were.
+    const bytes copy = contents_of(palette);
+    EXPECT_EQ(palette.getnum_of_colors(), 64) << c.name;
+    EXPECT_EQ(colorsof(palette), colorbytes(64, 3)) << c.name;
     ASSERT_EQ(palette.save("HALF.HWV"), NO_ERROR) << c.name;
+    EXPECT_EQ(copy, read_bytes(world / "HALF.HWV")) << c.name;
     hueweave saved;
     ASSERT_EQ(saved.load("HALF.HWV"), NO_ERROR) << c.name;
     EXPECT_EQ(saved.getfirst_color(), c.first) << c.name;

@@ -41,12 +41,12 @@ void readheader(binreader& in, twvheader& header) {
 
 // Only a header the editor can use passes: a tile set of no blocks
 // cannot be painted with, so such a file is refused like a foreign one.
-int checkheader(const twvheader& header) {
+int checkheader(const twvheader& header, const char*& why) {
   if (std::memcmp(header.sig, "TFF", sizeof header.sig) != 0)
-    return refuse("Not a valid Tileweave File", INVALID_FORMAT_ERROR);
+    return refusedread("Not a valid Tileweave File", INVALID_FORMAT_ERROR, why);
   if (header.version != TWVVERSION)
-    return refuse("This editor supports Tileweave format 1", INVALID_FORMAT_ERROR);
-  if (header.numofblocks == 0) return refuse("Tileweave file has no blocks", INVALID_FORMAT_ERROR);
+    return refusedread("This editor supports Tileweave format 1", INVALID_FORMAT_ERROR, why);
+  if (header.numofblocks == 0) return refusedread("Tileweave file has no blocks", INVALID_FORMAT_ERROR, why);
   return NO_ERROR;
 }
 
@@ -113,7 +113,6 @@ void writecell(int posx, int posy, const unsigned char* picture) {
 
 }  // namespace
 
-
 std::unique_ptr<tileweaveblock[]> tileweave::newblocks(int count) {
   return pc::newstorage<tileweaveblock>(count > 0 ? static_cast<std::size_t>(count) : 0, true);
 }
@@ -171,36 +170,48 @@ int tileweave::resizeblocks(int count) {
   return NO_ERROR;
 }
 
+int tileweave::writecontents(std::FILE* file) {
+  if (!block || header.numofblocks == 0) return GENERIC_ERROR;
+  binwriter out(file);
+  writeheader(out, header);
+  for (int i = 0; i < header.numofblocks; ++i) writeblock(out, block[i]);
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
+}
+
 // A set without blocks is never written: the file would hold nothing the
 // editor loads, and writing it would replace the user's tile set.
 int tileweave::save(const char* path) {
   if (!block || header.numofblocks == 0) return refuse("Tileweave has no blocks to save", GENERIC_ERROR);
   dos::replacement file(path);
   if (!file.file()) return refuse("Error opening file", FILE_OPEN_ERROR);
-  binwriter out(file.file());
-  writeheader(out, header);
-  for (int i = 0; i < header.numofblocks; ++i) writeblock(out, block[i]);
-  if (out.failed() || !file.commit()) return refuse("Error writing to file", FILE_WRITE_ERROR);
+  if (writecontents(file.file()) != NO_ERROR || !file.commit())
+    return refuse("Error writing to file", FILE_WRITE_ERROR);
   return NO_ERROR;
+}
+
+int tileweave::load(const char* path) {
+  const file_handle file(dos::fopen(path, "rb"));
+  if (!file) return refuse("Error opening file", FILE_OPEN_ERROR);
+  const char* why = "";
+  const int result = readcontents(file.get(), false, why);
+  return result == NO_ERROR ? NO_ERROR : refuse(why, result);
 }
 
 // Header and blocks are read into storage of their own and taken over
 // only when the whole file was good: a load that fails anywhere leaves
 // the set as it was, so a later save cannot write half a file's blocks
 // over the user's.
-int tileweave::load(const char* path) {
-  const file_handle file(dos::fopen(path, "rb"));
-  if (!file) return refuse("Error opening file", FILE_OPEN_ERROR);
-  binreader in(file.get());
+int tileweave::readcontents(std::FILE* file, bool whole, const char*& why) {
+  binreader in(file);
   twvheader loaded;
   readheader(in, loaded);
-  if (in.failed()) return refuse("Error reading file", FILE_READ_ERROR);
-  const int checked = checkheader(loaded);
+  if (in.failed()) return refusedread("Error reading file", FILE_READ_ERROR, why);
+  const int checked = checkheader(loaded, why);
   if (checked != NO_ERROR) return checked;
   std::unique_ptr<tileweaveblock[]> blocks = newblocks(loaded.numofblocks);
-  if (!blocks) return refuse("Unable to allocate memory for new tileweave", MEMORY_ERROR);
+  if (!blocks) return refusedread("Unable to allocate memory for new tileweave", MEMORY_ERROR, why);
   for (int i = 0; i < loaded.numofblocks; ++i) readblock(in, blocks[i]);
-  if (in.failed()) return refuse("Error reading file", FILE_READ_ERROR);
+  if (in.failed() || (whole && !in.atend())) return refusedread("Error reading file", FILE_READ_ERROR, why);
   header = loaded;
   block = std::move(blocks);
   return NO_ERROR;

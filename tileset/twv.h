@@ -49,6 +49,9 @@ class tileweave : public io_file {
   int create() override;
   int save(const char* path) override;
   int load(const char* path) override;
+  bool keepscopy() const override { return true; }
+  // NO_ERROR, or GENERIC_ERROR for a set without blocks (see save).
+  int writecontents(std::FILE* file) override;
 
   int getnumofblocks() const { return header.numofblocks; }
   // A copy of block i; a cleared block for a number the set does not have.
@@ -70,6 +73,9 @@ class tileweave : public io_file {
   // in a map's list without being read again.
   void swapwith(tileweave& other);
   int importbmp(int blocknum);
+
+ protected:
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
   // Block storage of count blocks, every field zero; null when there is

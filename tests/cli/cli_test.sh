@@ -210,7 +210,7 @@ grep -qF '<property name="right" type="int" value="1"/>' "$output/tiled/island.t
   fail "the map's right neighbour is not a map property"
 grep -qF '<property name="tileset1" type="int" value="1"/>' "$output/tiled/island.tmx" ||
   fail "the map's second tile set serial is not a map property"
-leftovers=$(find "$output/tiled" -name '.mapweave-*')
+leftovers=$(find "$output/tiled" -name '*~new')
 [[ -z $leftovers ]] || fail "export left half-written files: $leftovers"
 # An export one of whose files cannot be written writes none of them: a
 # folder stands where the village picture would go.

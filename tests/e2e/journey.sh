@@ -1,5 +1,6 @@
 # What the editor journeys share, sourced with program, mkworld and output
-# set: a fresh sample world in $output/world, and run_journey, which starts
+# set: a fresh sample world in $output/world, a state folder of its own in
+# $output/state (XDG_STATE_HOME), and run_journey, which starts
 # the editor in it on a virtual X display and plays the steps it reads on
 # standard input (bash using xdotool, `step` between inputs and `at X Y`,
 # which moves the pointer to the middle of screen pixel (X, Y) of the
@@ -9,6 +10,8 @@ rm -rf "$output"
 mkdir -p "$output"
 world="$output/world"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Recovery copies go to a state folder of the test's own, not the user's.
+export XDG_STATE_HOME="$output/state"
 
 fail() {
   echo "FAIL: $*" >&2

@@ -94,7 +94,8 @@ has "export MAP OUTDIR"
 has "check [WORLD]"
 has "info FILE"
 for word in --help -h --version -V -C --fullscreen --scale --palette --columns \
-  basefont.fff CONFIG.MED MWV.TBL TWV.TBL HWV.TBL SDL_RENDER_DRIVER SDL_VIDEODRIVER; do
+  basefont.fff CONFIG.MED MWV.TBL TWV.TBL HWV.TBL SDL_RENDER_DRIVER SDL_VIDEODRIVER \
+  XDG_STATE_HOME MAPWEAVE_RECOVERY_SECONDS .local/state/mapweave/recovery; do
   has "$word"
 done
 # COMMANDS has an entry of its own for each command, not only the synopsis.

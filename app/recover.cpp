@@ -1,0 +1,364 @@
+#include "app/recover.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/config.h"
+#include "files/fileio.h"
+#include "files/recovery.h"
+#include "files/serial.h"
+#include "gui/guifunc.h"
+#include "map/mwv.h"
+#include "platform/dosfs.h"
+#include "platform/hostfiles.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr std::uint64_t DEFAULT_INTERVAL_MS = 10000;
+constexpr long LONGEST_INTERVAL_S = 24 * 60 * 60;
+
+// MAPWEAVE_RECOVERY_SECONDS, a whole number of seconds, sets how long a
+// change waits for its copy (tests make it short).
+std::uint64_t interval_ms() {
+  const std::string value = pc::environment_value("MAPWEAVE_RECOVERY_SECONDS");
+  if (value.empty() || value.size() > 5 || value.find_first_not_of("0123456789") != std::string::npos)
+    return DEFAULT_INTERVAL_MS;
+  const long seconds = std::stol(value);
+  if (seconds < 1 || seconds > LONGEST_INTERVAL_S) return DEFAULT_INTERVAL_MS;
+  return static_cast<std::uint64_t>(seconds) * 1000;
+}
+
+std::string pathof(const io_file& document) {
+  char path[MAX_PATH_LENGTH];
+  return document.getdefault_path().getpath(path);
+}
+
+// Keeps the copies of the documents that hold changes: which copy holds
+// which contents (by identity) at which version, so that a copy is written
+// only when its document changed since, and removed when the contents it
+// holds are saved or let go.
+class keeper : public document_listener {
+ public:
+  void prepare(const recovery::store& s, const mapweave* m);
+  void watch() { watching = store.usable(); }
+  void stop();
+  // The copy a recovered document was read from is its copy.
+  void adopt(const io_file& document, const std::string& name);
+  void removeall();
+  void writechanged();
+  void alarm();
+
+  void changed(io_file& document) override;
+  void saved(io_file& document) override;
+  void replaced(io_file& document, const filepath& oldpath) override;
+
+ private:
+  struct kept {
+    long identity;
+    std::string name;
+    long version;
+  };
+
+  bool ready();
+  void arm();
+  void keep(io_file& document);
+  void forget(std::size_t k);
+  void droporphans();
+  void notemap();
+  kept* keptfor(const io_file& document);
+
+  recovery::store store;
+  const mapweave* map = nullptr;
+  bool watching = false;
+  bool folderready = false;
+  std::uint64_t interval = DEFAULT_INTERVAL_MS;
+  std::uint64_t due = 0;
+  std::vector<kept> copies;
+  bool manifested = false;
+  std::string manifestmap;
+};
+
+keeper& thekeeper() {
+  static keeper k;
+  return k;
+}
+
+void onalarm() { thekeeper().alarm(); }
+
+void onstop() {
+  thekeeper().writechanged();
+  pc::exit(0);
+}
+
+void keeper::prepare(const recovery::store& s, const mapweave* m) {
+  stop();
+  store = s;
+  map = m;
+  interval = interval_ms();
+}
+
+void keeper::stop() {
+  watching = false;
+  folderready = false;
+  due = 0;
+  copies.clear();
+  manifested = false;
+}
+
+void keeper::adopt(const io_file& document, const std::string& name) {
+  copies.push_back({document.getidentity(), name, document.getversion()});
+}
+
+void keeper::removeall() {
+  for (const kept& c : copies) store.remove(c.name);
+  copies.clear();
+  store.tidy();
+}
+
+// A state folder that cannot be made (HOME read-only, say) keeps no
+// copies, and says nothing: the editor works as it would without.
+bool keeper::ready() {
+  if (!watching) return false;
+  if (!folderready) folderready = store.makefolder();
+  return folderready;
+}
+
+void keeper::arm() {
+  if (due != 0) return;
+  due = pc::timer_ms() + interval;
+  pc::set_alarm(pc::ALARM_RECOVERY, due, onalarm);
+}
+
+void keeper::alarm() {
+  due = 0;
+  writechanged();
+}
+
+void keeper::writechanged() {
+  if (!ready()) return;
+  for (io_file* d = io_file::firstdocument(); d; d = d->nextdocument()) keep(*d);
+  droporphans();
+  notemap();
+}
+
+keeper::kept* keeper::keptfor(const io_file& document) {
+  for (kept& c : copies)
+    if (c.identity == document.getidentity()) return &c;
+  return nullptr;
+}
+
+void keeper::forget(std::size_t k) {
+  store.remove(copies[k].name);
+  copies.erase(copies.begin() + static_cast<long>(k));
+}
+
+// A document changed back to what it was saved as needs its copy no more.
+void keeper::keep(io_file& document) {
+  if (!document.keepscopy()) return;
+  kept* c = keptfor(document);
+  const std::string name = document.getchanged() ? recovery::copy_name_of(document) : "";
+  if (name.empty()) {
+    if (c) forget(static_cast<std::size_t>(c - copies.data()));
+    return;
+  }
+  if (c && c->name == name && c->version == document.getversion()) return;
+  const std::string why = store.write(document, name);
+  if (!why.empty()) {
+    pc::print_error(
+        ("mapweave: no recovery copy of " + pathof(document) + " could be written: " + why + "\n").c_str());
+    return;
+  }
+  if (c && c->name != name) store.remove(c->name);
+  if (c)
+    *c = {document.getidentity(), name, document.getversion()};
+  else
+    adopt(document, name);
+}
+
+// Contents that no document holds any more were let go: a load or a
+// release replaced them after the user chose not to save them.
+void keeper::droporphans() {
+  for (std::size_t k = copies.size(); k-- > 0;)
+    if (!io_file::withidentity(copies[k].identity)) forget(k);
+}
+
+// The manifest names the map that is open whenever there are copies.
+void keeper::notemap() {
+  if (copies.empty()) {
+    store.tidy();
+    manifested = false;
+    return;
+  }
+  const std::string open = map && map->gethas_default_filename() ? pathof(*map) : "";
+  if (manifested && open == manifestmap) return;
+  const std::string why = store.writemanifest(open);
+  if (!why.empty()) {
+    pc::print_error(("mapweave: the recovery copies' manifest could not be written: " + why + "\n").c_str());
+    return;
+  }
+  manifested = true;
+  manifestmap = open;
+}
+
+void keeper::changed(io_file& document) {
+  if (watching && document.keepscopy()) arm();
+}
+
+void keeper::saved(io_file& document) {
+  if (!watching) return;
+  const std::string name = recovery::copy_name_of(document);
+  for (std::size_t k = copies.size(); k-- > 0;)
+    if (copies[k].identity == document.getidentity() || copies[k].name == name) forget(k);
+  notemap();
+}
+
+// Contents put back as they were before a command was called off may hold
+// changes again: their copy is written at once.
+void keeper::replaced(io_file& document, const filepath&) {
+  if (!watching) return;
+  droporphans();
+  if (document.keepscopy() && document.getchanged())
+    writechanged();
+  else
+    notemap();
+}
+
+// Start-up.
+
+// A copy without a file is of a new map (only a map is ever changed
+// before it has a name).
+std::string shownname(const recovery::copy& c) {
+  return c.dos_path.empty() ? "a new map, never saved" : c.dos_path.substr(1);
+}
+
+std::string filenameof(const recovery::copy& c) {
+  if (c.dos_path.empty()) return "the new map";
+  const std::size_t last = c.dos_path.rfind('\\');
+  return c.dos_path.substr(last + 1);
+}
+
+// The copies of one start and which of them were taken or set aside.
+struct offered {
+  offered(const recovery::store& s, std::vector<recovery::copy> c, std::int64_t t)
+      : store(s), copies(std::move(c)), handled(copies.size(), false), now(t) {}
+  const recovery::store& store;
+  std::vector<recovery::copy> copies;
+  std::vector<bool> handled;
+  std::int64_t now;
+
+  int find(const std::string& name) const {
+    for (std::size_t k = 0; k < copies.size(); ++k)
+      if (copies[k].name == name) return static_cast<int>(k);
+    return -1;
+  }
+  std::vector<std::string> names(bool all) const {
+    std::vector<std::string> result;
+    for (std::size_t k = 0; k < copies.size(); ++k)
+      if (all || !handled[k]) result.push_back(copies[k].name);
+    return result;
+  }
+  // Reads the copy of the file named path (null: of a document without a
+  // name) into the document, if there is one; a damaged one is reported
+  // and set aside. Whether the document holds a copy now.
+  bool take(io_file& document, const char* path);
+};
+
+bool offered::take(io_file& document, const char* path) {
+  const std::string name = path ? recovery::copy_name(dos::canonical_path(path))
+                                : recovery::unnamed_copy_name(document.getdefault_mask());
+  const int k = find(name);
+  if (k < 0 || handled[k]) return false;
+  handled[k] = true;
+  if (store.read(copies[k], document, path) == NO_ERROR) {
+    thekeeper().adopt(document, name);
+    return true;
+  }
+  errmsg(("Recovery copy of " + filenameof(copies[k]) + " is damaged").c_str());
+  store.setaside({name}, now);
+  return false;
+}
+
+// The map that was open, as the manifest names it (the configured one
+// when there is no manifest): from its copy, else from its file.
+bool openrecoveredmap(offered& o, mapweave& map) {
+  std::string open;
+  if (!o.store.readmanifest(open)) {
+    char configured[MAX_PATH_LENGTH];
+    open = fileconfig.getmwvfile().getpath(configured);
+  }
+  if (o.take(map, open.empty() ? nullptr : open.c_str())) return true;
+  return !open.empty() && map.quickload(open.c_str()) == 0;
+}
+
+// The tile sets and the palette the map names through the tables, from
+// their copies; the rest is read as the editor reads it.
+void recoverparts(offered& o, mapweave& map) {
+  char path[MAX_PATH_LENGTH];
+  for (int n = 0; n < map.getnum_of_tileweaves(); ++n)
+    if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.bitdata[n], path);
+  if (hwvtable.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.paldata, path))
+    map.paldata.setpal();
+}
+
+// What is left for the next start: copies older than their files go
+// aside without a word; no copies, no question.
+std::vector<recovery::copy> newercopies(const recovery::store& store, std::int64_t now) {
+  std::vector<recovery::copy> newer;
+  std::vector<std::string> older;
+  for (const recovery::copy& c : store.list()) {
+    if (c.newer)
+      newer.push_back(c);
+    else
+      older.push_back(c.name);
+  }
+  store.setaside(older, now);
+  return newer;
+}
+
+bool askrecover(const std::vector<recovery::copy>& copies) {
+  std::vector<std::string> lines;
+  for (const recovery::copy& c : copies) lines.push_back(shownname(c));
+  return confirmlist("Recovery", "Recover unsaved changes?", lines) == 1;
+}
+
+std::string worldfolder() { return pc::real_path(dos::existing_host_path("\\")); }
+
+}  // namespace
+
+void take_stop_requests() { pc::set_stop_handler(onstop); }
+
+bool start_recovery(mapweave& map, bool (*open_map)(mapweave&)) {
+  keeper& k = thekeeper();
+  const recovery::store store(pc::state_folder(), worldfolder());
+  k.prepare(store, &map);
+  io_file::listen(&k);
+  if (!store.usable()) return open_map(map);
+  const std::int64_t now = pc::seconds_since_1970();
+  store.pruneaside(now);
+  offered o(store, newercopies(store, now), now);
+  if (o.copies.empty() || !askrecover(o.copies)) {
+    store.setaside(o.names(true), now);
+    store.tidy();
+    k.watch();
+    return open_map(map);
+  }
+  const bool opened = openrecoveredmap(o, map) || open_map(map);
+  if (opened) {
+    recoverparts(o, map);
+    store.setaside(o.names(false), now);
+  }
+  k.watch();
+  return opened;
+}
+
+void end_recovery() {
+  keeper& k = thekeeper();
+  k.removeall();
+  k.stop();
+  pc::set_alarm(pc::ALARM_RECOVERY, 0, nullptr);
+}
+
+void stop_recovery() { thekeeper().stop(); }
