@@ -152,6 +152,27 @@ void sample_world_script(pc::scripted_machine& m) {
   m.key('y');
 }
 
+// A stamp in the sample world, kept in a recovery copy when the program is
+// stopped from outside, as a logout stops it.
+void stopped_run_script(pc::scripted_machine& m) {
+  wait_for(m, "Mapweave Editor");
+  m.key(keys::ENTER).wait_polls(5);
+  m.move(4 * 24 + 12, 4 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  m.wait_polls(5).stop_from_outside().wait_polls(5);
+}
+
+// The next start: the question about the copy, answered No.
+void recovery_question_script(pc::scripted_machine& m) {
+  wait_for(m, "Recover unsaved changes?");
+  picture(m, "recover", 160, 150);
+  m.key('n');
+  wait_for(m, "Mapweave Editor");
+  m.key(keys::ENTER).wait_polls(5);
+  m.key(keys::ESC);
+  wait_for(m, "Exit to DOS");
+  m.key('y');
+}
+
 // A folder with only the font: the questions and dialogs of a first
 // start, answered as the guide tells a designer to (FIRST.MWV, FIRST.TWV
 // and FIRST.HWV named, made and saved).
@@ -208,6 +229,19 @@ std::string run(pc::scripted_machine& m, const std::string& world) {
   }
   if (m.steps_left() != 0) return "the program ended before the script";
   return "";
+}
+
+// Runs the program until a stop from outside ends it with status 0.
+std::string run_until_stopped(const std::string& world) {
+  dos::mount(world);
+  try {
+    mapweave_main();
+  } catch (const pc::program_exit& e) {
+    return e.status == 0 ? "" : "the stop did not end the program with 0";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "the program was not stopped";
 }
 
 fs::path fresh_folder() {
@@ -272,6 +306,25 @@ int main(int argc, char** argv) {
     error = run(m, sample.string());
     pc::use_machine(nullptr);
     if (!error.empty()) error = "the sample world: " + error;
+  }
+  // The recovery question, after a run stopped from outside.
+  for (int pass = 0; pass < 2 && error.empty(); ++pass) {
+    forget_earlier_runs();
+    pc::scripted_machine m;
+    m.set_output_folder(out.string());
+    m.set_name(pass == 0 ? "guidepics-stopped" : "guidepics-recovery");
+    m.set_settling_polls(4);
+    m.set_state_folder((scratch / "state").string());
+    pc::use_machine(&m);
+    if (pass == 0) {
+      stopped_run_script(m);
+      error = run_until_stopped(sample.string());
+    } else {
+      recovery_question_script(m);
+      error = run(m, sample.string());
+    }
+    pc::use_machine(nullptr);
+    if (!error.empty()) error = "the recovery question: " + error;
   }
   if (error.empty()) {
     fs::create_directories(empty);
