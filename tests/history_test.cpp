@@ -53,9 +53,9 @@ class history_test : public machine_test {
     testing_support::make_system_font(basefont);
     for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
     ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
-    table("MWV.TBL", "WORLD.MWV");
-    table("TWV.TBL", "GROUND.TWV");
-    table("HWV.TBL", "COLOURS.HWV");
+    testing_support::write_table("MWV.TBL", "WORLD.MWV");
+    testing_support::write_table("TWV.TBL", "GROUND.TWV");
+    testing_support::write_table("HWV.TBL", "COLOURS.HWV");
     tileweave tiles;
     ASSERT_EQ(tiles.resizeblocks(8), NO_ERROR);
     for (int b = 0; b < 8; ++b) {
@@ -77,14 +77,6 @@ class history_test : public machine_test {
     original_palette = read_bytes(world / "COLOURS.HWV");
     wait_for("Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);
-  }
-  void table(const char* file, const char* entry) {
-    serial_table t;
-    filepath p;
-    p.setpath(entry);
-    t.setentry(0, p);
-    t.setnum_of_entries(1);
-    ASSERT_EQ(t.save(file), NO_ERROR);
   }
   void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
   void undo(int times = 1) {

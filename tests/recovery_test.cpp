@@ -149,14 +149,7 @@ class recovery_test : public machine_test {
     fs::remove_all(state, ignored);
     machine_test::TearDown();
   }
-  void write_table(const char* name, const char* entry) {
-    serial_table table;
-    filepath p;
-    p.setpath(entry);
-    table.setentry(0, p);
-    table.setnum_of_entries(1);
-    ASSERT_EQ(table.save(name), NO_ERROR);
-  }
+  void write_table(const char* name, const char* entry) { testing_support::write_table(name, entry); }
   void configure(const std::string& map) {
     bytes config(80, 0);
     std::copy(map.begin(), map.end(), config.begin());

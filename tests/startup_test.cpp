@@ -66,14 +66,7 @@ class startup_test : public machine_test {
   void make_tables(std::initializer_list<const char*> names) {
     for (const char* name : names) write_bytes(world / name, EMPTY_TABLE);
   }
-  void write_table(const char* name, const char* entry) {
-    serial_table table;
-    filepath p;
-    p.setpath(entry);
-    table.setentry(0, p);
-    table.setnum_of_entries(1);
-    ASSERT_EQ(table.save(name), NO_ERROR);
-  }
+  void write_table(const char* name, const char* entry) { testing_support::write_table(name, entry); }
   void make_config(const char* map = "") {
     std::vector<unsigned char> bytes(80, 0);
     for (std::size_t i = 0; map[i]; ++i) bytes[i] = static_cast<unsigned char>(map[i]);

@@ -90,6 +90,15 @@ std::string errorbox(const std::string& message) {
   return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
+void write_table(const char* file, const char* entry) {
+  serial_table table;
+  filepath p;
+  p.setpath(entry);
+  table.setentry(0, p);
+  table.setnum_of_entries(1);
+  ASSERT_EQ(table.save(file), NO_ERROR);
+}
+
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

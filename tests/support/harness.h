@@ -47,6 +47,9 @@ void make_system_font(font& f);
 // for a key).
 std::string errorbox(const std::string& message);
 
+// A serial table file whose one entry, serial 0, names entry.
+void write_table(const char* file, const char* entry);
+
 // Bytes of a file, and a file made of bytes.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
