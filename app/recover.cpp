@@ -63,6 +63,7 @@ class keeper : public document_listener {
   };
 
   bool ready();
+  void tidy();
   void arm();
   void keep(io_file& document);
   void forget(std::size_t k);
@@ -115,7 +116,14 @@ void keeper::adopt(const io_file& document, const std::string& name) {
 void keeper::removeall() {
   for (const kept& c : copies) store.remove(c.name);
   copies.clear();
+  tidy();
+}
+
+// Tidying may take the world's folder away, which the next copy makes
+// again.
+void keeper::tidy() {
   store.tidy();
+  folderready = false;
 }
 
 // A state folder that cannot be made (HOME read-only, say) keeps no
@@ -188,7 +196,7 @@ void keeper::droporphans() {
 // The manifest names the map that is open whenever there are copies.
 void keeper::notemap() {
   if (copies.empty()) {
-    store.tidy();
+    tidy();
     manifested = false;
     return;
   }

@@ -270,6 +270,21 @@ TEST_F(recovery_test, changes_are_copied_an_interval_after_the_first_and_the_cop
   EXPECT_EQ(machine.errors(), "");
 }
 
+// A save takes the copy away, and the world's folder with it when it was
+// the last; the next change is kept again all the same.
+TEST_F(recovery_test, changes_after_a_save_are_copied_again) {
+  close_about();
+  stamp(2, 2);
+  let_time_pass(10000);
+  machine.key('s').key('y').key('n').key('n').wait_polls(5);
+  machine.call([&] { EXPECT_FALSE(fs::exists(copy_of("WORLD.MWV"))) << "the save took the copy"; });
+  stamp(3, 3);
+  let_time_pass(10000);
+  crash();
+  EXPECT_EQ(read_bytes(copy_of("WORLD.MWV")), stamped_map({{2, 2}, {3, 3}}));
+  EXPECT_EQ(machine.errors(), "");
+}
+
 TEST_F(recovery_test, after_a_crash_yes_brings_the_change_back_and_a_save_writes_it_and_removes_the_copy) {
   crash_with_a_stamped_copy();
   bytes file_while_recovered;
