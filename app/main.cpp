@@ -85,7 +85,9 @@ void say_goodbye() {
 
 // The copies of what the user chose not to save go once the editor has
 // asked about every document.
+// The title follows the map from the moment it is open.
 void run_editor(mapweave& map) {
+  follow_title(&map);
   map.load_hueweave();
   map.load_tileweaves();
   mapweave_editor editor;
@@ -96,7 +98,7 @@ void run_editor(mapweave& map) {
 
 // The history and the title belong to one run of the editor on its map.
 struct editor_session {
-  explicit editor_session(mapweave& map) { follow_title(&map); }
+  editor_session() { follow_title(nullptr); }
   ~editor_session() {
     follow_title(nullptr);
     history.clear();
@@ -117,7 +119,7 @@ int mapweave_main() {
   start_pointer();
   load_configuration();
   mapweave map;
-  const editor_session session(map);
+  const editor_session session;
   load_tables();
   if (start_recovery(map, open_map))
     run_editor(map);
