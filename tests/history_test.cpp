@@ -3,6 +3,7 @@
 // the window title, and which save questions are asked on the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "map/mwv.h"
 #include "map/mwvundo.h"
 #include "palette/hwv.h"
+#include "palette/hwvundo.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
 #include "tileset/twv.h"
+#include "tileset/twvundo.h"
 
 namespace {
 
@@ -288,9 +292,17 @@ class numbers : public io_file {
 
 class number_step : public history_step {
  public:
-  number_step(numbers& n, int at, int before, int after, std::size_t held, history_reach screen)
-      : history_step(n, "number"), slot(at), was(before), now(after), size(held), where(screen) {}
+  number_step(numbers& n, int at, int before, int after, std::size_t held, history_reach screen,
+              const bool* refused = nullptr)
+      : history_step(n, "number"),
+        slot(at),
+        was(before),
+        now(after),
+        size(held),
+        where(screen),
+        refusing(refused) {}
   bool put(io_file& d, bool undoing) override {
+    if (refusing && *refusing) return false;
     static_cast<numbers&>(d).value[slot] = undoing ? was : now;
     return true;
   }
@@ -301,6 +313,7 @@ class number_step : public history_step {
   int slot, was, now;
   std::size_t size;
   history_reach where;
+  const bool* refusing;
 };
 
 class history_unit_test : public machine_test {
@@ -314,10 +327,10 @@ class history_unit_test : public machine_test {
     machine_test::TearDown();
   }
   void set(numbers& n, int slot, int value, std::size_t size = 16,
-           history_reach where = history_reach::anywhere) {
+           history_reach where = history_reach::anywhere, const bool* refusing = nullptr) {
     const int was = n.value[slot];
     n.value[slot] = value;
-    history.record(std::make_unique<number_step>(n, slot, was, value, size, where), n);
+    history.record(std::make_unique<number_step>(n, slot, was, value, size, where, refusing), n);
   }
   testing_support::world_folder world;
 };
@@ -340,13 +353,19 @@ TEST_F(history_unit_test, undo_and_redo_follow_the_order_and_the_changed_mark_fo
   EXPECT_FALSE(history.redo(history_reach::anywhere));
   EXPECT_STREQ(history.message(), "Nothing to redo");
   EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 2, 0, 4}));
+  history.undo(history_reach::anywhere);
+  history.undo(history_reach::anywhere);
+  EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 0, 0, 0}))
+      << "the dropped step is not undone a second time";
 }
 
 TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
   numbers a, b;
   history.begingroup();
   set(a, 0, 5);
+  history.begingroup();  // an action made of actions is still one
   set(b, 0, 6);
+  history.endgroup();
   history.endgroup();
   set(a, 1, 7, 16, history_reach::map_editor);
   EXPECT_FALSE(history.undo(history_reach::editors));
@@ -357,6 +376,29 @@ TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
   EXPECT_EQ(a.value[0], 0);
   EXPECT_EQ(b.value[0], 0) << "both of the group";
   EXPECT_FALSE(history.undo(history_reach::anywhere));
+  history.begingroup();
+  set(a, 2, 8, 16, history_reach::map_editor);
+  set(b, 2, 9);
+  history.endgroup();
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(b.value[2], 9) << "its older step is out of reach: nothing of the group goes";
+}
+
+// A step that cannot be put now (a question cancelled) leaves the
+// document and the history as they were, and can be tried again.
+TEST_F(history_unit_test, a_step_that_cannot_be_put_stays_to_be_tried_again) {
+  numbers n;
+  bool refusing = true;
+  set(n, 0, 1, 16, history_reach::anywhere, &refusing);
+  n.keep();
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_STREQ(history.message(), "Undo: number (not possible now)");
+  EXPECT_EQ(n.value[0], 1);
+  EXPECT_FALSE(n.getchanged());
+  refusing = false;
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(n.value[0], 0);
+  EXPECT_TRUE(n.getchanged());
 }
 
 TEST_F(history_unit_test, steps_of_replaced_contents_are_passed_over) {
@@ -375,7 +417,10 @@ TEST_F(history_unit_test, the_oldest_steps_go_past_the_memory_and_count_bounds) 
   const std::size_t step = 1u << 20;
   for (int i = 0; i < 100; ++i) set(n, 0, i, step);
   EXPECT_LE(history.getbytes(), edit_history::MEMORY);
-  EXPECT_EQ(history.getcount(), static_cast<int>(edit_history::MEMORY / step));
+  const int kept = static_cast<int>(edit_history::MEMORY / step);
+  EXPECT_EQ(history.getcount(), kept);
+  for (int i = 0; i < kept; ++i) history.undo(history_reach::anywhere);
+  EXPECT_EQ(n.value[0], 100 - kept - 1) << "the newest steps were kept";
   history.clear();
   for (int i = 0; i < edit_history::CAPACITY + 10; ++i) set(n, 1, i);
   EXPECT_EQ(history.getcount(), edit_history::CAPACITY);
@@ -400,6 +445,103 @@ TEST_F(history_unit_test, a_step_without_memory_drops_the_history_not_the_edit) 
   EXPECT_TRUE(map.getchanged());
   EXPECT_EQ(history.getcount(), 0);
   EXPECT_NE(machine.output().find("Not enough memory to keep the history"), std::string::npos);
+}
+
+// The rectangle of a cells step is clipped to the map on every side; a
+// commit that finds the cells as they were records nothing.
+TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges) {
+  auto cells = [](mapweave& map) {
+    bytes all(map.getblock_data(), map.getblock_data() + map.getcellcount());
+    all.insert(all.end(), map.gettileweave_data(), map.gettileweave_data() + map.getcellcount());
+    return all;
+  };
+  mapweave map;
+  const int w = map.getwidth(), h = map.getheight();
+  const struct {
+    int x, y, width, height;
+  } rectangles[] = {{w - 2, 0, 4, 2}, {-1, -1, 3, 3}, {0, h - 2, 2, 4}, {w - 1, h - 1, 3, 3}};
+  for (const auto& r : rectangles) {
+    history.clear();
+    const bytes before = cells(map);
+    cells_change change(map, r.x, r.y, r.width, r.height);
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h); ++y)
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w); ++x) {
+        map.getblock_data()[y * w + x] = 7;
+        map.gettileweave_data()[y * w + x] = 1;
+      }
+    change.commit("stamp");
+    EXPECT_TRUE(history.undo(history_reach::map_editor)) << r.x << "," << r.y;
+    EXPECT_EQ(cells(map), before) << r.x << "," << r.y;
+  }
+  history.clear();
+  cells_change unchanged(map, 0, 0, 4, 4);
+  unchanged.commit("stamp");
+  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_FALSE(map.getchanged());
+}
+
+// Every field of a block counts as a change, up to the set's last block;
+// a commit that finds the run as it was records nothing.
+TEST_F(history_unit_test, a_blocks_step_sees_every_field_of_its_run_up_to_the_last_block) {
+  tileweave set;
+  ASSERT_EQ(set.resizeblocks(4), NO_ERROR);
+  blocks_change unchanged(set, 0, 4);
+  unchanged.commit("write block");
+  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_FALSE(set.getchanged());
+  const struct {
+    const char* field;
+    void (*edit)(tileweaveblock&);
+  } edits[] = {
+      {"infobyte", [](tileweaveblock& b) { b.infobyte = 1; }},
+      {"jumpx", [](tileweaveblock& b) { b.jumpx = 1; }},
+      {"jumpy", [](tileweaveblock& b) { b.jumpy = 1; }},
+      {"farjmpnum", [](tileweaveblock& b) { b.farjmpnum = 300; }},
+      {"monsterdomain", [](tileweaveblock& b) { b.monsterdomain = 300; }},
+      {"eventnum", [](tileweaveblock& b) { b.eventnum = 300; }},
+      {"reserved", [](tileweaveblock& b) { b.reserved[5] = 1; }},
+      {"bitmap", [](tileweaveblock& b) { b.bitmap[TWVBITMAPSIZE - 1] = 1; }},
+  };
+  for (const auto& e : edits) {
+    history.clear();
+    blocks_change change(set, 2, 5);  // runs past the end: blocks 2 and 3
+    e.edit(set.getblocks()[3]);
+    change.commit("attributes of block");
+    EXPECT_TRUE(history.undo(history_reach::editors)) << e.field;
+    EXPECT_EQ(testing_support::encode(set.getblocks()[3]), testing_support::encode(tileweaveblock{}))
+        << e.field;
+  }
+}
+
+// A new block count replaces what the pixel editor shows: only the tile
+// set and map editors take it back, and forth again with its blocks.
+TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_pixel_editor) {
+  tileweave set;
+  ASSERT_EQ(set.resizeblocks(4), NO_ERROR);
+  tileset_change change(set);
+  ASSERT_EQ(set.resizeblocks(6), NO_ERROR);
+  set.getblocks()[5].eventnum = 9;
+  change.commit("block count 4 to 6");
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(set.getnumofblocks(), 6);
+  EXPECT_TRUE(history.undo(history_reach::editors));
+  EXPECT_EQ(set.getnumofblocks(), 4);
+  EXPECT_TRUE(history.redo(history_reach::editors));
+  ASSERT_EQ(set.getnumofblocks(), 6);
+  EXPECT_EQ(set.getblocks()[5].eventnum, 9);
+}
+
+// Colours changed after the palette shown was replaced by other contents
+// belong to no step of the old ones.
+TEST_F(history_unit_test, colours_are_recorded_only_for_the_palette_still_shown) {
+  hueweave palette;
+  palette.setpal();
+  colours_change change;
+  palette.release();
+  const unsigned char red[3] = {63, 0, 0};
+  setpalette(70, 1, red);
+  change.commit("colour 70");
+  EXPECT_EQ(history.getcount(), 0);
 }
 
 }  // namespace
