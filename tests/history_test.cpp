@@ -236,6 +236,19 @@ TEST_F(history_test, a_size_change_in_the_map_settings_is_undone_with_its_cells)
   EXPECT_EQ(titles[0], "resized: " + title(" *"));
 }
 
+// OK in the map settings with nothing changed: nothing to undo, nothing
+// marked, and Quit asks nothing.
+TEST_F(history_test, the_map_settings_closed_unchanged_leave_the_map_unchanged) {
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  note_title("settings");
+  quit();
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"settings: " + title()}));
+  EXPECT_EQ(history.getcount(), 0);
+}
+
 // A colour changed in Set Color: Quit asks about the palette only, and
 // Ctrl+Z in the pixel editor takes the colour back.
 TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undoes) {
