@@ -38,6 +38,7 @@ constexpr const char* TITLE = "Mapweave \xE2\x80\x94 WORLD.MWV";
 // 15,5) and the pixel editor's view and Set Color dialog.
 constexpr int SPECIAL_EVENT_X = 75, SPECIAL_EVENT_Y = 50, ATTRIBUTES_OK_X = 130, ATTRIBUTES_OK_Y = 155;
 constexpr int WIDTH_X = 15 + 195, WIDTH_Y = 5 + 135, SETTINGS_OK_X = 15 + 115, SETTINGS_OK_Y = 5 + 175;
+constexpr int TILESET_NEW_X = 240 + 6 + 16, TILESET_CTRL_X = 240 + 42 + 16, TILESET_PANEL_Y = 43 + 10;
 constexpr int SWATCH_X = 5, SWATCH_Y = 120, RED_X = 70, RED_Y = 59, SET_COLOR_OK_X = 55, SET_COLOR_OK_Y = 125;
 
 // A picture of its own for each block, different left from right.
@@ -247,6 +248,72 @@ TEST_F(history_test, the_map_settings_closed_unchanged_leave_the_map_unchanged) 
   run();
   EXPECT_EQ(titles, (std::vector<std::string>{"settings: " + title()}));
   EXPECT_EQ(history.getcount(), 0);
+}
+
+// A step that replaces what an editor works on waits for the screen that
+// may put it: the settings for the map editor, a block count for the map
+// or tile set editor. Each is undone there, and nothing is left to save.
+TEST_F(history_test, settings_and_block_counts_are_undone_only_where_they_may_be) {
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  machine.click(WIDTH_X, WIDTH_Y + 5);
+  for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+  machine.type("20").key(keys::ENTER);
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  machine.key('b').wait_polls(5);
+  undo();
+  note_title("settings in the tile set editor");
+  machine.click(TILESET_CTRL_X, TILESET_PANEL_Y);
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "12");
+  machine.wait_polls(5).key('e');
+  wait_for("G");
+  undo();
+  note_title("block count in the pixel editor");
+  machine.key(keys::ESC).wait_polls(5);
+  undo();
+  note_title("block count in the tile set editor");
+  machine.key(keys::ESC).wait_polls(5);
+  undo();
+  note_title("settings in the map editor");
+  quit();
+  run();
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{
+                "settings in the tile set editor: " + title(" *", "Undo: map settings (in the map editor)"),
+                "block count in the pixel editor: " +
+                    title(" *", "Undo: block count 8 to 12 (in the map or tile set editor)"),
+                "block count in the tile set editor: " + title(" *", "Undo: block count 8 to 12"),
+                "settings in the map editor: " + title("", "Undo: map settings")}));
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+}
+
+// New in either editor: the steps of the contents it replaced are gone
+// with them.
+TEST_F(history_test, after_new_the_steps_of_the_old_contents_are_not_undone) {
+  machine.move(34, 30).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  machine.key('n');
+  wait_for("Save WORLD.MWV?");
+  machine.key('n');
+  wait_for("Mapweave Settings");
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  undo();
+  note_title("map");
+  machine.key('b').wait_polls(5).key('m');
+  machine.click(TILESET_NEW_X, TILESET_PANEL_Y);
+  wait_for("Save GROUND.TWV?");
+  machine.key('n');
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "4");
+  machine.wait_polls(5);
+  undo();
+  note_title("tile set");
+  machine.key(keys::ESC).wait_polls(5);
+  quit("nn");  // the map and the set, both new
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"map: " + title(" *", "Nothing to undo"),
+                                              "tile set: " + title(" *", "Nothing to undo")}));
 }
 
 // A colour changed in Set Color: Quit asks about the palette only, and
