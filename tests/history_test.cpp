@@ -316,6 +316,100 @@ TEST_F(history_test, after_new_the_steps_of_the_old_contents_are_not_undone) {
                                               "tile set: " + title(" *", "Nothing to undo")}));
 }
 
+// A 2 x 2 stamp and a next block, undone: every cell of each comes back.
+TEST_F(history_test, a_whole_stamp_and_a_next_block_are_undone) {
+  std::vector<bytes> saved;
+  machine.extended_key(keys::SCAN_RIGHT, pc::SHIFT_RIGHT).extended_key(keys::SCAN_DOWN, pc::SHIFT_RIGHT);
+  machine.move(1 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  machine.click(5 * 24 + 10, 4 * 20 + 10).key('+');
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  undo(2);
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  quit();
+  run();
+  ASSERT_EQ(saved.size(), 2u);
+  bytes edited = original_map;
+  for (int y = 2; y < 4; ++y)
+    for (int x = 1; x < 3; ++x) edited[20 + 1 + y * 64 + x] = 0;
+  edited[20 + 1 + 4 * 64 + 5] = 4;
+  EXPECT_EQ(saved[0], edited);
+  EXPECT_EQ(saved[1], original_map);
+}
+
+// A stroke in the pixel editor on a region of the map across block 3 of
+// two tile sets is one step: one undo takes both back, on the screen too.
+TEST_F(history_test, a_stroke_across_blocks_of_two_tile_sets_is_undone_at_once) {
+  std::filesystem::copy_file(world / "GROUND.TWV", world / "SECOND.TWV");
+  serial_table sets;
+  for (const char* name : {"GROUND.TWV", "SECOND.TWV"}) {
+    filepath p;
+    p.setpath(name);
+    sets.setentry(sets.getnum_of_entries(), p);
+    sets.setnum_of_entries(sets.getnum_of_entries() + 1);
+  }
+  ASSERT_EQ(sets.save("TWV.TBL"), NO_ERROR);
+  mapweave map;
+  map.header.num_of_tileweaves = 2;
+  map.tileweave_serial_num[1] = 1;
+  for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
+  map.gettileweave_data()[1] = 1;
+  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  const bytes second = read_bytes(world / "SECOND.TWV");
+  std::vector<int> shown;
+  auto note_pixel = [&] { machine.call([&] { shown.push_back(machine.pixel(150, 20)); }); };
+  machine.key('e');
+  wait_for("G");
+  note_pixel();
+  machine.move(150, 20).press().move(195, 20).release().wait_polls(3);
+  note_pixel();
+  note_title("painted");
+  undo();
+  machine.wait_polls(3);
+  note_pixel();
+  note_title("undone");
+  machine.key(keys::ESC).wait_polls(5);
+  quit();
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"painted: " + title(" *"),
+                                              "undone: " + title("", "Undo: stroke at 0, 0")}));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_NE(shown[1], shown[0]);
+  EXPECT_EQ(shown[2], shown[0]) << "the view shows the block as it was";
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+  EXPECT_EQ(read_bytes(world / "SECOND.TWV"), second);
+}
+
+// U (the view as it was) and the colour fade are steps of their own.
+TEST_F(history_test, the_view_snapshot_and_the_colour_fade_are_undone) {
+  std::vector<bytes> registers;
+  auto note_colours = [&] {
+    machine.call([&] { registers.emplace_back(machine.registers() + 3 * 64, machine.registers() + 3 * 81); });
+  };
+  machine.key('b').wait_polls(5).key('e');
+  wait_for("G");
+  machine.move(103, 15).press().move(130, 18).release();
+  machine.key('U');
+  undo();
+  note_title("view snapshot");
+  note_colours();
+  machine.key('=').wait_polls(3);
+  note_colours();
+  undo();
+  note_title("fade");
+  note_colours();
+  machine.key(keys::ESC).wait_polls(5).key(keys::ESC).wait_polls(5);
+  quit("n");
+  run();
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"view snapshot: " + title(" *", "Undo: view snapshot back on block 0"),
+                                      "fade: " + title(" *", "Undo: colour fade")}));
+  ASSERT_EQ(registers.size(), 3u);
+  EXPECT_NE(registers[1], registers[0]);
+  EXPECT_EQ(registers[2], registers[0]);
+}
+
 // A colour changed in Set Color: Quit asks about the palette only, and
 // Ctrl+Z in the pixel editor takes the colour back.
 TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undoes) {
@@ -337,6 +431,7 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   wait_for("G");
   note_red();
   set_red("40");
+  note_title("colour set");
   set_red("50");
   undo();
   note_red();
@@ -348,6 +443,7 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   ASSERT_EQ(reds.size(), 2u);
   EXPECT_NE(reds[0], 40);
   EXPECT_EQ(reds[1], 40) << "the second colour undone";
+  EXPECT_EQ(titles, (std::vector<std::string>{"colour set: " + title(" *")}));
   hueweave saved;
   ASSERT_EQ(saved.load("COLOURS.HWV"), NO_ERROR);
   EXPECT_EQ(saved.getcolors()[64 - saved.getfirst_color()].red, 40);
