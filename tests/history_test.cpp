@@ -339,7 +339,8 @@ TEST_F(history_test, a_whole_stamp_and_a_next_block_are_undone) {
 }
 
 // A stroke in the pixel editor on a region of the map across block 3 of
-// two tile sets is one step: one undo takes both back, on the screen too.
+// two tile sets is one step: one undo takes both back, on the screen too,
+// and each set saved holds its block as it was.
 TEST_F(history_test, a_stroke_across_blocks_of_two_tile_sets_is_undone_at_once) {
   std::filesystem::copy_file(world / "GROUND.TWV", world / "SECOND.TWV");
   serial_table sets;
@@ -370,6 +371,7 @@ TEST_F(history_test, a_stroke_across_blocks_of_two_tile_sets_is_undone_at_once) 
   note_pixel();
   note_title("undone");
   machine.key(keys::ESC).wait_polls(5);
+  save("nyyn");  // both sets written with what they hold
   quit();
   run();
   EXPECT_EQ(titles, (std::vector<std::string>{"painted: " + title(" *"),
