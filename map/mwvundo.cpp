@@ -88,10 +88,19 @@ class map_step : public history_step {
   mapweave_layout after;
 };
 
+// Field by field: the bytes between the fields of a header copy are not
+// copied with it.
+bool sameheader(const mwvheader& a, const mwvheader& b) {
+  return std::memcmp(a.sig, b.sig, sizeof a.sig) == 0 && a.version == b.version &&
+         a.palette_serial_num == b.palette_serial_num && a.num_of_tileweaves == b.num_of_tileweaves &&
+         a.width == b.width && a.height == b.height && a.topborder == b.topborder &&
+         a.bottomborder == b.bottomborder && a.leftborder == b.leftborder && a.rightborder == b.rightborder &&
+         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0;
+}
+
 bool samelayout(const mapweave_layout& a, const mapweave_layout& b) {
   const int count = 2 * a.header.width * a.header.height;
-  return std::memcmp(&a.header, &b.header, sizeof a.header) == 0 &&
-         std::memcmp(a.serials, b.serials, sizeof a.serials) == 0 &&
+  return sameheader(a.header, b.header) && std::memcmp(a.serials, b.serials, sizeof a.serials) == 0 &&
          std::memcmp(a.cells.get(), b.cells.get(), count) == 0;
 }
 

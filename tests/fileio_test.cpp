@@ -466,6 +466,7 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_EQ(doc.creates, 1);
   EXPECT_EQ(doc.contents, "created");
   EXPECT_FALSE(std::filesystem::exists(world / "GONE.TST")) << "nothing is written by creating";
+  EXPECT_TRUE(doc.getchanged()) << "made for the file, not yet in it";
 
   machine.key('n');
   EXPECT_EQ(doc.quickload("GONE.TST"), -1);

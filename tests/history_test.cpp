@@ -3,6 +3,7 @@
 // the window title, and which save questions are asked on the way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@
 #include "map/mwv.h"
 #include "map/mwvundo.h"
 #include "palette/hwv.h"
+#include "palette/hwvundo.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
 #include "tileset/twv.h"
+#include "tileset/twvundo.h"
 
 namespace {
 
@@ -34,6 +38,7 @@ constexpr const char* TITLE = "Mapweave \xE2\x80\x94 WORLD.MWV";
 // 15,5) and the pixel editor's view and Set Color dialog.
 constexpr int SPECIAL_EVENT_X = 75, SPECIAL_EVENT_Y = 50, ATTRIBUTES_OK_X = 130, ATTRIBUTES_OK_Y = 155;
 constexpr int WIDTH_X = 15 + 195, WIDTH_Y = 5 + 135, SETTINGS_OK_X = 15 + 115, SETTINGS_OK_Y = 5 + 175;
+constexpr int TILESET_NEW_X = 240 + 6 + 16, TILESET_CTRL_X = 240 + 42 + 16, TILESET_PANEL_Y = 43 + 10;
 constexpr int SWATCH_X = 5, SWATCH_Y = 120, RED_X = 70, RED_Y = 59, SET_COLOR_OK_X = 55, SET_COLOR_OK_Y = 125;
 
 // A picture of its own for each block, different left from right.
@@ -224,6 +229,181 @@ TEST_F(history_test, a_size_change_in_the_map_settings_is_undone_with_its_cells)
   EXPECT_EQ(titles[0], "resized: " + title(" *"));
 }
 
+// OK in the map settings with nothing changed: nothing to undo, nothing
+// marked, and Quit asks nothing.
+TEST_F(history_test, the_map_settings_closed_unchanged_leave_the_map_unchanged) {
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  note_title("settings");
+  quit();
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"settings: " + title()}));
+  EXPECT_EQ(history.getcount(), 0);
+}
+
+// A step that replaces what an editor works on waits for the screen that
+// may put it: the settings for the map editor, a block count for the map
+// or tile set editor. Each is undone there, and nothing is left to save.
+TEST_F(history_test, settings_and_block_counts_are_undone_only_where_they_may_be) {
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  machine.click(WIDTH_X, WIDTH_Y + 5);
+  for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+  machine.type("20").key(keys::ENTER);
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  machine.key('b').wait_polls(5);
+  undo();
+  note_title("settings in the tile set editor");
+  machine.click(TILESET_CTRL_X, TILESET_PANEL_Y);
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "12");
+  machine.wait_polls(5).key('e');
+  wait_for("G");
+  undo();
+  note_title("block count in the pixel editor");
+  machine.key(keys::ESC).wait_polls(5);
+  undo();
+  note_title("block count in the tile set editor");
+  machine.key(keys::ESC).wait_polls(5);
+  undo();
+  note_title("settings in the map editor");
+  quit();
+  run();
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{
+                "settings in the tile set editor: " + title(" *", "Undo: map settings (in the map editor)"),
+                "block count in the pixel editor: " +
+                    title(" *", "Undo: block count 8 to 12 (in the map or tile set editor)"),
+                "block count in the tile set editor: " + title(" *", "Undo: block count 8 to 12"),
+                "settings in the map editor: " + title("", "Undo: map settings")}));
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+}
+
+// New in either editor: the steps of the contents it replaced are gone
+// with them.
+TEST_F(history_test, after_new_the_steps_of_the_old_contents_are_not_undone) {
+  machine.move(34, 30).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  machine.key('n');
+  wait_for("Save WORLD.MWV?");
+  machine.key('n');
+  wait_for("Mapweave Settings");
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  undo();
+  note_title("map");
+  machine.key('b').wait_polls(5).key('m');
+  machine.click(TILESET_NEW_X, TILESET_PANEL_Y);
+  wait_for("Save GROUND.TWV?");
+  machine.key('n');
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "4");
+  machine.wait_polls(5);
+  undo();
+  note_title("tile set");
+  machine.key(keys::ESC).wait_polls(5);
+  quit("nn");  // the map and the set, both new
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"map: " + title(" *", "Nothing to undo"),
+                                              "tile set: " + title(" *", "Nothing to undo")}));
+}
+
+// A 2 x 2 stamp and a next block, undone: every cell of each comes back.
+TEST_F(history_test, a_whole_stamp_and_a_next_block_are_undone) {
+  std::vector<bytes> saved;
+  machine.extended_key(keys::SCAN_RIGHT, pc::SHIFT_RIGHT).extended_key(keys::SCAN_DOWN, pc::SHIFT_RIGHT);
+  machine.move(1 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  machine.click(5 * 24 + 10, 4 * 20 + 10).key('+');
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  undo(2);
+  save("ynn");
+  note_file("WORLD.MWV", saved);
+  quit();
+  run();
+  ASSERT_EQ(saved.size(), 2u);
+  bytes edited = original_map;
+  for (int y = 2; y < 4; ++y)
+    for (int x = 1; x < 3; ++x) edited[20 + 1 + y * 64 + x] = 0;
+  edited[20 + 1 + 4 * 64 + 5] = 4;
+  EXPECT_EQ(saved[0], edited);
+  EXPECT_EQ(saved[1], original_map);
+}
+
+// A stroke in the pixel editor on a region of the map across block 3 of
+// two tile sets is one step: one undo takes both back, on the screen too,
+// and each set saved holds its block as it was.
+TEST_F(history_test, a_stroke_across_blocks_of_two_tile_sets_is_undone_at_once) {
+  std::filesystem::copy_file(world / "GROUND.TWV", world / "SECOND.TWV");
+  serial_table sets;
+  for (const char* name : {"GROUND.TWV", "SECOND.TWV"}) {
+    filepath p;
+    p.setpath(name);
+    sets.setentry(sets.getnum_of_entries(), p);
+    sets.setnum_of_entries(sets.getnum_of_entries() + 1);
+  }
+  ASSERT_EQ(sets.save("TWV.TBL"), NO_ERROR);
+  mapweave map;
+  map.header.num_of_tileweaves = 2;
+  map.tileweave_serial_num[1] = 1;
+  for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
+  map.gettileweave_data()[1] = 1;
+  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  const bytes second = read_bytes(world / "SECOND.TWV");
+  std::vector<int> shown;
+  auto note_pixel = [&] { machine.call([&] { shown.push_back(machine.pixel(150, 20)); }); };
+  machine.key('e');
+  wait_for("G");
+  note_pixel();
+  machine.move(150, 20).press().move(195, 20).release().wait_polls(3);
+  note_pixel();
+  note_title("painted");
+  undo();
+  machine.wait_polls(3);
+  note_pixel();
+  note_title("undone");
+  machine.key(keys::ESC).wait_polls(5);
+  save("nyyn");  // both sets written with what they hold
+  quit();
+  run();
+  EXPECT_EQ(titles, (std::vector<std::string>{"painted: " + title(" *"),
+                                              "undone: " + title("", "Undo: stroke at 0, 0")}));
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_NE(shown[1], shown[0]);
+  EXPECT_EQ(shown[2], shown[0]) << "the view shows the block as it was";
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
+  EXPECT_EQ(read_bytes(world / "SECOND.TWV"), second);
+}
+
+// U (the view as it was) and the colour fade are steps of their own.
+TEST_F(history_test, the_view_snapshot_and_the_colour_fade_are_undone) {
+  std::vector<bytes> registers;
+  auto note_colours = [&] {
+    machine.call([&] { registers.emplace_back(machine.registers() + 3 * 64, machine.registers() + 3 * 81); });
+  };
+  machine.key('b').wait_polls(5).key('e');
+  wait_for("G");
+  machine.move(103, 15).press().move(130, 18).release();
+  machine.key('U');
+  undo();
+  note_title("view snapshot");
+  note_colours();
+  machine.key('=').wait_polls(3);
+  note_colours();
+  undo();
+  note_title("fade");
+  note_colours();
+  machine.key(keys::ESC).wait_polls(5).key(keys::ESC).wait_polls(5);
+  quit("n");
+  run();
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"view snapshot: " + title(" *", "Undo: view snapshot back on block 0"),
+                                      "fade: " + title(" *", "Undo: colour fade")}));
+  ASSERT_EQ(registers.size(), 3u);
+  EXPECT_NE(registers[1], registers[0]);
+  EXPECT_EQ(registers[2], registers[0]);
+}
+
 // A colour changed in Set Color: Quit asks about the palette only, and
 // Ctrl+Z in the pixel editor takes the colour back.
 TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undoes) {
@@ -245,6 +425,7 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   wait_for("G");
   note_red();
   set_red("40");
+  note_title("colour set");
   set_red("50");
   undo();
   note_red();
@@ -256,6 +437,7 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   ASSERT_EQ(reds.size(), 2u);
   EXPECT_NE(reds[0], 40);
   EXPECT_EQ(reds[1], 40) << "the second colour undone";
+  EXPECT_EQ(titles, (std::vector<std::string>{"colour set: " + title(" *")}));
   hueweave saved;
   ASSERT_EQ(saved.load("COLOURS.HWV"), NO_ERROR);
   EXPECT_EQ(saved.getcolors()[64 - saved.getfirst_color()].red, 40);
@@ -280,9 +462,17 @@ class numbers : public io_file {
 
 class number_step : public history_step {
  public:
-  number_step(numbers& n, int at, int before, int after, std::size_t held, history_reach screen)
-      : history_step(n, "number"), slot(at), was(before), now(after), size(held), where(screen) {}
+  number_step(numbers& n, int at, int before, int after, std::size_t held, history_reach screen,
+              const bool* refused = nullptr)
+      : history_step(n, "number"),
+        slot(at),
+        was(before),
+        now(after),
+        size(held),
+        where(screen),
+        refusing(refused) {}
   bool put(io_file& d, bool undoing) override {
+    if (refusing && *refusing) return false;
     static_cast<numbers&>(d).value[slot] = undoing ? was : now;
     return true;
   }
@@ -293,6 +483,7 @@ class number_step : public history_step {
   int slot, was, now;
   std::size_t size;
   history_reach where;
+  const bool* refusing;
 };
 
 class history_unit_test : public machine_test {
@@ -306,10 +497,10 @@ class history_unit_test : public machine_test {
     machine_test::TearDown();
   }
   void set(numbers& n, int slot, int value, std::size_t size = 16,
-           history_reach where = history_reach::anywhere) {
+           history_reach where = history_reach::anywhere, const bool* refusing = nullptr) {
     const int was = n.value[slot];
     n.value[slot] = value;
-    history.record(std::make_unique<number_step>(n, slot, was, value, size, where), n);
+    history.record(std::make_unique<number_step>(n, slot, was, value, size, where, refusing), n);
   }
   testing_support::world_folder world;
 };
@@ -332,13 +523,19 @@ TEST_F(history_unit_test, undo_and_redo_follow_the_order_and_the_changed_mark_fo
   EXPECT_FALSE(history.redo(history_reach::anywhere));
   EXPECT_STREQ(history.message(), "Nothing to redo");
   EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 2, 0, 4}));
+  history.undo(history_reach::anywhere);
+  history.undo(history_reach::anywhere);
+  EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 0, 0, 0}))
+      << "the dropped step is not undone a second time";
 }
 
 TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
   numbers a, b;
   history.begingroup();
   set(a, 0, 5);
+  history.begingroup();  // an action made of actions is still one
   set(b, 0, 6);
+  history.endgroup();
   history.endgroup();
   set(a, 1, 7, 16, history_reach::map_editor);
   EXPECT_FALSE(history.undo(history_reach::editors));
@@ -349,6 +546,29 @@ TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
   EXPECT_EQ(a.value[0], 0);
   EXPECT_EQ(b.value[0], 0) << "both of the group";
   EXPECT_FALSE(history.undo(history_reach::anywhere));
+  history.begingroup();
+  set(a, 2, 8, 16, history_reach::map_editor);
+  set(b, 2, 9);
+  history.endgroup();
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(b.value[2], 9) << "its older step is out of reach: nothing of the group goes";
+}
+
+// A step that cannot be put now (a question cancelled) leaves the
+// document and the history as they were, and can be tried again.
+TEST_F(history_unit_test, a_step_that_cannot_be_put_stays_to_be_tried_again) {
+  numbers n;
+  bool refusing = true;
+  set(n, 0, 1, 16, history_reach::anywhere, &refusing);
+  n.keep();
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_STREQ(history.message(), "Undo: number (not possible now)");
+  EXPECT_EQ(n.value[0], 1);
+  EXPECT_FALSE(n.getchanged());
+  refusing = false;
+  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(n.value[0], 0);
+  EXPECT_TRUE(n.getchanged());
 }
 
 TEST_F(history_unit_test, steps_of_replaced_contents_are_passed_over) {
@@ -367,7 +587,10 @@ TEST_F(history_unit_test, the_oldest_steps_go_past_the_memory_and_count_bounds) 
   const std::size_t step = 1u << 20;
   for (int i = 0; i < 100; ++i) set(n, 0, i, step);
   EXPECT_LE(history.getbytes(), edit_history::MEMORY);
-  EXPECT_EQ(history.getcount(), static_cast<int>(edit_history::MEMORY / step));
+  const int kept = static_cast<int>(edit_history::MEMORY / step);
+  EXPECT_EQ(history.getcount(), kept);
+  for (int i = 0; i < kept; ++i) history.undo(history_reach::anywhere);
+  EXPECT_EQ(n.value[0], 100 - kept - 1) << "the newest steps were kept";
   history.clear();
   for (int i = 0; i < edit_history::CAPACITY + 10; ++i) set(n, 1, i);
   EXPECT_EQ(history.getcount(), edit_history::CAPACITY);
@@ -392,6 +615,103 @@ TEST_F(history_unit_test, a_step_without_memory_drops_the_history_not_the_edit) 
   EXPECT_TRUE(map.getchanged());
   EXPECT_EQ(history.getcount(), 0);
   EXPECT_NE(machine.output().find("Not enough memory to keep the history"), std::string::npos);
+}
+
+// The rectangle of a cells step is clipped to the map on every side; a
+// commit that finds the cells as they were records nothing.
+TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges) {
+  auto cells = [](mapweave& map) {
+    bytes all(map.getblock_data(), map.getblock_data() + map.getcellcount());
+    all.insert(all.end(), map.gettileweave_data(), map.gettileweave_data() + map.getcellcount());
+    return all;
+  };
+  mapweave map;
+  const int w = map.getwidth(), h = map.getheight();
+  const struct {
+    int x, y, width, height;
+  } rectangles[] = {{w - 2, 0, 4, 2}, {-1, -1, 3, 3}, {0, h - 2, 2, 4}, {w - 1, h - 1, 3, 3}};
+  for (const auto& r : rectangles) {
+    history.clear();
+    const bytes before = cells(map);
+    cells_change change(map, r.x, r.y, r.width, r.height);
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h); ++y)
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w); ++x) {
+        map.getblock_data()[y * w + x] = 7;
+        map.gettileweave_data()[y * w + x] = 1;
+      }
+    change.commit("stamp");
+    EXPECT_TRUE(history.undo(history_reach::map_editor)) << r.x << "," << r.y;
+    EXPECT_EQ(cells(map), before) << r.x << "," << r.y;
+  }
+  history.clear();
+  cells_change unchanged(map, 0, 0, 4, 4);
+  unchanged.commit("stamp");
+  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_FALSE(map.getchanged());
+}
+
+// Every field of a block counts as a change, up to the set's last block;
+// a commit that finds the run as it was records nothing.
+TEST_F(history_unit_test, a_blocks_step_sees_every_field_of_its_run_up_to_the_last_block) {
+  tileweave set;
+  ASSERT_EQ(set.resizeblocks(4), NO_ERROR);
+  blocks_change unchanged(set, 0, 4);
+  unchanged.commit("write block");
+  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_FALSE(set.getchanged());
+  const struct {
+    const char* field;
+    void (*edit)(tileweaveblock&);
+  } edits[] = {
+      {"infobyte", [](tileweaveblock& b) { b.infobyte = 1; }},
+      {"jumpx", [](tileweaveblock& b) { b.jumpx = 1; }},
+      {"jumpy", [](tileweaveblock& b) { b.jumpy = 1; }},
+      {"farjmpnum", [](tileweaveblock& b) { b.farjmpnum = 300; }},
+      {"monsterdomain", [](tileweaveblock& b) { b.monsterdomain = 300; }},
+      {"eventnum", [](tileweaveblock& b) { b.eventnum = 300; }},
+      {"reserved", [](tileweaveblock& b) { b.reserved[5] = 1; }},
+      {"bitmap", [](tileweaveblock& b) { b.bitmap[TWVBITMAPSIZE - 1] = 1; }},
+  };
+  for (const auto& e : edits) {
+    history.clear();
+    blocks_change change(set, 2, 5);  // runs past the end: blocks 2 and 3
+    e.edit(set.getblocks()[3]);
+    change.commit("attributes of block");
+    EXPECT_TRUE(history.undo(history_reach::editors)) << e.field;
+    EXPECT_EQ(testing_support::encode(set.getblocks()[3]), testing_support::encode(tileweaveblock{}))
+        << e.field;
+  }
+}
+
+// A new block count replaces what the pixel editor shows: only the tile
+// set and map editors take it back, and forth again with its blocks.
+TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_pixel_editor) {
+  tileweave set;
+  ASSERT_EQ(set.resizeblocks(4), NO_ERROR);
+  tileset_change change(set);
+  ASSERT_EQ(set.resizeblocks(6), NO_ERROR);
+  set.getblocks()[5].eventnum = 9;
+  change.commit("block count 4 to 6");
+  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  EXPECT_EQ(set.getnumofblocks(), 6);
+  EXPECT_TRUE(history.undo(history_reach::editors));
+  EXPECT_EQ(set.getnumofblocks(), 4);
+  EXPECT_TRUE(history.redo(history_reach::editors));
+  ASSERT_EQ(set.getnumofblocks(), 6);
+  EXPECT_EQ(set.getblocks()[5].eventnum, 9);
+}
+
+// Colours changed after the palette shown was replaced by other contents
+// belong to no step of the old ones.
+TEST_F(history_unit_test, colours_are_recorded_only_for_the_palette_still_shown) {
+  hueweave palette;
+  palette.setpal();
+  colours_change change;
+  palette.release();
+  const unsigned char red[3] = {63, 0, 0};
+  setpalette(70, 1, red);
+  change.commit("colour 70");
+  EXPECT_EQ(history.getcount(), 0);
 }
 
 }  // namespace

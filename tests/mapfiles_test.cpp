@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "files/history.h"
 #include "files/serial.h"
 #include "map/mwvedit.h"
+#include "map/mwvundo.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -511,6 +513,51 @@ TEST_F(map_files_test, paint_in_the_pixel_editor_then_save_writes_the_block_into
   expected[FIRST_PICTURE + 1 * TWVBLOCKWIDTH + 2] = 64;
   EXPECT_EQ(read_bytes(world / "B.TWV"), expected);
   EXPECT_EQ(read_bytes(world / "MAP.MWV"), before[4]) << "the map itself is unchanged";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// The settings undone and redone in the map editor: the tile set and the
+// palette follow the serial numbers back and forth, and a Cancel at the
+// question about the set an undo lets go keeps the map as it is.
+TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette_the_map_named) {
+  history.clear();
+  map_change unchanged(map);
+  unchanged.commit("map settings");
+  EXPECT_EQ(history.getcount(), 0) << "an OK that changed nothing";
+  map_change indices(map);
+  map.gettileweave_data()[5] = 1;
+  indices.commit("map settings");
+  EXPECT_EQ(history.getcount(), 1) << "a change of tile set indices only";
+  history.clear();
+
+  map_change change(map);
+  map.tileweave_serial_num[0] = 0;    // A.TWV
+  map.header.palette_serial_num = 0;  // P0.HWV
+  ASSERT_EQ(map.release_displaced(map.getparts()), OK);
+  ASSERT_EQ(map.settle_tileweaves(), 0);
+  ASSERT_EQ(map.settle_hueweave(), 0);
+  change.commit("map settings");
+  ASSERT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  EXPECT_FALSE(history.undo(history_reach::editors)) << "in the map editor only";
+  press(keys::CTRL_Z);
+  EXPECT_EQ(go(), cmd::undo);
+  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 10) << "B.TWV is read again";
+  EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(30)[8]) << "P1.HWV is up again";
+  press(keys::CTRL_Y);
+  EXPECT_EQ(go(), cmd::redo);
+  ASSERT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]);
+
+  map.bitdata[0].markchanged();
+  std::vector<std::string> asked;
+  press(keys::CTRL_Z);
+  answer("Save A.TWV?", 'c', asked);
+  EXPECT_EQ(go(), cmd::undo);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save A.TWV?"}));
+  EXPECT_EQ(map.tileweave_serial_num[0], 0);
+  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV and its edit stay";
+  EXPECT_TRUE(map.bitdata[0].getchanged());
+  EXPECT_STREQ(history.message(), "Undo: map settings (not possible now)");
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

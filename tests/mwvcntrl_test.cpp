@@ -343,6 +343,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   EXPECT_EQ(m.bitdata[0].getnumofblocks(), 3);
   EXPECT_EQ(m.bitdata[1].getnumofblocks(), 4);
   EXPECT_TRUE(edited(m.bitdata[0]) && edited(m.bitdata[1]));
+  EXPECT_TRUE(m.bitdata[0].getchanged() && m.bitdata[1].getchanged()) << "the edits moved count as unsaved";
   EXPECT_EQ(m.bitdata[1].getblocks()[1].bitmap[0], EDITED + 1);
   EXPECT_EQ(machine.steps_left(), 0u);
 }

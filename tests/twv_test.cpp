@@ -124,6 +124,22 @@ TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
   EXPECT_EQ(machine.output(), "");
 }
 
+// Sets that trade places (a map's list reordered) trade all that goes
+// with their contents: the changed mark, and the identity the history
+// names them by.
+TEST_F(twv_test, a_trade_takes_the_changed_mark_and_identity_with_the_blocks) {
+  tileweave edited, kept;
+  fill(edited, 3);
+  fill(kept, 2);
+  edited.markchanged();
+  const long identity = edited.getidentity();
+  edited.swapwith(kept);
+  EXPECT_EQ(kept.getnumofblocks(), 3);
+  EXPECT_TRUE(kept.getchanged());
+  EXPECT_FALSE(edited.getchanged());
+  EXPECT_EQ(kept.getidentity(), identity);
+}
+
 TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
   write_bytes(world / "TEN.TWV", twvfile("TFF", 1, 10, 10));
   struct failure_case {
