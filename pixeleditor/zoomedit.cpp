@@ -285,20 +285,28 @@ template <typename F>
 void zoomeditor::aspicturestep(const char* what, F&& change) {
   std::unique_ptr<blocks_change> taken[MAXZOOMCELLS];
   int count = 0;
+  tileweave* uncaptured = nullptr;
   for (int bnum = 0; bnum < cellcount(); ++bnum) {
     if (!pictureof(bnum)) continue;
     tileweave& set = twv[twvnum[bnum]];
     bool seen = false;
     for (int k = 0; k < count && !seen; ++k)
       seen = &taken[k]->getset() == &set && taken[k]->getfirst() == blocknum[bnum];
-    if (!seen) taken[count++].reset(new (std::nothrow) blocks_change(set, blocknum[bnum], 1));
-    if (!taken[count - 1]) --count;
+    if (seen) continue;
+    taken[count].reset(new (std::nothrow) blocks_change(set, blocknum[bnum], 1));
+    if (taken[count])
+      ++count;
+    else
+      uncaptured = &set;
   }
   change();
   const std::string described = describe(what);
   history.begingroup();
   for (int k = 0; k < count; ++k) taken[k]->commit(described.c_str());
   history.endgroup();
+  // A block that could not be taken before the change still changed: the
+  // history starts again (with its message) and the set counts as changed.
+  if (uncaptured) history.record(nullptr, *uncaptured);
 }
 
 std::string zoomeditor::describe(const char* what) const {
