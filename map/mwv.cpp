@@ -127,6 +127,11 @@ void mapweave::adoptcells(cells blocks, cells sets) {
 // The cells stay as they are until the dialog has said OK: a cancelled
 // new map is the old map, cells and all.
 int mapweave::create() {
+  const struct making {
+    explicit making(bool& f) : flag(f) { flag = true; }
+    ~making() { flag = false; }
+    bool& flag;
+  } during(creating);
   const mwvheader keptheader = header;
   unsigned char keptserials[MAXTWVS];
   std::memcpy(keptserials, tileweave_serial_num, sizeof keptserials);
@@ -152,7 +157,12 @@ int mapweave::create() {
   return OK;
 }
 
+// While create() runs, the header holds the new map's size and parts and
+// the arrays the old map's cells: a copy written then (on an alarm or a
+// stop, which come at any poll of its dialogs) would read past the arrays
+// and hold neither map, so none is written.
 int mapweave::writecontents(std::FILE* file) {
+  if (creating) return GENERIC_ERROR;
   binwriter out(file);
   writeheader(out, header);
   out.bytes(tileweave_serial_num, header.num_of_tileweaves);
