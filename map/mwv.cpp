@@ -348,7 +348,8 @@ int mapweave::settle_hueweave() {
 }
 
 // Every serial number is checked before any tile set is read; the user
-// puts wrong ones right in the settings dialog until all are good.
+// puts wrong ones right in the settings dialog until all are good. A
+// number put right is a change the file does not hold yet.
 int mapweave::load_tileweaves() {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < tileweavecount(header);) {
@@ -357,7 +358,7 @@ int mapweave::load_tileweaves() {
       continue;
     }
     putmessage("Message", "Invalid tileweave serial number");
-    edit_mapweave_config(this);
+    if (edit_mapweave_config(this) == OK) markchanged();
     n = 0;
   }
   if (release_displaced(getparts(), TILEWEAVES) != OK) return GENERIC_ERROR;
@@ -368,7 +369,7 @@ int mapweave::load_hueweave() {
   char path[MAX_PATH_LENGTH];
   while (hwvtable.getpath(header.palette_serial_num, path) != 0) {
     putmessage("Message", "Invalid hueweave serial number");
-    edit_mapweave_config(this);
+    if (edit_mapweave_config(this) == OK) markchanged();
   }
   if (release_displaced(getparts(), HUEWEAVE) != OK) return GENERIC_ERROR;
   return settle_hueweave();
