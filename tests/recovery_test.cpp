@@ -515,8 +515,8 @@ TEST_F(recovery_test,
   }
 }
 
-// A document reached through the registry, as the editors' commands will
-// mark their changes: until they do, the test changes it itself.
+// A document reached through the registry, so that the test can change a
+// tile set and the palette at once without driving their editors.
 io_file* document_named(const char* path) {
   for (io_file* d = io_file::firstdocument(); d; d = d->nextdocument()) {
     char name[MAX_PATH_LENGTH];
