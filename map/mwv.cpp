@@ -7,19 +7,12 @@
 #include <string>
 
 #include "files/binio.h"
-#include "files/bmp.h"
-#include "files/config.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
-#include "map/mwvmap.h"
-#include "pixeleditor/zoomedit.h"
 #include "platform/dosfs.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
-#include "screen/mouse.h"
-#include "screen/vga.h"
 
 namespace {
 
