@@ -7,19 +7,12 @@
 #include <string>
 
 #include "files/binio.h"
-#include "files/bmp.h"
-#include "files/config.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
-#include "map/mwvmap.h"
-#include "pixeleditor/zoomedit.h"
 #include "platform/dosfs.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
-#include "screen/mouse.h"
-#include "screen/vga.h"
 
 namespace {
 
@@ -127,6 +120,11 @@ void mapweave::adoptcells(cells blocks, cells sets) {
 // The cells stay as they are until the dialog has said OK: a cancelled
 // new map is the old map, cells and all.
 int mapweave::create() {
+  const struct making {
+    explicit making(bool& f) : flag(f) { flag = true; }
+    ~making() { flag = false; }
+    bool& flag;
+  } during(creating);
   const mwvheader keptheader = header;
   unsigned char keptserials[MAXTWVS];
   std::memcpy(keptserials, tileweave_serial_num, sizeof keptserials);
@@ -152,7 +150,12 @@ int mapweave::create() {
   return OK;
 }
 
+// While create() runs, the header holds the new map's size and parts and
+// the arrays the old map's cells: a copy written then (on an alarm or a
+// stop, which come at any poll of its dialogs) would read past the arrays
+// and hold neither map, so none is written.
 int mapweave::writecontents(std::FILE* file) {
+  if (creating) return GENERIC_ERROR;
   binwriter out(file);
   writeheader(out, header);
   out.bytes(tileweave_serial_num, header.num_of_tileweaves);
@@ -338,7 +341,8 @@ int mapweave::settle_hueweave() {
 }
 
 // Every serial number is checked before any tile set is read; the user
-// puts wrong ones right in the settings dialog until all are good.
+// puts wrong ones right in the settings dialog until all are good. A
+// number put right is a change the file does not hold yet.
 int mapweave::load_tileweaves() {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < tileweavecount(header);) {
@@ -347,7 +351,7 @@ int mapweave::load_tileweaves() {
       continue;
     }
     putmessage("Message", "Invalid tileweave serial number");
-    edit_mapweave_config(this);
+    if (edit_mapweave_config(this) == OK) markchanged();
     n = 0;
   }
   if (release_displaced(getparts(), TILEWEAVES) != OK) return GENERIC_ERROR;
@@ -358,7 +362,7 @@ int mapweave::load_hueweave() {
   char path[MAX_PATH_LENGTH];
   while (hwvtable.getpath(header.palette_serial_num, path) != 0) {
     putmessage("Message", "Invalid hueweave serial number");
-    edit_mapweave_config(this);
+    if (edit_mapweave_config(this) == OK) markchanged();
   }
   if (release_displaced(getparts(), HUEWEAVE) != OK) return GENERIC_ERROR;
   return settle_hueweave();

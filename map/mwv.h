@@ -147,6 +147,7 @@ class mapweave : public io_file {
   int arraywidth = 0;
   int arrayheight = 0;
   long arrivals = 0;
+  bool creating = false;
 };
 
 // The map settings dialog on a map, with what follows from its answer:

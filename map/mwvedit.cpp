@@ -369,13 +369,24 @@ bool mapweave_editor::saveeverything(bool onlychanged) {
 
 // The tile sets and the palette are read only when another map came in;
 // a Cancel at the questions about the ones it no longer names puts the
-// old map back as it was.
+// old map back as it was. A map that was saved under its own name before
+// a load that failed keeps its name and counts as saved; one saved under
+// another name (Save As) gets its old name back, which that save did not
+// write.
 void mapweave_editor::loadmap() {
   mapweave::snapshot before;
   if (!mwvdata->takesnapshot(before)) return;
   const long arrivals = mwvdata->getarrivals();
   mwvdata->promptload();
-  if (mwvdata->getarrivals() == arrivals) return mwvdata->restorename(before);
+  if (mwvdata->getarrivals() == arrivals) {
+    char now[MAX_PATH_LENGTH];
+    char was[MAX_PATH_LENGTH];
+    mwvdata->getdefault_path().getpath(now);
+    before.file.path.getpath(was);
+    if (!samefile(now, was) || (mwvdata->gethas_default_filename() != 0) != (before.file.named != 0))
+      mwvdata->restorename(before);
+    return;
+  }
   if (mwvdata->release_displaced(mwvdata->getparts()) != OK) return mwvdata->restore(before);
   mwvdata->load_tileweaves();
   mwvdata->load_hueweave();

@@ -248,6 +248,37 @@ TEST_F(map_files_test, a_load_called_off_at_the_maps_question_or_by_its_failed_s
   }
 }
 
+// The map is saved at its question, then the file chosen is no map: Yes
+// wrote the map's own file, so it counts as saved; Save As wrote another,
+// and the map gets its old name back, which that save did not write.
+TEST_F(map_files_test, a_load_that_fails_after_the_map_was_saved_keeps_what_the_save_did) {
+  write_bytes(world / "BAD.MWV", bytes(100, 'x'));
+  const struct case_ {
+    const char* name;
+    char answer;
+    const char* saved_as;
+    bool changed;
+  } cases[] = {{"Yes", 'y', nullptr, false}, {"Save As", 'a', "SAVED.MWV", true}};
+  for (const case_& c : cases) {
+    edit();
+    std::vector<std::string> asked, errors;
+    press('l');
+    pick_in_browser("BAD.MWV");
+    answer("Save MAP.MWV?", c.answer, asked);
+    if (c.saved_as) pick_in_browser(c.saved_as);
+    close_error("Invalid Mapweave File", errors);
+    go();
+    EXPECT_EQ(errors.size(), 1u) << c.name;
+    char path[MAX_PATH_LENGTH];
+    EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV") << c.name;
+    EXPECT_EQ(map.getchanged(), c.changed) << c.name;
+    if (c.saved_as) {
+      EXPECT_TRUE(std::filesystem::exists(world / c.saved_as)) << c.name;
+    }
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+  }
+}
+
 // Loading another map offers the tile set and palette it does not name;
 // Cancel there puts the old map back whole.
 TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_the_old_map_back) {

@@ -471,6 +471,7 @@ TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_p
   EXPECT_EQ(messages, 2);
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(m.header.palette_serial_num, 1);
+  EXPECT_TRUE(m.getchanged()) << "the number put right is in no file yet";
   EXPECT_EQ(registers(), colours(9));
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -498,6 +499,7 @@ TEST_F(mwvcntrl_test, an_invalid_tile_set_number_is_put_right_and_each_set_read_
   EXPECT_EQ(created, 1);
   EXPECT_EQ(failed, 1);
   EXPECT_EQ(m.tileweave_serial_num[0], 0);
+  EXPECT_TRUE(m.getchanged()) << "the number put right is in no file yet";
   EXPECT_EQ(machine.steps_left(), 0u) << "no second create question";
 }
 

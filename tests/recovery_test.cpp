@@ -430,6 +430,29 @@ TEST_F(recovery_test, a_map_replaced_after_no_to_its_save_question_loses_its_cop
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
 }
 
+// New's settings dialog is up on a header for the new map while the cells
+// are still the old map's: an alarm then writes no copy, and the copy the
+// last alarm wrote stays (a 16 x 16 map, smaller than a new map's 64 x 64).
+TEST_F(recovery_test, an_alarm_while_a_new_map_is_set_up_keeps_the_last_copy_of_the_old_one) {
+  mapweave small;
+  ASSERT_EQ(small.resizecells(16, 16), NO_ERROR);
+  for (int i = 0; i < small.getcellcount(); ++i) small.getblock_data()[i] = MAP_BLOCK;
+  ASSERT_EQ(small.save("WORLD.MWV"), NO_ERROR);
+  bytes expected = read_bytes(world / "WORLD.MWV");
+  expected[20 + 1 + 2 * 16 + 2] = 0;  // the first stamp, at (2, 2)
+  close_about();
+  stamp(2, 2);
+  let_time_pass(10000);
+  stamp(3, 3);  // sets the alarm again
+  machine.key('n');
+  wait_for("Save WORLD.MWV?");
+  machine.key('n');
+  wait_for("Mapweave Settings");
+  let_time_pass(10000);
+  crash();
+  EXPECT_EQ(read_bytes(copy_of("WORLD.MWV")), expected);
+}
+
 // Started without a configured map, the editor works on a new map without
 // a name: its copy comes back as a new map, saved under the name the
 // user gives it.
@@ -500,8 +523,8 @@ TEST_F(recovery_test,
   }
 }
 
-// A document reached through the registry, as the editors' commands will
-// mark their changes: until they do, the test changes it itself.
+// A document reached through the registry, so that the test can change a
+// tile set and the palette at once without driving their editors.
 io_file* document_named(const char* path) {
   for (io_file* d = io_file::firstdocument(); d; d = d->nextdocument()) {
     char name[MAX_PATH_LENGTH];
