@@ -11,7 +11,6 @@
 #include "files/config.h"
 #include "files/serial.h"
 #include "gui/font.h"
-#include "gui/guifunc.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "map/worldcheck.h"
@@ -20,6 +19,7 @@
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
 #include "platform/png_writer.h"
+#include "platform/version.h"
 #include "tileset/twv.h"
 
 namespace {

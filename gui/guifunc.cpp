@@ -7,6 +7,7 @@
 #include "gui/gui.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
+#include "platform/version.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 

@@ -22,8 +22,6 @@ void putmessage(const char* title, const char* message);
 void errmsg(const char* message);
 // A one-line prompt; returns buffer, holding what was typed.
 char* getstring(const char* title, const char* prompt, char* buffer, int maxlength);
-// The program's version, as the about box and the command line show it.
-constexpr const char* PROGRAM_VERSION = "0.82 Beta";
 // The about box.
 void about();
 

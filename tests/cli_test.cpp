@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
+#include "platform/version.h"
 
 namespace {
 

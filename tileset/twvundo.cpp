@@ -112,6 +112,9 @@ tileset_change::tileset_change(tileweave& onset)
 void tileset_change::commit(const char* what) {
   const int now = set.getblocks() ? set.getnumofblocks() : 0;
   if (now == 0) return;
+  // A set that had no blocks has no state a step could go back to; it
+  // changed all the same.
+  if (count == 0) return set.markchanged();
   blocks after = copyof(set, 0, now);
   if (now == count && before && after && sameblocks(before.get(), after.get(), now)) return;
   std::unique_ptr<history_step> step;
