@@ -84,6 +84,15 @@ class history_test : public machine_test {
     machine.key(keys::ENTER).wait_polls(5);
   }
   void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
+  // C, a new width in the map settings, OK.
+  void resize_to(const char* width) {
+    machine.key('c');
+    wait_for("Mapweave Settings");
+    machine.click(WIDTH_X, WIDTH_Y + 5);
+    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
+    machine.type(width).key(keys::ENTER);
+    machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  }
   void undo(int times = 1) {
     for (int i = 0; i < times; ++i) machine.key(keys::CTRL_Z);
   }
@@ -213,12 +222,7 @@ TEST_F(history_test, mirror_and_block_attributes_are_undone_in_the_tile_set_edit
 
 // A new width in the map settings, undone: size and cells come back.
 TEST_F(history_test, a_size_change_in_the_map_settings_is_undone_with_its_cells) {
-  machine.key('c');
-  wait_for("Mapweave Settings");
-  machine.click(WIDTH_X, WIDTH_Y + 5);
-  for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
-  machine.type("20").key(keys::ENTER);
-  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  resize_to("20");
   note_title("resized");
   undo();
   save("ynn");
@@ -246,12 +250,7 @@ TEST_F(history_test, the_map_settings_closed_unchanged_leave_the_map_unchanged) 
 // may put it: the settings for the map editor, a block count for the map
 // or tile set editor. Each is undone there, and nothing is left to save.
 TEST_F(history_test, settings_and_block_counts_are_undone_only_where_they_may_be) {
-  machine.key('c');
-  wait_for("Mapweave Settings");
-  machine.click(WIDTH_X, WIDTH_Y + 5);
-  for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
-  machine.type("20").key(keys::ENTER);
-  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  resize_to("20");
   machine.key('b').wait_polls(5);
   undo();
   note_title("settings in the tile set editor");
