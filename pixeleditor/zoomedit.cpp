@@ -707,14 +707,28 @@ bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_
   return buffer != nullptr;
 }
 
+// The pixels between two pointer reports are painted too, along the line
+// tool's stepping, so that a fast drag leaves a connected stroke. A grid
+// gap paints nothing of its own; leaving the view ends the line there.
 void zoomeditor::paintpixel() {
   const int color = pressedcolor();
+  bool joined = false;
+  int fromx = 0, fromy = 0;
   while (buttondown()) {
     const int x = mousestatus.x;
     const int y = mousestatus.y;
-    int blockx, blocky, bnum;
-    if (mouse_is_in(image_box) == TRUE && screen_2_block(x, y, blockx, blocky, bnum) == 0)
-      changeblockpixel(color, blockx, blocky, bnum);
+    int imagex, imagey;
+    if (mouse_is_in(image_box) != TRUE) {
+      joined = false;
+    } else if (screen_2_image(x, y, imagex, imagey) == 0 && inimage(imagex, imagey)) {
+      if (joined)
+        changeline(fromx, fromy, imagex, imagey, color);
+      else
+        changeimagepixel(color, imagex, imagey);
+      joined = true;
+      fromx = imagex;
+      fromy = imagey;
+    }
     waitformove(x, y);
   }
 }

@@ -289,6 +289,34 @@ TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_ot
   }
 }
 
+// Two pointer reports, one at each corner of the block: the stroke joins
+// them with the line tool's stepping, one pixel in every column.
+TEST_F(zoom_test, a_fast_drag_leaves_a_connected_stroke_with_either_button) {
+  const struct {
+    mouse_button button;
+    int colour;
+  } cases[] = {{mouse_button::left, 64}, {mouse_button::right, 80}};
+  for (const auto& c : cases) {
+    paint_block(0, 0, 100);
+    zoomeditor z;
+    open_block(z, 0);
+    const view v;
+    drag(v, 0, 0, 23, 19, c.button);
+    run(z);
+    EXPECT_EQ(std::count(picture(0, 0), picture(0, 0) + TWVBITMAPSIZE, c.colour), 24) << c.colour;
+    int lasty = 0;
+    for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+      int found = -1;
+      for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+        if (pixel_of(0, 0, x, y) == c.colour) found = y;
+      ASSERT_GE(found, 0) << "column " << x << " of colour " << c.colour;
+      EXPECT_LE(found - lasty, 1) << "column " << x << ": the stroke has no gap";
+      lasty = found;
+    }
+    EXPECT_EQ(lasty, 19);
+  }
+}
+
 TEST_F(zoom_test, a_pixel_drag_over_a_gap_paints_on_both_sides_only) {
   paint_block(0, 0, 100);
   zoomeditor z;
