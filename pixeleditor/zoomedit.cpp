@@ -270,7 +270,7 @@ void zoomeditor::execute_image_box() {
   switch (selected_tool) {
     case tool::pixelpaint: aspicturestep("stroke", [&] { paintpixel(); }); break;
     case tool::linedraw: aspicturestep("line", [&] { paintline(); }); break;
-    case tool::areapaint: break;
+    case tool::areapaint: aspicturestep("fill", [&] { fillarea(); }); break;
     case tool::colorinject: injectcolor(); break;
     case tool::solidboxpaint: aspicturestep("box", [&] { paintsolidbox(); }); break;
     case tool::hollowboxpaint: aspicturestep("box", [&] { painthollowbox(); }); break;
@@ -705,6 +705,52 @@ bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_
   buffer = pc::newstorage<unsigned char>(size, false);
   capacity = buffer ? size : 0;
   return buffer != nullptr;
+}
+
+// The 4-connected pixels of the pressed pixel's colour take the pressed
+// button's colour: in block mode only inside the pressed cell (the block
+// ends at its edge), on a map across the picture, where cells without a
+// picture bound the region. The region is found on the picture as it is
+// before anything is painted, so copies of a block that change on the way
+// do not change what is filled. Iterative, in storage the size of the
+// view.
+void zoomeditor::fillarea() {
+  const int color = pressedcolor();
+  int startx, starty;
+  if (screen_2_image(mousestatus.x, mousestatus.y, startx, starty) != 0 || !inimage(startx, starty)) return;
+  const int old = imagepixel(startx, starty);
+  if (old < 0 || old == color) return;
+  int left = 0, top = 0, right = imagewidth(), bottom = imageheight();
+  if (!mwv) {
+    left = startx - startx % TWVBLOCKWIDTH;
+    top = starty - starty % TWVBLOCKHEIGHT;
+    right = left + TWVBLOCKWIDTH;
+    bottom = top + TWVBLOCKHEIGHT;
+  }
+  const int width = imagewidth();
+  const std::size_t pixels = static_cast<std::size_t>(width * imageheight());
+  std::unique_ptr<int[]> queue = pc::newstorage<int>(pixels, false);
+  std::unique_ptr<unsigned char[]> inregion = pc::newstorage<unsigned char>(pixels, true);
+  if (!queue || !inregion) {
+    errmsg("Not enough memory to fill");
+    return;
+  }
+  std::size_t head = 0, tail = 0;
+  queue[tail++] = starty * width + startx;
+  inregion[starty * width + startx] = 1;
+  while (head < tail) {
+    const int at = queue[head++];
+    const int x = at % width, y = at / width;
+    const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& n : next) {
+      if (n[0] < left || n[0] >= right || n[1] < top || n[1] >= bottom) continue;
+      const int k = n[1] * width + n[0];
+      if (inregion[k] || imagepixel(n[0], n[1]) != old) continue;
+      inregion[k] = 1;
+      queue[tail++] = k;
+    }
+  }
+  for (std::size_t k = 0; k < tail; ++k) changeimagepixel(color, queue[k] % width, queue[k] / width);
 }
 
 // The pixels between two pointer reports are painted too, along the line

@@ -142,6 +142,7 @@ class zoomeditor {
   void paintpixel();
   void paintline();
   void injectcolor();
+  void fillarea();
   void paintsolidbox();
   void painthollowbox();
   void paintbitmap();

@@ -289,6 +289,83 @@ TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_ot
   }
 }
 
+// Area fill, block mode: an outline closes the region, and the block's
+// edge ends it even where the next cell shows the same block.
+TEST_F(zoom_test, a_fill_in_block_mode_stays_inside_its_outline_and_its_block) {
+  paint_block(0, 0, 100);
+  unsigned char* p = picture(0, 0);
+  for (int x = 2; x <= 10; ++x) p[2 * TWVBLOCKWIDTH + x] = p[8 * TWVBLOCKWIDTH + x] = 90;
+  for (int y = 2; y <= 8; ++y) p[y * TWVBLOCKWIDTH + 2] = p[y * TWVBLOCKWIDTH + 10] = 90;
+  for (int y = 0; y < TWVBLOCKHEIGHT; ++y) p[y * TWVBLOCKWIDTH + 16] = 90;  // a wall down the block
+  zoomeditor z;
+  open_block(z, 0);
+  const view v;
+  machine.key('a');
+  click(v, 24 + 5, 5);                              // inside the outline, in the second cell
+  click(v, 24 + 12, 20 + 12, mouse_button::right);  // left of the wall, in the middle cell
+  run(z);
+  int inside = 0, left_of_wall = 0, right_of_wall = 0;
+  for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+    for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+      const int colour = pixel_of(0, 0, x, y);
+      if (colour == 64) ++inside;
+      if (colour == 80 && x < 16) ++left_of_wall;
+      if (colour == 80 && x > 16) ++right_of_wall;
+    }
+  EXPECT_EQ(inside, 7 * 5) << "the outline's inside, and nothing else";
+  EXPECT_EQ(left_of_wall, 16 * 20 - 9 * 7) << "around the outline, up to the wall";
+  EXPECT_EQ(right_of_wall, 0) << "the same block in the next cell is not a way round the wall";
+  EXPECT_EQ(pixel_of(0, 0, 2, 2), 90);
+}
+
+// Area fill on a map: the region crosses into the next cell's block,
+// every copy of a changed block shows it, a cell without a picture ends
+// the region, and the fill is one step of the history.
+TEST_F(zoom_test, a_fill_on_the_map_crosses_cells_stops_at_missing_ones_and_undoes_as_one) {
+  // Row 0: blocks 3, 4, 3; row 1: nothing, 5, 5; row 2: block 6. Blocks
+  // 3, 4 and 6 have the missing pattern's colour 13, so a fill that read
+  // the cell with no picture would run through it into row 2.
+  const int cells[3][3] = {{3, 4, 3}, {-1, 5, 5}, {6, 6, 6}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) cells[y][x] < 0 ? set_cell(x, y, 0, 7) : set_cell(x, y, cells[y][x], 0);
+  for (int b : {3, 4, 6}) paint_block(0, b, 13);
+  zoomeditor z;
+  open_region(z, 0, 0);
+  const view v;
+  int copy_on_screen = -1;
+  std::vector<int> after_fill, after_undo;
+  const auto colours = [this] {
+    return std::vector<int>{pixel_of(0, 3, 5, 5), pixel_of(0, 4, 5, 5), pixel_of(0, 5, 5, 5),
+                            pixel_of(0, 6, 5, 5)};
+  };
+  machine.key('a');
+  click(v, 5, 5);
+  machine.call([&] {
+    copy_on_screen = machine.pixel(v.cellx(2, 5), v.celly(2, 5));
+    after_fill = colours();
+  });
+  machine.key(keys::CTRL_Z).wait_polls(3).call([&] { after_undo = colours(); });
+  run(z);
+  EXPECT_EQ(after_fill, (std::vector<int>{64, 64, 105, 13})) << "blocks 3 and 4 filled, 5 and 6 not";
+  EXPECT_EQ(copy_on_screen, 64) << "the copy of block 3 in the third cell is redrawn";
+  EXPECT_EQ(after_undo, (std::vector<int>{13, 13, 105, 13})) << "one Ctrl+Z takes back the whole fill";
+}
+
+// The largest view, 192 x 160 pixels of one colour, fills whole.
+TEST_F(zoom_test, a_fill_of_the_whole_largest_view_fills_every_cell) {
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) set_cell(x, y, x + 8 * y, 0);
+  for (int b = 0; b < 64; ++b) paint_block(0, b, 100);
+  zoomeditor z;
+  open_region(z, 0, 0);
+  go_to_level(1);
+  machine.key('a');
+  click(view{1, 0}, 100, 80);
+  run(z);
+  for (int b = 0; b < 64; ++b)
+    EXPECT_EQ(std::count(picture(0, b), picture(0, b) + TWVBITMAPSIZE, 64), TWVBITMAPSIZE) << "block " << b;
+}
+
 // Two pointer reports, one at each corner of the block: the stroke joins
 // them with the line tool's stepping, one pixel in every column.
 TEST_F(zoom_test, a_fast_drag_leaves_a_connected_stroke_with_either_button) {
