@@ -248,6 +248,14 @@ void mapweave_editor::stamp(int x, int y) {
   change.commit(at("stamp", x, y).c_str());
 }
 
+// A block picked in the tile set editor becomes a 1 x 1 buffer of it.
+void mapweave_editor::takepicked(int block) {
+  if (block < 0) return;
+  blocksizex = blocksizey = 1;
+  blockbuffer[0] = static_cast<unsigned char>(block);
+  tileweavebuffer[0] = static_cast<unsigned char>(current_tileweave);
+}
+
 void mapweave_editor::pickup() {
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();
@@ -454,7 +462,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         break;
       case cmd::edit_tileweave:
         clrscreen();
-        edittileweave(&mwvdata->bitdata[current_tileweave]);
+        takepicked(edittileweave(&mwvdata->bitdata[current_tileweave], true));
         showscreen();
         break;
       case cmd::show_about: about(); break;

@@ -116,6 +116,7 @@ class mapweave_editor {
   void loadmap();
   void stamp(int x, int y);
   void pickup();
+  void takepicked(int block);
   void stepblock(int direction);
   void stepcell(int direction);
   void changetileweave(int direction);

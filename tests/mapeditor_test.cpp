@@ -380,3 +380,28 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
 }
 
 }  // namespace
+
+namespace {
+
+// B, the cursor two blocks on, P: back in the map editor, Space stamps
+// that block of the current tile set; Esc instead of P picks nothing.
+TEST_F(map_editor_test, a_block_picked_in_the_tile_set_editor_is_what_space_stamps) {
+  editor.runcommand(cmd::cursor_right);
+  machine.extended_key(keys::SCAN_CTRL_KEYPAD_PLUS);  // the second tile set
+  EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::increment_current_tileweave);
+  machine.key('b').extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_RIGHT).key('p');
+  EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_tileweave);
+  EXPECT_EQ(editor.getblocksizex(), 1);
+  EXPECT_EQ(editor.getblockbuffer()[0], 2);
+  EXPECT_EQ(editor.gettileweavebuffer()[0], 1);
+  machine.key(' ');
+  editor.runcommand(editor.parse_keyboard());
+  EXPECT_EQ(cell_at(1, 0), std::make_pair(2, 1));
+
+  machine.key('b').extended_key(keys::SCAN_RIGHT).key(keys::ESC);
+  editor.runcommand(editor.parse_keyboard());
+  EXPECT_EQ(editor.getblockbuffer()[0], 2) << "Esc leaves the buffer as it was";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+}  // namespace

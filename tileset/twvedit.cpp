@@ -134,6 +134,7 @@ cmd keycommand(int code) {
     case 'F': return cmd::flip_block;
     case 'L': return cmd::load_tileweave;
     case 'M': return cmd::mirror_block;
+    case 'P': return cmd::pick_block;
     case 'S': return cmd::save_tileweave;
     case 'T': return cmd::edit_block_attributes;
     case 'V': return cmd::show_bmp;
@@ -285,6 +286,11 @@ tileweave_command tileweave_editor::parse_mouse() {
 }
 
 tileweave_command tileweave_editor::runcommand(tileweave_command c) {
+  if (c == cmd::pick_block) {
+    if (!picking || !currentblock()) return cmd::nothing;
+    picked = editnum;
+    return cmd::quit;
+  }
   if (!runcursorcommand(c) && !runblockcommand(c)) runsetcommand(c);
   keepcursoronblock();
   keepcursorshown();
@@ -458,9 +464,11 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-void edittileweave(tileweave* b) {
-  if (!b) return;
+int edittileweave(tileweave* b, bool pickable) {
+  if (!b) return -1;
   tileweave_editor editor;
   editor.set_tileweave(b);
+  editor.setpicking(pickable);
   editor.edit();
+  return editor.getpicked();
 }

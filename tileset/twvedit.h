@@ -36,6 +36,7 @@ enum class tileweave_command {
   quit = 22,
   undo = 23,
   redo = 24,
+  pick_block = 25,
 };
 
 // The strip at the right of the tile set editor with the buttons of its
@@ -75,6 +76,10 @@ class tileweave_editor {
  public:
   tileweave_editor();
   void set_tileweave(tileweave* b) { twvdata = b; }
+  // Opened from the map editor, P takes the block under the cursor for
+  // its block buffer and leaves; getpicked() says which (-1: none).
+  void setpicking(bool on) { picking = on; }
+  int getpicked() const { return picked; }
   void edit();
   void showscreen();
   void display_blocks();
@@ -120,11 +125,14 @@ class tileweave_editor {
   tileweaveblock blockbuffer;
   // Until Enter has stored a block, Space has nothing to put down.
   bool bufferfilled = false;
+  bool picking = false;
+  int picked = -1;
   tileweave_control_panel control_panel;
 };
 
 // Runs the tile set editor on b until the user leaves it with Esc; the
-// caller redraws its own screen afterwards.
-void edittileweave(tileweave* b);
+// caller redraws its own screen afterwards. With pickable, P leaves it
+// too, with the block under the cursor: its number, or -1 after Esc.
+int edittileweave(tileweave* b, bool pickable = false);
 
 #endif
