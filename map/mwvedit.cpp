@@ -248,6 +248,17 @@ void mapweave_editor::stamp(int x, int y) {
   change.commit(at("stamp", x, y).c_str());
 }
 
+// A cell clicked in the overview takes the cursor, with the view around it
+// (clamp keeps the view on the map).
+void mapweave_editor::goto_clicked(const mapweave_map& overview) {
+  int x, y;
+  if (!overview.getclicked(x, y)) return;
+  xpos = x;
+  ypos = y;
+  xcorner = x - MWVSCREENWIDTH / 2;
+  ycorner = y - MWVSCREENHEIGHT / 2;
+}
+
 // A block picked in the tile set editor becomes a 1 x 1 buffer of it.
 void mapweave_editor::takepicked(int block) {
   if (block < 0) return;
@@ -453,6 +464,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         overview.setposx(xcorner);
         overview.setposy(ycorner);
         overview.activate();
+        goto_clicked(overview);
         showscreen();
         break;
       }

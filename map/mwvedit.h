@@ -5,6 +5,8 @@
 #include "gui/gui.h"
 #include "map/mwv.h"
 
+class mapweave_map;
+
 // Scoped: every screen has a command enumeration of its own, and their
 // value names (nothing, quit, scroll_up...) recur.
 enum class mapweave_command {
@@ -117,6 +119,7 @@ class mapweave_editor {
   void stamp(int x, int y);
   void pickup();
   void takepicked(int block);
+  void goto_clicked(const mapweave_map& overview);
   void stepblock(int direction);
   void stepcell(int direction);
   void changetileweave(int direction);

@@ -93,9 +93,27 @@ bool mapweave_map::waitforkeyorbutton() const {
   }
 }
 
+// The pointer is shown while the overview waits, so that a cell can be
+// clicked to go to.
 void mapweave_map::activate() {
   clrscreen();
   show();
-  if (waitforkeyorbutton()) discardkey();
+  clickedx = clickedy = -1;
+  showmouse();
+  const bool key = waitforkeyorbutton();
+  hidemouse();
+  if (key) {
+    discardkey();
+  } else if (mousestatus.button1 && mwv && mousestatus.x < mwv->getwidth() && mousestatus.y < mwv->getheight()) {
+    clickedx = mousestatus.x;
+    clickedy = mousestatus.y;
+  }
   clrscreen();
+}
+
+bool mapweave_map::getclicked(int& x, int& y) const {
+  if (clickedx < 0) return false;
+  x = clickedx;
+  y = clickedy;
+  return true;
 }

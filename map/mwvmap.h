@@ -34,9 +34,12 @@ class mapweave_map {
   // what lies beyond the screen's 320 columns and 200 rows is left out.
   void show();
   // Clears the screen, shows the overview with the window's frame and
-  // waits for a key (read and thrown away) or button 1 or 2; clears the
-  // screen again on the way out.
+  // waits, the pointer shown, for a key (read and thrown away) or button
+  // 1 or 2; clears the screen again on the way out.
   void activate();
+  // Whether the overview was left with the left button on a cell of the
+  // map, and which.
+  bool getclicked(int& x, int& y) const;
 
  private:
   const tileweave* firsttileweave() const;
@@ -48,6 +51,8 @@ class mapweave_map {
 
   mapweave* mwv = nullptr;
   tileweave* twv = nullptr;
+  int clickedx = -1;
+  int clickedy = -1;
   int posx = 0;
   int posy = 0;
 };

@@ -405,3 +405,31 @@ TEST_F(map_editor_test, a_block_picked_in_the_tile_set_editor_is_what_space_stam
 }
 
 }  // namespace
+
+namespace {
+
+// A left click on a cell of the overview puts the cursor there, the view
+// around it; the right button, a click beside the map and a key do not.
+TEST_F(map_editor_test, a_click_in_the_overview_takes_the_cursor_to_that_cell) {
+  const struct {
+    const char* how;
+    int x, y;
+    pc::mouse_button button;
+    bool moves;
+  } cases[] = {{"left on the map", 30, 40, pc::mouse_button::left, true},
+               {"right on the map", 10, 12, pc::mouse_button::right, false},
+               {"left beside the map", 100, 12, pc::mouse_button::left, false}};
+  for (const auto& c : cases) {
+    editor.runcommand(cmd::setpos);  // the cursor back at the click cell (0, 0)
+    machine.key('m').move(c.x, c.y).press(c.button).release(c.button);
+    editor.runcommand(editor.parse_keyboard());
+    const int x = c.moves ? c.x : 0, y = c.moves ? c.y : 0;
+    EXPECT_EQ(editor.getxpos(), x) << c.how;
+    EXPECT_EQ(editor.getypos(), y) << c.how;
+    EXPECT_TRUE(editor.getxcorner() <= x && x < editor.getxcorner() + MWVSCREENWIDTH) << c.how;
+    EXPECT_TRUE(editor.getycorner() <= y && y < editor.getycorner() + MWVSCREENHEIGHT) << c.how;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.how;
+  }
+}
+
+}  // namespace
