@@ -31,10 +31,22 @@ struct command_shape {
   const char* name;
   std::size_t least;  // operands
   std::size_t most;
+  const char* usage;  // the command's line of the usage text
+  const char* what;   // and the line under it
 };
 
 constexpr command_shape COMMANDS[] = {
-    {"render", 2, 2}, {"sheet", 2, 2}, {"export", 2, 2}, {"check", 0, 1}, {"info", 1, 1},
+    {"render", 2, 2, "mapweave [-C WORLD] render [--scale N] MAP OUT.png",
+     "the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8)"},
+    {"sheet", 2, 2, "mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png",
+     "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
+     "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
+    {"export", 2, 2, "mapweave [-C WORLD] export MAP OUTDIR",
+     "the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set"},
+    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
+     "checks every table, map, tile set and palette of the world"},
+    {"info", 1, 1, "mapweave [-C WORLD] info FILE",
+     "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
 };
 
 const command_shape* shape_of(const std::string& name) {
@@ -170,20 +182,13 @@ command_line parse_command_line(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
+  std::string commands;
+  for (const command_shape& s : COMMANDS)
+    commands += std::string("  ") + s.usage + "\n      " + s.what + "\n";
   return "Usage:\n"
          "  mapweave [-C WORLD] [--fullscreen] [WORLD]\n"
-         "      the editor, on the world folder WORLD (default: the current folder)\n"
-         "  mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"
-         "      the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8)\n"
-         "  mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png\n"
-         "      the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
-         "      (default: palette serial 0 of HWV.TBL, else the VGA colours)\n"
-         "  mapweave [-C WORLD] export MAP OUTDIR\n"
-         "      the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set\n"
-         "  mapweave [-C WORLD] check [WORLD]\n"
-         "      checks every table, map, tile set and palette of the world\n"
-         "  mapweave [-C WORLD] info FILE\n"
-         "      what a map, tile set, palette, table, font, picture or CONFIG.MED holds\n"
+         "      the editor, on the world folder WORLD (default: the current folder)\n" +
+         commands +
          "  mapweave --help | -h\n"
          "  mapweave --version | -V\n"
          "\n"
@@ -203,9 +208,13 @@ int answer_without_world(const command_line& line) {
   switch (line.what) {
     case command_line::kind::help: std::fputs(usage_text().c_str(), stdout); return 0;
     case command_line::kind::version: std::fputs(version_text().c_str(), stdout); return 0;
-    default:
-      std::fprintf(stderr, "mapweave: %s\nTry 'mapweave --help'.\n", line.error.c_str());
+    default: {
+      const command_shape* shape = shape_of(line.command);
+      std::fprintf(stderr, "mapweave: %s\n", line.error.c_str());
+      if (shape) std::fprintf(stderr, "Usage: %s\n", shape->usage);
+      std::fprintf(stderr, "Try 'mapweave --help'.\n");
       return EXIT_USAGE;
+    }
   }
 }
 

@@ -124,6 +124,28 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 
+// A wrong command line says what is wrong, then that command's usage line;
+// one without a command only points to --help.
+TEST(command_line_test, a_wrong_command_line_shows_its_commands_usage) {
+  const struct {
+    std::vector<std::string> args;
+    const char* usage;  // null: no usage line
+  } cases[] = {{{"render", "MAP"}, "Usage: mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"},
+               {{"sheet", "--columns", "0", "T", "x.png"},
+                "Usage: mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png\n"},
+               {{"info", "a", "b"}, "Usage: mapweave [-C WORLD] info FILE\n"},
+               {{"--colour"}, nullptr}};
+  for (const auto& c : cases) {
+    const command_line line = parse_command_line(c.args);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answer_without_world(line), EXIT_USAGE);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string expected =
+        "mapweave: " + line.error + "\n" + (c.usage ? c.usage : "") + "Try 'mapweave --help'.\n";
+    EXPECT_EQ(said, expected) << c.args[0];
+  }
+}
+
 // Each variable alone, set to something, lets the editor try a window;
 // unset or empty, none of them does.
 TEST(no_display_test, any_of_the_display_variables_is_enough) {
