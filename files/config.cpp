@@ -115,6 +115,12 @@ int config::handleclick(dialog& d) {
     d.namefield.resetwasclicked();
     uppercase(d.name);
     mwvfile.setfilename(d.name);
+    // A map typed without its extension is a map file all the same, as
+    // the tables' Add takes it; no name stays no name.
+    if (d.name[0] != '\0') {
+      applymaskextension(mwvfile, "*.MWV");
+      mwvfile.getfilename(d.name);
+    }
     d.namefield.show();
   }
   if (d.browsebutton.getwasclicked()) {

@@ -152,11 +152,18 @@ TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
   }
 }
 
+// A name typed without an extension gets the map's, as the tables' Add
+// gives it; one with an extension keeps its own.
 TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
   struct typing_case {
     const char* before;
+    const char* typed;
+    const char* shown;
     const char* after;
-  } cases[] = {{"C:\\GAME\\MAPS\\OLD.MWV", "C:\\GAME\\MAPS\\TOWN.MWV"}, {"", "TOWN.MWV"}};
+  } cases[] = {{"C:\\GAME\\MAPS\\OLD.MWV", "town.mwv", "TOWN.MWV", "C:\\GAME\\MAPS\\TOWN.MWV"},
+               {"", "town.mwv", "TOWN.MWV", "TOWN.MWV"},
+               {"", "town", "TOWN.MWV", "TOWN.MWV"},
+               {"C:\\GAME\\OLD.MWV", "town.map", "TOWN.MAP", "C:\\GAME\\TOWN.MAP"}};
   startdialogs();
   for (const typing_case& t : cases) {
     config c;
@@ -164,13 +171,13 @@ TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
     bool field_upper_cased = false;
     machine.click(NAME_FIELD_X, NAME_FIELD_Y);
     clearnamefield();
-    machine.type("town.mwv").key(keys::ENTER);
-    machine.call([&] { field_upper_cased = shows("TOWN.MWV") && !shows("town.mwv"); });
+    machine.type(t.typed).key(keys::ENTER);
+    machine.call([&] { field_upper_cased = shows(t.shown) && !shows(t.typed); });
     machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
-    EXPECT_EQ(c.edit(), OK) << t.before;
+    EXPECT_EQ(c.edit(), OK) << t.typed;
     EXPECT_EQ(mwvpath(c), t.after);
-    EXPECT_TRUE(field_upper_cased) << t.before;
-    EXPECT_TRUE(screen_restored()) << t.before;
+    EXPECT_TRUE(field_upper_cased) << t.typed;
+    EXPECT_TRUE(screen_restored()) << t.typed;
     EXPECT_EQ(getmouseshown(), 0) << "the dialog leaves the pointer hidden";
     showmouse();
   }
