@@ -336,6 +336,12 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::bitmapinject_tool: selecttool(command); break;
     case cmd::switch_palette: switch_palette_page(); break;
     case cmd::equalize_palette: {
+      if (!fadeable()) {
+        putmessage("Gradient", ("A gradient needs two colours from " + std::to_string(FADE_FIRST_COLOR) +
+                                " to " + std::to_string(FADE_LAST_COLOR))
+                                   .c_str());
+        break;
+      }
       colours_change change;
       fade_palette();
       change.commit("colour fade");
@@ -1180,10 +1186,14 @@ void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
 
 // Only colours the palette box offers are faded: the picker can choose
 // any colour, and the interface's own colours must stay.
+bool zoomeditor::fadeable() const {
+  return smaller(color1, color2) >= FADE_FIRST_COLOR && larger(color1, color2) <= FADE_LAST_COLOR;
+}
+
 void zoomeditor::fade_palette() {
   const int col1 = smaller(color1, color2);
   const int col2 = larger(color1, color2);
-  if (col1 < FADE_FIRST_COLOR || col2 > FADE_LAST_COLOR) return;
+  if (!fadeable()) return;
   char low[3], high[3];
   getpalreg(low[0], low[1], low[2], col1);
   getpalreg(high[0], high[1], high[2], col2);

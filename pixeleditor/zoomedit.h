@@ -157,6 +157,8 @@ class zoomeditor {
   void switch_palette_page();
   void change_palette(int col);
   void fade_palette();
+  // Whether both chosen colours are ones the palette box offers.
+  bool fadeable() const;
 
  private:
   void placebuttons();

@@ -965,6 +965,23 @@ TEST_F(zoom_test, the_fade_leaves_colours_outside_the_palette_box_alone) {
   }
 }
 
+// "=" with a colour the palette box does not offer says why, and fades
+// nothing.
+TEST_F(zoom_test, the_fade_key_with_a_colour_outside_the_box_says_why) {
+  for (int k = 0; k < 256; ++k) setpalreg(static_cast<char>(k % 64), 7, static_cast<char>(63 - k % 64), k);
+  zoomeditor z;
+  open_block(z, 0);
+  z.setcolor1(10);
+  bool said = false;
+  machine.key('=').wait_for_text(glyphs, "A gradient needs two colours from 64 to 191").call([&] {
+    said = machine.find_text(glyphs, "Gradient").has_value();
+  });
+  machine.click(160, 120);
+  run(z);
+  EXPECT_TRUE(said);
+  for (int k = 0; k < 256; ++k) ASSERT_EQ(reg(k), (rgb{k % 64, 7, 63 - k % 64})) << "colour " << k;
+}
+
 TEST_F(zoom_test, the_fade_button_fades_between_the_chosen_colours) {
   setpalreg(0, 0, 0, 64);
   setpalreg(63, 0, 0, 67);
