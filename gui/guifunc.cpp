@@ -261,7 +261,14 @@ void rundialog(guibox& box, const dialogloop& loop) {
       showmouse();
       if (closed) return;
     }
-    if (loop.key && pc::kbhit() && loop.key(readkey())) return;
+    if (!pc::kbhit()) continue;
+    // With no field being edited, keys are no one's: kept, they would
+    // reach the field clicked next.
+    if (!loop.key) {
+      dropkeys();
+      continue;
+    }
+    if (loop.key(readkey())) return;
   }
 }
 

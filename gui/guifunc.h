@@ -51,7 +51,8 @@ struct dialogloop {
   // Called after the box took a click: whether that closed the dialog.
   std::function<bool()> clicked;
   // Given, it gets each key typed, read whole, and says whether that
-  // closed the dialog; not given, keys wait in the buffer.
+  // closed the dialog; not given, keys typed while no field is being
+  // edited are dropped.
   std::function<bool(const keypress&)> key;
 };
 // The loop of every modal dialog, run with the box shown and the pointer

@@ -166,14 +166,16 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   }
 }
 
-TEST_F(boxkeys_test, keys_typed_at_the_input_box_wait_for_its_entry) {
+// Keys typed while no field is being edited belong to no field: the entry
+// clicked next gets only what is typed into it.
+TEST_F(boxkeys_test, keys_typed_before_a_field_is_clicked_do_not_reach_it) {
   char buffer[20] = "";
   const int entry_x = 85 + 10 + basefont.getwidth("Name:") + 2 + 20;
   typist.call([&] {
     for (char c : std::string("fox")) typist.typenow(c);
   });
-  typist.click(entry_x, 70 + 20 + 5).key(keys::ENTER).click(85 + 60 + 15, 70 + 45 + 10);
-  EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "fox");
+  typist.wait_polls(3).click(entry_x, 70 + 20 + 5).type("cat").key(keys::ENTER).click(85 + 60 + 15, 70 + 45 + 10);
+  EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "cat");
   EXPECT_EQ(typist.steps_left(), 0u);
 }
 

@@ -259,6 +259,20 @@ TEST_F(mwvcntrl_test, ok_refuses_sizes_outside_16_to_255_and_neighbours_outside_
   }
 }
 
+// Digits typed before a field is clicked are no one's: the width is what
+// was typed into it ("77" first, then "32" in the field: 32, not 7732).
+TEST_F(mwvcntrl_test, keys_typed_before_a_field_is_clicked_are_dropped) {
+  writeparts();
+  mapweave m;
+  makemap(m, 1);
+  machine.wait_polls(3).type("77").wait_polls(3);
+  enter(WIDTH, "32");
+  click(OK_X, CLOSE_Y);
+  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(m.getwidth(), 32);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
   struct limit_case {
     int count;
