@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "files/binio.h"
-#include "gui/gui.h"
 #include "files/filebrowser.h"
+#include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
@@ -153,7 +153,7 @@ int config::edit() {
                       result = handleclick(d);
                       return result != 0;
                     },
-                    nullptr});
+                    nullptr, &d.cancelbutton});
   closedialog(d.box);
   dropkeys();
   if (result == CANCEL) mwvfile = kept;

@@ -814,7 +814,7 @@ int filebrowser::browse() {
                           handleclick(result);
                           return result != 0;
                         },
-                        nullptr});
+                        nullptr, &cancelbut});
   closedialog(browsebox);
   // Keys reach the browser only through its fields while one is edited.
   dropkeys();

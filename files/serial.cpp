@@ -309,7 +309,7 @@ int serial_table_editor::edit() {
   hidemouse();
   if (editbox.show() != NO_ERROR) return -1;
   showmouse();
-  rundialog(editbox, {true, [this] { return handleclick(); }, nullptr});
+  rundialog(editbox, {true, [this] { return handleclick(); }, nullptr, &okbutton});
   closedialog(editbox);
   dropkeys();  // the editor reads no keys of its own
   return filenamelist.getselection();

@@ -121,6 +121,8 @@ class guiobject {
   int getlengthy() const { return lengthy; }
   int getwasclicked() const { return wasclicked; }
   void resetwasclicked() { wasclicked = 0; }
+  // Counts as clicked, as a key standing for the widget makes it.
+  void setwasclicked() { wasclicked = 1; }
   guihost* getparent() const { return parent; }
 
  protected:

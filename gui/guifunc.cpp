@@ -16,8 +16,8 @@ namespace {
 void printline(const std::string& text) { pc::print(text.c_str()); }
 
 // The loop of a box that only its OK button closes.
-void rununtilclicked(guibox& box, const textbutton& ok) {
-  rundialog(box, {true, [&ok] { return ok.getwasclicked() != 0; }, nullptr});
+void rununtilclicked(guibox& box, textbutton& ok) {
+  rundialog(box, {true, [&ok] { return ok.getwasclicked() != 0; }, nullptr, &ok});
 }
 
 void placebox(guibox& box, int x, int y, int width, int height, const char* title) {
@@ -263,9 +263,14 @@ void rundialog(guibox& box, const dialogloop& loop) {
     }
     if (!pc::kbhit()) continue;
     // With no field being edited, keys are no one's: kept, they would
-    // reach the field clicked next.
+    // reach the field clicked next. Esc stands for its button.
     if (!loop.key) {
-      dropkeys();
+      bool escape = false;
+      while (pc::kbhit()) escape = readkey().code == keys::ESC || escape;
+      if (escape && loop.escape) {
+        loop.escape->setwasclicked();
+        if (loop.clicked()) return;
+      }
       continue;
     }
     if (loop.key(readkey())) return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 class guibox;
+class guiobject;
 
 // Asks "Are you sure?" about the action named by title: 1 for yes, 0 for no.
 int confirm(const char* title);
@@ -54,6 +55,9 @@ struct dialogloop {
   // closed the dialog; not given, keys typed while no field is being
   // edited are dropped.
   std::function<bool(const keypress&)> key;
+  // Without key, the button Esc stands for: Cancel where the dialog has
+  // one, else OK (null: Esc is dropped like any other key).
+  guiobject* escape = nullptr;
 };
 // The loop of every modal dialog, run with the box shown and the pointer
 // on: it polls the mouse; a left press over the box hides the pointer,

@@ -253,7 +253,7 @@ void mapweave_control_box::activate() {
   lastchoice = CANCEL;
   if (cbox.show() == NO_ERROR) {
     showmouse();
-    rundialog(cbox, {false, [this] { return handleclick(); }, nullptr});
+    rundialog(cbox, {false, [this] { return handleclick(); }, nullptr, &cancelbutton});
     closedialog(cbox);
     dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   }

@@ -1165,7 +1165,7 @@ void zoomeditor::change_palette(int col) {
                          d.cancelbutton.resetwasclicked();
                          return ok || cancelled;
                        },
-                       nullptr});
+                       nullptr, &d.cancelbutton});
   if (cancelled) setpalreg(old[0], old[1], old[2], col);
   closedialog(d.colbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it

@@ -13,6 +13,7 @@
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
+#include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -156,13 +157,64 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
     typist.call([&] {
       typist.typenow('S');
       typist.typeextendednow(keys::SCAN_RIGHT);
-      typist.typenow(keys::ESC);
+      typist.typenow('x');
     });
     typist.click(c.ok_x, c.ok_y);
     c.run();
     EXPECT_EQ(typist.steps_left(), 0u) << c.name << " closed with its OK button";
     EXPECT_FALSE(keys_waiting()) << c.name;
     if (keys_waiting()) dropkeys();
+  }
+}
+
+// Esc is the Cancel of a dialog that has one and the OK of a box that has
+// only OK, also behind other keys typed at it.
+TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
+  char buffer[20] = "";
+  config settings;
+  filebrowser browser;
+  serial_table table;
+  mapweave_control_box mapsettings;
+  tileweave set;
+  tileweaveblock block;
+  struct esc_case {
+    const char* name;
+    std::function<int()> run;  // what the dialog answered
+    int expected;
+  } cases[] = {
+      {"message", [] { return putmessage("Notice", "Saved."), 0; }, 0},
+      {"input", [&] { return getstring("Name", "Name:", buffer, sizeof buffer)[0]; }, 0},
+      {"editor configuration", [&] { return settings.edit(); }, CANCEL},
+      {"file browser", [&] { return browser.browse(); }, CANCEL},
+      {"serial table editor", [&] { return edit_serial_table(table); }, -1},
+      {"map settings", [&] { return mapsettings.activate(), mapsettings.getlastchoice(); }, CANCEL},
+      {"block count", [&] { return adjust_num_of_blocks(&set), set.getnumofblocks(); }, DEFAULTTWVBLOCKS},
+      {"block attributes",
+       [&] {
+         block.infobyte = 0;
+         edit_twvblock_attributes(&block);
+         return static_cast<int>(block.infobyte);
+       },
+       0},
+      {"set color",
+       [&] {
+         setpalreg(11, 22, 33, 64);
+         zoomeditor z;
+         z.change_palette(64);
+         char r, g, b;
+         getpalreg(r, g, b, 64);
+         return static_cast<int>(r);
+       },
+       11},
+  };
+  for (const esc_case& c : cases) {
+    typist.call([&] {
+      typist.typenow('7');
+      typist.typenow(keys::ESC);
+    });
+    EXPECT_EQ(c.run(), c.expected) << c.name;
+    EXPECT_EQ(typist.steps_left(), 0u) << c.name;
+    EXPECT_FALSE(keys_waiting()) << c.name;
   }
 }
 
@@ -174,7 +226,11 @@ TEST_F(boxkeys_test, keys_typed_before_a_field_is_clicked_do_not_reach_it) {
   typist.call([&] {
     for (char c : std::string("fox")) typist.typenow(c);
   });
-  typist.wait_polls(3).click(entry_x, 70 + 20 + 5).type("cat").key(keys::ENTER).click(85 + 60 + 15, 70 + 45 + 10);
+  typist.wait_polls(3)
+      .click(entry_x, 70 + 20 + 5)
+      .type("cat")
+      .key(keys::ENTER)
+      .click(85 + 60 + 15, 70 + 45 + 10);
   EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "cat");
   EXPECT_EQ(typist.steps_left(), 0u);
 }

@@ -122,7 +122,7 @@ void block_attribute_editor::activate() {
                      cancelled = cancelbutton.getwasclicked() != 0;
                      return cancelled || okbutton.getwasclicked() != 0;
                    },
-                   nullptr});
+                   nullptr, &cancelbutton});
   if (!cancelled) takewidgets();
   closedialog(abox);
   dropkeys();  // keys typed outside a number box must not act behind the box

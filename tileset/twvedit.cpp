@@ -74,7 +74,7 @@ int askblockcount(int current) {
                          }
                          return chosen != 0;
                        },
-                       nullptr});
+                       nullptr, &d.okbutton});
   closedialog(d.adjbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   return chosen;
