@@ -1,4 +1,4 @@
-#include "files/serialedit.h"
+#include "files/serial.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,9 +7,50 @@
 
 #include "files/binio.h"
 #include "files/filebrowser.h"
+#include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
+
+// The modal dialog over one table: a list of the entries' file names,
+// the name of the selected one, and Ok, Edit, Add and Delete. Every
+// change stays in the table; there is no Cancel.
+class serial_table_editor {
+ public:
+  serial_table_editor();
+  void settable(serial_table* t) { table = t; }
+
+  // The serial number selected when the dialog closes, or -1.
+  int edit();
+  // 0 when entry index was set from the file browser, -1 when not.
+  int browse_filename(int index);
+  // 0 when an entry was appended, -1 when not.
+  int addentry();
+  void editentry(int index);
+  void deleteentry(int index);
+
+ private:
+  void placewidgets();
+  void fillnames();
+  void showname(int index);
+  bool handleclick();
+  void editselected();
+  void addnew();
+  void deleteselected();
+
+  serial_table* table = nullptr;
+  // Held in the object, so the list never needs memory it could fail to get.
+  char filenames[MAX_SERIAL_ENTRIES][MAX_MASK_LENGTH] = {};
+  char* filelist[MAX_SERIAL_ENTRIES] = {};
+  char selected_file[MAX_MASK_LENGTH] = {};
+  guibox editbox;
+  textinputbox filenamebox;
+  listbox filenamelist;
+  textbutton okbutton;
+  textbutton editbutton;
+  textbutton addbutton;
+  textbutton deletebutton;
+};
 
 // The tables through which maps name their tile sets and palettes.
 serial_table mwvtable;

@@ -1,6 +1,6 @@
 // Serial tables: numbered lists of file paths through which a map names
-// its tile sets and its palette by small serial numbers. The dialog that
-// edits them and doubles as a chooser of one entry is in files/serialedit.h.
+// its tile sets and its palette by small serial numbers, and the dialog
+// that edits them and doubles as a chooser of one entry (edit_serial_table).
 #ifndef FILES_SERIAL_H
 #define FILES_SERIAL_H
 

@@ -13,6 +13,7 @@
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/twvcount.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ tileweave::tileweave() {
 int tileweave::create() {
   std::unique_ptr<tileweaveblock[]> fresh = newblocks(DEFAULTTWVBLOCKS);
   if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
-  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS);
+  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1);
   if (count == 0) return MEMORY_ERROR;
   if (count != DEFAULTTWVBLOCKS) fresh = newblocks(count);
   if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);

@@ -90,11 +90,6 @@ class tileweave : public io_file {
 // pixels a cell. A block the set does not have is drawn as the missing
 // block pattern.
 void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy);
-// The question a new set asks (the "Tileweave Settings" dialog of the
-// tile set editor): the count the user closed it with (1..255), or 0 when
-// the box could not be shown. Nothing is resized.
-int ask_num_of_blocks(int current);
-
 // The pattern drawn for a cell that refers to no block: it must not pass
 // for a picture.
 void write_missingblock(int posx, int posy);

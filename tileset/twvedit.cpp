@@ -12,78 +12,16 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "tileset/blated.h"
+#include "tileset/twvcount.h"
 #include "tileset/twvedit.h"
 #include "tileset/twvundo.h"
 
 namespace {
 
-// The block count dialog.
-
-constexpr int ADJBOX_X = 100;
-constexpr int ADJBOX_Y = 65;
-constexpr int ADJBOX_WIDTH = 120;
-constexpr int ADJBOX_HEIGHT = 70;
-
-struct blockcountdialog {
-  explicit blockcountdialog(int count);
-
-  guibox adjbox;
-  numeric_entrybox numbox{&adjbox};
-  textbutton okbutton{&adjbox};
-};
-
-// A font taller than the system's pushes the rows down and the box
-// taller, so that neither the title bar nor the entry covers OK.
-blockcountdialog::blockcountdialog(int count) {
-  adjbox.setfont(&basefont);
-  adjbox.settitle("Tileweave Settings");
-  numbox.setpromptstring("Blocks:");
-  numbox.setpromptfont(&basefont);
-  numbox.setinputfont(&basefont);
-  numbox.setnumber(count);
-  boxrow rows[] = {{20, numbox.getlengthy()}, {40, textbuttonheight(basefont, 20)}};
-  const int height = layoutrows(adjbox, rows, 2, ADJBOX_HEIGHT);
-  adjbox.setlengthx(ADJBOX_WIDTH);
-  adjbox.setlengthy(height);
-  adjbox.setx(ADJBOX_X);
-  adjbox.sety(keptonscreen(ADJBOX_Y, height));
-  numbox.setx(10);
-  numbox.sety(rows[0].y);
-  numbox.setlengthx(100);
-  place(okbutton, "OK", ADJBOX_WIDTH / 2 - 20, rows[1].y, 40, rows[1].height);
-}
-
-bool validblockcount(int count) { return count > 0 && count < TWVMAXBLOCKS; }
-
-// The count the user closes the dialog with, 1..255; 0 when the box
-// could not be shown. There is no Cancel, and OK with any other count
-// leaves the dialog open.
-int askblockcount(int current) {
-  const pointer_keeper pointer;
-  blockcountdialog d(current);
-  hidemouse();
-  if (d.adjbox.show() != NO_ERROR) return 0;
-  showmouse();
-  int chosen = 0;
-  rundialog(d.adjbox, {false,
-                       [&] {
-                         if (d.okbutton.getwasclicked()) {
-                           d.okbutton.resetwasclicked();
-                           const int entered = d.numbox.getnumber();
-                           if (validblockcount(entered)) chosen = entered;
-                         }
-                         return chosen != 0;
-                       },
-                       nullptr, &d.okbutton});
-  closedialog(d.adjbox);
-  dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
-  return chosen;
-}
-
 // The dialog and the resize that follows it; MEMORY_ERROR (the count and
 // the blocks as they were) when either could not be had.
 int runblockcountdialog(tileweave& set) {
-  const int count = askblockcount(set.getnumofblocks());
+  const int count = ask_num_of_blocks(set.getnumofblocks(), TWVMAXBLOCKS - 1);
   if (count == 0) return MEMORY_ERROR;
   return set.resizeblocks(count);
 }
@@ -93,8 +31,6 @@ int runblockcountdialog(tileweave& set) {
 void adjust_num_of_blocks(tileweave* twvdata) {
   if (twvdata) runblockcountdialog(*twvdata);
 }
-
-int ask_num_of_blocks(int current) { return askblockcount(current); }
 
 using cmd = tileweave_command;
 
@@ -433,7 +369,7 @@ void tileweave_editor::newset() {
 // the blocks it adds.
 void tileweave_editor::changeblockcount() {
   const int old = twvdata->getnumofblocks();
-  const int count = ask_num_of_blocks(old);
+  const int count = ask_num_of_blocks(old, TWVMAXBLOCKS - 1);
   if (count != 0 && (count >= old || confirm("Remove Blocks"))) {
     tileset_change change(*twvdata);
     twvdata->resizeblocks(count);
