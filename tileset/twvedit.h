@@ -1,12 +1,13 @@
 // The tile set editor, the full screen on which the blocks of one set are
-// browsed and changed, and its block count dialog.
+// browsed and changed, and the block count change it makes.
 #ifndef TILESET_TWVEDIT_H
 #define TILESET_TWVEDIT_H
 
 #include "gui/gui.h"
 #include "tileset/twv.h"
 
-// The "Tileweave Settings" dialog: sets the number of blocks (1..255).
+// Asks the number of blocks ("Tileweave Settings", tileset/twvcount.h)
+// and resizes the set to it (1..255).
 void adjust_num_of_blocks(tileweave* twvdata);
 
 // Scoped, as every screen's command enumeration is.
