@@ -2,6 +2,7 @@
 
 #include <new>
 #include "app/title.h"
+#include "gui/status.h"
 
 #include "app/recover.h"
 
@@ -151,6 +152,7 @@ void forget_earlier_runs() {
   renew(hwvtable);
   renew(fileconfig);
   history.clear();
+  setstatus("");
   follow_title(nullptr);
   stop_recovery();
   pc::refuse_storage(0);

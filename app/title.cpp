@@ -1,13 +1,13 @@
 #include "app/title.h"
 
 #include "files/history.h"
+#include "gui/status.h"
 #include "map/mwv.h"
 #include "platform/pc.h"
 
 namespace {
 
 const char* const PROGRAM = "Mapweave";
-const char* const DASH = " \xE2\x80\x94 ";  // an em dash, in UTF-8
 
 mapweave* followed = nullptr;
 
@@ -22,7 +22,7 @@ void update() {
     return;
   }
   const bool fresh = messagefresh();
-  pc::set_title(title_of(*followed, fresh ? history.message() : nullptr));
+  pc::set_title(title_of(*followed, getstatus(), fresh ? history.message() : nullptr));
   if (fresh) pc::set_alarm(pc::ALARM_TITLE, history.messagetime() + edit_history::MESSAGE_MS, update);
 }
 
@@ -37,16 +37,12 @@ title_listener listener;
 
 }  // namespace
 
-std::string title_of(const mapweave& map, const char* message) {
-  std::string title = std::string(PROGRAM) + DASH;
-  if (map.gethas_default_filename()) {
-    char name[MAX_MASK_LENGTH];
-    title += map.getdefault_path().getfilename(name);
-  } else {
-    title += "(new map)";
-  }
+std::string title_of(const mapweave& map, const std::string& where, const char* message) {
+  std::string title = std::string(PROGRAM) + STATUS_DASH;
+  title += map.shownname("(new map)");
   if (map.anychanged()) title += " *";
-  if (message && *message) title += std::string(DASH) + message;
+  if (!where.empty()) title += STATUS_DASH + where;
+  if (message && *message) title += std::string(STATUS_DASH) + message;
   return title;
 }
 
@@ -54,5 +50,6 @@ void follow_title(mapweave* map) {
   followed = map;
   io_file::listen(&listener);
   history.setannouncer(update);
+  setstatusannouncer(update);
   update();
 }

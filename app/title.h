@@ -1,6 +1,7 @@
 // The window's title: which map is open and whether anything of it (the
-// map, one of its tile sets, its palette) has changed, and for a moment
-// what an undo or a redo just did.
+// map, one of its tile sets, its palette) has changed, where the user is
+// on the screen that is up, and for a moment what an undo or a redo just
+// did.
 #ifndef APP_TITLE_H
 #define APP_TITLE_H
 
@@ -8,9 +9,10 @@
 
 class mapweave;
 
-// "Mapweave — ISLAND.MWV", with " *" while anything changed and
-// " — <message>" after it when a message is given.
-std::string title_of(const mapweave& map, const char* message);
+// "Mapweave — ISLAND.MWV", with " *" while anything changed, then
+// " — <where>" when the screen that is up says where the user is, and
+// " — <message>" when a message is given.
+std::string title_of(const mapweave& map, const std::string& where, const char* message);
 
 // Keeps the title up to date for the map until the next call (null: no
 // map, the plain program name).

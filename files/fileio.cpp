@@ -569,6 +569,12 @@ void io_file::swapfilewith(io_file& other) {
   std::swap(savedversion, other.savedversion);
 }
 
+std::string io_file::shownname(const char* unnamed) const {
+  if (!has_default_filename) return unnamed;
+  char name[MAX_MASK_LENGTH];
+  return default_path.getfilename(name);
+}
+
 void io_file::forgetfile() {
   const filepath oldpath = default_path;
   default_path = filepath();

@@ -86,6 +86,9 @@ class io_file {
   int getlastchoice() const { return lastchoice; }
   const filepath& getdefault_path() const { return default_path; }
   int gethas_default_filename() const { return has_default_filename; }
+  // The file's name without its folder, or unnamed for a document that
+  // has none.
+  std::string shownname(const char* unnamed) const;
   const char* getdefault_mask() const { return default_mask; }
   const char* getfile_type_string() const { return file_type_string; }
   // Whether the document's contents belong to its file: loaded from it,

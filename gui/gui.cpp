@@ -128,7 +128,7 @@ int guihost::activateobjects() {
   return -1;
 }
 
-int mouse_is_in(guihost& h) {
+int mouse_is_in(const guihost& h) {
   const bool inside = h.getx() <= mousestatus.x && mousestatus.x < h.getx() + h.getlengthx() &&
                       h.gety() <= mousestatus.y && mousestatus.y < h.gety() + h.getlengthy();
   return inside ? TRUE : FALSE;

@@ -179,7 +179,7 @@ bool pointerstrictlyin(int left, int top, int width, int height);
 
 // TRUE when the pointer in mousestatus lies in the host's rectangle (left
 // and top edges inside, right and bottom outside), else FALSE.
-int mouse_is_in(guihost& h);
+int mouse_is_in(const guihost& h);
 
 // A movable dialog box with a title bar; it saves the screen under it
 // while it is shown.

@@ -10,6 +10,7 @@
 #include "files/history.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
+#include "gui/status.h"
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
 #include "map/mwvundo.h"
@@ -134,11 +135,25 @@ void mapweave_editor::showscreen() {
   control_panel.show();
   showcursor();
   setmousepos(SCREENWIDTH / 2, SCREENHEIGHT / 2);
+  setstatus(where());
 }
 
 void mapweave_editor::refresh() {
   writescreen(xcorner, ycorner);
   showcursor();
+  setstatus(where());
+}
+
+std::string mapweave_editor::where() const {
+  std::string text = "cell " + std::to_string(xpos) + ", " + std::to_string(ypos) + STATUS_DASH;
+  if (xpos >= mwvdata->getwidth() || ypos >= mwvdata->getheight()) return text + "no cell";
+  const int cell = ypos * mwvdata->getwidth() + xpos;
+  const int block = mwvdata->getblock_data()[cell];
+  const tileweave* set = mwvdata->tileweave_of(cell);
+  if (!set) return text + "missing: no tile set " + std::to_string(mwvdata->gettileweave_data()[cell] + 1);
+  const std::string name = set->shownname("(new tile set)");
+  if (!set->hasblock(block)) return text + "missing: " + name + " has no block " + std::to_string(block);
+  return text + name + " block " + std::to_string(block);
 }
 
 void mapweave_editor::edit() {

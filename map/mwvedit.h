@@ -2,6 +2,8 @@
 #ifndef MAP_MWVEDIT_H
 #define MAP_MWVEDIT_H
 
+#include <string>
+
 #include "gui/gui.h"
 #include "map/mwv.h"
 
@@ -96,6 +98,9 @@ class mapweave_editor {
   mapweave_command parse_keyboard();
   mapweave_command parse_mouse();
   mapweave_command runcommand(mapweave_command c);
+  // Where the cursor is: "cell 12, 7 — TERRAIN.TWV block 34", or what the
+  // cell lacks.
+  std::string where() const;
 
   int getxpos() const { return xpos; }
   int getypos() const { return ypos; }

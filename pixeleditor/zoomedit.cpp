@@ -6,6 +6,7 @@
 
 #include "files/history.h"
 #include "gui/guifunc.h"
+#include "gui/status.h"
 #include "map/mwv.h"
 #include "palette/hwvundo.h"
 #include "platform/keys.h"
@@ -595,7 +596,26 @@ void zoomeditor::changeimagepixel(int newval, int imagex, int imagey) {
 
 // The coordinate read-out.
 
+std::string zoomeditor::where() const {
+  int blockx = 0, blocky = 0, bnum = 0;
+  const bool onpixel = mouse_is_in(image_box) == TRUE &&
+                       screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum) == 0 && bnum >= 0 &&
+                       bnum < cellcount();
+  if (!onpixel) bnum = 0;
+  std::string text;
+  if (mwv) {
+    text = "cell " + std::to_string(mwvposx + bnum % zoomblocksx) + ", " +
+           std::to_string(mwvposy + bnum / zoomblocksx);
+    if (blocknum[bnum] < 0) return text + " (no cell)";
+  } else {
+    text = "block " + std::to_string(blocknum[bnum]);
+  }
+  if (onpixel) text += " pixel " + std::to_string(blockx) + ", " + std::to_string(blocky);
+  return text;
+}
+
 void zoomeditor::print_coordinates() {
+  setstatus(where());
   if (mouse_is_in(image_box) == TRUE) {
     coordshown = 1;
     int blockx, blocky, bnum;

@@ -134,6 +134,10 @@ class zoomeditor {
   void changeblockpixel(int newval, int blockx, int blocky, int bnum);
   void changeimagepixel(int newval, int imagex, int imagey);
   void print_coordinates();
+  // Where the pointer is: "block 34 pixel 5, 7", in a map region
+  // "cell 12, 7 pixel 5, 7"; off the picture the view's first block or
+  // cell.
+  std::string where() const;
   void erase_coordinates();
   void updateundobuffer();
   void restoreundobuffer();

@@ -13,6 +13,7 @@
 #include "files/history.h"
 #include "files/serial.h"
 #include "gui/gui.h"
+#include "gui/status.h"
 #include "map/mwv.h"
 #include "map/mwvundo.h"
 #include "palette/hwv.h"
@@ -106,9 +107,17 @@ class history_test : public machine_test {
     for (const char* a = answers; *a; ++a) machine.key(*a);
     machine.wait_polls(5);
   }
-  // What the title says at this point of the script, kept under a name.
+  // What the title says at this point of the script about the map,
+  // without where the user is (the title tests see to that part), kept
+  // under a name.
   void note_title(const std::string& name) {
-    machine.call([this, name] { titles.push_back(name + ": " + machine.title()); });
+    machine.call([this, name] {
+      std::string t = machine.title();
+      const std::string where = STATUS_DASH + getstatus();
+      const std::size_t at = t.find(where);
+      if (!getstatus().empty() && at != std::string::npos) t.erase(at, where.size());
+      titles.push_back(name + ": " + t);
+    });
   }
   void note_file(const char* file, std::vector<bytes>& into) {
     machine.call([this, file, &into] { into.push_back(read_bytes(world / file)); });

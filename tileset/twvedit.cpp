@@ -6,6 +6,7 @@
 #include "files/bmp.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
+#include "gui/status.h"
 #include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -201,9 +202,17 @@ void tileweave_editor::display_blocks() {
 }
 
 void tileweave_editor::showcursor() {
+  setstatus(where());
   if (!currentblock()) return;
   const int row = ypos - firstblock / TWVCOLUMNS;
   drawbox(xpos * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, BLOCK_CURSOR_COLOR, 0);
+}
+
+std::string tileweave_editor::where() const {
+  const std::string name = twvdata->shownname("(new tile set)");
+  const int count = twvdata->getnumofblocks();
+  if (!twvdata->hasblock(editnum)) return name + " has no blocks";
+  return name + " block " + std::to_string(editnum) + " of " + std::to_string(count);
 }
 
 tileweave_command tileweave_editor::parse_keyboard() {

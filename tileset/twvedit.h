@@ -3,6 +3,8 @@
 #ifndef TILESET_TWVEDIT_H
 #define TILESET_TWVEDIT_H
 
+#include <string>
+
 #include "gui/gui.h"
 #include "tileset/twv.h"
 
@@ -89,6 +91,8 @@ class tileweave_editor {
   tileweave_command parse_mouse();
   tileweave_command runcommand(tileweave_command c);
   void clear_twvblock(int num);
+  // The block under the cursor: "TERRAIN.TWV block 34 of 75".
+  std::string where() const;
 
   int getxpos() const { return xpos; }
   int getypos() const { return ypos; }
