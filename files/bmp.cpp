@@ -4,7 +4,9 @@
 
 #include "files/binio.h"
 #include "gui/guifunc.h"
+#include "gui/keyhelp.h"
 #include "platform/dosfs.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -149,19 +151,6 @@ void packpalette(const rgbcolor* palette, unsigned char* registers) {
   }
 }
 
-// Reads one whole key: an extended key's second byte goes with it.
-void discardkey() {
-  if (pc::getch() == 0) pc::getch();
-}
-
-void waitforkeyorclick() {
-  for (;;) {
-    getmousestatus();
-    if (pc::kbhit()) return discardkey();
-    if (mousestatus.button1) return;
-  }
-}
-
 }  // namespace
 
 bmp::bmp() {
@@ -229,6 +218,14 @@ void viewbmp() {
     clrscreen();
     picture.display(0, 0);
   }
-  waitforkeyorclick();
+  // F1's box is drawn in the editor's colours, the picture's come back
+  // after it.
+  while (waitforkeyorclick().scan == keys::SCAN_F1) {
+    unsigned char shown[3 * bmp::PALETTE_ENTRIES];
+    storepalette(0, bmp::PALETTE_ENTRIES, shown);
+    setpalette(0, bmp::PALETTE_ENTRIES, saved);
+    showkeys(keyscreen::bmp_viewer);
+    setpalette(0, bmp::PALETTE_ENTRIES, shown);
+  }
   setpalette(0, bmp::PALETTE_ENTRIES, saved);
 }

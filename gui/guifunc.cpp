@@ -250,6 +250,17 @@ bool pointerover(guibox& box, bool strict) {
 
 }  // namespace
 
+keypress waitforkeyorclick() {
+  for (;;) {
+    getmousestatus();
+    if (mousestatus.button1 || mousestatus.button2) {
+      waitforrelease();
+      return {-1, 0};
+    }
+    if (pc::kbhit()) return readkey();
+  }
+}
+
 void rundialog(guibox& box, const dialogloop& loop) {
   for (;;) {
     getmousestatus();

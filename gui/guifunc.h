@@ -36,6 +36,9 @@ struct keypress {
 // Waits for a key and reads both of its codes when it is an extended one,
 // so that no scan code is left behind to pass for a character.
 keypress readkey();
+// Waits for a key, read whole, or a press of either button, waited on
+// until it is released: returns the key, or code -1 for a click.
+keypress waitforkeyorclick();
 // The history's keys, the same on every screen: Ctrl+Z undoes (-1),
 // Ctrl+Y and Ctrl+Shift+Z redo (1); any other key is none of them (0).
 int historykey(int code);

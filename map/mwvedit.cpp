@@ -10,6 +10,8 @@
 #include "files/history.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
+#include "gui/keyhelp.h"
+#include "gui/marks.h"
 #include "gui/status.h"
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
@@ -51,6 +53,29 @@ void placebutton(const panel_button& b, guihost& host) {
 }
 
 int larger(int a, int b) { return a > b ? a : b; }
+
+// Which mark shows which of a block's flags.
+const struct {
+  int bit;
+  attribute_mark mark;
+} FLAG_MARKS[] = {{IMPASSABLE_BIT, impassable_mark},
+                  {LOCALJUMP_BIT, localjump_mark},
+                  {FARJUMP_BIT, farjump_mark},
+                  {MONSTER_BIT, monster_mark},
+                  {SPECIALEVENT_BIT, event_mark}};
+
+// The marks of a block's flags over screen cell (column, row); only the
+// screen has them.
+void drawmarks(const tileweave* set, int block, int column, int row) {
+  if (!set || !set->hasblock(block)) return;
+  const int flags = set->getblocks()[block].infobyte;
+  for (const auto& f : FLAG_MARKS) {
+    if (!(flags & f.bit)) continue;
+    int x, y;
+    markplace(f.mark, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, x, y);
+    drawmark(f.mark, column * TWVBLOCKWIDTH + x, row * TWVBLOCKHEIGHT + y);
+  }
+}
 
 // How the history names an action on a cell.
 std::string at(const char* action, int x, int y) {
@@ -122,6 +147,7 @@ void mapweave_editor::writescreen(int xc, int yc) {
       }
       const int i = y * width + x;
       write_tileweaveblock(mwvdata->tileweave_of(i), mwvdata->getblock_data(i), column, row);
+      if (showmarks) drawmarks(mwvdata->tileweave_of(i), mwvdata->getblock_data(i), column, row);
     }
 }
 
@@ -198,6 +224,7 @@ mapweave_command mapweave_editor::parse_keyboard() {
       case keys::SCAN_CTRL_RIGHT: return cmd::scroll_right;
       case keys::SCAN_CTRL_KEYPAD_PLUS: return cmd::increment_current_tileweave;
       case keys::SCAN_CTRL_KEYPAD_MINUS: return cmd::decrement_current_tileweave;
+      case keys::SCAN_F1: return cmd::show_keys;
       default: return cmd::nothing;
     }
   }
@@ -216,6 +243,7 @@ mapweave_command mapweave_editor::parse_keyboard() {
     case 'M': return cmd::show_map;
     case 'N': return cmd::new_mapweave;
     case 'S': return cmd::save_mapweave;
+    case 'T': return cmd::toggle_marks;
     case 'V': return cmd::show_bmp;
     case 'W': return cmd::editor_config;
     default: return cmd::nothing;
@@ -493,6 +521,8 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         showscreen();
         break;
       case cmd::show_about: about(); break;
+      case cmd::show_keys: showkeys(keyscreen::map_editor); break;
+      case cmd::toggle_marks: showmarks = !showmarks; break;
       case cmd::edit_image: editregion(); break;
       case cmd::quit: c = confirmquit(); break;
       default: break;

@@ -46,6 +46,8 @@ enum class mapweave_command {
   quit = 31,
   undo = 32,
   redo = 33,
+  show_keys = 34,
+  toggle_marks = 35,
 };
 
 // The map editor follows.
@@ -111,6 +113,7 @@ class mapweave_editor {
   int getcurrent_tileweave() const { return current_tileweave; }
   const unsigned char* getblockbuffer() const { return blockbuffer; }
   const unsigned char* gettileweavebuffer() const { return tileweavebuffer; }
+  bool getshowmarks() const { return showmarks; }
   mapweave_control_panel& getcontrol_panel() { return control_panel; }
 
  private:
@@ -144,6 +147,8 @@ class mapweave_editor {
   mapweave_control_panel control_panel;
   int clickxpos = 0;
   int clickypos = 0;
+  // T: the attribute marks over the cells.
+  bool showmarks = false;
 };
 
 #endif

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "gui/guifunc.h"
+#include "gui/keyhelp.h"
 #include "map/mwv.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -18,11 +20,6 @@ constexpr int COLORS = 256;
 // One colour table entry for every block number a cell can hold, so that
 // a cell's block number never reaches past its tile set's entries.
 constexpr int BLOCKNUMBERS = 256;
-
-// Reads one whole key: an extended key's scan code goes with its 0.
-void discardkey() {
-  if (pc::getch() == 0) pc::getch();
-}
 
 bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
 
@@ -84,11 +81,15 @@ void mapweave_map::show() {
   drawcells(table.get(), sets);
 }
 
+// F1 shows the keys over the overview, which then waits on.
 bool mapweave_map::waitforkeyorbutton() const {
   for (;;) {
     drawbox(posx, posy, MWVSCREENWIDTH, MWVSCREENHEIGHT, OVERVIEW_FRAME_COLOR, 0);
     getmousestatus();
-    if (pc::kbhit()) return true;
+    if (pc::kbhit()) {
+      if (readkey().scan != keys::SCAN_F1) return true;
+      showkeys(keyscreen::overview);
+    }
     if (buttondown()) return false;
   }
 }
@@ -102,9 +103,8 @@ void mapweave_map::activate() {
   showmouse();
   const bool key = waitforkeyorbutton();
   hidemouse();
-  if (key) {
-    discardkey();
-  } else if (mousestatus.button1 && mwv && mousestatus.x < mwv->getwidth() && mousestatus.y < mwv->getheight()) {
+  if (!key && mousestatus.button1 && mwv && mousestatus.x < mwv->getwidth() &&
+      mousestatus.y < mwv->getheight()) {
     clickedx = mousestatus.x;
     clickedy = mousestatus.y;
   }

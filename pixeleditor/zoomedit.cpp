@@ -6,6 +6,7 @@
 
 #include "files/history.h"
 #include "gui/guifunc.h"
+#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
 #include "palette/hwvundo.h"
@@ -213,6 +214,7 @@ zoomeditor_command zoomeditor::parse_keyboard() {
       case keys::SCAN_DOWN: return cmd::scroll_down;
       case keys::SCAN_LEFT: return cmd::scroll_left;
       case keys::SCAN_RIGHT: return cmd::scroll_right;
+      case keys::SCAN_F1: return cmd::show_keys;
       default: return cmd::nothing;
     }
   }
@@ -351,6 +353,7 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::undo: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
     case cmd::history_undo: movehistory(true); break;
     case cmd::history_redo: movehistory(false); break;
+    case cmd::show_keys: showkeys(keyscreen::pixel_editor); break;
     default: break;
   }
   return command;

@@ -69,6 +69,7 @@ enum class zoomeditor_command {
   quit = 20,
   history_undo = 21,
   history_redo = 22,
+  show_keys = 23,
 };
 
 class zoomeditor {

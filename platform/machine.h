@@ -96,6 +96,9 @@ class machine {
   // whoever asks.
   void set_title(const std::string& text);
   const std::string& title() const { return title_; }
+  // Whether the user sees the title: not on a machine without a title
+  // bar, nor in a window that fills the screen.
+  virtual bool shows_title() const { return false; }
 
   // The clock timers run on: the host's on a real machine, the virtual
   // one on a scripted machine.

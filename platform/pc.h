@@ -51,6 +51,8 @@ inline void print_error(const char* text) { current().write_stderr(text); }
 
 // The window's title, the timers' clock and alarm (machine.h).
 inline void set_title(const std::string& text) { current().set_title(text); }
+inline const std::string& title() { return current().title(); }
+inline bool shows_title() { return current().shows_title(); }
 inline std::uint64_t timer_ms() { return current().timer_ms(); }
 inline void set_alarm(int slot, std::uint64_t at_ms, void (*handler)()) {
   current().set_alarm(slot, at_ms, handler);

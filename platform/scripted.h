@@ -91,6 +91,11 @@ class scripted_machine : public machine {
   void set_state_folder(const std::string& folder) { state_folder_ = folder; }
   std::string state_folder() const override { return state_folder_; }
 
+  // Whether the title shows, as in a window (the default), or not, as on
+  // the whole screen.
+  void set_shows_title(bool shown) { shows_title_ = shown; }
+  bool shows_title() const override { return shows_title_; }
+
   // Whether the mouse driver answers its reset.
   void set_mouse_driver(bool present) { set_driver_present(present); }
 
@@ -176,6 +181,7 @@ class scripted_machine : public machine {
   std::string folder_ = ".";
   std::string data_folder_;
   std::string state_folder_;
+  bool shows_title_ = true;
 };
 
 }  // namespace pc

@@ -866,6 +866,12 @@ std::uint64_t sdl_machine::timer_ms() const { return host_ms(); }
 
 void sdl_machine::title_changed() { window_->show_title(); }
 
+// A window on the whole screen has no title bar.
+bool sdl_machine::shows_title() const {
+  if (!window_ || !window_->sdl_window) return false;
+  return (SDL_GetWindowFlags(window_->sdl_window) & SDL_WINDOW_FULLSCREEN) == 0;
+}
+
 void sdl_machine::wake() {
   window_->wake_from_outside();
   const char byte = 0;

@@ -70,6 +70,8 @@ class sdl_machine : public machine {
   // The host's monotonic clock, so that alarms come on time while the
   // program waits for input.
   std::uint64_t timer_ms() const override;
+  // Not on the whole screen, nor before the window opens.
+  bool shows_title() const override;
 
  protected:
   void poll(poll_point where) override;

@@ -1,17 +1,23 @@
-// The window's title says where the user is on each editing screen.
+// Where the user is and what they can press: the window's title on each
+// editing screen, and the keys box F1 shows on every screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main.h"
 #include "files/serial.h"
+#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
 #include "palette/hwv.h"
 #include "platform/keys.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -47,6 +53,7 @@ class status_test : public machine_test {
     map.getblock_data()[4] = 20;
     ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
     testing_support::write_bytes(world / "CONFIG.MED", testing_support::configbytes("WORLD.MWV"));
+    testing_support::write_bytes(world / "PIC.BMP", testing_support::bmpfile(40, 30));
     machine.wait_for_text(glyphs, "Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);
   }
@@ -107,6 +114,78 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
                       titled("back", "cell 4, 0" + dash + "missing: GROUND.TWV has no block 20"),
                       titled("map region", "cell 4, 0 pixel 5, 7"),
                   }));
+}
+
+// F1 on a screen: the box names the screen and shows every meaning of
+// its list; the key or click that closes it does nothing else, and the
+// screen is as it was.
+struct keys_case {
+  const char* screen;
+  keyscreen list;
+  std::function<void(pc::scripted_machine&)> open;  // from the map editor
+  std::function<void(pc::scripted_machine&)> close;
+  std::function<void(pc::scripted_machine&)> leave;  // back to the map editor
+};
+
+TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it_was) {
+  const auto plus = [](pc::scripted_machine& m) { m.key('+'); };
+  const auto esc = [](pc::scripted_machine& m) { m.key(keys::ESC); };
+  const keys_case cases[] = {
+      {"map editor", keyscreen::map_editor, [](pc::scripted_machine&) {},
+       [](pc::scripted_machine& m) { m.click(30, 30, pc::mouse_button::right); },
+       [](pc::scripted_machine&) {}},
+      {"tile set editor", keyscreen::tileset_editor, [](pc::scripted_machine& m) { m.key('b'); }, plus, esc},
+      {"pixel editor", keyscreen::pixel_editor, [](pc::scripted_machine& m) { m.key('e'); }, plus, esc},
+      {"overview", keyscreen::overview, [](pc::scripted_machine& m) { m.key('m'); }, plus, esc},
+      {"BMP viewer", keyscreen::bmp_viewer,
+       [this](pc::scripted_machine& m) {
+         m.key('v');
+         m.wait_for_text(glyphs, "Cancel");
+         m.click(188, 60).type("PIC.BMP").key(keys::ENTER).click(130, 175);
+       },
+       plus, [](pc::scripted_machine& m) { m.click(10, 10); }},
+  };
+  std::vector<std::string> found;
+  for (const keys_case& c : cases) {
+    const keylist& list = keysof(c.list);
+    auto before = std::make_shared<std::vector<unsigned char>>();
+    c.open(machine);
+    machine.wait_polls(5).call(
+        [this, before] { before->assign(machine.screen(), machine.screen() + pc::SCREEN_BYTES); });
+    machine.extended_key(keys::SCAN_F1);
+    machine.wait_for_text(glyphs, std::string(list.name) + " keys");
+    machine.call([this, &list, &found, &c] {
+      for (int i = 0; i < list.count; ++i)
+        if (!machine.find_text(glyphs, list.lines[i].does))
+          found.push_back(std::string(c.screen) + " lacks " + list.lines[i].does);
+    });
+    c.close(machine);
+    machine.wait_polls(5).call([this, before, &found, &c] {
+      if (!std::equal(before->begin(), before->end(), machine.screen()))
+        found.push_back(std::string(c.screen) + " changed");
+    });
+    c.leave(machine);
+    machine.wait_polls(5);
+  }
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(found, std::vector<std::string>{});
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+// On the whole screen, where no title shows, the box is headed by the
+// title's line.
+TEST_F(status_test, without_a_title_the_keys_box_shows_the_title_line) {
+  machine.set_shows_title(false);
+  machine.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_F1);
+  machine.wait_for_text(glyphs, "Map editor keys");
+  bool shown = false;
+  machine.call([&] {
+    shown = machine.find_text(glyphs, "Mapweave - WORLD.MWV - cell 1, 0 - GROUND.TWV block 3").has_value();
+  });
+  machine.key('x').key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

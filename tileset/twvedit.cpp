@@ -6,6 +6,7 @@
 #include "files/bmp.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
+#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
@@ -54,6 +55,7 @@ cmd extendedkeycommand(int scan) {
     case keys::SCAN_DOWN: return cmd::cursor_down;
     case keys::SCAN_LEFT: return cmd::cursor_left;
     case keys::SCAN_RIGHT: return cmd::cursor_right;
+    case keys::SCAN_F1: return cmd::show_keys;
     default: return cmd::nothing;
   }
 }
@@ -358,6 +360,7 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
       redraw();
       break;
     case cmd::show_about: about(); break;
+    case cmd::show_keys: showkeys(keyscreen::tileset_editor); break;
     default: break;  // nothing, show_map, editor_config and quit do nothing here
   }
 }

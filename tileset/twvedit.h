@@ -40,6 +40,7 @@ enum class tileweave_command {
   undo = 23,
   redo = 24,
   pick_block = 25,
+  show_keys = 26,
 };
 
 // The strip at the right of the tile set editor with the buttons of its

@@ -87,6 +87,17 @@ void sample_world_script(pc::scripted_machine& m) {
   for (int i = 0; i < 2; ++i) m.extended_key(keys::SCAN_DOWN, pc::SHIFT_LEFT);
   picture(m, "map-editor", 270, 100);
 
+  // The attribute marks, and the keys box over them as the whole screen
+  // shows it, headed by the title's line.
+  m.key('T');
+  picture(m, "attribute-marks", 270, 100);
+  m.call([&m] { m.set_shows_title(false); });
+  m.extended_key(keys::SCAN_F1);
+  wait_for(m, "Map editor keys");
+  picture(m, "keys", 300, 195);
+  m.key('x').call([&m] { m.set_shows_title(true); });
+  m.key('T').wait_polls(5);
+
   // The map settings, and the tile set table through its Edit.
   m.key('C');
   wait_for(m, "Mapweave Settings");

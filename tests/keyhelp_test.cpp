@@ -1,0 +1,54 @@
+// The manual page and the guide list each screen's keys as the keys box
+// does, from the same table.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "gui/keyhelp.h"
+
+namespace {
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// roff takes a plain '-' for a hyphen and '\' for an escape.
+std::string roff(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) out += *p == '-' ? "\\-" : *p == '\\' ? "\\e" : std::string(1, *p);
+  return out;
+}
+
+std::string manualsection(const keylist& list) {
+  std::string s = std::string(".SS ") + list.name + "\n";
+  for (int i = 0; i < list.count; ++i)
+    s += ".TP\n.B \"" + roff(list.lines[i].keys) + "\"\n" + roff(list.lines[i].does) + "\n";
+  return s + ".S";  // the next section or subsection follows at once
+}
+
+std::string guidetable(const keylist& list) {
+  std::string s = std::string("### ") + list.name + "\n\n| keys | what they do |\n|---|---|\n";
+  for (int i = 0; i < list.count; ++i)
+    s += std::string("| ") + list.lines[i].keys + " | " + list.lines[i].does + " |\n";
+  return s + "\n";
+}
+
+TEST(keyhelp_test, the_manual_page_and_the_guide_list_every_screen_as_the_keys_box_does) {
+  const std::string manual = contents(MAPWEAVE_SOURCE_DIR "/install/mapweave.1");
+  const std::string guide = contents(MAPWEAVE_SOURCE_DIR "/docs/guide.md");
+  ASSERT_NE(manual.find(".SH KEYS\n"), std::string::npos);
+  ASSERT_NE(guide.find("## Keys\n"), std::string::npos);
+  const std::string keys = manual.substr(manual.find(".SH KEYS\n"));
+  for (int s = 0; s < KEYSCREENS; ++s) {
+    const keylist& list = allkeylists()[s];
+    EXPECT_NE(keys.find(manualsection(list)), std::string::npos) << "the manual page's KEYS section needs\n"
+                                                                 << manualsection(list);
+    EXPECT_NE(guide.find(guidetable(list)), std::string::npos) << "the guide's Keys section needs\n"
+                                                               << guidetable(list);
+  }
+}
+
+}  // namespace
