@@ -389,7 +389,7 @@ bool is_configuration(const std::string& dos_path) {
   const std::size_t slash = dos_path.find_last_of("/\\");
   std::string name = dos_path.substr(slash == std::string::npos ? 0 : slash + 1);
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name == "CONFIG.MED";
+  return name == CONFIG_FILE;
 }
 
 // "serial 3 (TILES\FOREST.TWV)", the path when the table is there to say.
@@ -398,6 +398,11 @@ std::string serial_named(const serial_table& table, bool read, int serial) {
   if (!read) return text;
   const std::string path = entry_path(table, serial);
   return text + (path.empty() ? " (not in the table)" : " (" + path + ")");
+}
+
+// "16 x 12 cells": the noun goes with the number of them, width x height.
+std::string dimensions(int width, int height, const char* one, const char* many) {
+  return std::to_string(width) + " x " + std::to_string(height) + " " + noun_for(width * height, one, many);
 }
 
 bool quiet_table(serial_table& table, const char* file, const std::string& world) {
@@ -410,7 +415,8 @@ int info_map(const command_line& line, const std::string& file, const std::strin
   const bool sets = quiet_table(twvtable, "TWV.TBL", line.world);
   const bool palettes = quiet_table(hwvtable, "HWV.TBL", line.world);
   const mwvheader& h = map.header;
-  std::printf("%s: map, %d x %d cells\n", file.c_str(), map.getwidth(), map.getheight());
+  std::printf("%s: map, %s\n", file.c_str(),
+              dimensions(map.getwidth(), map.getheight(), "cell", "cells").c_str());
   std::printf("palette: %s\n", serial_named(hwvtable, palettes, h.palette_serial_num).c_str());
   std::vector<int> uses(MAXTWVS + 1, 0);
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
@@ -418,9 +424,10 @@ int info_map(const command_line& line, const std::string& file, const std::strin
     ++uses[index < map.getnum_of_tileweaves() ? index : MAXTWVS];
   }
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    std::printf("tile set %d: %s, %d cells\n", k,
-                serial_named(twvtable, sets, map.tileweave_serial_num[k]).c_str(), uses[k]);
-  if (uses[MAXTWVS] > 0) std::printf("cells naming no tile set of the map: %d\n", uses[MAXTWVS]);
+    std::printf("tile set %d: %s, %s\n", k, serial_named(twvtable, sets, map.tileweave_serial_num[k]).c_str(),
+                counted(uses[k], "cell", "cells").c_str());
+  if (uses[MAXTWVS] > 0)
+    std::printf("%s naming no tile set of the map\n", counted(uses[MAXTWVS], "cell", "cells").c_str());
   std::printf("neighbours: above %d, below %d, left %d, right %d\n", h.topborder, h.bottomborder,
               h.leftborder, h.rightborder);
   std::printf("reserved: %02x %02x %02x\n", h.reserved[0], h.reserved[1], h.reserved[2]);
@@ -438,12 +445,12 @@ int info_tileset(const std::string& file, const std::string& dos_path) {
                {"far jump", FARJUMP_BIT},
                {"monster", MONSTER_BIT},
                {"event", SPECIALEVENT_BIT}};
-  std::printf("%s: tile set, %d blocks of %d x %d pixels\n", file.c_str(), set.getnumofblocks(),
-              TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
+  std::printf("%s: tile set, %s of %d x %d pixels\n", file.c_str(),
+              counted(set.getnumofblocks(), "block", "blocks").c_str(), TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
   for (const auto& flag : flags) {
     int count = 0;
     for (int n = 0; n < set.getnumofblocks(); ++n) count += (set.getblocks()[n].infobyte & flag.bit) != 0;
-    std::printf("%s: %d blocks\n", flag.name, count);
+    std::printf("%s: %s\n", flag.name, counted(count, "block", "blocks").c_str());
   }
   return 0;
 }
@@ -453,8 +460,9 @@ int info_palette(const std::string& file, const std::string& dos_path) {
   if (!read_as(palette, dos_path, file)) return EXIT_FILE_PROBLEM;
   const int first = palette.getfirst_color();
   const int count = palette.getnum_of_colors();
-  std::printf("%s: palette, %d colours", file.c_str(), count);
-  if (count > 0) std::printf(", registers %d to %d", first, first + count - 1);
+  std::printf("%s: palette, %s", file.c_str(), counted(count, "colour", "colours").c_str());
+  if (count == 1) std::printf(", register %d", first);
+  if (count > 1) std::printf(", registers %d to %d", first, first + count - 1);
   std::printf("\n");
   return 0;
 }
@@ -463,7 +471,7 @@ int info_table(const std::string& file, const std::string& dos_path) {
   serial_table table;
   if (!read_as(table, dos_path, file)) return EXIT_FILE_PROBLEM;
   const int entries = table.getnum_of_entries();
-  std::printf("%s: serial table, %d %s\n", file.c_str(), entries, entries == 1 ? "entry" : "entries");
+  std::printf("%s: serial table, %s\n", file.c_str(), counted(entries, "entry", "entries").c_str());
   for (int n = 0; n < table.getnum_of_entries(); ++n)
     std::printf("%d: %s\n", n, entry_path(table, n).c_str());
   return 0;
@@ -477,23 +485,25 @@ int info_font(const std::string& file, const std::string& dos_path) {
     return EXIT_FILE_PROBLEM;
   }
   const int gap = loaded.gethspacing();
-  std::printf("%s: font, %d glyphs %d pixels high, %d %s between glyphs\n", file.c_str(),
-              loaded.getnumofchrs(), loaded.getheight(), gap, gap == 1 ? "pixel" : "pixels");
+  std::printf("%s: font, %s %s high, %s between glyphs\n", file.c_str(),
+              counted(loaded.getnumofchrs(), "glyph", "glyphs").c_str(),
+              counted(loaded.getheight(), "pixel", "pixels").c_str(),
+              counted(gap, "pixel", "pixels").c_str());
   return 0;
 }
 
 int info_picture(const std::string& file, const std::string& dos_path) {
   bmp picture;
   if (!read_as(picture, dos_path, file)) return EXIT_FILE_PROBLEM;
-  std::printf("%s: picture, %d x %d pixels, 256 colours\n", file.c_str(), picture.getwidth(),
-              picture.getheight());
+  std::printf("%s: picture, %s, 256 colours\n", file.c_str(),
+              dimensions(picture.getwidth(), picture.getheight(), "pixel", "pixels").c_str());
   return 0;
 }
 
 int info_configuration(const std::string& file, const std::string& dos_path) {
   config configuration;
   if (configuration.load(dos_path.c_str()) != NO_ERROR) {
-    tell(file, "is shorter than the " + std::to_string(CONFIG_FILE_SIZE) + " bytes of a configuration");
+    tell(file, CONFIG_REFUSED);
     return EXIT_FILE_PROBLEM;
   }
   char path[MAX_PATH_LENGTH];

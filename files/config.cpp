@@ -71,7 +71,7 @@ config::dialog::dialog(const filepath& mwvfile) {
   place(cancelbutton, "Cancel", WIDTH / 2 + 10, 45, 40, 20);
 }
 
-config::config() { setdefault_filename("CONFIG.MED"); }
+config::config() { setdefault_filename(CONFIG_FILE); }
 
 int config::create() {
   edit();

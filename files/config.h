@@ -7,6 +7,10 @@
 #include "files/fileio.h"
 
 constexpr int CONFIG_FILE_SIZE = MAX_PATH_LENGTH;
+constexpr char CONFIG_FILE[] = "CONFIG.MED";
+// What the commands say of a CONFIG.MED that load() refuses.
+constexpr char CONFIG_REFUSED[] = "is shorter than the 80 bytes of a configuration";
+static_assert(CONFIG_FILE_SIZE == 80, "CONFIG_REFUSED tells the size");
 
 class config : public io_file {
  public:

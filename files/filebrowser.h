@@ -13,6 +13,9 @@ class filebrowser {
   void setboxtitle(const char* t);
   void setfilemask(const char* m);
   void setcurrent_selection(const filepath& p) { current_selection = p; }
+  // browse() starts in the folder that holds file, when that folder is
+  // there, rather than in the current directory.
+  void startbeside(const filepath& file);
   filepath getcurrent_selection() const { return current_selection; }
   int browse();
 
@@ -44,6 +47,7 @@ class filebrowser {
   char boxtitle[MAX_FILE_TYPE_LENGTH] = {};
   char fnamestr[MAX_MASK_LENGTH] = {};
   char dirstring[GUITEXT_MAX_TEXT_LENGTH] = {};
+  char startdir[MAX_DIR_LENGTH] = {};  // from the root, '\' at both ends; empty: the current directory
   guibox browsebox;
   guitext dirtext;
   guitext fmasktitle;

@@ -493,6 +493,8 @@ int io_file::getuserfilename(int function) {
   filebrowser browser;
   browser.setfilemask(default_mask);
   browser.setboxtitle(((function == SAVE ? "Save " : "Load ") + std::string(file_type_string)).c_str());
+  // The file to load is most often beside the one the document holds.
+  if (function == LOAD && has_default_filename) browser.startbeside(default_path);
   lastchoice = browser.browse();
   if (lastchoice == OK) {
     default_path = browser.getcurrent_selection();
@@ -658,10 +660,25 @@ void filebrowser::setboxtitle(const char* t) {
 
 void filebrowser::setfilemask(const char* m) { copybounded(filemask, sizeof filemask, m); }
 
+void filebrowser::startbeside(const filepath& file) {
+  char path[MAX_PATH_LENGTH];
+  const std::string canonical = dos::canonical_path(file.getpath(path));
+  const std::string folder = canonical.substr(0, canonical.find_last_of('\\') + 1);
+  startdir[0] = '\0';
+  // Its "." is found only when the folder is there and is a folder.
+  if (folder.empty() || folder.size() >= sizeof startdir ||
+      dos::existing_host_path((folder + ".").c_str()).empty())
+    return;
+  copybounded(startdir, sizeof startdir, folder.c_str());
+}
+
 void filebrowser::initialize() {
   char drive[MAX_DRIVE_LENGTH] = {static_cast<char>('A' + dos::getdisk()), ':', '\0'};
   char dir[MAX_DIR_LENGTH + 1] = {};
-  dos::getcurdir(0, dir);
+  if (startdir[0] != '\0')
+    copybounded(dir, sizeof dir, startdir);
+  else
+    dos::getcurdir(0, dir);
   fnamestr[0] = '\0';
   current_selection.setdrive(drive);
   current_selection.setdir(dir);

@@ -14,6 +14,12 @@ std::string shown_name(const std::string& world, const std::string& dos_path) {
   return world + (world.back() == '/' ? "" : "/") + name;
 }
 
+const char* noun_for(int n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + noun_for(n, one, many);
+}
+
 void tell(const std::string& file, const std::string& what) {
   pc::message_subject(file);
   errmsg(what.c_str());
@@ -56,8 +62,7 @@ std::string named_file(const serial_table& table, const char* table_file, int se
   const std::string path = entry_path(table, serial);
   if (path.empty()) {
     tell(map_name, what + " serial " + std::to_string(serial) + " is not in " + table_file + ", which has " +
-                       std::to_string(table.getnum_of_entries()) +
-                       (table.getnum_of_entries() == 1 ? " entry" : " entries"));
+                       counted(table.getnum_of_entries(), "entry", "entries"));
     return "";
   }
   if (!world_file_exists(path)) {

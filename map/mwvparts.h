@@ -16,6 +16,12 @@
 // without the drive, with '/' between names.
 std::string shown_name(const std::string& world, const std::string& dos_path);
 
+// The noun that goes with a count of n: one for 1, many for any other.
+const char* noun_for(int n, const char* one, const char* many);
+// The count and its noun, as the commands print counts: "1 block",
+// "0 blocks", "2 blocks".
+std::string counted(int n, const char* one, const char* many);
+
 // Tells a problem about a file in the error box.
 void tell(const std::string& file, const std::string& what);
 // The same as a warning (a message titled "Warning").

@@ -3,18 +3,16 @@
 #include <memory>
 #include <vector>
 
+#include "files/config.h"
 #include "files/serial.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "palette/hwv.h"
+#include "platform/dosfs.h"
 #include "platform/pc.h"
 #include "tileset/twv.h"
 
 namespace {
-
-std::string counted(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 struct table_state {
   table_state(serial_table& t, const char* f) : table(t), file(f) {}
@@ -22,6 +20,7 @@ struct table_state {
   const char* file;
   bool read = false;
   std::vector<std::string> paths;  // of entries naming an existing file; empty else
+  int missing = 0;                 // entries naming a file that is not there
   std::vector<bool> used;
 };
 
@@ -52,6 +51,8 @@ class checker {
   void check_map(const std::string& path);
   bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
   void check_cells(const mapweave& map, const std::string& map_name);
+  void check_configuration();
+  bool in_map_table(const std::string& path) const;
   void warn_unused(table_state& t);
 
   std::string world_;
@@ -64,6 +65,8 @@ class checker {
   int maps_read_ = 0;
   int sets_read_ = 0;
   int palettes_read_ = 0;
+  // What a map uses is known only when it is read: one that is missing
+  // or bad may use any tile set and palette.
   bool every_map_read_ = true;
 };
 
@@ -84,6 +87,7 @@ void checker::read_table(table_state& t) {
     } else if (!world_file_exists(path)) {
       warning(shown_name(world_, t.file),
               "entry " + std::to_string(n) + " names " + path + ", which does not exist");
+      ++t.missing;
     } else {
       t.paths.push_back(path);
       continue;
@@ -168,8 +172,56 @@ void checker::check_map(const std::string& path) {
   check_cells(map, map_name);
 }
 
+// Whether an entry of MWV.TBL names the file, there or not, whatever the
+// form of either name.
+bool checker::in_map_table(const std::string& path) const {
+  const std::string wanted = dos::canonical_path(path.c_str());
+  if (!maps_.read || wanted.empty()) return false;
+  for (int n = 0; n < maps_.table.getnum_of_entries(); ++n)
+    if (dos::canonical_path(entry_path(maps_.table, n).c_str()) == wanted) return true;
+  return false;
+}
+
+// The map the editor opens at start is a map of the world as much as those
+// of MWV.TBL, and checked as they are when the table does not name it. A
+// name without an extension is the trap of a first run: the editor makes a
+// map file of that name, which no browser or table shows as a map.
+void checker::check_configuration() {
+  if (!world_file_exists(CONFIG_FILE)) return;  // the editor asks for one at start
+  const std::string name = shown_name(world_, CONFIG_FILE);
+  config configuration;
+  if (configuration.load(CONFIG_FILE) != NO_ERROR) {
+    problem(name, CONFIG_REFUSED);
+    return;
+  }
+  char text[MAX_PATH_LENGTH];
+  const std::string path = configuration.getmwvfile().getpath(text);
+  if (path.find_first_not_of(' ') == std::string::npos) return;  // no map: the editor asks at start
+  const bool exists = world_file_exists(path);
+  const bool listed = in_map_table(path);
+  if (configuration.getmwvfile().getext(text)[0] == '\0') {
+    warning(name,
+            "names " + path + ", which has no extension: " +
+                (exists ? "rename the file to " + path + ".MWV and set that name" : "set " + path + ".MWV") +
+                " with W in the editor");
+  } else {
+    if (!exists)
+      warning(name, "names " + path +
+                        ", which does not exist: the editor offers to make it at start, or set another map "
+                        "with W in the editor");
+    if (maps_.read && !listed)
+      warning(name, "names " + path +
+                        ", which is not in MWV.TBL: add it there, or set a map of the table with W "
+                        "in the editor");
+  }
+  if (!exists)
+    every_map_read_ = false;
+  else if (!listed)
+    check_map(path);
+}
+
 void checker::warn_unused(table_state& t) {
-  if (!t.read || !maps_.read || !every_map_read_) return;
+  if (!t.read || !maps_.read || maps_.missing > 0 || !every_map_read_) return;
   for (std::size_t n = 0; n < t.paths.size(); ++n)
     if (!t.paths[n].empty() && !t.used[n])
       warning(shown_name(world_, t.file),
@@ -183,6 +235,7 @@ world_check checker::run() {
   read_members();
   for (const std::string& path : maps_.paths)
     if (!path.empty()) check_map(path);
+  check_configuration();
   warn_unused(sets_);
   warn_unused(palettes_);
   result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +

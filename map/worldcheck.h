@@ -1,6 +1,6 @@
 // The world check: every table of the world folder, every file the tables
-// name and every map, read with their own loaders and checked against
-// each other. Each problem and each warning is told in the error box
+// name, every map and the map CONFIG.MED names, read with their own
+// loaders and checked against each other. Each problem and each warning is told in the error box
 // about its file (see mwvparts.h), one line each on the command line.
 #ifndef MAP_WORLDCHECK_H
 #define MAP_WORLDCHECK_H
@@ -11,8 +11,10 @@
 constexpr int CHECK_CELLS_SHOWN = 10;
 
 struct world_check {
-  int problems = 0;     // files unreadable or invalid, serials or cells naming nothing
-  int warnings = 0;     // table entries naming no file, or used by no map
+  int problems = 0;  // files unreadable or invalid, serials or cells naming nothing
+  // Table entries naming no file or used by no map; a map to open at
+  // start that is not there, not in MWV.TBL or named without extension.
+  int warnings = 0;
   std::string summary;  // what was checked, and what was found, in one line
 };
 

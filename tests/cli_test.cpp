@@ -9,12 +9,16 @@
 #include <fstream>
 
 #include "app/cli.h"
+#include "files/config.h"
+#include "files/serial.h"
 #include "gui/guifunc.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
 #include "platform/version.h"
+#include "support/files.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -288,6 +292,186 @@ TEST_F(world_paths_test, replacing_a_file_leaves_nothing_beside) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(root / "outside")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A command run on a world folder of its own, on the headless machine.
+class world_command_test : public testing_support::machine_test {
+ protected:
+  struct outcome {
+    int status;
+    std::string out;                // standard output
+    std::vector<std::string> told;  // the message lines, without the world folder in front
+  };
+  outcome run(const testing_support::world_folder& world, std::vector<std::string> words) {
+    const std::string folder = world.path().string();
+    words.insert(words.begin(), {"-C", folder});
+    std::FILE* errors = std::tmpfile();
+    pc::headless_machine headless(errors);
+    pc::use_machine(&headless);
+    testing::internal::CaptureStdout();
+    outcome result{run_command(parse_command_line(words)), testing::internal::GetCapturedStdout(), {}};
+    pc::use_machine(&machine);
+    std::fclose(errors);
+    for (std::string line : headless.messages())
+      result.told.push_back(
+          line.compare(0, folder.size() + 1, folder + "/") == 0 ? line.substr(folder.size() + 1) : line);
+    return result;
+  }
+  // A table of the mounted world folder.
+  static void table(const char* file, const std::vector<const char*>& entries) {
+    serial_table t;
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      filepath p;
+      p.setpath(entries[n]);
+      t.setentry(static_cast<int>(n), p);
+    }
+    t.setnum_of_entries(static_cast<int>(entries.size()));
+    ASSERT_EQ(t.save(file), NO_ERROR);
+  }
+  // n cells in a row, every one naming tile set index `index` of a map
+  // whose one tile set is serial `serial`.
+  static testing_support::bytes map_of(int n, int index = 0, int serial = 0) {
+    testing_support::fileheader h;
+    h.width = n;
+    h.height = 1;
+    return testing_support::mapfile(h, {static_cast<unsigned char>(serial)}, testing_support::bytes(n, 0),
+                                    testing_support::bytes(n, static_cast<unsigned char>(index)));
+  }
+};
+
+TEST_F(world_command_test, info_says_each_count_in_the_number_it_takes) {
+  using namespace testing_support;
+  world_folder world;
+  const struct {
+    std::string file;
+    bytes content;  // none: a table of that many entries
+    int entries;
+    const char* line;
+  } cases[] = {
+      {"T1.TWV", twvfile("TFF", 1, 1, 1), 0, ": tile set, 1 block of 24 x 20 pixels"},
+      {"T1.TWV", twvfile("TFF", 1, 1, 1), 0, "\nimpassable: 1 block\n"},
+      {"T1.TWV", twvfile("TFF", 1, 1, 1), 0, "\nlocal jump: 0 blocks\n"},
+      {"T2.TWV", twvfile("TFF", 1, 2, 2), 0, ": tile set, 2 blocks of 24 x 20 pixels"},
+      {"T2.TWV", twvfile("TFF", 1, 2, 2), 0, "\nimpassable: 2 blocks\n"},
+      {"P0.HWV", palettefile("PFF", 1, 64, 0, {}), 0, ": palette, 0 colours\n"},
+      {"P1.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)), 0, ": palette, 1 colour, register 64\n"},
+      {"P2.HWV", palettefile("PFF", 1, 64, 2, colorbytes(2, 0)), 0,
+       ": palette, 2 colours, registers 64 to 65\n"},
+      {"M0.MWV", map_of(0), 0, ": map, 0 x 1 cells\n"},
+      {"M1.MWV", map_of(1), 0, ": map, 1 x 1 cell\n"},
+      {"M1.MWV", map_of(1), 0, "\ntile set 0: serial 0, 1 cell\n"},
+      {"M2.MWV", map_of(2), 0, "\ntile set 0: serial 0, 2 cells\n"},
+      {"X1.MWV", map_of(1, 5), 0, "\n1 cell naming no tile set of the map\n"},
+      {"X2.MWV", map_of(2, 5), 0, "\n2 cells naming no tile set of the map\n"},
+      {"E0.TBL", {}, 0, ": serial table, 0 entries\n"},
+      {"E1.TBL", {}, 1, ": serial table, 1 entry\n"},
+      {"E2.TBL", {}, 2, ": serial table, 2 entries\n"},
+  };
+  for (const auto& c : cases) {
+    if (c.content.empty())
+      table(c.file.c_str(), std::vector<const char*>(c.entries, "A.TWV"));
+    else
+      write_bytes(world / c.file, c.content);
+    const outcome said = run(world, {"info", (world / c.file).string()});
+    EXPECT_EQ(said.status, 0) << c.file;
+    EXPECT_NE(said.out.find(c.line), std::string::npos) << c.file << " said:\n"
+                                                        << said.out << said.told.size();
+    for (auto& t : said.told) std::cerr << t << "\n";
+  }
+}
+
+// The map CONFIG.MED names is a map of the world: told when it is not
+// there, not in MWV.TBL or has no extension, and read when it is there
+// and the table does not name it. While a map of the world is missing,
+// nothing is said to be used by no map: it may be the map that uses it.
+TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
+  using namespace testing_support;
+  const struct {
+    const char* what;
+    bytes configuration;
+    std::vector<const char*> maps;                   // MWV.TBL
+    std::vector<std::pair<const char*, int>> files;  // maps there, with their tile set serial
+    std::vector<std::string> told;
+    const char* summary;
+    int status;
+  } cases[] = {
+      {"no extension, nothing there",
+       configbytes("TOWN"),
+       {"TOWN.MWV"},
+       {},
+       {"MWV.TBL: Warning: entry 0 names TOWN.MWV, which does not exist",
+        "CONFIG.MED: Warning: names TOWN, which has no extension: set TOWN.MWV with W in the editor"},
+       "checked 3 tables, 0 maps, 2 tile sets, 1 palette: no problems, 2 warnings",
+       0},
+      {"no extension, the editor made the file",
+       configbytes("TOWN"),
+       {"TOWN.MWV"},
+       {{"TOWN", 0}},
+       {"MWV.TBL: Warning: entry 0 names TOWN.MWV, which does not exist",
+        "CONFIG.MED: Warning: names TOWN, which has no extension: rename the file to TOWN.MWV and set that "
+        "name "
+        "with W in the editor"},
+       "checked 3 tables, 1 map, 2 tile sets, 1 palette: no problems, 2 warnings",
+       0},
+      {"in the table, not there",
+       configbytes("MAPS\\TOWN.MWV"),
+       {"maps\\town.mwv"},
+       {},
+       {"MWV.TBL: Warning: entry 0 names maps\\town.mwv, which does not exist",
+        "CONFIG.MED: Warning: names MAPS\\TOWN.MWV, which does not exist: the editor offers to make it at "
+        "start, or "
+        "set another map with W in the editor"},
+       "checked 3 tables, 0 maps, 2 tile sets, 1 palette: no problems, 2 warnings",
+       0},
+      {"there, not in the table",
+       configbytes("OTHER.MWV"),
+       {"ISLAND.MWV"},
+       {{"ISLAND.MWV", 0}, {"OTHER.MWV", 1}},
+       {"CONFIG.MED: Warning: names OTHER.MWV, which is not in MWV.TBL: add it there, or set a map of the "
+        "table "
+        "with W in the editor"},
+       "checked 3 tables, 2 maps, 2 tile sets, 1 palette: no problems, 1 warning",
+       0},
+      {"in the table in another form, there",
+       configbytes("C:\\MAPS\\ISLAND.MWV"),
+       {"maps\\island.mwv", "OTHER.MWV"},
+       {{"MAPS/ISLAND.MWV", 0}, {"OTHER.MWV", 1}},
+       {},
+       "checked 3 tables, 2 maps, 2 tile sets, 1 palette: no problems, 0 warnings",
+       0},
+      {"there, but its sets unused otherwise",
+       configbytes("ISLAND.MWV"),
+       {"ISLAND.MWV"},
+       {{"ISLAND.MWV", 0}},
+       {"TWV.TBL: Warning: entry 1 (TILES\\T1.TWV) is used by no map"},
+       "checked 3 tables, 1 map, 2 tile sets, 1 palette: no problems, 1 warning",
+       0},
+      {"too short",
+       bytes(10, 'A'),
+       {"ISLAND.MWV"},
+       {{"ISLAND.MWV", 0}},
+       {"CONFIG.MED: is shorter than the 80 bytes of a configuration",
+        "TWV.TBL: Warning: entry 1 (TILES\\T1.TWV) is used by no map"},
+       "checked 3 tables, 1 map, 2 tile sets, 1 palette: 1 problem, 1 warning",
+       EXIT_FILE_PROBLEM},
+  };
+  for (const auto& c : cases) {
+    world_folder world;
+    fs::create_directories(world / "TILES");
+    fs::create_directories(world / "MAPS");
+    write_bytes(world / "TILES/T0.TWV", twvfile("TFF", 1, 1, 1));
+    write_bytes(world / "TILES/T1.TWV", twvfile("TFF", 1, 1, 1));
+    write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+    table("TWV.TBL", {"TILES\\T0.TWV", "TILES\\T1.TWV"});
+    table("HWV.TBL", {"P.HWV"});
+    table("MWV.TBL", c.maps);
+    for (const auto& [file, serial] : c.files) write_bytes(world / file, map_of(16, 0, serial));
+    write_bytes(world / CONFIG_FILE, c.configuration);
+    const outcome said = run(world, {"check"});
+    EXPECT_EQ(said.told, c.told) << c.what;
+    EXPECT_EQ(said.out, std::string(c.summary) + "\n") << c.what;
+    EXPECT_EQ(said.status, c.status) << c.what;
+  }
 }
 
 }  // namespace

@@ -408,6 +408,36 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// Load opens beside the map's own file; a map without a name opens it
+// where it always opened, in the current directory.
+TEST_F(map_files_test, the_load_browser_opens_in_the_folder_of_the_map) {
+  std::filesystem::create_directories(world / "MAPS");
+  write_bytes(world / "MAPS/TOWN.MWV", mapfile(1, 1));
+  ASSERT_EQ(map.quickload("MAPS\\TOWN.MWV"), 0);
+  const struct {
+    bool named;
+    const char* listed;  // the map file the browser shows
+    const char* elsewhere;
+  } cases[] = {{true, "TOWN.MWV", "OTHER.MWV"}, {false, "OTHER.MWV", "TOWN.MWV"}};
+  for (const auto& c : cases) {
+    if (!c.named) map.forgetfile();
+    bool in_maps = false, listed = false, elsewhere = false;
+    press('l');
+    in_browser();
+    machine.call([&] {
+      in_maps = machine.find_text(glyphs, "Directory: C:\\MAPS\\").has_value();
+      listed = machine.find_text(glyphs, c.listed).has_value();
+      elsewhere = machine.find_text(glyphs, c.elsewhere).has_value();
+    });
+    machine.click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
+    go();
+    EXPECT_EQ(in_maps, c.named) << c.listed;
+    EXPECT_TRUE(listed) << c.listed;
+    EXPECT_FALSE(elsewhere) << c.listed;
+  }
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // A tile set or palette whose file could not be read holds nothing of
 // that file: Save does not offer it, so the file is not written over with
 // what happened to be in memory, and settling again does not read it again.

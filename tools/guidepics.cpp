@@ -54,7 +54,6 @@ constexpr int TABLE_OK_X = 75 + 120 + 20, TABLE_OK_Y = 25 + 25 + 10;
 constexpr int ATTRIBUTES_CANCEL_X = 60 + 100 + 10 + 20, ATTRIBUTES_CANCEL_Y = 25 + 120 + 10;
 constexpr int SET_COLOR_CANCEL_X = 20 + 65 + 10 + 20, SET_COLOR_CANCEL_Y = 35 + 80 + 10;
 constexpr int BROWSER_CANCEL_X = 30 + 130 + 10 + 20, BROWSER_CANCEL_Y = 5 + 160 + 10;
-constexpr int BROWSER_FOLDER_X = 30 + 10 + 30, BROWSER_FOLDER_ROW_Y = 5 + 75 + 2;
 constexpr int CONFIG_FIELD_X = 45 + 10 + 120, CONFIG_FIELD_Y = 55 + 20 + 4;
 constexpr int TABLE_ADD_X = 75 + 120 + 20, TABLE_ADD_Y = 25 + 85 + 10;
 constexpr int BROWSER_NAME_X = 30 + 138 + 40, BROWSER_NAME_Y = 5 + 50 + 4;
@@ -141,11 +140,10 @@ void sample_world_script(pc::scripted_machine& m) {
   m.key(keys::ESC);
   wait_for(m, "Mapweave");
 
-  // The file browser of Load, opened on the maps folder; Cancel reads
-  // nothing.
+  // The file browser of Load, which opens in the maps folder, where the
+  // island is; Cancel reads nothing.
   m.key('L');
   wait_for(m, "Load Mapweave");
-  m.click(BROWSER_FOLDER_X, BROWSER_FOLDER_ROW_Y + 10).click(BROWSER_FOLDER_X, BROWSER_FOLDER_ROW_Y + 10);
   picture(m, "file-browser", 290, 100);
   m.click(BROWSER_CANCEL_X, BROWSER_CANCEL_Y).wait_polls(5);
 
