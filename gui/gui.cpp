@@ -247,11 +247,11 @@ void pullup(boxrow* rows, int count, int boxheight) {
 int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight) {
   int bottom = box.gettitleheight();
   for (int i = 0; i < count; ++i) {
-    if (rows[i].y < bottom + BOXROW_GAP) rows[i].y = bottom + BOXROW_GAP;
+    if (rows[i].y < bottom) rows[i].y = bottom + BOXROW_GAP;
     bottom = rows[i].y + rows[i].height;
   }
+  if (bottom < wantedheight) return wantedheight;
   const int needed = bottom + BOXROW_GAP;
-  if (needed <= wantedheight) return wantedheight;
   if (needed <= SCREENHEIGHT) return needed;
   pullup(rows, count, SCREENHEIGHT);
   return SCREENHEIGHT;
