@@ -549,10 +549,15 @@ void textinputbox::show() {
   inputbox.show();
 }
 
+// A press puts the cursor at the character pressed; without one (the
+// entry activated by the program) the cursor stays where the last edit
+// left it.
 void textinputbox::activate() {
   wasclicked = 1;
   placeinputbox();
-  if (editable == TRUE && inputbox.getstring()) inputbox.activate();
+  if (editable != TRUE || !inputbox.getstring()) return;
+  if (mousestatus.button1) inputbox.setstrpos(inputbox.positionat(mousestatus.x));
+  inputbox.activate();
 }
 
 numeric_entrybox::numeric_entrybox() {
