@@ -247,11 +247,11 @@ void pullup(boxrow* rows, int count, int boxheight) {
 int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight) {
   int bottom = box.gettitleheight();
   for (int i = 0; i < count; ++i) {
-    if (rows[i].y < bottom + BOXROW_GAP) rows[i].y = bottom + BOXROW_GAP;
+    if (rows[i].y < bottom) rows[i].y = bottom + BOXROW_GAP;
     bottom = rows[i].y + rows[i].height;
   }
+  if (bottom < wantedheight) return wantedheight;
   const int needed = bottom + BOXROW_GAP;
-  if (needed <= wantedheight) return wantedheight;
   if (needed <= SCREENHEIGHT) return needed;
   pullup(rows, count, SCREENHEIGHT);
   return SCREENHEIGHT;
@@ -549,10 +549,15 @@ void textinputbox::show() {
   inputbox.show();
 }
 
+// A press puts the cursor at the character pressed; without one (the
+// entry activated by the program) the cursor stays where the last edit
+// left it.
 void textinputbox::activate() {
   wasclicked = 1;
   placeinputbox();
-  if (editable == TRUE && inputbox.getstring()) inputbox.activate();
+  if (editable != TRUE || !inputbox.getstring()) return;
+  if (mousestatus.button1) inputbox.setstrpos(inputbox.positionat(mousestatus.x));
+  inputbox.activate();
 }
 
 numeric_entrybox::numeric_entrybox() {

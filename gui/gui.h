@@ -204,10 +204,12 @@ class guibox : public guihost {
 };
 
 // The standard boxes are laid out for the system font: each row (a line
-// of text, an entry, a row of buttons) has a wanted place. A row keeps it
-// while what is above it, the title bar included, leaves BOXROW_GAP rows
-// free; under taller text it moves down just far enough, and so do the
-// rows below it, so that no row covers the next.
+// of text, an entry, a row of buttons) has a wanted place, and the box a
+// wanted height. A row keeps its place unless what is above it, the title
+// bar included, reaches into it; only then does it move down, to
+// BOXROW_GAP rows below that, and the rows below it follow by the same
+// rule. So a box is where it was made to be wherever its font fits, and
+// under taller text no row covers another.
 constexpr int BOXROW_GAP = 5;
 
 struct boxrow {
@@ -216,9 +218,10 @@ struct boxrow {
 };
 
 // Places a box's rows, top to bottom; returns the box's height: the
-// wanted one, or enough for the last row and a gap under it, but never
-// more than the screen. A box cut to the screen keeps its last row (the
-// buttons) inside it and lets the rows above run up over its title bar.
+// wanted one while the last row ends above its bottom frame line, else
+// enough for the last row and a gap under it, but never more than the
+// screen. A box cut to the screen keeps its last row (the buttons) inside
+// it and lets the rows above run up over its title bar.
 int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight);
 // The y nearest the wanted one at which a box of that height is on the
 // screen.

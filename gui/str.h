@@ -51,6 +51,10 @@ class stringbox {
 
   void show();
   void drawcursor(int color);
+  // The cursor position nearest screen column x: the character boundary
+  // closest to it as the text is drawn (a column from a character's
+  // middle on is after it), 0 left of the text, the end right of it.
+  int positionat(int x) const;
   char* activate();
 
  private:

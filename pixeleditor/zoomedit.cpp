@@ -1128,7 +1128,8 @@ void placeentry(numeric_entrybox& entry, const char* prompt, int value) {
   entry.setlengthx(ENTRY_WIDTH);
 }
 
-// A tall font moves the rows down and the swatch grows with them.
+// A font too tall for the rows' places moves them down, and the swatch
+// grows with them.
 colordialog::colordialog(int col, const char* components) {
   colbox.setfont(&basefont);
   colbox.settitle("Set Color");

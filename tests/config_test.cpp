@@ -63,9 +63,14 @@ class config_test : public machine_test {
   // Waits until the browser has closed and the configuration dialog is
   // back, so that the next click goes to the dialog.
   void letbrowserclose() { machine.wait_for_text(glyphs, "Editor Configuration"); }
-  // Empties the dialog's name field: the cursor starts on its first
-  // character, so Delete takes them all.
+  // Brings the cursor of the name field being edited to its start, from
+  // wherever the click put it.
+  void tofieldstart() {
+    for (int i = 0; i < MAX_MASK_LENGTH; ++i) machine.extended_key(keys::SCAN_LEFT);
+  }
+  // Empties the name field being edited.
   void clearnamefield() {
+    tofieldstart();
     for (int i = 0; i < MAX_MASK_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
   }
 
@@ -206,7 +211,9 @@ TEST_F(config_test, the_dialog_shows_the_map_name_and_cancel_undoes_every_change
     letbrowserclose();
     machine.call([&] { new_name_shown = shows("FOREST.MWV") && !shows("OLD.MWV"); });
     // Then Delete takes the first letter in the field: Cancel undoes both.
-    machine.click(NAME_FIELD_X, NAME_FIELD_Y).extended_key(keys::SCAN_DELETE).key(keys::ENTER);
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y);
+    tofieldstart();
+    machine.extended_key(keys::SCAN_DELETE).key(keys::ENTER);
     machine.click(e.button_x, DIALOG_BUTTON_Y);
     const int result = c.edit();
     EXPECT_EQ(result, e.result);

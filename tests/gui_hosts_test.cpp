@@ -741,6 +741,40 @@ TEST_F(gui_box_test, a_dialog_loop_follows_its_box_when_it_is_dragged) {
   EXPECT_TRUE(screen_is(before));
 }
 
+// Set Color's rows (three entries over the buttons, box 105 high) in
+// fonts of growing height: each row keeps its place until the one above
+// reaches into it, and then stands a gap below that; rows that cannot fit
+// the screen are pulled up from its bottom edge.
+TEST_F(gui_box_test, rows_move_only_when_the_row_above_would_cover_them) {
+  struct layout_case {
+    int fontheight;
+    std::vector<int> rows;  // the tops of the rows
+    int height;
+  } cases[] = {
+      {10, {20, 40, 60, 80}, 105},    // the system font's height
+      {14, {20, 40, 60, 80}, 105},    // entries 20 high touch, the title bar 19 high
+      {15, {20, 46, 72, 98}, 124},    // entries 21 high
+      {30, {36, 77, 118, 159}, 200},  // pulled up
+      {50, {-44, 17, 78, 139}, 200},
+  };
+  for (const layout_case& c : cases) {
+    font f;
+    testing_support::make_block_font(f, c.fontheight, 5, 5);
+    guibox box;
+    box.setfont(&f);
+    const int entry = c.fontheight + 6;
+    boxrow rows[] = {{20, entry}, {40, entry}, {60, entry}, {80, textbuttonheight(f, 20)}};
+    const int height = layoutrows(box, rows, 4, 105);
+    std::vector<int> tops;
+    for (const boxrow& r : rows) tops.push_back(r.y);
+    EXPECT_EQ(tops, c.rows) << "font " << c.fontheight;
+    EXPECT_EQ(height, c.height) << "font " << c.fontheight;
+    for (int i = 1; i < 4; ++i)
+      EXPECT_GE(rows[i].y, rows[i - 1].y + rows[i - 1].height) << "font " << c.fontheight << " row " << i;
+    EXPECT_LT(rows[3].y + rows[3].height, height) << "the buttons above the bottom frame line";
+  }
+}
+
 // ---------------------------------------------------- panel and phantom host
 
 TEST_F(gui_host_test, a_panel_is_a_frame_without_a_title_bar_and_saves_nothing) {

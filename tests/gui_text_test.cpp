@@ -517,6 +517,41 @@ TEST_F(gui_text_entry_test, entry_edits_on_a_click_only_when_editable_is_true) {
   }
 }
 
+TEST_F(gui_text_entry_test, a_click_puts_the_cursor_at_the_nearest_character_boundary) {
+  // Small font: a is 2 wide, b 3, c 4, d 1, each followed by a 1-column
+  // gap, so the boundaries of "abcd" lie 0, 3, 7, 12 and 14 columns from
+  // the text's start; a column from a character's middle on is after it.
+  struct click_case {
+    int column;  // from the text's first column; -15 is on the prompt
+    int strpos;
+    const char* after;  // once x is typed there
+  } cases[] = {{-15, 0, "xabcd"}, {0, 0, "xabcd"},  {1, 1, "axbcd"},  {4, 1, "axbcd"},  {5, 2, "abxcd"},
+               {8, 2, "abxcd"},   {10, 3, "abcxd"}, {12, 3, "abcxd"}, {13, 4, "abcdx"}, {60, 4, "abcdx"}};
+  char buffer[20];
+  textinputbox e;
+  place(e, 100);
+  e.setpromptfont(&small);
+  e.setinputfont(&small);
+  e.setpromptstring("Tag");
+  e.setinputstring(buffer);
+  e.setmaxlength(sizeof buffer);
+  for (const click_case& c : cases) {
+    std::strcpy(buffer, "abcd");
+    host.show();
+    const int textx = e.getinputbox().getstringx();
+    ASSERT_EQ(machine.find_text(font_glyphs(small), "abcd")->x, textx);
+    press_at(textx + c.column, Y + 4);
+    int strpos = -1;
+    machine.call([&] { strpos = e.getinputbox().getstrpos(); }).type("x").key(ENTER);
+    host.activate();
+    EXPECT_EQ(strpos, c.strpos) << "column " << c.column;
+    EXPECT_STREQ(buffer, c.after) << "column " << c.column;
+    machine.release();
+    while (getmousestatus()) {
+    }
+  }
+}
+
 TEST_F(gui_text_entry_test, numeric_entry_reads_and_writes_decimal_text) {
   numeric_entrybox n;
   place(n, 100);

@@ -8,6 +8,7 @@
 #include "files/fileio.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "pixeleditor/zoomedit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -236,10 +237,19 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
     std::vector<rect> buttons;
     const char* line;  // a line of the box's text, and its top row
     int line_y;
+    std::vector<rect> fields = {};  // framed in colour 31: entries and swatches
+  };
+  // An entry's box follows its prompt, 2 columns on, and ends a column
+  // past the entry's width.
+  const auto entry = [](int x, int y, const char* prompt, int width) {
+    const int promptwidth = basefont.getwidth(prompt);
+    return rect{x + promptwidth + 2, y, width - promptwidth, 16};
   };
   char buffer[20] = "";
   blank_document doc;
   doc.setdefault_filename("FOREST.TWV");
+  tileweave set;
+  set.resizeblocks(5);
   const layout_case cases[] = {
       {"message",
        [] { putmessage("Notice", "Saved."); },
@@ -272,6 +282,23 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
        {{120, 105, 30, 20}, {170, 105, 30, 20}},
        "FOREST.TWV doesn't exist.  Create it?",
        85},
+      {"set color",
+       [] {
+         zoomeditor z;
+         z.change_palette(64);
+       },
+       {20, 35, 130, 105},
+       {{35, 115, 40, 20}, {95, 115, 40, 20}},
+       "Green",
+       78,
+       {entry(30, 55, "Red", 70), entry(30, 75, "Green", 70), entry(30, 95, "Blue", 70), {110, 55, 30, 55}}},
+      {"block count",
+       [&] { adjust_num_of_blocks(&set); },
+       {100, 65, 120, 70},
+       {{140, 105, 40, 20}},
+       "Blocks:",
+       88,
+       {entry(110, 85, "Blocks:", 100)}},
   };
   // A rectangle's border in colour c with colour around in the pixels
   // just outside it, on its corners' rows and columns.
@@ -286,10 +313,12 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
   for (const layout_case& c : cases) {
     bool box_in_place = false;
     int buttons_in_place = 0;
+    int fields_in_place = 0;
     int line_y = -1;
     machine.call([&] {
       box_in_place = outlined(c.box, 15, 2);
       for (const rect& b : c.buttons) buttons_in_place += outlined(b, 16, 23);
+      for (const rect& f : c.fields) fields_in_place += outlined(f, 31, 23);
       const auto line = machine.find_text(glyphs, c.line);
       line_y = line ? line->y : -1;
     });
@@ -299,6 +328,7 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
     c.run();
     EXPECT_TRUE(box_in_place) << c.name;
     EXPECT_EQ(buttons_in_place, static_cast<int>(c.buttons.size())) << c.name;
+    EXPECT_EQ(fields_in_place, static_cast<int>(c.fields.size())) << c.name;
     EXPECT_EQ(line_y, c.line_y) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_TRUE(screen_restored()) << c.name;
@@ -506,6 +536,16 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
          return int{b.jumpx};
        },
        9, 165, 215},
+      {"set color", "Cancel",
+       [] {
+         setpalreg(11, 22, 33, 64);
+         zoomeditor z;
+         z.change_palette(64);
+         char r, g, b;
+         getpalreg(r, g, b, 64);
+         return int{r};
+       },
+       11, 90, 140},
   };
   for (const box_case& c : cases) {
     bool found = false;

@@ -89,9 +89,7 @@ class history_test : public machine_test {
   void resize_to(const char* width) {
     machine.key('c');
     wait_for("Mapweave Settings");
-    machine.click(WIDTH_X, WIDTH_Y + 5);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
-    machine.type(width).key(keys::ENTER);
+    testing_support::retype(machine, WIDTH_X, WIDTH_Y + 5, width);
     machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
   }
   void undo(int times = 1) {

@@ -19,6 +19,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
@@ -129,11 +130,10 @@ class mwvcntrl_test : public machine_test {
   // Each click waits for the screen to come to rest first, so that the
   // last polls of a closing dialog do not take it.
   void click(int x, int y) { machine.wait_polls(5).click(x, y); }
-  // Replaces the number in a field: Delete clears it from the left.
+  // Replaces the number in a field.
   void enter(field f, const std::string& number) {
-    click(f.x, f.y + 5);
-    for (int i = 0; i < NUMERIC_ENTRY_LENGTH; ++i) machine.extended_key(keys::SCAN_DELETE);
-    machine.type(number).key(keys::ENTER);
+    machine.wait_polls(5);
+    testing_support::retype(machine, f.x, f.y + 5, number);
   }
   int row(int top, int r) const {
     return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2;

@@ -14,6 +14,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
@@ -859,17 +860,15 @@ TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
     zoomeditor z;
     open_block(z, 0);
     machine.click(5, 120).wait_for_text(glyphs, "Set Color");
-    machine.click(70, 59);
-    for (int i = 0; i < 3; ++i) machine.extended_key(keys::SCAN_DELETE);
-    machine.type("63").key(keys::ENTER).wait_polls(3).call([&] {
+    testing_support::retype(machine, 70, 59, "63");
+    machine.wait_polls(3).call([&] {
       char r, g, b;
       getpalreg(r, g, b, 64);
       EXPECT_EQ(r, 63) << c.name << ": live";
       EXPECT_EQ(g, 22);
     });
-    machine.click(70, 99);
-    for (int i = 0; i < 3; ++i) machine.extended_key(keys::SCAN_DELETE);
-    machine.type("5").key(keys::ENTER).wait_polls(3).call([&] {
+    testing_support::retype(machine, 70, 99, "5");
+    machine.wait_polls(3).call([&] {
       char r, g, b;
       getpalreg(r, g, b, 64);
       EXPECT_EQ(b, 5) << c.name << ": live";

@@ -17,7 +17,7 @@ constexpr int NUMBER_WIDTH = 90;
 constexpr int FIRST_ROW_Y = 20;
 constexpr int ROW_STEP = 20;
 // A number box stands this much higher than the check box beside it, so
-// that prompt and label share a line; it rises into the gap above its row.
+// that prompt and label share a line: a row begins at its number box.
 constexpr int NUMBER_RISE = 3;
 constexpr int BUTTON_ROW_Y = ABOX_HEIGHT - 30;
 constexpr int BUTTON_WIDTH = 40;
@@ -57,7 +57,7 @@ std::array<numeric_entrybox*, block_attribute_editor::ROWS> block_attribute_edit
 }
 
 // The rows keep their places with the system font; a taller one pushes
-// them, and the buttons, down.
+// down those it would make overlap, and the buttons.
 void block_attribute_editor::placewidgets() {
   abox.setfont(&basefont);
   abox.settitle("Block Attributes");
@@ -67,8 +67,8 @@ void block_attribute_editor::placewidgets() {
     place(*numberboxes()[i], NUMBER_PROMPTS[i], NUMBER_X, 0, NUMBER_WIDTH);
   }
   boxrow rows[ROWS + 1];
-  const int rowheight = larger(checkboxheight(), eventnumbox.getlengthy() - NUMBER_RISE);
-  for (int i = 0; i < ROWS; ++i) rows[i] = {FIRST_ROW_Y + i * ROW_STEP, rowheight};
+  const int rowheight = larger(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
+  for (int i = 0; i < ROWS; ++i) rows[i] = {FIRST_ROW_Y - NUMBER_RISE + i * ROW_STEP, rowheight};
   rows[ROWS] = {BUTTON_ROW_Y, textbuttonheight(basefont, BUTTON_HEIGHT)};
   const int height = layoutrows(abox, rows, ROWS + 1, ABOX_HEIGHT);
   abox.setlengthx(ABOX_WIDTH);
@@ -77,8 +77,8 @@ void block_attribute_editor::placewidgets() {
   abox.sety(keptonscreen(ABOX_Y, height));
   for (int i = 0; i < ROWS; ++i) {
     flagboxes()[i]->setx(FLAG_X);
-    flagboxes()[i]->sety(rows[i].y);
-    numberboxes()[i]->sety(rows[i].y - NUMBER_RISE);
+    flagboxes()[i]->sety(rows[i].y + NUMBER_RISE);
+    numberboxes()[i]->sety(rows[i].y);
   }
   const int buttons = rows[ROWS].y;
   place(okbutton, "OK", ABOX_WIDTH / 2 - 50, buttons, BUTTON_WIDTH, rows[ROWS].height);

@@ -19,7 +19,7 @@ struct blockcountdialog {
   textbutton okbutton{&adjbox};
 };
 
-// A font taller than the system's pushes the rows down and the box
+// A font too tall for the rows' places pushes them down and the box
 // taller, so that neither the title bar nor the entry covers OK.
 blockcountdialog::blockcountdialog(int count) {
   adjbox.setfont(&basefont);
