@@ -49,7 +49,6 @@ const glyphs font_glyphs;
 constexpr int SETTINGS_TILESET_EDIT_X = 15 + 120 + 17, SETTINGS_TILESET_EDIT_Y = 5 + 40 + 10;
 constexpr int SETTINGS_OK_X = 15 + 95 + 20, SETTINGS_OK_Y = 5 + 165 + 10;
 constexpr int SETTINGS_CANCEL_X = 15 + 155 + 20, SETTINGS_CANCEL_Y = 5 + 165 + 10;
-constexpr int TABLE_FIRST_ENTRY_X = 75 + 10 + 30, TABLE_FIRST_ENTRY_Y = 25 + 45 + 8;
 constexpr int TABLE_OK_X = 75 + 120 + 20, TABLE_OK_Y = 25 + 25 + 10;
 constexpr int ATTRIBUTES_CANCEL_X = 60 + 100 + 10 + 20, ATTRIBUTES_CANCEL_Y = 25 + 120 + 10;
 constexpr int SET_COLOR_CANCEL_X = 20 + 65 + 10 + 20, SET_COLOR_CANCEL_Y = 35 + 80 + 10;
@@ -103,7 +102,6 @@ void sample_world_script(pc::scripted_machine& m) {
   picture(m, "map-settings", 300, 60);
   m.click(SETTINGS_TILESET_EDIT_X, SETTINGS_TILESET_EDIT_Y);
   wait_for(m, "Tileweave Serial Table");
-  m.click(TABLE_FIRST_ENTRY_X, TABLE_FIRST_ENTRY_Y);
   picture(m, "serial-table", 270, 150);
   m.click(TABLE_OK_X, TABLE_OK_Y);
   wait_for(m, "Mapweave Settings");
