@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include <filesystem>
 
 #include "files/serial.h"
+#include "gui/marks.h"
 #include "map/mwvedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -430,6 +432,66 @@ TEST_F(map_editor_test, a_click_in_the_overview_takes_the_cursor_to_that_cell) {
     EXPECT_TRUE(editor.getycorner() <= y && y < editor.getycorner() + MWVSCREENHEIGHT) << c.how;
     EXPECT_EQ(machine.steps_left(), 0u) << c.how;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// T marks every shown cell whose block has flags, a mark in its own
+// place for each flag and nothing elsewhere; the map and the blocks keep
+// what they held, and T again leaves the screen as it was without them.
+TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
+  const struct {
+    int block;
+    int flags;
+    attribute_mark marks[ATTRIBUTE_MARKS];
+    int count;
+  } blocks[] = {{1, 0, {}, 0},
+                {2, IMPASSABLE_BIT, {impassable_mark}, 1},
+                {3, LOCALJUMP_BIT | FARJUMP_BIT, {localjump_mark, farjump_mark}, 2},
+                {4, MONSTER_BIT | SPECIALEVENT_BIT | 16, {monster_mark, event_mark}, 2},
+                {5, 16, {}, 0}};  // a flag without a mark of its own
+  for (const auto& b : blocks) {
+    map.bitdata[0].getblocks()[b.block].infobyte = static_cast<std::uint8_t>(b.flags);
+    set_cell(b.block, 2, b.block, 0);
+  }
+  const std::vector<std::pair<int, int>> cells = all_cells();
+  editor.refresh();
+  const std::vector<unsigned char> plain(machine.screen(), machine.screen() + pc::SCREEN_BYTES);
+  key('t');
+  editor.refresh();
+  ASSERT_TRUE(editor.getshowmarks());
+  // Which of the five places of cell (column, 2) differ from the plain screen.
+  const auto marked = [&](int column) {
+    std::vector<attribute_mark> found;
+    for (int m = 0; m < ATTRIBUTE_MARKS; ++m) {
+      int x, y;
+      markplace(static_cast<attribute_mark>(m), 24, 20, x, y);
+      bool differs = false;
+      for (int r = 0; r < MARK_SIZE; ++r)
+        for (int c = 0; c < MARK_SIZE; ++c) {
+          const int at = (2 * 20 + y + r) * pc::SCREEN_COLUMNS + column * 24 + x + c;
+          differs = differs || machine.screen()[at] != plain[at];
+        }
+      if (differs) found.push_back(static_cast<attribute_mark>(m));
+    }
+    return found;
+  };
+  for (const auto& b : blocks)
+    EXPECT_EQ(marked(b.block), std::vector<attribute_mark>(b.marks, b.marks + b.count))
+        << "block " << b.block;
+  int changed = 0;
+  for (int i = 0; i < pc::SCREEN_BYTES; ++i) changed += machine.screen()[i] != plain[i];
+  int inked = 0;
+  for (const auto& b : blocks) inked += b.count;
+  EXPECT_GT(changed, 0);
+  EXPECT_LE(changed, inked * MARK_SIZE * MARK_SIZE) << "nothing drawn but the marks";
+  EXPECT_EQ(all_cells(), cells);
+  for (unsigned char pixel : map.bitdata[0].getblocks()[2].bitmap) EXPECT_EQ(pixel, 64 + 2);
+  key('t');
+  editor.refresh();
+  EXPECT_TRUE(std::equal(plain.begin(), plain.end(), machine.screen()));
 }
 
 }  // namespace
