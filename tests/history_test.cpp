@@ -56,28 +56,15 @@ class history_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
-    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
-    ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
-    testing_support::write_table("MWV.TBL", "WORLD.MWV");
-    testing_support::write_table("TWV.TBL", "GROUND.TWV");
-    testing_support::write_table("HWV.TBL", "COLOURS.HWV");
     tileweave tiles;
     ASSERT_EQ(tiles.resizeblocks(8), NO_ERROR);
     for (int b = 0; b < 8; ++b) {
       const bytes picture = blockpicture(b);
       std::copy(picture.begin(), picture.end(), tiles.getblocks()[b].bitmap);
     }
-    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
-    hueweave colours;
-    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
     mapweave map;
     for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
-    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
-    bytes config(80, 0);
-    const std::string name = "WORLD.MWV";
-    std::copy(name.begin(), name.end(), config.begin());
-    write_bytes(world / "CONFIG.MED", config);
+    testing_support::write_one_map_world(world.path(), tiles, map);
     original_map = read_bytes(world / "WORLD.MWV");
     original_set = read_bytes(world / "GROUND.TWV");
     original_palette = read_bytes(world / "COLOURS.HWV");

@@ -36,23 +36,13 @@ class status_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
-    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
-    ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
-    testing_support::write_table("MWV.TBL", "WORLD.MWV");
-    testing_support::write_table("TWV.TBL", "GROUND.TWV");
-    testing_support::write_table("HWV.TBL", "COLOURS.HWV");
     tileweave tiles;
     ASSERT_EQ(tiles.resizeblocks(15), NO_ERROR);
-    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
-    hueweave colours;
-    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
     mapweave map;
     for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
     map.gettileweave_data()[3] = 1;
     map.getblock_data()[4] = 20;
-    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
-    testing_support::write_bytes(world / "CONFIG.MED", testing_support::configbytes("WORLD.MWV"));
+    testing_support::write_one_map_world(world.path(), tiles, map);
     testing_support::write_bytes(world / "PIC.BMP", testing_support::bmpfile(40, 30));
     machine.wait_for_text(glyphs, "Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);

@@ -11,8 +11,10 @@
 #include "app/main.h"
 #include "files/config.h"
 #include "files/serial.h"
+#include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
+#include "support/files.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 
@@ -99,24 +101,38 @@ void write_table(const char* file, const char* entry) {
   ASSERT_EQ(table.save(file), NO_ERROR);
 }
 
+void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map) {
+  make_system_font(basefont);
+  for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
+  ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
+  write_table("MWV.TBL", "WORLD.MWV");
+  write_table("TWV.TBL", "GROUND.TWV");
+  write_table("HWV.TBL", "COLOURS.HWV");
+  ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+  hueweave colours;
+  ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
+  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  write_bytes(world / "CONFIG.MED", configbytes("WORLD.MWV"));
+}
+
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& contents) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
 }
 
-file_size_limit::file_size_limit(long bytes) {
+file_size_limit::file_size_limit(long most) {
   rlimit limit{};
   getrlimit(RLIMIT_FSIZE, &limit);
   previous_soft_limit_ = static_cast<long>(limit.rlim_cur);
   // Past the limit the kernel sends SIGXFSZ, which would end the process;
   // ignored, the write fails instead.
   previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  limit.rlim_cur = static_cast<rlim_t>(most);
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 

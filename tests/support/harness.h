@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/font.h"
+#include "map/mwv.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
 
@@ -49,6 +50,12 @@ std::string errorbox(const std::string& message);
 
 // A serial table file whose one entry, serial 0, names entry.
 void write_table(const char* file, const char* entry);
+
+// What the whole program starts on in the world folder (drive C:): the system
+// font (also in basefont), one map WORLD.MWV with one tile set
+// GROUND.TWV and the palette COLOURS.HWV, each the one entry of its
+// table, and CONFIG.MED naming the map.
+void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map);
 
 // Bytes of a file, and a file made of bytes.
 std::vector<unsigned char> read_bytes(const std::filesystem::path& path);
