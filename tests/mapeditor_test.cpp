@@ -71,8 +71,13 @@ class map_editor_test : public machine_test {
   }
   // A mouse state as the editor's loop leaves it before parse_mouse.
   mapweave_command mouse(int x, int y, int button1, int button2) {
-    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                            static_cast<std::int16_t>(button1), static_cast<std::int16_t>(button2), 0};
+    mousestatus = mouseinfo{static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y),
+                            static_cast<std::int16_t>(button1),
+                            static_cast<std::int16_t>(button2),
+                            0,
+                            0,
+                            0};
     return editor.runcommand(editor.parse_mouse());
   }
   mapweave_command key(int ascii, int shift = 0) {
@@ -254,7 +259,7 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
   };
   for (const click_case& c : cases) {
     machine.wait_polls(0);
-    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0};
+    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0, 0, 0};
     EXPECT_EQ(editor.getcontrol_panel().activate(), c.expected) << c.x << "," << c.y;
   }
 }
