@@ -145,7 +145,7 @@ void renew(T& object) {
 }  // namespace
 
 void forget_earlier_runs() {
-  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
   renew(mwvtable);
   renew(twvtable);

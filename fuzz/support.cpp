@@ -1,12 +1,12 @@
 #include "fuzz/support.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 #include "files/config.h"
 #include "files/serial.h"
@@ -83,7 +83,7 @@ session::session(const char* name, const std::uint8_t* data, std::size_t size) :
   // A failure picture is not wanted: the folder cannot be written to.
   machine_.set_output_folder("/nonexistent/mapweave-fuzz");
   pc::use_machine(&machine_);
-  mousestatus = mouseinfo{0, 0, 0, 0, 0};
+  mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   renew(mwvtable);
   renew(twvtable);
   renew(hwvtable);

@@ -117,6 +117,16 @@ bool pointerstrictlyin(int left, int top, int width, int height) {
          mousestatus.y < top + height;
 }
 
+bool guihost::turnwheel(int steps) {
+  for (int i = 0; i < numofobjects; ++i) {
+    guiobject* o = object[i];
+    if (pointerstrictlyin(x + o->getx(), y + o->gety(), o->getlengthx(), o->getlengthy()) &&
+        o->turnwheel(steps))
+      return true;
+  }
+  return false;
+}
+
 int guihost::activateobjects() {
   for (int i = 0; i < numofobjects; ++i) {
     guiobject* o = object[i];
@@ -682,6 +692,13 @@ void listbox::activate() {
       b->activate();
   show();
   waitforrelease();
+}
+
+bool listbox::turnwheel(int steps) {
+  for (; steps > 0; --steps) scrolldown();
+  for (; steps < 0; ++steps) scrollup();
+  wasclicked = 1;
+  return true;
 }
 
 void listbox::scrolldown() {

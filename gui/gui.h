@@ -113,6 +113,9 @@ class guiobject {
   virtual void setlengthy(int a) { lengthy = a; }
   virtual void show() = 0;
   virtual void activate() { wasclicked = 1; }
+  // Takes wheel steps turned over the widget (positive down); whether it
+  // did anything with them.
+  virtual bool turnwheel(int) { return false; }
 
   int getindex() const { return index; }
   int getx() const { return x; }
@@ -156,6 +159,9 @@ class guihost {
   int getlengthx() const { return lengthx; }
   int getlengthy() const { return lengthy; }
   int getnumofobjects() const { return numofobjects; }
+  // Hands wheel steps to the first widget in slot order that holds the
+  // pointer strictly and takes them; whether one did.
+  bool turnwheel(int steps);
 
  protected:
   // Shows every widget in slot order.
@@ -464,6 +470,9 @@ class listbox : public guiobject {
   void setlengthy(int a) override;
   void show() override;
   void activate() override;
+  // Scrolls a row a step, as the scroll buttons do, and counts as clicked
+  // as after them.
+  bool turnwheel(int steps) override;
   void scrollup();
   void scrolldown();
 

@@ -231,9 +231,10 @@ keypress readkey() {
   return {code, code == 0 ? pc::getch() : 0};
 }
 
+bool shiftheld() { return (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0; }
+
 int historykey(int code) {
-  const bool shifted = (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0;
-  if (code == keys::CTRL_Z) return shifted ? 1 : -1;
+  if (code == keys::CTRL_Z) return shiftheld() ? 1 : -1;
   return code == keys::CTRL_Y ? 1 : 0;
 }
 
@@ -269,6 +270,12 @@ void rundialog(guibox& box, const dialogloop& loop) {
       box.activate();
       waitforrelease();
       const bool closed = loop.clicked();
+      showmouse();
+      if (closed) return;
+    }
+    if (mousestatus.wheel) {
+      hidemouse();
+      const bool closed = box.turnwheel(mousestatus.wheel) && loop.clicked();
       showmouse();
       if (closed) return;
     }

@@ -39,6 +39,8 @@ keypress readkey();
 // Waits for a key, read whole, or a press of either button, waited on
 // until it is released: returns the key, or code -1 for a click.
 keypress waitforkeyorclick();
+// Whether either Shift key is held now.
+bool shiftheld();
 // The history's keys, the same on every screen: Ctrl+Z undoes (-1),
 // Ctrl+Y and Ctrl+Shift+Z redo (1); any other key is none of them (0).
 int historykey(int code);
@@ -65,7 +67,9 @@ struct dialogloop {
 // The loop of every modal dialog, run with the box shown and the pointer
 // on: it polls the mouse; a left press over the box hides the pointer,
 // lets the box take the click, waits for the release and shows the
-// pointer again. It returns once clicked or key says the dialog closed.
+// pointer again; the wheel goes to the widget under the pointer (a list
+// scrolls), and when one takes it that counts as its click. It returns
+// once clicked or key says the dialog closed.
 void rundialog(guibox& box, const dialogloop& loop);
 // Takes a dialog off the screen, the pointer hidden while the box puts
 // back what lay under it.

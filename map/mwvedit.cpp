@@ -83,6 +83,20 @@ std::string at(const char* action, int x, int y) {
 }
 int smaller(int a, int b) { return a < b ? a : b; }
 
+// The pointer resting on an edge of the screen scrolls that way; at a
+// corner the later test wins. A pointer that left the window reads as the
+// edge it crossed but rests on none: the view stays, and the loop waits
+// for input instead of scrolling.
+mapweave_command edgescroll() {
+  if (mousestatus.outside) return cmd::nothing;
+  mapweave_command command = cmd::nothing;
+  if (mousestatus.x == 0) command = cmd::scroll_left;
+  if (mousestatus.y == 0) command = cmd::scroll_up;
+  if (mousestatus.x == SCREENWIDTH - 1) command = cmd::scroll_right;
+  if (mousestatus.y == SCREENHEIGHT - 1) command = cmd::scroll_down;
+  return command;
+}
+
 }  // namespace
 
 // The widgets go into the panel in a fixed order: their slots are the
@@ -192,12 +206,15 @@ void mapweave_editor::edit() {
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
     getmousestatus();
+    const int wheel = mousestatus.wheel;
+    // Shift as it was held while the wheel turned, before a key is read.
+    const bool sideways = wheel != 0 && shiftheld();
     const bool key = pc::kbhit();
     const bool button = mousestatus.button1 || mousestatus.button2;
-    const bool edge = mousestatus.x == 0 || mousestatus.y == 0 || mousestatus.x == SCREENWIDTH - 1 ||
-                      mousestatus.y == SCREENHEIGHT - 1;
-    if (!key && !button && !edge) continue;
+    const bool edge = edgescroll() != cmd::nothing;
+    if (!key && !button && !edge && !wheel) continue;
     hidemouse();
+    wheelscroll(wheel, sideways);
     command = cmd::nothing;
     if (key) command = parse_keyboard();
     if (button || edge) command = parse_mouse();
@@ -212,7 +229,7 @@ mapweave_command mapweave_editor::parse_keyboard() {
   const int ch = pc::getch();
   if (ch == 0) {
     const int code = static_cast<unsigned char>(pc::getch());
-    const bool shifted = (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0;
+    const bool shifted = shiftheld();
     switch (code) {
       case keys::SCAN_UP: return shifted ? cmd::decrement_blocksizey : cmd::cursor_up;
       case keys::SCAN_DOWN: return shifted ? cmd::increment_blocksizey : cmd::cursor_down;
@@ -268,11 +285,18 @@ mapweave_command mapweave_editor::parse_mouse() {
     clickypos = ycorner + y / TWVBLOCKHEIGHT;
     command = cmd::setdata;
   }
-  if (x == 0) command = cmd::scroll_left;
-  if (y == 0) command = cmd::scroll_up;
-  if (x == SCREENWIDTH - 1) command = cmd::scroll_right;
-  if (y == SCREENHEIGHT - 1) command = cmd::scroll_down;
-  return command;
+  const mapweave_command edge = edgescroll();
+  return edge != cmd::nothing ? edge : command;
+}
+
+// One step of the view for each step of the wheel: down towards the user,
+// up away; with Shift right and left. The wheel paces itself, so the pause
+// that paces a held key or the pointer on an edge is left out.
+void mapweave_editor::wheelscroll(int steps, bool sideways) {
+  const mapweave_command forward = sideways ? cmd::scroll_right : cmd::scroll_down;
+  const mapweave_command back = sideways ? cmd::scroll_left : cmd::scroll_up;
+  for (int i = 0; i < steps; ++i) scrollview(forward);
+  for (int i = 0; i > steps; --i) scrollview(back);
 }
 
 // Puts the block buffer's cells within the cursor size at map cell (x, y)
@@ -373,32 +397,43 @@ bool mapweave_editor::runcellcommand(mapweave_command c) {
   }
 }
 
-bool mapweave_editor::runviewcommand(mapweave_command c) {
+// The view moves one cell within the map, taking the cursor along where
+// it would leave the view.
+void mapweave_editor::scrollview(mapweave_command c) {
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();
+  switch (c) {
+    case cmd::scroll_up:
+      if (ycorner > 0) --ycorner;
+      if (ypos + blocksizey > ycorner + MWVSCREENHEIGHT) --ypos;
+      break;
+    case cmd::scroll_down:
+      if (ycorner < height - MWVSCREENHEIGHT) ++ycorner;
+      if (ypos < ycorner) ++ypos;
+      break;
+    case cmd::scroll_left:
+      if (xcorner > 0) --xcorner;
+      if (xpos + blocksizex > xcorner + MWVSCREENWIDTH) --xpos;
+      break;
+    case cmd::scroll_right:
+      if (xcorner < width - MWVSCREENWIDTH) ++xcorner;
+      if (xpos < xcorner) ++xpos;
+      break;
+    default: break;
+  }
+}
+
+bool mapweave_editor::runviewcommand(mapweave_command c) {
   switch (c) {
     case cmd::cursor_up: --ypos; return true;
     case cmd::cursor_down: ++ypos; return true;
     case cmd::cursor_left: --xpos; return true;
     case cmd::cursor_right: ++xpos; return true;
     case cmd::scroll_up:
-      if (ycorner > 0) --ycorner;
-      if (ypos + blocksizey > ycorner + MWVSCREENHEIGHT) --ypos;
-      pc::delay(SCROLL_PAUSE_MS);
-      return true;
     case cmd::scroll_down:
-      if (ycorner < height - MWVSCREENHEIGHT) ++ycorner;
-      if (ypos < ycorner) ++ypos;
-      pc::delay(SCROLL_PAUSE_MS);
-      return true;
     case cmd::scroll_left:
-      if (xcorner > 0) --xcorner;
-      if (xpos + blocksizex > xcorner + MWVSCREENWIDTH) --xpos;
-      pc::delay(SCROLL_PAUSE_MS);
-      return true;
     case cmd::scroll_right:
-      if (xcorner < width - MWVSCREENWIDTH) ++xcorner;
-      if (xpos < xcorner) ++xpos;
+      scrollview(c);
       pc::delay(SCROLL_PAUSE_MS);
       return true;
     case cmd::increment_blocksizex:

@@ -119,6 +119,8 @@ class mapweave_editor {
  private:
   bool runcellcommand(mapweave_command c);
   bool runviewcommand(mapweave_command c);
+  void wheelscroll(int steps, bool sideways);
+  void scrollview(mapweave_command c);
   bool runfilecommand(mapweave_command c);
   mapweave_command confirmquit();
   void editregion();

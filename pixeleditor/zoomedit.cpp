@@ -168,8 +168,10 @@ void zoomeditor::edit() {
   for (bool quit = false; !quit;) {
     const bool key = pc::kbhit();
     const bool button = buttondown();
-    if (key || button) {
+    const int wheel = mousestatus.wheel;
+    if (key || button || wheel) {
       hidemouse();
+      wheelzoom(wheel);
       cmd command = key ? parse_keyboard() : cmd::nothing;
       if (button) command = runbutton(command);
       runcommand(command);
@@ -357,6 +359,13 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     default: break;
   }
   return command;
+}
+
+// The wheel zooms as + and - do, a level a step: turned away from the user
+// in, towards the user out.
+void zoomeditor::wheelzoom(int steps) {
+  for (; steps < 0; ++steps) runcommand(cmd::increase_zoom);
+  for (; steps > 0; --steps) runcommand(cmd::decrease_zoom);
 }
 
 bool zoomeditor::viewcommand(zoomeditor_command command) {

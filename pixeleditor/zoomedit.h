@@ -174,6 +174,7 @@ class zoomeditor {
   void movehistory(bool undoing);
   zoomeditor_command runbutton(zoomeditor_command keyed);
   bool viewcommand(zoomeditor_command command);
+  void wheelzoom(int steps);
   void selecttool(zoomeditor_command command);
   void toggle_grid();
   void movedview(bool moved);

@@ -13,6 +13,8 @@ constexpr int PORT_DAC_READ_INDEX = 0x3C7;
 constexpr int PORT_DAC_WRITE_INDEX = 0x3C8;
 constexpr int PORT_DAC_DATA = 0x3C9;
 constexpr int COMPONENT_MASK = 63;
+// The driver counts the wheel in a signed byte.
+constexpr int WHEEL_COUNT_LIMIT = 127;
 
 int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
@@ -91,6 +93,7 @@ std::uint8_t machine::port_in(int port) {
 bool machine::mouse_reset() {
   if (!driver_present_) return false;
   cursor_level_ = -1;
+  wheel_steps_ = 0;
   mouse_column_ = MOUSE_COLUMNS / 2;
   mouse_row_ = SCREEN_ROWS / 2;
   std::memcpy(cursor_masks_, DEFAULT_POINTER_MASKS, sizeof cursor_masks_);
@@ -116,6 +119,17 @@ int machine::mouse_status(int& column, int& row) {
   column = mouse_column_;
   row = mouse_row_;
   return buttons_;
+}
+
+int machine::mouse_status(int& column, int& row, int& wheel_steps) {
+  const int pressed = mouse_status(column, row);
+  wheel_steps = wheel_steps_;
+  wheel_steps_ = 0;
+  return pressed;
+}
+
+void machine::add_wheel_steps(int steps) {
+  wheel_steps_ = clamp(wheel_steps_ + steps, -WHEEL_COUNT_LIMIT, WHEEL_COUNT_LIMIT);
 }
 
 void machine::mouse_set_position(int column, int row) {

@@ -70,6 +70,10 @@ class machine {
   void mouse_show();
   void mouse_hide();
   int mouse_status(int& column, int& row);
+  // The same with the wheel, as a wheel-aware driver counts it: the steps
+  // it turned since the last call that asked for them, which clears them;
+  // positive towards the user (down), negative away (up).
+  int mouse_status(int& column, int& row, int& wheel_steps);
   void mouse_set_position(int column, int row);
   void mouse_set_shape(int hotspot_column, int hotspot_row, const int* masks);
   bool pointer_visible() const { return cursor_level_ == 0; }
@@ -77,6 +81,9 @@ class machine {
   int hide_calls() const { return hide_calls_; }
   int pointer_column() const { return mouse_column_; }
   int pointer_row() const { return mouse_row_; }
+  // Whether the host pointer is over the window. One outside it reads as
+  // the edge it left by.
+  bool pointer_in_window() const { return pointer_in_window_; }
 
   // Keyboard buffer.
   bool kbhit();
@@ -169,6 +176,9 @@ class machine {
   void set_pointer(int column, int row);
   void set_buttons(int buttons) { buttons_ = buttons; }
   int buttons() const { return buttons_; }
+  void add_wheel_steps(int steps);
+  void drop_wheel_steps() { wheel_steps_ = 0; }
+  void set_pointer_in_window(bool inside) { pointer_in_window_ = inside; }
   void set_driver_present(bool present) { driver_present_ = present; }
   void advance_clock(unsigned milliseconds) { clock_ms_ += milliseconds; }
   const int* cursor_masks() const { return cursor_masks_; }
@@ -197,6 +207,8 @@ class machine {
   int mouse_column_ = 320;
   int mouse_row_ = 100;
   int buttons_ = 0;
+  int wheel_steps_ = 0;
+  bool pointer_in_window_ = true;
   int cursor_hotspot_[2] = {0, 0};
   int cursor_masks_[32];  // 16 words of screen mask, 16 of pointer mask
 

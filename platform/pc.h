@@ -33,6 +33,11 @@ inline bool mouse_driver_reset() { return current().mouse_reset(); }
 inline void mouse_driver_show() { current().mouse_show(); }
 inline void mouse_driver_hide() { current().mouse_hide(); }
 inline int mouse_driver_status(int& column, int& row) { return current().mouse_status(column, row); }
+// With the wheel steps since the last status call (machine.h).
+inline int mouse_driver_status(int& column, int& row, int& wheel_steps) {
+  return current().mouse_status(column, row, wheel_steps);
+}
+inline bool mouse_pointer_in_window() { return current().pointer_in_window(); }
 inline void mouse_driver_set_position(int column, int row) { current().mouse_set_position(column, row); }
 inline void mouse_driver_set_shape(int hotspot_column, int hotspot_row, const int* masks) {
   current().mouse_set_shape(hotspot_column, hotspot_row, masks);

@@ -19,7 +19,8 @@ constexpr long POLLS_AFTER_LAST_STEP = 1000;
 }  // namespace
 
 bool scripted_machine::waits_for_settling(step_kind kind) {
-  return kind == step_kind::press || kind == step_kind::key || kind == step_kind::extended_key;
+  return kind == step_kind::press || kind == step_kind::wheel || kind == step_kind::key ||
+         kind == step_kind::extended_key;
 }
 
 namespace {
@@ -42,6 +43,8 @@ std::string scripted_machine::step::describe() const {
     case step_kind::move: return "move to (" + std::to_string(a / 2) + ", " + std::to_string(b) + ")";
     case step_kind::press: return std::string("press ") + (a == 1 ? "left" : "right");
     case step_kind::release: return std::string("release ") + (a == 1 ? "left" : "right");
+    case step_kind::wheel: return "wheel " + std::to_string(a);
+    case step_kind::window: return a ? "pointer into the window" : "pointer out of the window";
     case step_kind::key:
       return "key " + std::to_string(a) + (a > 32 && a < 127 ? " '" + std::string(1, char(a)) + "'" : "");
     case step_kind::extended_key: return "extended key " + std::to_string(a);
@@ -75,6 +78,14 @@ scripted_machine& scripted_machine::release(mouse_button b) {
 scripted_machine& scripted_machine::click(int x, int y, mouse_button b) {
   return move(x, y).press(b).release(b);
 }
+
+scripted_machine& scripted_machine::wheel(int steps, int shift) {
+  return add({step_kind::wheel, steps, shift, {}, {}});
+}
+
+scripted_machine& scripted_machine::leave_window() { return add({step_kind::window, 0, 0, {}, {}}); }
+
+scripted_machine& scripted_machine::enter_window() { return add({step_kind::window, 1, 0, {}, {}}); }
 
 scripted_machine& scripted_machine::key(int ascii, int shift) {
   return add({step_kind::key, ascii & 0xFF, shift, {}, {}});
@@ -115,13 +126,16 @@ scripted_machine& scripted_machine::call(std::function<void()> check) {
 }
 
 void scripted_machine::apply(const step& s) {
-  const bool is_key = s.kind == step_kind::key || s.kind == step_kind::extended_key;
-  // A shift key is held for the key it goes with, not beyond.
-  set_shift_flags(is_key ? s.b : 0);
+  const bool shifts =
+      s.kind == step_kind::key || s.kind == step_kind::extended_key || s.kind == step_kind::wheel;
+  // A shift key is held for the key or wheel turn it goes with, not beyond.
+  set_shift_flags(shifts ? s.b : 0);
   switch (s.kind) {
     case step_kind::move: set_pointer(s.a, s.b); break;
     case step_kind::press: set_buttons(buttons() | s.a); break;
     case step_kind::release: set_buttons(buttons() & ~s.a); break;
+    case step_kind::wheel: add_wheel_steps(s.a); break;
+    case step_kind::window: set_pointer_in_window(s.a != 0); break;
     case step_kind::key: push_ascii(s.a); break;
     case step_kind::extended_key: push_extended(s.a); break;
     case step_kind::wait: polls_to_wait_ = s.a; break;
@@ -155,7 +169,9 @@ bool scripted_machine::taken(poll_point where) {
   switch (steps_[next_step_ - 1].kind) {
     case step_kind::move:
     case step_kind::press:
-    case step_kind::release: return where == poll_point::mouse;
+    case step_kind::release:
+    case step_kind::wheel:
+    case step_kind::window: return where == poll_point::mouse;
     case step_kind::key:
     case step_kind::extended_key: return !key_waiting();
     case step_kind::wait: return polls_to_wait_-- <= 0;

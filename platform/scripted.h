@@ -3,12 +3,13 @@
 //
 // Steps are taken in order at the program's poll points (mouse status,
 // kbhit, getch, delay). A step is applied at a poll point and the next
-// one waits until the program has taken it: a pointer or button step
-// once the program has read the mouse status, a key once the program has
-// read it with getch, a wait once that many polls have passed. When the
-// program waits for a key after the last step, goes on polling long after
-// it, or stops taking input for a long time, the run stops with script_ended naming the last step
-// reached, and the screen is written as PNG beside the test's output.
+// one waits until the program has taken it: a pointer, button, wheel or
+// window step once the program has read the mouse status, a key once the
+// program has read it with getch, a wait once that many polls have
+// passed. When the program waits for a key after the last step, goes on
+// polling long after it, or stops taking input for a long time, the run
+// stops with script_ended naming the last step reached, and the screen is
+// written as PNG beside the test's output.
 #ifndef PLATFORM_SCRIPTED_H
 #define PLATFORM_SCRIPTED_H
 
@@ -54,6 +55,12 @@ class scripted_machine : public machine {
   scripted_machine& press(mouse_button b = mouse_button::left);
   scripted_machine& release(mouse_button b = mouse_button::left);
   scripted_machine& click(int x, int y, mouse_button b = mouse_button::left);
+  // Turns the wheel: positive steps towards the user (down), negative
+  // away (up), with the shift flags held while it turns.
+  scripted_machine& wheel(int steps, int shift = 0);
+  // The host pointer leaves the window, or comes back into it.
+  scripted_machine& leave_window();
+  scripted_machine& enter_window();
   scripted_machine& key(int ascii, int shift = 0);
   scripted_machine& extended_key(int scan_code, int shift = 0);
   scripted_machine& type(const std::string& text);
@@ -76,9 +83,10 @@ class scripted_machine : public machine {
   scripted_machine& call(std::function<void()> check);
 
   // A person presses a button or a key only once the screen has answered
-  // what they did before. With settling, a press or key step waits this
-  // many polls after the step before it was taken, so that the last polls
-  // of a closing dialog do not take a click meant for what comes next.
+  // what they did before. With settling, a press, wheel or key step waits
+  // this many polls after the step before it was taken, so that the last
+  // polls of a closing dialog do not take a click meant for what comes
+  // next.
   // Off (0) by default, for tests that step the machine poll by poll.
   void set_settling_polls(long polls) { settling_polls_ = polls; }
 
@@ -144,10 +152,10 @@ class scripted_machine : public machine {
   [[noreturn]] void end_program(int status) override;
 
  private:
-  enum class step_kind { move, press, release, key, extended_key, wait, snapshot, call, text };
+  enum class step_kind { move, press, release, wheel, window, key, extended_key, wait, snapshot, call, text };
   struct step {
     step_kind kind;
-    int a;             // column, button, code or poll count
+    int a;             // column, button, wheel steps, inside (1) or not, code or poll count
     int b;             // row or shift flags
     std::string name;  // of a snapshot, or the text waited for
     std::function<void()> check;

@@ -440,6 +440,7 @@ struct sdl_machine::window {
   void key_down(const SDL_KeyboardEvent& key);
   void text_input(const char* text);
   void button_event(const SDL_MouseButtonEvent& button);
+  void wheel_event(const SDL_MouseWheelEvent& wheel);
   bool take_button_state();
   void settle_buttons();
   void toggle_full_screen();
@@ -545,6 +546,8 @@ void sdl_machine::window::show() {
   // Where the host pointer is now is no movement; the program's pointer
   // stays where the program put it until the user moves.
   SDL_GetMouseState(&last_local_pointer.x, &last_local_pointer.y);
+  // From here on the window's enter and leave events tell.
+  m.set_pointer_in_window(SDL_GetMouseFocus() == sdl_window);
   global_query_time = ~Uint64{0};
   global_pointer_moved();
   last_host_point = {-1, -1};
@@ -618,6 +621,7 @@ bool sdl_machine::window::handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: button_event(event.button); return true;
     case SDL_MOUSEMOTION: return true;
+    case SDL_MOUSEWHEEL: wheel_event(event.wheel); return true;
     default: return false;  // the wake from outside among them
   }
 }
@@ -628,6 +632,8 @@ void sdl_machine::window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_SHOWN: dirty = true; break;
+    case SDL_WINDOWEVENT_ENTER: m.set_pointer_in_window(true); break;
+    case SDL_WINDOWEVENT_LEAVE: m.set_pointer_in_window(false); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A release the window never hears of must not leave a button held.
       if (host_buttons != 0) {
@@ -678,6 +684,12 @@ void sdl_machine::window::button_event(const SDL_MouseButtonEvent& button) {
   button_states.push_back(buttons);
 }
 
+// The driver counts steps towards the user as positive, SDL away from the
+// user (or as the host's reversed scrolling turns them, which is the
+// user's choice and stays). A sideways wheel has no place in the driver
+// and is left out.
+void sdl_machine::window::wheel_event(const SDL_MouseWheelEvent& wheel) { m.add_wheel_steps(-wheel.y); }
+
 // Hands the program the next button state; returns whether there was one.
 bool sdl_machine::window::take_button_state() {
   if (button_states.empty()) return false;
@@ -686,11 +698,12 @@ bool sdl_machine::window::take_button_state() {
   return true;
 }
 
-// Clicks made while the program read only keys were never seen, as with
-// a real driver; what is held now is.
+// Clicks and wheel turns made while the program read only keys were
+// never seen, as with a real driver; what is held now is.
 void sdl_machine::window::settle_buttons() {
   button_states.clear();
   m.set_buttons(host_buttons);
+  m.drop_wheel_steps();
 }
 
 void sdl_machine::window::toggle_full_screen() {

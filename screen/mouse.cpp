@@ -3,12 +3,20 @@
 #include "platform/pc.h"
 #include "screen/vga.h"
 
-mouseinfo mousestatus = {0, 0, 0, 0, 0};
+mouseinfo mousestatus = {0, 0, 0, 0, 0, 0, 0};
 
 namespace {
 
 constexpr int LEFT_BUTTON_BIT = 1;
 constexpr int RIGHT_BUTTON_BIT = 2;
+
+void takestatus(int buttons, int column, int row) {
+  mousestatus.button1 = static_cast<std::int16_t>(buttons & LEFT_BUTTON_BIT);
+  mousestatus.button2 = static_cast<std::int16_t>(buttons & RIGHT_BUTTON_BIT);
+  mousestatus.x = static_cast<std::int16_t>(column / 2);
+  mousestatus.y = static_cast<std::int16_t>(row);
+  mousestatus.outside = pc::mouse_pointer_in_window() ? 0 : 1;
+}
 
 }  // namespace
 
@@ -35,11 +43,10 @@ void hidemouse() {
 int getmousestatus() {
   int column = 0;
   int row = 0;
-  const int buttons = pc::mouse_driver_status(column, row);
-  mousestatus.button1 = static_cast<std::int16_t>(buttons & LEFT_BUTTON_BIT);
-  mousestatus.button2 = static_cast<std::int16_t>(buttons & RIGHT_BUTTON_BIT);
-  mousestatus.x = static_cast<std::int16_t>(column / 2);
-  mousestatus.y = static_cast<std::int16_t>(row);
+  int wheel = 0;
+  const int buttons = pc::mouse_driver_status(column, row, wheel);
+  takestatus(buttons, column, row);
+  mousestatus.wheel = static_cast<std::int16_t>(wheel);
   return mousestatus.button1;
 }
 
@@ -53,9 +60,15 @@ void setmousecursor(int hotspot_x, int hotspot_y, const int* masks) {
   pc::mouse_driver_set_shape(hotspot_x, hotspot_y, masks);
 }
 
+// A screen looks at the wheel once a pass, after its own poll: steps
+// taken in here would be lost between two passes, so they stay counted.
 void waitforrelease() {
+  mousestatus.wheel = 0;
   do {
-    getmousestatus();
+    int column = 0;
+    int row = 0;
+    const int buttons = pc::mouse_driver_status(column, row);
+    takestatus(buttons, column, row);
   } while (mousestatus.button1 || mousestatus.button2);
 }
 

@@ -11,6 +11,12 @@ struct mouseinfo {
   std::int16_t button1;  // 1 while the left button is down
   std::int16_t button2;  // 2 while the right button is down
   std::int16_t shown;    // 1 while the pointer is displayed
+  // Wheel steps since the last poll: positive towards the user (down),
+  // negative away (up).
+  std::int16_t wheel;
+  // 1 while the pointer is outside the window, where it reads as the edge
+  // it left by.
+  std::int16_t outside;
 };
 
 extern mouseinfo mousestatus;
@@ -24,6 +30,7 @@ int getmousestatus();
 void setmousepos(int x, int y);
 void setmousecursor(int hotspot_x, int hotspot_y, const int* masks);
 // Polls until neither button is down, so that one press is one click.
+// It leaves the wheel's steps counted for the next poll.
 void waitforrelease();
 
 // Remembers whether the pointer is shown and puts it back so when the

@@ -10,6 +10,7 @@
 
 #include "files/errors.h"
 #include "gui/gui.h"
+#include "gui/guifunc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -296,6 +297,53 @@ TEST_F(listbox_test, scrolling_past_an_end_leaves_the_screen_alone) {
     EXPECT_EQ(s.list.getfirstdisplayed(), c.first_after) << c.name;
     EXPECT_EQ(machine.pixel(X + 81, Y + 51) == 7, !c.redrawn) << c.name;
   }
+}
+
+// In a dialog, the wheel over the list (its scroll buttons too) scrolls it
+// a row a step as the buttons do, and the dialog hears of it as of their
+// clicks; elsewhere in the dialog it does nothing.
+TEST_F(listbox_test, the_wheel_over_a_dialogs_list_scrolls_it_and_stops_at_the_ends) {
+  guibox box;
+  box.setx(HOSTX);
+  box.sety(HOSTY);
+  box.setlengthx(200);
+  box.setlengthy(150);
+  listbox list(&box);
+  list.setfont(&eight);
+  place(list, 10, 15, 120, 100);
+  list.setstring(items.data());
+  list.setnumofitems(20);
+  textbutton ok(&box);
+  place(ok, "OK", 140, 120, 40, 20);
+  struct wheel_case {
+    const char* where;
+    int x, y;
+    int steps;
+    int first_after;
+  } cases[] = {
+      {"over the rows", X + 50, Y + row(2), 3, 3},
+      {"over the rows, away from the user", X + 50, Y + row(2), -1, 2},
+      {"over the scroll buttons, past the end", BUTTONX + 7, Y + 50, 20, 10},
+      {"beside the list", X + 150, Y + 50, -5, 10},
+      {"over the rows, past the top", X + 50, Y + row(5), -30, 0},
+  };
+  for (const wheel_case& c : cases)
+    machine.move(c.x, c.y).wheel(c.steps).wait_polls(2).call([&] {
+      EXPECT_EQ(list.getfirstdisplayed(), c.first_after) << c.where;
+      EXPECT_TRUE(text_at(names[c.first_after], X + 2, Y + 2)) << c.where;
+    });
+  machine.click(HOSTX + 160, HOSTY + 130);
+  int heard = 0;
+  box.show();
+  rundialog(box, {true,
+                  [&] {
+                    heard += list.getwasclicked();
+                    list.resetwasclicked();
+                    return ok.getwasclicked() != 0;
+                  },
+                  nullptr, &ok});
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(heard, 4) << "every turn over the list, none beside it";
 }
 
 TEST_F(listbox_test, a_list_running_off_the_screen_draws_and_clicks_safely) {

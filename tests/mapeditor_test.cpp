@@ -73,8 +73,13 @@ class map_editor_test : public machine_test {
   }
   // A mouse state as the editor's loop leaves it before parse_mouse.
   mapweave_command mouse(int x, int y, int button1, int button2) {
-    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                            static_cast<std::int16_t>(button1), static_cast<std::int16_t>(button2), 0};
+    mousestatus = mouseinfo{static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y),
+                            static_cast<std::int16_t>(button1),
+                            static_cast<std::int16_t>(button2),
+                            0,
+                            0,
+                            0};
     return editor.runcommand(editor.parse_mouse());
   }
   mapweave_command key(int ascii, int shift = 0) {
@@ -226,6 +231,58 @@ TEST_F(map_editor_test, the_pointer_on_an_edge_scrolls_with_a_pause_each_step) {
   EXPECT_EQ(mouse(0, 199, 0, 0), cmd::scroll_down) << "a bottom corner scrolls down";
 }
 
+// The editor's own loop: a key closes the about box it opens with, the
+// script runs, and Esc with Yes to "Exit to DOS" ends it.
+void run_editor(pc::scripted_machine& machine, mapweave_editor& editor) {
+  machine.key(keys::ESC).key('y');
+  editor.edit();
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
+TEST_F(map_editor_test, the_wheel_scrolls_a_cell_a_step_and_sideways_with_shift) {
+  struct wheel_case {
+    int steps;
+    int shift;
+    int xcorner, ycorner, ypos;
+  } cases[] = {
+      {3, 0, 0, 3, 3},                 // towards the user: down, the cursor pushed along
+      {-1, 0, 0, 2, 3},                // away: up
+      {2, pc::SHIFT_LEFT, 2, 2, 3},    // with Shift: right
+      {-5, pc::SHIFT_RIGHT, 0, 2, 3},  // and left, to the map's edge and no further
+      {100, 0, 0, 54, 54},             // down to the last row
+  };
+  const auto start = machine.milliseconds();
+  machine.key(keys::ESC);
+  for (const wheel_case& c : cases)
+    machine.wheel(c.steps, c.shift).wait_polls(4).call([&] {
+      EXPECT_EQ(editor.getxcorner(), c.xcorner) << c.steps << " shift " << c.shift;
+      EXPECT_EQ(editor.getycorner(), c.ycorner) << c.steps << " shift " << c.shift;
+      EXPECT_EQ(editor.getypos(), c.ypos) << c.steps << " shift " << c.shift;
+    });
+  run_editor(machine, editor);
+  EXPECT_EQ(machine.milliseconds(), start) << "the wheel scrolls without the edge's pause";
+}
+
+// The pointer that leaves the window across the right edge stays on that
+// edge's column, but the view stops until it comes back.
+TEST_F(map_editor_test, edge_scrolling_stops_while_the_pointer_is_outside_the_window) {
+  int stopped_at = -1;
+  std::uint64_t stopped_ms = 0;
+  machine.key(keys::ESC).move(319, 100).wait_polls(20);
+  machine.leave_window().wait_polls(4).call([&] {
+    stopped_at = editor.getxcorner();
+    stopped_ms = machine.milliseconds();
+  });
+  machine.wait_polls(40).call([&] {
+    EXPECT_GT(stopped_at, 0) << "the edge scrolled before";
+    EXPECT_EQ(editor.getxcorner(), stopped_at);
+    EXPECT_EQ(machine.milliseconds(), stopped_ms) << "no scroll and no pause ran";
+  });
+  machine.enter_window().wait_polls(20).call([&] { EXPECT_GT(editor.getxcorner(), stopped_at); });
+  machine.move(100, 100);  // off the edge, whose scrolling would take the place of Esc
+  run_editor(machine, editor);
+}
+
 TEST_F(map_editor_test, ctrl_plus_and_minus_change_the_current_tile_set_within_the_map) {
   bool shows_two = false;
   font_glyphs glyphs(basefont);
@@ -256,7 +313,7 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
   };
   for (const click_case& c : cases) {
     machine.wait_polls(0);
-    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0};
+    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0, 0, 0};
     EXPECT_EQ(editor.getcontrol_panel().activate(), c.expected) << c.x << "," << c.y;
   }
 }

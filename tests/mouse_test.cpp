@@ -105,6 +105,26 @@ TEST_F(mouse_test, waitforrelease_waits_until_neither_button_is_down) {
   }
 }
 
+// Each poll reports the steps turned since the one before, once; the
+// polls that wait for a release leave them to the screen's next poll.
+TEST_F(mouse_test, the_wheel_is_reported_once_and_survives_a_wait_for_release) {
+  machine.wheel(2).wheel(-1);
+  getmousestatus();
+  EXPECT_EQ(mousestatus.wheel, 2);
+  getmousestatus();
+  EXPECT_EQ(mousestatus.wheel, -1);
+  getmousestatus();
+  EXPECT_EQ(mousestatus.wheel, 0) << "reported once";
+
+  machine.press().wheel(3).wait_polls(2).release();
+  getmousestatus();
+  waitforrelease();
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(mousestatus.wheel, 0) << "the steps are not the wait's";
+  getmousestatus();
+  EXPECT_EQ(mousestatus.wheel, 3) << "but the next poll's";
+}
+
 TEST_F(mouse_test, a_pointer_keeper_puts_the_pointer_back_as_it_found_it) {
   struct keep_case {
     bool shown_on_entry;

@@ -76,7 +76,7 @@ class twv_editor_test : public machine_test {
   }
   // A left click as the editor's loop sees it before parse_mouse.
   cmd click(int x, int y) {
-    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 0, 0};
+    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 0, 0, 0, 0};
     return editor.runcommand(editor.parse_mouse());
   }
   // The cursor onto block n, which must be among the rows shown.
@@ -399,7 +399,12 @@ TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
     const int inset = c.expected == cmd::nothing ? 0 : 16;
     machine.wait_polls(0);
     mousestatus = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
-                            static_cast<std::int16_t>(c.y + (inset ? 10 : 0)), 1, 0, 0};
+                            static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
+                            1,
+                            0,
+                            0,
+                            0,
+                            0};
     EXPECT_EQ(editor.parse_mouse(), c.expected) << c.x << "," << c.y;
   }
 }

@@ -160,6 +160,25 @@ TEST_F(zoom_test, the_view_has_the_size_of_its_level_and_grid) {
   }
 }
 
+// Away from the user zooms in, towards the user out, a level a step.
+TEST_F(zoom_test, the_wheel_zooms_as_plus_and_minus_do_and_stops_at_the_ends) {
+  struct wheel_case {
+    int steps;
+    int level;
+  } cases[] = {{-1, 4}, {-5, 5}, {2, 3}, {9, 1}};
+  zoomeditor z;
+  open_block(z, 0);
+  for (const wheel_case& c : cases)
+    machine.wheel(c.steps).wait_polls(3).call([&] {
+      EXPECT_EQ(z.getzoomlevel(), c.level) << c.steps;
+      const view v{c.level, 0};
+      const int last = CELLS[c.level] * CELLS[c.level] - 1;
+      EXPECT_EQ(machine.pixel(v.cellx(last, 23), v.celly(last, 19)), 100)
+          << c.steps << ": drawn at the level";
+    });
+  run(z);
+}
+
 TEST_F(zoom_test, one_pixel_painted_in_block_mode_shows_in_all_64_copies) {
   zoomeditor z;
   open_block(z, 5);

@@ -1,6 +1,8 @@
 // Runs the real window with a test card on it and reports, one line each,
 // what the program sees of the mouse ("mouse <x> <y> <buttons>", x in
-// screen pixels) and every byte the keyboard gives ("key <code>"). Key w
+// screen pixels), the wheel's steps ("wheel <steps>", positive towards the
+// user), the pointer coming into and leaving the window ("inside 1",
+// "inside 0") and every byte the keyboard gives ("key <code>"). Key w
 // sets the pointer to driver column 101, row 60 (pixel 50, 60); key p
 // reports the driver's position ("position <column> <row>"). Ends on q or
 // Esc, back in text mode.
@@ -55,6 +57,7 @@ struct mouse_reading {
   int x = -1;
   int y = -1;
   int buttons = -1;
+  int wheel = 0;
   bool operator!=(const mouse_reading& other) const {
     return x != other.x || y != other.y || buttons != other.buttons;
   }
@@ -64,7 +67,7 @@ mouse_reading read_mouse() {
   int column = 0;
   int row = 0;
   mouse_reading reading;
-  reading.buttons = pc::mouse_driver_status(column, row);
+  reading.buttons = pc::mouse_driver_status(column, row, reading.wheel);
   reading.x = column / 2;
   reading.y = row;
   return reading;
@@ -156,10 +159,16 @@ int main(int argc, char** argv) {
   pc::print("ready\n");
 
   mouse_reading last;
+  int inside = -1;
   bool after_zero = false;
   for (;;) {
     const mouse_reading now = read_mouse();
     if (now != last) report("mouse %d %d %d\n", now.x, now.y, now.buttons);
+    if (now.wheel) report("wheel %d\n", now.wheel);
+    if (pc::mouse_pointer_in_window() != (inside == 1)) {
+      inside = pc::mouse_pointer_in_window() ? 1 : 0;
+      report("inside %d\n", inside);
+    }
     last = now;
     if (report_keys(after_zero)) break;
   }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Drives the window probe on a virtual X display: checks the window's
 # size, the picture on it (colours, 4:3 stretch, hard pixel edges, the
-# pointer), the mouse as the program reads it and the keyboard's BIOS
-# codes; then, in a second run, the title the program sets, an alarm
-# while it waits for a key and the stop signals. Usage: window_test.sh
-# PROBE [OUTPUT_FOLDER]
+# pointer), the mouse, its wheel and the pointer leaving the window as the
+# program reads them and the keyboard's BIOS codes; then, in a second run,
+# the title the program sets, an alarm while it waits for a key and the
+# stop signals. Usage: window_test.sh PROBE [OUTPUT_FOLDER]
 set -euo pipefail
 
 probe=${1:?usage: window_test.sh PROBE [OUTPUT_FOLDER]}
@@ -161,21 +161,28 @@ read_geometry
 picture_area
 xdotool windowfocus --sync "$window_id" 2>/dev/null || true
 
-# Mouse: a known pixel, both buttons, then out of the window across its
-# right edge and across its bottom left corner, which read as the edge
-# pixels.
+# Mouse: a known pixel, both buttons, the wheel up and down, then out of
+# the window across its right edge and across its bottom left corner,
+# which read as the edge pixels while the pointer counts as outside.
 n=$(line_count); move_to_pixel 100 150
 expect_lines_after "$n" "mouse 100 150 0"
 n=$(line_count); xdotool click 1
 expect_lines_after "$n" "mouse 100 150 1" "mouse 100 150 0"
 n=$(line_count); xdotool click 3
 expect_lines_after "$n" "mouse 100 150 2" "mouse 100 150 0"
+n=$(line_count); xdotool click 4
+expect_lines_after "$n" "wheel -1"
+n=$(line_count); xdotool click 5
+expect_lines_after "$n" "wheel 1"
 n=$(line_count); xdotool mousemove $((win_x + win_w + 50)) "$(root_y 83)"
 expect_lines_after "$n" "mouse 319 83 0"
+expect_lines_after "$n" "inside 0"
 n=$(line_count); move_to_pixel 10 190
 expect_lines_after "$n" "mouse 10 190 0"
+expect_lines_after "$n" "inside 1"
 n=$(line_count); xdotool mousemove $((win_x - 30)) $((win_y + win_h + 30))
 expect_lines_after "$n" "mouse 0 199 0"
+expect_lines_after "$n" "inside 0"
 
 # The picture: quadrant colours, the white block 24 x 20 pixels drawn as a
 # square (72 x 72 window pixels at 960 x 720), hard edges between pixels
