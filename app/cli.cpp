@@ -35,6 +35,9 @@ struct command_shape {
   const char* what;   // and the line under it
 };
 
+// A line without a command is the editor's.
+constexpr const char* EDITOR_USAGE = "mapweave [-C WORLD] [--fullscreen] [WORLD]";
+
 constexpr command_shape COMMANDS[] = {
     {"render", 2, 2, "mapweave [-C WORLD] render [--scale N] MAP OUT.png",
      "the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8)"},
@@ -185,8 +188,8 @@ std::string usage_text() {
   std::string commands;
   for (const command_shape& s : COMMANDS)
     commands += std::string("  ") + s.usage + "\n      " + s.what + "\n";
-  return "Usage:\n"
-         "  mapweave [-C WORLD] [--fullscreen] [WORLD]\n"
+  return std::string("Usage:\n  ") + EDITOR_USAGE +
+         "\n"
          "      the editor, on the world folder WORLD (default: the current folder)\n" +
          commands +
          "  mapweave --help | -h\n"
@@ -211,7 +214,7 @@ int answer_without_world(const command_line& line) {
     default: {
       const command_shape* shape = shape_of(line.command);
       std::fprintf(stderr, "mapweave: %s\n", line.error.c_str());
-      if (shape) std::fprintf(stderr, "Usage: %s\n", shape->usage);
+      std::fprintf(stderr, "Usage: %s\n", shape ? shape->usage : EDITOR_USAGE);
       std::fprintf(stderr, "Try 'mapweave --help'.\n");
       return EXIT_USAGE;
     }

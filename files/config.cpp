@@ -118,7 +118,7 @@ int config::handleclick(dialog& d) {
     // A map typed without its extension is a map file all the same, as
     // the tables' Add takes it; no name stays no name.
     if (d.name[0] != '\0') {
-      applymaskextension(mwvfile, "*.MWV");
+      applymaskextension(mwvfile, MWV_MASK);
       mwvfile.getfilename(d.name);
     }
     d.namefield.show();

@@ -49,7 +49,7 @@ const keyline TILESET_EDITOR[] = {
     {"Arrows, click", "move the cursor"},
     {"Enter", "copy the block"},
     {"Space", "put the copy down"},
-    {"L S", "load, save the set"},
+    {"S", "save the set"},
     {"A", "about"},
     {"Ctrl+Z Ctrl+Y", "undo, redo"},
     {"F1", "these keys"},
@@ -128,12 +128,17 @@ int lineheight() {
 // A legend line shows its mark where the keys go.
 int keyswidth(const keyline& line) { return line.mark >= 0 ? MARK_ROOM : basefont.getwidth(line.keys); }
 
-// The title's line in the font: its dashes as plain ones, cut to fit.
+// The title's line in the font, its dashes as plain ones. Too long for
+// the screen it goes without the program's name first, then loses its
+// end.
 std::string titleline(int room) {
   std::string line = pc::title();
   const std::string dash = "\xE2\x80\x94";
   for (std::size_t at = line.find(dash); at != std::string::npos; at = line.find(dash))
     line.replace(at, dash.size(), "-");
+  const std::string program = "Mapweave - ";
+  if (basefont.getwidth(line.c_str()) > room && line.compare(0, program.size(), program) == 0)
+    line.erase(0, program.size());
   while (!line.empty() && basefont.getwidth(line.c_str()) > room) line.pop_back();
   return line;
 }
@@ -183,8 +188,10 @@ void showkeys(keyscreen s) {
   guibox box;
   const std::string title = std::string(list.name) + " keys";
   box.settitle(title.c_str());
-  const int width = l.width() < SCREENWIDTH ? l.width() : SCREENWIDTH;
-  const std::string heading = pc::shows_title() ? "" : titleline(width - 2 * MARGIN);
+  // The box grows for the title's line: it is the user's only sight of it.
+  const std::string heading = pc::shows_title() ? "" : titleline(SCREENWIDTH - 2 * MARGIN);
+  int width = basefont.getwidth(heading.c_str()) + 2 * MARGIN;
+  if (l.width() > width) width = l.width() < SCREENWIDTH ? l.width() : SCREENWIDTH;
   const int top = box.gettitleheight() + 4 + (heading.empty() ? 0 : lineheight() + 2);
   const int height = top + l.rows * lineheight() + 4;
   box.setlengthx(width);

@@ -44,19 +44,19 @@ void stringbox::drawcursor(int color) {
   drawbox(stringx + cursorposition, stringy + strfont->getheight(), cursorlength, 1, c, c);
 }
 
-// Each character takes its width and the spacing after it, as the
-// drawing and the cursor do; codes the font lacks take nothing.
+// The cursor underlines the character it stands on, so a click takes it
+// to the character whose room holds the column: its width and the
+// spacing after it, as the drawing and the cursor measure it (codes the
+// font lacks take nothing). Left of the text is its start, right of it
+// its end.
 int stringbox::positionat(int x) const {
   if (!strptr) return 0;
   int left = stringx;
   int i = 0;
   for (; strptr[i]; ++i) {
     const char c = strptr[i];
-    const int advance = strfont->glyph(c) ? strfont->getwidth(c) + strfont->gethspacing() : 0;
-    // Pixel column x is nearer the boundary before character i while its
-    // middle, x + 1/2, lies short of the middle of the character's room.
-    if (2 * (x - left) + 1 < advance) return i;
-    left += advance;
+    left += strfont->glyph(c) ? strfont->getwidth(c) + strfont->gethspacing() : 0;
+    if (x < left) return i;
   }
   return i;
 }

@@ -310,9 +310,10 @@ TEST_F(viewbmp_test, shows_a_screen_sized_picture_until_a_key_or_click_and_puts_
   struct ending_case {
     const char* name;
     std::function<void()> end;
-  } cases[] = {{"a key", [&] { machine.key('x'); }},
-               {"a left click", [&] { machine.press().release(); }},
-               {"a right click", [&] { machine.press(pc::mouse_button::right).release(pc::mouse_button::right); }}};
+  } cases[] = {
+      {"a key", [&] { machine.key('x'); }},
+      {"a left click", [&] { machine.press().release(); }},
+      {"a right click", [&] { machine.press(pc::mouse_button::right).release(pc::mouse_button::right); }}};
   for (const ending_case& c : cases) {
     const std::vector<unsigned char> before = registers();
     std::vector<unsigned char> shown, shown_registers;

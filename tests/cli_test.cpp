@@ -129,23 +129,23 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
 }
 
 // A wrong command line says what is wrong, then that command's usage line;
-// one without a command only points to --help.
+// a line without a command is the editor's.
 TEST(command_line_test, a_wrong_command_line_shows_its_commands_usage) {
   const struct {
     std::vector<std::string> args;
-    const char* usage;  // null: no usage line
+    const char* usage;
   } cases[] = {{{"render", "MAP"}, "Usage: mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"},
                {{"sheet", "--columns", "0", "T", "x.png"},
                 "Usage: mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png\n"},
                {{"info", "a", "b"}, "Usage: mapweave [-C WORLD] info FILE\n"},
-               {{"--colour"}, nullptr}};
+               {{"--colour"}, "Usage: mapweave [-C WORLD] [--fullscreen] [WORLD]\n"},
+               {{"a", "b"}, "Usage: mapweave [-C WORLD] [--fullscreen] [WORLD]\n"}};
   for (const auto& c : cases) {
     const command_line line = parse_command_line(c.args);
     testing::internal::CaptureStderr();
     EXPECT_EQ(answer_without_world(line), EXIT_USAGE);
     const std::string said = testing::internal::GetCapturedStderr();
-    const std::string expected =
-        "mapweave: " + line.error + "\n" + (c.usage ? c.usage : "") + "Try 'mapweave --help'.\n";
+    const std::string expected = "mapweave: " + line.error + "\n" + c.usage + "Try 'mapweave --help'.\n";
     EXPECT_EQ(said, expected) << c.args[0];
   }
 }
@@ -374,9 +374,7 @@ TEST_F(world_command_test, info_says_each_count_in_the_number_it_takes) {
       write_bytes(world / c.file, c.content);
     const outcome said = run(world, {"info", (world / c.file).string()});
     EXPECT_EQ(said.status, 0) << c.file;
-    EXPECT_NE(said.out.find(c.line), std::string::npos) << c.file << " said:\n"
-                                                        << said.out << said.told.size();
-    for (auto& t : said.told) std::cerr << t << "\n";
+    EXPECT_NE(said.out.find(c.line), std::string::npos) << c.file << " said:\n" << said.out;
   }
 }
 

@@ -517,16 +517,17 @@ TEST_F(gui_text_entry_test, entry_edits_on_a_click_only_when_editable_is_true) {
   }
 }
 
-TEST_F(gui_text_entry_test, a_click_puts_the_cursor_at_the_nearest_character_boundary) {
+TEST_F(gui_text_entry_test, a_click_puts_the_cursor_on_the_clicked_character) {
   // Small font: a is 2 wide, b 3, c 4, d 1, each followed by a 1-column
-  // gap, so the boundaries of "abcd" lie 0, 3, 7, 12 and 14 columns from
-  // the text's start; a column from a character's middle on is after it.
+  // gap, so the characters of "abcd" take columns 0-2, 3-6, 7-11 and
+  // 12-13 from the text's start; a click past them is the end.
   struct click_case {
     int column;  // from the text's first column; -15 is on the prompt
     int strpos;
     const char* after;  // once x is typed there
-  } cases[] = {{-15, 0, "xabcd"}, {0, 0, "xabcd"},  {1, 1, "axbcd"},  {4, 1, "axbcd"},  {5, 2, "abxcd"},
-               {8, 2, "abxcd"},   {10, 3, "abcxd"}, {12, 3, "abcxd"}, {13, 4, "abcdx"}, {60, 4, "abcdx"}};
+  } cases[] = {{-15, 0, "xabcd"}, {0, 0, "xabcd"},  {2, 0, "xabcd"},  {3, 1, "axbcd"},
+               {6, 1, "axbcd"},   {7, 2, "abxcd"},  {11, 2, "abxcd"}, {12, 3, "abcxd"},
+               {13, 3, "abcxd"},  {14, 4, "abcdx"}, {60, 4, "abcdx"}};
   char buffer[20];
   textinputbox e;
   place(e, 100);

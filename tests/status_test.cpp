@@ -164,18 +164,28 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
 }
 
 // On the whole screen, where no title shows, the box is headed by the
-// title's line.
+// title's line, whole, also over the narrowest list.
 TEST_F(status_test, without_a_title_the_keys_box_shows_the_title_line) {
+  const std::string line = "Mapweave - WORLD.MWV - cell 1, 0 - GROUND.TWV block 3";
+  std::vector<std::string> shown;
+  const auto note_shown = [&](const char* where) {
+    machine.call([&, where] {
+      if (machine.find_text(glyphs, line)) shown.push_back(where);
+    });
+  };
   machine.set_shows_title(false);
   machine.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_F1);
   machine.wait_for_text(glyphs, "Map editor keys");
-  bool shown = false;
-  machine.call([&] {
-    shown = machine.find_text(glyphs, "Mapweave - WORLD.MWV - cell 1, 0 - GROUND.TWV block 3").has_value();
-  });
-  machine.key('x').key(keys::ESC).key('y');
+  note_shown("map editor");
+  machine.key('x').key('v');
+  machine.wait_for_text(glyphs, "Cancel");
+  machine.click(188, 60).type("PIC.BMP").key(keys::ENTER).click(130, 175);
+  machine.wait_polls(5).extended_key(keys::SCAN_F1);
+  machine.wait_for_text(glyphs, "BMP viewer keys");
+  note_shown("BMP viewer");
+  machine.key('x').click(10, 10).wait_polls(5).key(keys::ESC).key('y');
   EXPECT_EQ(mapweave_main(), 0);
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(shown, (std::vector<std::string>{"map editor", "BMP viewer"}));
 }
 
 }  // namespace
