@@ -10,6 +10,7 @@
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -219,11 +220,18 @@ int clickanswer(questionbox<N>& q, const choice (&choices)[N]) {
   return 0;
 }
 
-// A choice's letter, in either case, answers; an extended key (read
-// whole) answers nothing, whatever its scan code: 0.
+// A choice's letter, in either case, answers, and Esc is Cancel where
+// there is one, else No; an extended key (read whole) answers nothing,
+// whatever its scan code: 0.
 template <int N>
 int keyanswer(const keypress& key, const choice (&choices)[N]) {
   if (key.extended()) return 0;
+  if (key.code == keys::ESC) {
+    int answer = 0;
+    for (const choice& c : choices)
+      if (c.result == CANCEL || (c.result == NO && answer != CANCEL)) answer = c.result;
+    return answer;
+  }
   const int letter = std::toupper(key.code);
   for (const choice& c : choices)
     if (letter == c.key) return c.result;

@@ -119,11 +119,11 @@ listconfirmbox::listconfirmbox(const char* title, const char* question_text,
   place(no, "No", width / 2 + 10, rows[2].y, 25, rows[2].height);
 }
 
-// Y and N answer; any other key, an extended one above all, answers
-// nothing (-1).
-int confirmanswer(const keypress& key) {
+// Y and N answer, and Esc is No where backing out is asked for; any
+// other key, an extended one above all, answers nothing (-1).
+int confirmanswer(const keypress& key, bool escapeisno) {
   if (key.code == 'Y' || key.code == 'y') return 1;
-  if (key.code == 'N' || key.code == 'n') return 0;
+  if (key.code == 'N' || key.code == 'n' || (escapeisno && key.code == keys::ESC)) return 0;
   return -1;
 }
 
@@ -304,7 +304,7 @@ namespace {
 
 // Shows a box with Yes and No and runs it until one of them, or Y or N,
 // answers: 1 for yes, 0 for no.
-int askyesno(guibox& box, textbutton& yes, textbutton& no) {
+int askyesno(guibox& box, textbutton& yes, textbutton& no, bool escapeisno) {
   const pointer_keeper pointer;
   hidemouse();
   box.show();  // without memory for the box the question is still answered
@@ -318,7 +318,7 @@ int askyesno(guibox& box, textbutton& yes, textbutton& no) {
                     return answered();
                   },
                   [&](const keypress& key) {
-                    answer = confirmanswer(key);
+                    answer = confirmanswer(key, escapeisno);
                     return answered();
                   }});
   closedialog(box);
@@ -329,12 +329,13 @@ int askyesno(guibox& box, textbutton& yes, textbutton& no) {
 
 int confirm(const char* title) {
   confirmbox c(title);
-  return askyesno(c.box, c.yes, c.no);
+  return askyesno(c.box, c.yes, c.no, true);
 }
 
 int confirmlist(const char* title, const char* question, const std::vector<std::string>& lines) {
+  // No sets things aside: only a letter says it.
   listconfirmbox c(title, question, lines);
-  return askyesno(c.box, c.yes, c.no);
+  return askyesno(c.box, c.yes, c.no, false);
 }
 
 void putmessage(const char* title, const char* message) {

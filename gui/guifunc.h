@@ -10,7 +10,8 @@
 class guibox;
 class guiobject;
 
-// Asks "Are you sure?" about the action named by title: 1 for yes, 0 for no.
+// Asks "Are you sure?" about the action named by title: 1 for yes, 0 for
+// no (Y, N and Esc, which is no, answer too).
 int confirm(const char* title);
 // Asks a question about the things listed under it, in a box like
 // confirm's, over Yes and No (Y and N answer too): 1 for yes, 0 for no.

@@ -112,8 +112,9 @@ void mapweave_control_box::editselected() {
   const int selection = tileweave_list.getselection();
   if (selection < 0 || selection >= data.num_of_tileweaves) return;
   twvchanged = TRUE;
+  // Closed with nothing selected, the table leaves the slot as it was.
   tileweave_serial_num[selection] =
-      static_cast<unsigned char>(chosen(edit_serial_table(twvtable), NO_TILEWEAVE));
+      static_cast<unsigned char>(chosen(edit_serial_table(twvtable), tileweave_serial_num[selection]));
   twvtable.quicksave();
   nametileweave(selection);
   tileweave_list.show();
@@ -155,7 +156,8 @@ void mapweave_control_box::deleteselected() {
 
 void mapweave_control_box::choosehueweave() {
   hwvchanged = TRUE;
-  data.palette_serial_num = static_cast<std::uint16_t>(chosen(edit_serial_table(hwvtable), NO_HUEWEAVE));
+  data.palette_serial_num =
+      static_cast<std::uint16_t>(chosen(edit_serial_table(hwvtable), data.palette_serial_num));
   hwvtable.quicksave();
   namehueweave();
   hwvnamebox.show();

@@ -105,7 +105,7 @@ TEST_F(boxkeys_test, confirm_takes_no_extended_key_for_its_letters) {
   }
 }
 
-TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_letter) {
+TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_letter_and_esc_backs_out) {
   blank_document doc;
   doc.setdefault_filename("FOREST.TWV");
   struct question_case {
@@ -119,7 +119,9 @@ TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_le
                {"Alt+F7 is no No", keys::SCAN_ALT_F7, 'a', SAVE_AS, false},
                {"Shift+F6 is no Yes", keys::SCAN_SHIFT_F6, 'c', CANCEL, false},
                {"Shift+F6 creates nothing", keys::SCAN_SHIFT_F6, 'n', NO, true},
-               {"Alt+F7 is no No to create", keys::SCAN_ALT_F7, 'Y', YES, true}};
+               {"Alt+F7 is no No to create", keys::SCAN_ALT_F7, 'Y', YES, true},
+               {"Esc is Cancel", keys::SCAN_F9, keys::ESC, CANCEL, false},
+               {"Esc creates nothing", keys::SCAN_F9, keys::ESC, NO, true}};
   for (const question_case& c : cases) {
     typist.extended_key(c.scan).key(c.letter);
     EXPECT_EQ(c.create ? doc.promptcreate() : doc.getsavechoice(), c.answer) << c.name;

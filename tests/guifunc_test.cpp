@@ -65,7 +65,11 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
     const char* title;
     int key;
     int answer;
-  } cases[] = {{"Exit", 'Y', 1}, {"Clear Block of the Tile Set", 'n', 0}, {"Quit", 'y', 1}, {"Quit", 'N', 0}};
+  } cases[] = {{"Exit", 'Y', 1},
+               {"Clear Block of the Tile Set", 'n', 0},
+               {"Quit", 'y', 1},
+               {"Quit", 'N', 0},
+               {"Quit", keys::ESC, 0}};
   for (const size_case& c : cases) {
     const int titlewidth = basefont.getwidth(c.title);
     const int width = titlewidth > 60 ? titlewidth + 40 : 100;
@@ -75,7 +79,7 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
       seen = frame_on_row(65 + 69);
       asks = shows("Are you sure?") && shows(c.title);
     });
-    machine.key(keys::ENTER).key(keys::ESC).key(c.key);  // Enter and Esc are no answer
+    machine.key(keys::ENTER).extended_key(keys::SCAN_F1).key(c.key);  // Enter and F1 are no answer
     EXPECT_EQ(confirm(c.title), c.answer) << c.title;
     EXPECT_TRUE(asks) << c.title;
     EXPECT_EQ(seen.left, 160 - width / 2) << c.title;
@@ -140,7 +144,7 @@ TEST_F(dialog_test, confirmlist_lists_what_fits_then_how_many_more_and_is_answer
       question_y = question ? question->y - top : -1;
       yes_y = yes ? yes->y - top : -1;
     });
-    machine.key(keys::ENTER);  // no answer
+    machine.key(keys::ENTER).key(keys::ESC);  // no answer: No would set the copies aside
     if (c.answer_key)
       machine.key(c.answer_key);
     else

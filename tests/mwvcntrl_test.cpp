@@ -445,6 +445,37 @@ TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_th
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// Edit opens the table with nothing selected; closed so, by OK or Esc, it
+// leaves the tile set or the palette the map had.
+TEST_F(mwvcntrl_test, a_table_closed_with_nothing_selected_keeps_what_the_map_had) {
+  const struct {
+    const char* how;
+    int x, y;  // the Edit button
+    bool ok;   // closed with OK, else Esc
+  } cases[] = {{"tile set, OK", SET_BUTTON_X, EDIT_Y, true},
+               {"tile set, Esc", SET_BUTTON_X, EDIT_Y, false},
+               {"palette, OK", PALETTE_EDIT_X, PALETTE_EDIT_Y, true},
+               {"palette, Esc", PALETTE_EDIT_X, PALETTE_EDIT_Y, false}};
+  for (const auto& c : cases) {
+    mapweave m;
+    makemap(m, 2);
+    m.tileweave_serial_num[1] = 2;
+    m.header.palette_serial_num = 1;
+    loadparts(m);
+    clicklist(1);
+    click(c.x, c.y);
+    if (c.ok)
+      click(TABLE_OK_X, TABLE_OK_Y);
+    else
+      machine.wait_polls(5).key(keys::ESC);
+    click(OK_X, CLOSE_Y);
+    EXPECT_EQ(edit_mapweave_config(&m), OK) << c.how;
+    EXPECT_EQ(m.tileweave_serial_num[1], 2) << c.how;
+    EXPECT_EQ(m.header.palette_serial_num, 1) << c.how;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.how;
+  }
+}
+
 TEST_F(mwvcntrl_test, cancel_after_add_keeps_the_maps_list_and_the_saved_table) {
   mapweave m;
   makemap(m, 1);
