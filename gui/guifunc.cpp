@@ -263,16 +263,22 @@ keypress waitforkeyorclick() {
 }
 
 void rundialog(guibox& box, const dialogloop& loop) {
+  // A press that ended a field's editing is the next click: the pass after
+  // takes it as it was, before the button can be let go.
+  bool handedon = false;
   for (;;) {
-    getmousestatus();
+    if (!handedon) getmousestatus();
     if (mousestatus.button1 && pointerover(box, loop.strict)) {
       hidemouse();
       box.activate();
-      waitforrelease();
+      handedon = takeendingpress();
+      if (!handedon) waitforrelease();
       const bool closed = loop.clicked();
       showmouse();
       if (closed) return;
+      if (handedon) continue;
     }
+    handedon = false;
     if (mousestatus.wheel) {
       hidemouse();
       const bool closed = box.turnwheel(mousestatus.wheel) && loop.clicked();

@@ -4,7 +4,20 @@
 
 #include "platform/keys.h"
 #include "platform/pc.h"
+#include "screen/mouse.h"
 #include "screen/vga.h"
+
+namespace {
+
+bool endingpress = false;
+
+}  // namespace
+
+bool takeendingpress() {
+  const bool pressed = endingpress;
+  endingpress = false;
+  return pressed;
+}
 
 void stringbox::setstring(char* s) {
   strptr = s;
@@ -113,16 +126,46 @@ bool stringbox::handlekey(int ch1) {
   }
 }
 
+bool stringbox::inside(int x, int y) const {
+  return boxx <= x && x < boxx + boxwidth && boxy <= y && y < boxy + getboxheight();
+}
+
+bool stringbox::waitforinput(bool& held) const {
+  for (;;) {
+    getmousestatus();
+    if (pc::kbhit()) return true;
+    if (!mousestatus.button1)
+      held = false;
+    else if (!held)
+      return false;
+  }
+}
+
+// The pointer shows while the editor waits, so that the user sees where
+// a click will go.
 char* stringbox::activate() {
   if (!strptr) return strptr;
+  const pointer_keeper pointer;
   measure();
   if (strpos > strln - 1) strpos = strln - 1;  // the text may have shrunk since the last edit
   if (strpos < 0) strpos = 0;
   show();
+  bool held = mousestatus.button1 != 0;  // the press that began the editing
   bool editing = true;
   while (editing) {
     drawcursor(cursorcolor);
-    editing = handlekey(pc::getch());
+    showmouse();
+    const bool key = waitforinput(held);
+    hidemouse();
+    if (key) {
+      editing = handlekey(pc::getch());
+    } else if (inside(mousestatus.x, mousestatus.y)) {
+      strpos = positionat(mousestatus.x);
+      held = true;
+    } else {
+      endingpress = true;
+      editing = false;
+    }
     measure();
     show();
   }

@@ -5,6 +5,12 @@
 
 #include "gui/font.h"
 
+// Whether the last editing ended by a press outside its box, the button
+// still down: the dialog takes that press as a click of its own, so one
+// click both ends the editing and reaches what it lands on. Asking
+// forgets it.
+bool takeendingpress();
+
 constexpr int DEFAULT_STRING_COLOR = 31;
 constexpr int DEFAULT_CURSOR_COLOR = 31;
 constexpr int DEFAULT_BORDER_COLOR = 31;
@@ -51,16 +57,21 @@ class stringbox {
 
   void show();
   void drawcursor(int color);
-  // The cursor position nearest screen column x: the character boundary
-  // closest to it as the text is drawn (a column from a character's
-  // middle on is after it), 0 left of the text, the end right of it.
+  // The cursor position of screen column x: the character drawn there,
+  // 0 left of the text, the end right of it.
   int positionat(int x) const;
+  // Edits the text until Enter, Esc or a special key, or a press of the
+  // left button outside the box; a press inside moves the cursor there.
   char* activate();
 
  private:
   // What a key did: go on editing or stop.
   bool handlekey(int ch1);
   bool handleextended(int ch2);
+  // Waits for a key (true) or a new press of the left button (false);
+  // held says the button is still down from the press before.
+  bool waitforinput(bool& held) const;
+  bool inside(int x, int y) const;
   void typechar(char ch1, int strwidth);
   void removeat(int position);
   void measure();

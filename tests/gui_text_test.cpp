@@ -553,6 +553,29 @@ TEST_F(gui_text_entry_test, a_click_puts_the_cursor_on_the_clicked_character) {
   }
 }
 
+// While the field is edited, a press inside it moves the cursor and
+// editing goes on; a press outside it ends the editing, the press left for
+// whoever runs the dialog.
+TEST_F(gui_text_entry_test, a_press_while_editing_moves_the_cursor_or_ends_the_editing) {
+  char buffer[20] = "abcd";
+  textinputbox e;
+  place(e, 100);
+  e.setpromptfont(&small);
+  e.setinputfont(&small);
+  e.setinputstring(buffer);
+  e.setmaxlength(sizeof buffer);
+  host.show();
+  const int textx = e.getinputbox().getstringx();
+  press_at(textx, Y + 4);
+  machine.release().move(textx + 12, Y + 4).press().release().type("x");
+  machine.move(textx + 7, Y + 40).press();
+  host.activate();
+  EXPECT_STREQ(buffer, "abcxd");
+  EXPECT_TRUE(takeendingpress()) << "the press outside ended it";
+  EXPECT_FALSE(takeendingpress()) << "and is told once";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 TEST_F(gui_text_entry_test, numeric_entry_reads_and_writes_decimal_text) {
   numeric_entrybox n;
   place(n, 100);

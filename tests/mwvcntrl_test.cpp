@@ -214,6 +214,33 @@ TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothi
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// A click outside the field being edited ends its editing and is a click
+// of its own: on another field it edits that one, on OK it closes the
+// dialog; the keys typed after it never reach the field left behind.
+TEST_F(mwvcntrl_test, a_click_elsewhere_ends_the_editing_and_reaches_what_it_lands_on) {
+  const struct {
+    const char* how;
+    bool to_below;  // else straight to OK
+    int above, below;
+  } cases[] = {{"onto another field", true, 5, 7}, {"onto OK", false, 5, 0}};
+  for (const auto& c : cases) {
+    mapweave m;
+    makemap(m, 1);
+    loadparts(m);
+    click(ABOVE.x, ABOVE.y + 5);
+    machine.type("5");
+    if (c.to_below) {
+      click(BELOW.x, BELOW.y + 5);
+      machine.type("7").key(keys::ENTER);
+    }
+    click(OK_X, CLOSE_Y);
+    EXPECT_EQ(edit_mapweave_config(&m), OK) << c.how;
+    EXPECT_EQ(m.header.topborder, c.above) << c.how;
+    EXPECT_EQ(m.header.bottomborder, c.below) << c.how;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.how;
+  }
+}
+
 // A neighbour outside 16 bits would be stored as another number.
 TEST_F(mwvcntrl_test, ok_refuses_sizes_outside_16_to_255_and_neighbours_outside_16_bits) {
   struct entry_case {
