@@ -113,8 +113,8 @@ int mapweave_main() {
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file("basefont.fff");
   if (basefont.load("basefont.fff") != NO_ERROR) {
-    pc::print("Unable to load font file");
-    return 0;
+    pc::print("Unable to load font file\n");
+    return 1;
   }
   initvga();
   start_pointer();

@@ -21,6 +21,19 @@ std::string data_folder_of(const std::string& program) {
   return (bin.parent_path() / "share" / "mapweave").lexically_normal().string();
 }
 
+std::string build_data_folder_of(const std::string& program) {
+  if (program.empty()) return {};
+  return (std::filesystem::path(program).parent_path() / "share" / "mapweave").lexically_normal().string();
+}
+
+std::string existing_data_folder_of(const std::string& program) {
+  std::error_code error;
+  const std::string installed = data_folder_of(program);
+  if (std::filesystem::is_directory(installed, error)) return installed;
+  const std::string built = build_data_folder_of(program);
+  return std::filesystem::is_directory(built, error) ? built : installed;
+}
+
 bool copy_installed_file(const char* name) {
   if (!dos::existing_host_path(name).empty()) return false;
   const std::string folder = installed_data_folder();

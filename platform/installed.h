@@ -14,6 +14,12 @@ std::string running_program();
 // The data folder of a program at host path `program`:
 // <its folder>/../share/mapweave (empty for an empty path).
 std::string data_folder_of(const std::string& program);
+// Where a program run from its build folder finds the same files:
+// <its folder>/share/mapweave (empty for an empty path).
+std::string build_data_folder_of(const std::string& program);
+// The installed data folder of the program at that path, else its build
+// folder's, whichever is there (the installed one when neither is).
+std::string existing_data_folder_of(const std::string& program);
 
 // When the world folder has no file `name` (a DOS name, found whatever its
 // case) and the machine's installed data folder has one, copies it into

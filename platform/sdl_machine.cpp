@@ -871,7 +871,7 @@ sdl_machine::~sdl_machine() {
     if (end >= 0) close(end);
 }
 
-std::string sdl_machine::installed_data_folder() const { return data_folder_of(running_program()); }
+std::string sdl_machine::installed_data_folder() const { return existing_data_folder_of(running_program()); }
 
 std::string sdl_machine::state_folder() const { return user_state_folder(); }
 

@@ -94,9 +94,9 @@ class startup_test : public machine_test {
   font_glyphs glyphs{basefont};
 };
 
-TEST_F(startup_test, without_the_font_file_the_program_only_says_so) {
-  EXPECT_EQ(mapweave_main(), 0);
-  EXPECT_EQ(machine.output(), "Unable to load font file");
+TEST_F(startup_test, without_the_font_file_the_program_only_says_so_and_fails) {
+  EXPECT_EQ(mapweave_main(), 1);
+  EXPECT_EQ(machine.output(), "Unable to load font file\n");
   EXPECT_EQ(machine.mode_changes(), 0) << "no graphics screen was set up";
 }
 

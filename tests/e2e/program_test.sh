@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Starts the editor itself on a virtual X display in a folder without its
-# font: it only prints its message and ends before any window opens.
+# font, from a copy of the program that has no font beside it either: it
+# only prints its message and ends with status 1 before any window opens.
 # (editor_test.sh runs it on a whole world.) Usage: program_test.sh MAPWEAVE OUTPUT_FOLDER
 set -euo pipefail
 
 program=${1:?usage: program_test.sh MAPWEAVE OUTPUT_FOLDER}
 output=${2:?}
 rm -rf "$output"
-mkdir -p "$output/world"
+mkdir -p "$output/world" "$output/bin"
+# A copy of its own, so that neither an installed font nor the build
+# folder's is found beside it.
+cp "$program" "$output/bin/mapweave"
+program=$output/bin/mapweave
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() {
@@ -20,7 +25,10 @@ run_in_world() {
   (cd "$output/world" && timeout 30 xvfb-run -a -s "-screen 0 1280x1024x24" "$program" </dev/null)
 }
 
-said=$(run_in_world) || fail "the program failed without its font (status $?)"
+status=0
+said=$(run_in_world) || status=$?
+((status == 1)) || fail "without its font the program ended with status $status"
 [[ $said == "Unable to load font file" ]] || fail "without the font it said: '$said'"
+[[ -z $(ls -A "$output/world") ]] || fail "it left files in the world folder"
 
 echo "ok: without its font the program only says so"
