@@ -38,11 +38,11 @@ const keyline MAP_EDITOR[] = {
     {"C", "map settings"},
     {"W", "editor configuration"},
     {"A", "about"},
-    {"Mark, top left", "impassable", impassable_mark},
-    {"Mark, top right", "local jump", localjump_mark},
-    {"Mark, bottom right", "far jump", farjump_mark},
-    {"Mark, bottom left", "monsters", monster_mark},
-    {"Mark, middle", "special event", event_mark},
+    {"Cross mark", "impassable, top left", impassable_mark},
+    {"Arrow mark", "local jump, top right", localjump_mark},
+    {"Ring mark", "far jump, bottom right", farjump_mark},
+    {"Square mark", "monsters, bottom left", monster_mark},
+    {"! mark", "special event, middle", event_mark},
 };
 
 const keyline TILESET_EDITOR[] = {
