@@ -9,6 +9,9 @@
 
 #include "files/errors.h"
 
+// The font of the world folder, which the editor cannot start without.
+constexpr char FONT_FILE[] = "basefont.fff";
+
 struct fontblock {
   signed char charwidth = 0;
   std::int16_t bmpsize = 0;

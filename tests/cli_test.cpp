@@ -9,10 +9,12 @@
 #include <fstream>
 
 #include "app/cli.h"
+#include "app/outputs.h"
 #include "files/config.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "platform/display.h"
+#include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
@@ -292,6 +294,87 @@ TEST_F(world_paths_test, replacing_a_file_leaves_nothing_beside) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(root / "outside")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1);
+}
+
+// A link at the output replaces the file it names and stays a link; a
+// read-only file, a link leading nowhere and a folder are left as they are.
+TEST_F(world_paths_test, replacing_follows_links_and_refuses_what_a_save_refuses) {
+  const fs::path out = root / "outside";
+  std::ofstream(out / "named.png") << "old";
+  fs::create_symlink("named.png", out / "link.png");
+  std::ofstream(out / "locked.png") << "old";
+  fs::permissions(out / "locked.png", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("nowhere.png", out / "dangling.png");
+  fs::create_directory(out / "folder.png");
+  const auto text_of = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(pc::replace_file((out / "link.png").string(), "new"), "");
+  EXPECT_TRUE(fs::is_symlink(out / "link.png"));
+  EXPECT_EQ(text_of(out / "named.png"), "new");
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {{"locked.png", "the file is read-only"},
+                 {"dangling.png", "it is a link that leads nowhere"},
+                 {"folder.png", "a folder of that name is in the way"}};
+  for (const auto& r : refused) EXPECT_EQ(pc::replace_file((out / r.name).string(), "new"), r.why) << r.name;
+  EXPECT_EQ(text_of(out / "locked.png"), "old");
+  EXPECT_FALSE(fs::exists(out / "nowhere.png"));
+  EXPECT_EQ(fs::status(out / "locked.png").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// The output of a command is never one of its reads nor a file of the
+// world the editor needs, however it is spelled; an import may replace
+// its target, and only that.
+TEST_F(world_paths_test, an_output_is_never_an_input_nor_a_file_the_world_needs) {
+  const fs::path world = root / "world";
+  fs::create_directories(world / "TILES");
+  for (const char* file : {"MAPS/ISLET.MWV", "TILES/T.TWV", "P.HWV", "TWV.TBL", "CONFIG.MED", "basefont.fff"})
+    std::ofstream(world / file) << "x";
+  fs::create_hard_link(world / "TILES/T.TWV", root / "outside/hard.png");
+  fs::create_symlink(world / "P.HWV", root / "outside/soft.png");
+  fs::create_hard_link(world / "TWV.TBL", root / "outside/table.png");
+  dos::mount(world.string());
+  const struct remount {
+    ~remount() { dos::mount(fs::current_path().string()); }
+  } afterwards;
+  const std::string w = world.string();
+  const std::vector<read_file> reads = {world_read(w, "MAPS\\ISLET.MWV"), world_read(w, "TILES\\T.TWV"),
+                                        world_read(w, "P.HWV")};
+  const std::string map = w + "/MAPS/ISLET.MWV";
+  const std::string reads_map = "it is " + w + "/MAPS/ISLET.MWV, which the command reads";
+  const std::string table = "it is " + w + "/TWV.TBL, a table of the world";
+  const struct {
+    std::string output;
+    std::string replaced;  // the import's target
+    std::string why;
+  } cases[] = {
+      {map, "", reads_map},
+      {w + "/maps/islet.mwv", "", reads_map},
+      {w + "/MAPS/islet.MWV", "", reads_map},
+      {w + "/TILES/../MAPS/./ISLET.MWV", "", reads_map},
+      {fs::relative(map).string(), "", reads_map},
+      {(root / "elsewhere/ISLET.MWV").string(), "", reads_map},
+      {(root / "outside/hard.png").string(), "", "it is " + w + "/TILES/T.TWV, which the command reads"},
+      {(root / "outside/soft.png").string(), "", "it is " + w + "/P.HWV, which the command reads"},
+      {w + "/TWV.TBL", "", table},
+      {w + "/twv.tbl", "", table},
+      {(root / "outside/table.png").string(), "", table},
+      {w + "/MWV.TBL", "", "it is " + w + "/MWV.TBL, a table of the world"},  // not there yet
+      {w + "/config.med", "", "it is " + w + "/CONFIG.MED, the editor's configuration"},
+      {w + "/BASEFONT.FFF", "", "it is " + w + "/basefont.fff, the editor's font"},
+      {w + "/MAPS/ISLET.PNG", "", ""},
+      {(root / "outside/islet.png").string(), "", ""},
+      {map, map, ""},
+      {w + "/maps/islet.mwv", map, ""},
+      {w + "/TILES/T.TWV", map, "it is " + w + "/TILES/T.TWV, which the command reads"},
+      {w + "/TWV.TBL", w + "/TWV.TBL", table},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(output_refusal(w, reads, c.replaced, c.output), c.why)
+        << c.output << " replacing " << c.replaced;
 }
 
 // A command run on a world folder of its own, on the headless machine.
