@@ -304,7 +304,7 @@ int open_map(const command_line& line, const std::string& file, mapweave& map) {
   if (const int status = open_document(line, file, map)) return status;
   if (!read_map_parts(map, file, line.world)) return EXIT_FILE_PROBLEM;
   if (map.getcellcount() == 0) {
-    tell(file, "the map has no cells");
+    tell(file, MAP_WITHOUT_CELLS);
     return EXIT_FILE_PROBLEM;
   }
   return 0;
@@ -518,7 +518,7 @@ int info_font(const std::string& file, const std::string& dos_path) {
   font loaded;
   const int result = loaded.load(dos_path.c_str());
   if (result != NO_ERROR) {
-    tell(file, result == FILE_OPEN_ERROR ? "cannot be opened" : "is no font the editor can read");
+    tell(file, font_refusal(result));
     return EXIT_FILE_PROBLEM;
   }
   const int gap = loaded.gethspacing();

@@ -11,6 +11,8 @@
 
 // The font of the world folder, which the editor cannot start without.
 constexpr char FONT_FILE[] = "basefont.fff";
+// What the commands say of a font that load() refused with `result`.
+const char* font_refusal(int result);
 
 struct fontblock {
   signed char charwidth = 0;

@@ -15,6 +15,9 @@ std::string running_program();
 // <its folder>/../share/mapweave (empty for an empty path).
 std::string data_folder_of(const std::string& program);
 
+// Whether the machine's installed data folder has a file `name`.
+bool has_installed_file(const char* name);
+
 // When the world folder has no file `name` (a DOS name, found whatever its
 // case) and the machine's installed data folder has one, copies it into
 // the world folder under that name, written whole before it appears.

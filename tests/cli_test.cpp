@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/cli.h"
 #include "app/outputs.h"
 #include "files/config.h"
 #include "files/serial.h"
+#include "gui/font.h"
 #include "gui/guifunc.h"
+#include "map/mwvparts.h"
 #include "platform/display.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -385,11 +388,14 @@ class world_command_test : public testing_support::machine_test {
     std::string out;                // standard output
     std::vector<std::string> told;  // the message lines, without the world folder in front
   };
-  outcome run(const testing_support::world_folder& world, std::vector<std::string> words) {
+  // installed: the program's installed data folder, none when empty.
+  outcome run(const testing_support::world_folder& world, std::vector<std::string> words,
+              const std::string& installed = "") {
     const std::string folder = world.path().string();
     words.insert(words.begin(), {"-C", folder});
     std::FILE* errors = std::tmpfile();
     pc::headless_machine headless(errors);
+    headless.set_installed_data_folder(installed);
     pc::use_machine(&headless);
     testing::internal::CaptureStdout();
     outcome result{run_command(parse_command_line(words)), testing::internal::GetCapturedStdout(), {}};
@@ -410,6 +416,11 @@ class world_command_test : public testing_support::machine_test {
     }
     t.setnum_of_entries(static_cast<int>(entries.size()));
     ASSERT_EQ(t.save(file), NO_ERROR);
+  }
+  static void write_font() {
+    font f;
+    testing_support::make_system_font(f);
+    ASSERT_EQ(f.save(FONT_FILE), NO_ERROR);
   }
   // n cells in a row, every one naming tile set index `index` of a map
   // whose one tile set is serial `serial`.
@@ -548,10 +559,90 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
     table("MWV.TBL", c.maps);
     for (const auto& [file, serial] : c.files) write_bytes(world / file, map_of(16, 0, serial));
     write_bytes(world / CONFIG_FILE, c.configuration);
+    write_font();
     const outcome said = run(world, {"check"});
     EXPECT_EQ(said.told, c.told) << c.what;
     EXPECT_EQ(said.out, std::string(c.summary) + "\n") << c.what;
     EXPECT_EQ(said.status, c.status) << c.what;
+  }
+}
+
+// What would make render, export, sheet or the editor refuse the world
+// is a problem: a map without cells, a font the editor cannot start with,
+// a configured map it cannot open, no palette serial 0 for sheet.
+TEST_F(world_command_test, check_tells_what_a_command_or_the_editor_would_refuse) {
+  using namespace testing_support;
+  const auto map_sized = [](int width, int height) {
+    fileheader h;
+    h.width = width;
+    h.height = height;
+    return mapfile(h, {0}, {}, {});
+  };
+  const std::string cannot_start = ": the editor cannot start";
+  const struct {
+    const char* what;
+    std::function<void(const world_folder&)> spoil;
+    bool installed_font;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"sound", [](const world_folder&) {}, false, {}},
+      {"no cells across",
+       [&](const world_folder& w) { write_bytes(w / "M.MWV", map_sized(0, 5)); },
+       false,
+       {"M.MWV: the map has no cells"}},
+      {"no cells down",
+       [&](const world_folder& w) { write_bytes(w / "M.MWV", map_sized(5, 0)); },
+       false,
+       {"M.MWV: the map has no cells"}},
+      {"no font",
+       [](const world_folder& w) { fs::remove(w / FONT_FILE); },
+       false,
+       {"basefont.fff: no such file, and none is installed with the program" + cannot_start}},
+      {"no font, one installed", [](const world_folder& w) { fs::remove(w / FONT_FILE); }, true, {}},
+      {"a damaged font",
+       [](const world_folder& w) {
+         write_bytes(w / FONT_FILE, {'F', 'F', 'F'});
+       },
+       false,
+       {"basefont.fff: is no font the editor can read" + cannot_start}},
+      {"the configured map cannot be read",
+       [](const world_folder& w) { write_bytes(w / "M.MWV", {'M'}); },
+       false,
+       {"M.MWV: Error reading file", "CONFIG.MED: names M.MWV, which cannot be read" + cannot_start +
+                                         "; mend the map, or remove CONFIG.MED to choose a map at start"}},
+      {"no palette serial 0",
+       [](const world_folder& w) {
+         table("HWV.TBL", {"GONE.HWV", "P.HWV"});
+         fileheader h;
+         h.palette = 1;
+         write_bytes(w / "M.MWV", mapfile(h, {0}, bytes(256, 0), bytes(256, 0)));
+       },
+       false,
+       {"HWV.TBL: entry 0 names GONE.HWV, which does not exist: sheet takes its colours from it"}},
+  };
+  for (const auto& c : cases) {
+    world_folder world;
+    write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+    write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+    table("TWV.TBL", {"T.TWV"});
+    table("HWV.TBL", {"P.HWV"});
+    table("MWV.TBL", {"M.MWV"});
+    write_bytes(world / "M.MWV", map_of(4));
+    write_bytes(world / CONFIG_FILE, configbytes("M.MWV"));
+    write_font();
+    const fs::path installed = world / "installed";
+    if (c.installed_font) {
+      fs::create_directory(installed);
+      fs::copy_file(world / FONT_FILE, installed / FONT_FILE);
+    }
+    c.spoil(world);
+    const outcome said = run(world, {"check"}, c.installed_font ? installed.string() : "");
+    EXPECT_EQ(said.told, c.told) << c.what;
+    const std::string problems =
+        c.told.empty() ? "no problems" : counted(static_cast<int>(c.told.size()), "problem", "problems");
+    EXPECT_NE(said.out.find(": " + problems + ", 0 warnings"), std::string::npos)
+        << c.what << ": " << said.out;
+    EXPECT_EQ(said.status, c.told.empty() ? 0 : EXIT_FILE_PROBLEM) << c.what;
   }
 }
 

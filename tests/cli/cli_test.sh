@@ -323,7 +323,9 @@ head -c 30 "$world/MAPS/ISLAND.MWV" >"$world/short" && mv "$world/short" "$world
 run check_damaged -C "$world" check
 expect_status check_damaged 1
 expect_err check_damaged "$world/MAPS/ISLAND.MWV: Error reading file"
-tail -n 1 "$output/check_damaged.out" | grep -q '^checked 3 tables, 1 map, 2 tile sets, 1 palette: 1 problem, 0 warnings$' ||
+# It is the map the editor opens at start.
+expect_err check_damaged "$world/CONFIG.MED: names MAPS\\ISLAND.MWV, which cannot be read: the editor cannot start; mend the map, or remove CONFIG.MED to choose a map at start"
+tail -n 1 "$output/check_damaged.out" | grep -q '^checked 3 tables, 1 map, 2 tile sets, 1 palette: 2 problems, 0 warnings$' ||
   fail "the last line of the damaged map's check: $out"
 run render_damaged -C "$world" render "$world/maps/island.mwv" "$output/damaged.png"
 expect_status render_damaged 1
@@ -335,6 +337,22 @@ printf 'MFF\x07' >"$world/MAPS/ISLET.MWV"
 run export_foreign -C "$world" export "$world/MAPS/ISLET.MWV" "$output/foreign"
 expect_status export_foreign 1
 [[ $err == "$world/MAPS/ISLET.MWV: "* ]] || fail "a map of another format said: $err"
+
+fresh_world no_cells
+# The islet 0 cells wide: render refuses it, and check says so.
+python3 - "$world/MAPS/ISLET.MWV" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[7] = 0
+open(path, "wb").write(data[:20 + data[6]])
+PY
+run check_no_cells -C "$world" check
+run render_no_cells -C "$world" render "$world/MAPS/ISLET.MWV" "$output/no-cells.png"
+for name in check_no_cells render_no_cells; do
+  expect_status "$name" 1
+  expect_err "$name" "$world/MAPS/ISLET.MWV: the map has no cells"
+done
 
 fresh_world missing_set
 rm "$world/TILES/VILLAGE.TWV"
