@@ -8,8 +8,8 @@
 
 namespace {
 
-// The files of the world that every command and the editor read at
-// start, whether this command reads them or not.
+// The tables every map is read through and the files the editor cannot
+// start without: no command writes them, whether it reads them or not.
 struct world_file {
   const char* dos_path;
   const char* what;

@@ -1,5 +1,6 @@
 #include "map/worldcheck.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -101,8 +102,7 @@ void checker::read_table(table_state& t) {
 }
 
 // An entry that names nothing is a warning, unless a command needs it:
-// sheet (and the editor's pictures of a set) take their colours from
-// palette serial 0 when told no other.
+// sheet takes its colours from palette serial 0 when told no other.
 void checker::entry_trouble(table_state& t, int n, const std::string& what) {
   const std::string text = "entry " + std::to_string(n) + " " + what;
   if (&t == &palettes_ && n == 0)
@@ -235,14 +235,13 @@ void checker::check_configuration() {
     every_map_read_ = false;
   else if (!listed)
     check_map(path);
+  // The editor ends at start when the map it opens cannot be read.
   const std::string canonical = dos::canonical_path(path.c_str());
-  for (const std::string& unreadable : unreadable_maps_)
-    if (exists && unreadable == canonical) {
-      problem(name, "names " + path +
-                        ", which cannot be read: the editor cannot start; mend the map, or remove " +
-                        CONFIG_FILE + " to choose a map at start");
-      break;
-    }
+  if (exists &&
+      std::find(unreadable_maps_.begin(), unreadable_maps_.end(), canonical) != unreadable_maps_.end())
+    problem(name, "names " + path +
+                      ", which cannot be read: the editor cannot start; mend the map, or remove " +
+                      CONFIG_FILE + " to choose a map at start");
 }
 
 // Without its font the editor ends at once; one missing from the world
