@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/outputs.h"
 #include "export/picture.h"
 #include "export/tiled.h"
 #include "files/binio.h"
@@ -255,6 +256,28 @@ int open_document(const command_line& line, const std::string& file, Document& d
   return read_as(document, dos_path, file) ? 0 : EXIT_FILE_PROBLEM;
 }
 
+// A file the user named as an operand, as a read of the command.
+read_file operand_read(const command_line& line, const std::string& file) {
+  return {world_read(line.world, pc::world_dos_path(line.world, file)).host_path, file};
+}
+
+// What a command on a map reads: the map, its tile sets and its palette.
+std::vector<read_file> map_reads(const command_line& line, const mapweave& map) {
+  std::vector<read_file> reads = {operand_read(line, line.operands[0])};
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    reads.push_back(world_read(line.world, entry_path(twvtable, map.tileweave_serial_num[k])));
+  reads.push_back(world_read(line.world, entry_path(hwvtable, map.header.palette_serial_num)));
+  return reads;
+}
+
+// 0, or the status of an output that would destroy an input.
+int guarded(const command_line& line, const std::vector<read_file>& reads, const std::string& output) {
+  const std::string why = output_refusal(line.world, reads, "", output);
+  if (why.empty()) return 0;
+  tell(output, "cannot be written: " + why);
+  return EXIT_FILE_PROBLEM;
+}
+
 int write_output(const std::string& path, const std::string& bytes) {
   const std::string why = bytes.empty() ? "could not be made" : pc::replace_file(path, bytes);
   if (why.empty()) return 0;
@@ -281,7 +304,7 @@ int open_map(const command_line& line, const std::string& file, mapweave& map) {
   if (const int status = open_document(line, file, map)) return status;
   if (!read_map_parts(map, file, line.world)) return EXIT_FILE_PROBLEM;
   if (map.getcellcount() == 0) {
-    tell(file, "the map has no cells");
+    tell(file, MAP_WITHOUT_CELLS);
     return EXIT_FILE_PROBLEM;
   }
   return 0;
@@ -290,13 +313,18 @@ int open_map(const command_line& line, const std::string& file, mapweave& map) {
 int render(const command_line& line) {
   mapweave map;
   if (const int status = open_map(line, line.operands[0], map)) return status;
+  if (const int status = guarded(line, map_reads(line, map), line.operands[1])) return status;
   return write_picture(line.operands[1], render_map(map, registers_of(&map.paldata), line.scale));
 }
 
-// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none.
-int sheet_palette(const command_line& line, hueweave& palette, bool& have) {
+// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
+// the palette read is added to reads.
+int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::vector<read_file>& reads) {
   have = true;
-  if (!line.palette.empty()) return open_document(line, line.palette, palette);
+  if (!line.palette.empty()) {
+    reads.push_back(operand_read(line, line.palette));
+    return open_document(line, line.palette, palette);
+  }
   if (!world_file_exists("HWV.TBL")) {
     have = false;
     return 0;
@@ -307,6 +335,7 @@ int sheet_palette(const command_line& line, hueweave& palette, bool& have) {
     return 0;
   }
   const std::string path = entry_path(hwvtable, 0);
+  reads.push_back(world_read(line.world, path));
   if (!world_file_exists(path)) {
     tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
     return EXIT_FILE_PROBLEM;
@@ -319,7 +348,9 @@ int sheet(const command_line& line) {
   if (const int status = open_document(line, line.operands[0], set)) return status;
   hueweave palette;
   bool have = false;
-  if (const int status = sheet_palette(line, palette, have)) return status;
+  std::vector<read_file> reads = {operand_read(line, line.operands[0])};
+  if (const int status = sheet_palette(line, palette, have, reads)) return status;
+  if (const int status = guarded(line, reads, line.operands[1])) return status;
   return write_picture(line.operands[1],
                        tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns));
 }
@@ -338,11 +369,6 @@ int export_map(const command_line& line) {
   mapweave map;
   if (const int status = open_map(line, line.operands[0], map)) return status;
   const std::string& folder = line.operands[1];
-  const std::string why = pc::make_directory(folder);
-  if (!why.empty()) {
-    tell(folder, "cannot be made: " + why);
-    return EXIT_FILE_PROBLEM;
-  }
   std::vector<std::string> set_files;
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
     set_files.push_back(entry_path(twvtable, map.tileweave_serial_num[k]));
@@ -359,11 +385,19 @@ int export_map(const command_line& line) {
     files.push_back({folder + "/" + set.tsx_name, set.tsx});
   }
   files.push_back({folder + "/" + out.tmx_name, out.tmx});
-  for (const pc::output_file& f : files)
+  const std::vector<read_file> reads = map_reads(line, map);
+  for (const pc::output_file& f : files) {
     if (f.bytes.empty()) {
       tell(f.path, "cannot be written: could not be made");
       return EXIT_FILE_PROBLEM;
     }
+    if (const int status = guarded(line, reads, f.path)) return status;
+  }
+  const std::string why = pc::make_directory(folder);
+  if (!why.empty()) {
+    tell(folder, "cannot be made: " + why);
+    return EXIT_FILE_PROBLEM;
+  }
   std::string failed;
   const std::string refused = pc::replace_files(files, failed);
   if (refused.empty()) return 0;
@@ -484,7 +518,7 @@ int info_font(const std::string& file, const std::string& dos_path) {
   font loaded;
   const int result = loaded.load(dos_path.c_str());
   if (result != NO_ERROR) {
-    tell(file, result == FILE_OPEN_ERROR ? "cannot be opened" : "is no font the editor can read");
+    tell(file, font_refusal(result));
     return EXIT_FILE_PROBLEM;
   }
   const int gap = loaded.gethspacing();

@@ -111,8 +111,8 @@ struct editor_session {
 int mapweave_main() {
   take_stop_requests();
   // A new world folder gets the font installed with the program.
-  pc::copy_installed_file("basefont.fff");
-  if (basefont.load("basefont.fff") != NO_ERROR) {
+  pc::copy_installed_file(FONT_FILE);
+  if (basefont.load(FONT_FILE) != NO_ERROR) {
     pc::print("Unable to load font file\n");
     return 1;
   }

@@ -83,6 +83,10 @@ int read_record(binreader& in, int height, fontblock& record) {
 
 }  // namespace
 
+const char* font_refusal(int result) {
+  return result == FILE_OPEN_ERROR ? "cannot be opened" : "is no font the editor can read";
+}
+
 // The font is read into a fresh object and taken over only when the
 // whole file was good, so a failed load leaves the font as it was.
 int font::load(const char* filename) {

@@ -9,6 +9,11 @@
 
 #include "files/errors.h"
 
+// The font of the world folder, which the editor cannot start without.
+constexpr char FONT_FILE[] = "basefont.fff";
+// What the commands say of a font that load() refused with `result`.
+const char* font_refusal(int result);
+
 struct fontblock {
   signed char charwidth = 0;
   std::int16_t bmpsize = 0;

@@ -11,6 +11,10 @@
 #include "files/serial.h"
 #include "map/mwv.h"
 
+// What the commands say of a map of width or height 0: there is nothing
+// to draw or to export.
+constexpr char MAP_WITHOUT_CELLS[] = "the map has no cells";
+
 // How a file of the world is named to the user: the world folder as the
 // user gave it (nothing for the current folder), then its DOS path
 // without the drive, with '/' between names.

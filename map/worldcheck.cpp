@@ -1,14 +1,17 @@
 #include "map/worldcheck.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "files/config.h"
 #include "files/serial.h"
+#include "gui/font.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
+#include "platform/installed.h"
 #include "platform/pc.h"
 #include "tileset/twv.h"
 
@@ -47,11 +50,13 @@ class checker {
     return good;
   }
   void read_table(table_state& t);
+  void entry_trouble(table_state& t, int n, const std::string& what);
   void read_members();
   void check_map(const std::string& path);
   bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
   void check_cells(const mapweave& map, const std::string& map_name);
   void check_configuration();
+  void check_font();
   bool in_map_table(const std::string& path) const;
   void warn_unused(table_state& t);
 
@@ -61,6 +66,7 @@ class checker {
   table_state sets_{twvtable, "TWV.TBL"};
   table_state palettes_{hwvtable, "HWV.TBL"};
   std::vector<std::unique_ptr<tileweave>> set_files_;
+  std::vector<std::string> unreadable_maps_;  // canonical paths
   int tables_ = 0;
   int maps_read_ = 0;
   int sets_read_ = 0;
@@ -83,10 +89,9 @@ void checker::read_table(table_state& t) {
     const std::string path = entry_path(t.table, n);
     const bool named = !path.empty() && path.find_first_not_of(' ') != std::string::npos;
     if (!named) {
-      warning(shown_name(world_, t.file), "entry " + std::to_string(n) + " names no file");
+      entry_trouble(t, n, "names no file");
     } else if (!world_file_exists(path)) {
-      warning(shown_name(world_, t.file),
-              "entry " + std::to_string(n) + " names " + path + ", which does not exist");
+      entry_trouble(t, n, "names " + path + ", which does not exist");
       ++t.missing;
     } else {
       t.paths.push_back(path);
@@ -94,6 +99,16 @@ void checker::read_table(table_state& t) {
     }
     t.paths.emplace_back();
   }
+}
+
+// An entry that names nothing is a warning, unless a command needs it:
+// sheet takes its colours from palette serial 0 when told no other.
+void checker::entry_trouble(table_state& t, int n, const std::string& what) {
+  const std::string text = "entry " + std::to_string(n) + " " + what;
+  if (&t == &palettes_ && n == 0)
+    problem(shown_name(world_, t.file), text + ": sheet takes its colours from it");
+  else
+    warning(shown_name(world_, t.file), text);
 }
 
 void checker::read_members() {
@@ -163,9 +178,11 @@ void checker::check_map(const std::string& path) {
   mapweave map;
   if (!load(map, path)) {
     every_map_read_ = false;
+    unreadable_maps_.push_back(dos::canonical_path(path.c_str()));
     return;
   }
   ++maps_read_;
+  if (map.getcellcount() == 0) problem(map_name, MAP_WITHOUT_CELLS);
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
     check_serial(sets_, map.tileweave_serial_num[k], "tile set", map_name);
   check_serial(palettes_, map.header.palette_serial_num, "palette", map_name);
@@ -218,6 +235,27 @@ void checker::check_configuration() {
     every_map_read_ = false;
   else if (!listed)
     check_map(path);
+  // The editor ends at start when the map it opens cannot be read.
+  const std::string canonical = dos::canonical_path(path.c_str());
+  if (exists &&
+      std::find(unreadable_maps_.begin(), unreadable_maps_.end(), canonical) != unreadable_maps_.end())
+    problem(name, "names " + path +
+                      ", which cannot be read: the editor cannot start; mend the map, or remove " +
+                      CONFIG_FILE + " to choose a map at start");
+}
+
+// Without its font the editor ends at once; one missing from the world
+// is copied from the program's installed files at start, if it has one.
+void checker::check_font() {
+  const std::string name = shown_name(world_, FONT_FILE);
+  if (!world_file_exists(FONT_FILE)) {
+    if (!pc::has_installed_file(FONT_FILE))
+      problem(name, "no such file, and none is installed with the program: the editor cannot start");
+    return;
+  }
+  font loaded;
+  const int result = loaded.load(FONT_FILE);
+  if (result != NO_ERROR) problem(name, std::string(font_refusal(result)) + ": the editor cannot start");
 }
 
 void checker::warn_unused(table_state& t) {
@@ -236,6 +274,7 @@ world_check checker::run() {
   for (const std::string& path : maps_.paths)
     if (!path.empty()) check_map(path);
   check_configuration();
+  check_font();
   warn_unused(sets_);
   warn_unused(palettes_);
   result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +

@@ -1,6 +1,7 @@
 // The world check: every table of the world folder, every file the tables
-// name, every map and the map CONFIG.MED names, read with their own
-// loaders and checked against each other. Each problem and each warning is told in the error box
+// name, every map and the map CONFIG.MED names, and the font, read with
+// their own loaders and checked against each other: whatever would make a
+// command or the editor refuse the world is a problem. Each problem and each warning is told in the error box
 // about its file (see mwvparts.h), one line each on the command line.
 #ifndef MAP_WORLDCHECK_H
 #define MAP_WORLDCHECK_H
@@ -11,7 +12,10 @@
 constexpr int CHECK_CELLS_SHOWN = 10;
 
 struct world_check {
-  int problems = 0;  // files unreadable or invalid, serials or cells naming nothing
+  // Files unreadable or invalid, serials or cells naming nothing, maps
+  // without cells, no font the editor can start with, a configured map
+  // that cannot be read, no palette serial 0 for sheet.
+  int problems = 0;
   // Table entries naming no file or used by no map; a map to open at
   // start that is not there, not in MWV.TBL or named without extension.
   int warnings = 0;

@@ -27,7 +27,6 @@ constexpr std::size_t EXTENSION_LENGTH = 3;
 constexpr std::size_t FCB_LENGTH = BASE_LENGTH + EXTENSION_LENGTH;
 constexpr int DOS_EPOCH_YEAR = 1980;
 constexpr int DOS_LAST_YEAR = DOS_EPOCH_YEAR + 127;  // seven bits of year
-constexpr mode_t ANY_WRITE_BIT = S_IWUSR | S_IWGRP | S_IWOTH;
 
 using host_parts = std::vector<std::string>;  // host names from the root down
 
@@ -311,11 +310,6 @@ void pack_time(std::time_t stamp, unsigned short& time, unsigned short& date) {
   time = static_cast<unsigned short>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
 }
 
-bool read_only(const std::string& host, const struct stat& info) {
-  // The mode bits count even for root, who may write anything.
-  return (info.st_mode & ANY_WRITE_BIT) == 0 || ::access(host.c_str(), W_OK) != 0;
-}
-
 // What a search reports for a host entry, following symlinks; nothing for
 // broken links, links that lead out of the world and special files.
 std::optional<found_entry> describe(const std::string& host, std::string name) {
@@ -326,7 +320,7 @@ std::optional<found_entry> describe(const std::string& host, std::string name) {
   if (S_ISDIR(info.st_mode)) {
     entry.attrib = FA_DIREC;
   } else if (S_ISREG(info.st_mode)) {
-    entry.attrib = FA_ARCH | (read_only(host, info) ? FA_RDONLY : 0);
+    entry.attrib = FA_ARCH | (pc::is_read_only(host) ? FA_RDONLY : 0);
     entry.size = info.st_size > LONG_MAX ? LONG_MAX : static_cast<long>(info.st_size);
   } else {
     return std::nullopt;
@@ -410,14 +404,7 @@ std::string binary_mode(std::string_view mode) {
 bool openable(const std::string& host, bool writing) {
   struct stat info;
   if (::stat(host.c_str(), &info) != 0) return writing && errno == ENOENT;
-  return S_ISREG(info.st_mode) && !(writing && read_only(host, info));
-}
-
-// The file to replace: the one a link in the world names, so that the
-// link goes on naming the new file.
-std::string replaced_file(const std::string& host) {
-  std::filesystem::path real = followed(host);
-  return real.empty() ? host : real.string();
+  return S_ISREG(info.st_mode) && !(writing && pc::is_read_only(host));
 }
 
 std::string dos_form(const host_parts& parts) {
@@ -542,10 +529,12 @@ bool mask_matches(const char* mask, const char* name) {
   return true;
 }
 
+// The host's replacement follows a link to the file it names and refuses
+// a read-only file, as a document's save must; the name found here leads
+// into the world, links and all.
 replacement::replacement(const char* path) {
   const std::string host = creatable_host_path(path);
-  if (host.empty() || !openable(host, true)) return;
-  host_ = std::make_unique<pc::replacement>(replaced_file(host));
+  if (!host.empty()) host_ = std::make_unique<pc::replacement>(host);
 }
 
 replacement::~replacement() = default;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/installed.h"
+
 namespace pc {
 
 namespace {
@@ -14,7 +16,10 @@ constexpr long POLLS_BEFORE_GIVING_UP = 1000000;
 
 }  // namespace
 
-headless_machine::headless_machine(std::FILE* errors) : errors_(errors) { set_driver_present(false); }
+headless_machine::headless_machine(std::FILE* errors)
+    : errors_(errors), data_folder_(existing_data_folder_of(running_program())) {
+  set_driver_present(false);
+}
 
 // "Error" is what every error box is titled; any other title says what
 // the message is and stays in the line.

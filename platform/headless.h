@@ -20,6 +20,10 @@ class headless_machine : public machine {
   explicit headless_machine(std::FILE* errors = stderr);
 
   bool take_message(const char* title, const char* message) override;
+  // Where the program is installed, as for the editor, so that a command
+  // can tell what the editor would find there.
+  std::string installed_data_folder() const override { return data_folder_; }
+  void set_installed_data_folder(const std::string& folder) { data_folder_ = folder; }
   void set_message_subject(const std::string& subject) override { subject_ = subject; }
 
   // Every message line written so far, in order, without its newline.
@@ -37,6 +41,7 @@ class headless_machine : public machine {
 
  private:
   std::FILE* errors_;
+  std::string data_folder_;
   std::string subject_;
   std::vector<std::string> messages_;
   long polls_ = 0;

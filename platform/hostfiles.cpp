@@ -83,6 +83,30 @@ std::FILE* create_exclusive(const std::string& path) {
   return file;
 }
 
+// The file a replacement writes in place of: the target, or the file a
+// link there names, so that the link goes on naming the new file. Empty,
+// with why set, for a target that must not be replaced.
+std::string file_to_replace(const std::string& target, std::string& why) {
+  struct stat about {};
+  if (::lstat(target.c_str(), &about) != 0) return target;  // a new file, or an error creating will say
+  std::string file = target;
+  if (S_ISLNK(about.st_mode)) {
+    file = real_path(target);
+    if (file.empty() || ::stat(file.c_str(), &about) != 0) {
+      why = "it is a link that leads nowhere";
+      return "";
+    }
+  }
+  // A rename cannot put a file where a folder stands.
+  if (S_ISDIR(about.st_mode))
+    why = "a folder of that name is in the way";
+  else if (!S_ISREG(about.st_mode))
+    why = "it is no file";
+  else if (is_read_only(file))
+    why = "the file is read-only";
+  return why.empty() ? file : "";
+}
+
 std::int64_t nanoseconds_of(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
@@ -137,7 +161,24 @@ std::string world_dos_path(const std::string& world, const std::string& path) {
   return resolved.substr(prefix.size());
 }
 
-replacement::replacement(const std::string& target) : target_(target), temporary_(target + "~new") {
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool is_read_only(const std::string& path) {
+  constexpr mode_t ANY_WRITE_BIT = S_IWUSR | S_IWGRP | S_IWOTH;
+  struct stat about {};
+  if (::stat(path.c_str(), &about) != 0) return false;
+  return (about.st_mode & ANY_WRITE_BIT) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+replacement::replacement(const std::string& target) {
+  target_ = file_to_replace(target, why_);
+  if (target_.empty()) return;
+  temporary_ = target_ + "~new";
   file_ = create_exclusive(temporary_);
   if (!file_) {
     why_ = reason();
@@ -212,13 +253,7 @@ std::string replace_files(const std::vector<output_file>& outputs, std::string& 
   std::vector<std::unique_ptr<replacement>> ready;
   std::string why;
   for (const output_file& out : outputs) {
-    // A rename cannot put a file where a folder stands; found now, before
-    // any target has changed.
-    std::unique_ptr<replacement> file;
-    if (is_directory(out.path))
-      why = "a folder of that name is in the way";
-    else
-      file = staged(out.path, out.bytes, why);
+    std::unique_ptr<replacement> file = staged(out.path, out.bytes, why);
     if (!file) {
       failed = out.path;
       return why;

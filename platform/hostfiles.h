@@ -31,13 +31,24 @@ std::string real_path(const std::string& path);
 // world folder.
 std::string world_dos_path(const std::string& world, const std::string& path);
 
+// Whether two paths name one file, links followed (the same device and
+// inode, so a hard link is the file too); false when either is not there.
+bool same_file(const std::string& a, const std::string& b);
+
+// Whether a file that is there may not be written: it has no write bit at
+// all (which counts even for root, who could write it anyway), or this
+// process may not write it.
+bool is_read_only(const std::string& path);
+
 // A file written in place of another, or as a new one: the bytes go to a
 // new file beside the target (its name followed by "~new", made
 // exclusively and never through a link; one a crash left there goes
 // first), which takes the target's name only once everything is written
 // and on the disk. Without that the target stays as it was and the new
-// file is removed. The new file gets the old one's permissions. The
-// target is replaced as named: a link there is replaced by the file.
+// file is removed. The new file gets the old one's permissions. Where the
+// target is a link, the file it names is replaced and the link stays; a
+// link that leads nowhere, a read-only file and anything that is not a
+// file are not replaced: file() is null and why() says which.
 class replacement {
  public:
   explicit replacement(const std::string& target);

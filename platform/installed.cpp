@@ -34,13 +34,25 @@ std::string existing_data_folder_of(const std::string& program) {
   return std::filesystem::is_directory(built, error) ? built : installed;
 }
 
-bool copy_installed_file(const char* name) {
-  if (!dos::existing_host_path(name).empty()) return false;
+namespace {
+
+// The installed file `name`; empty when there is none.
+std::filesystem::path installed_file(const char* name) {
   const std::string folder = installed_data_folder();
-  if (folder.empty()) return false;
+  if (folder.empty()) return {};
   const std::filesystem::path source = std::filesystem::path(folder) / name;
   std::error_code error;
-  if (!std::filesystem::is_regular_file(source, error)) return false;
+  return std::filesystem::is_regular_file(source, error) ? source : std::filesystem::path();
+}
+
+}  // namespace
+
+bool has_installed_file(const char* name) { return !installed_file(name).empty(); }
+
+bool copy_installed_file(const char* name) {
+  if (!dos::existing_host_path(name).empty()) return false;
+  const std::filesystem::path source = installed_file(name);
+  if (source.empty()) return false;
   std::FILE* in = std::fopen(source.c_str(), "rb");
   if (!in) return false;
   dos::replacement out(name);

@@ -21,6 +21,9 @@ std::string build_data_folder_of(const std::string& program);
 // folder's, whichever is there (the installed one when neither is).
 std::string existing_data_folder_of(const std::string& program);
 
+// Whether the machine's installed data folder has a file `name`.
+bool has_installed_file(const char* name);
+
 // When the world folder has no file `name` (a DOS name, found whatever its
 // case) and the machine's installed data folder has one, copies it into
 // the world folder under that name, written whole before it appears.

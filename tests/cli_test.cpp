@@ -7,12 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/cli.h"
+#include "app/outputs.h"
 #include "files/config.h"
 #include "files/serial.h"
+#include "gui/font.h"
 #include "gui/guifunc.h"
+#include "map/mwvparts.h"
 #include "platform/display.h"
+#include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
@@ -294,6 +299,87 @@ TEST_F(world_paths_test, replacing_a_file_leaves_nothing_beside) {
   EXPECT_EQ(files, 1);
 }
 
+// A link at the output replaces the file it names and stays a link; a
+// read-only file, a link leading nowhere and a folder are left as they are.
+TEST_F(world_paths_test, replacing_follows_links_and_refuses_what_a_save_refuses) {
+  const fs::path out = root / "outside";
+  std::ofstream(out / "named.png") << "old";
+  fs::create_symlink("named.png", out / "link.png");
+  std::ofstream(out / "locked.png") << "old";
+  fs::permissions(out / "locked.png", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_symlink("nowhere.png", out / "dangling.png");
+  fs::create_directory(out / "folder.png");
+  const auto text_of = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(pc::replace_file((out / "link.png").string(), "new"), "");
+  EXPECT_TRUE(fs::is_symlink(out / "link.png"));
+  EXPECT_EQ(text_of(out / "named.png"), "new");
+  const struct {
+    const char* name;
+    const char* why;
+  } refused[] = {{"locked.png", "the file is read-only"},
+                 {"dangling.png", "it is a link that leads nowhere"},
+                 {"folder.png", "a folder of that name is in the way"}};
+  for (const auto& r : refused) EXPECT_EQ(pc::replace_file((out / r.name).string(), "new"), r.why) << r.name;
+  EXPECT_EQ(text_of(out / "locked.png"), "old");
+  EXPECT_FALSE(fs::exists(out / "nowhere.png"));
+  EXPECT_EQ(fs::status(out / "locked.png").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// The output of a command is never one of its reads nor a file of the
+// world the editor needs, however it is spelled; an import may replace
+// its target, and only that.
+TEST_F(world_paths_test, an_output_is_never_an_input_nor_a_file_the_world_needs) {
+  const fs::path world = root / "world";
+  fs::create_directories(world / "TILES");
+  for (const char* file : {"MAPS/ISLET.MWV", "TILES/T.TWV", "P.HWV", "TWV.TBL", "CONFIG.MED", "basefont.fff"})
+    std::ofstream(world / file) << "x";
+  fs::create_hard_link(world / "TILES/T.TWV", root / "outside/hard.png");
+  fs::create_symlink(world / "P.HWV", root / "outside/soft.png");
+  fs::create_hard_link(world / "TWV.TBL", root / "outside/table.png");
+  dos::mount(world.string());
+  const struct remount {
+    ~remount() { dos::mount(fs::current_path().string()); }
+  } afterwards;
+  const std::string w = world.string();
+  const std::vector<read_file> reads = {world_read(w, "MAPS\\ISLET.MWV"), world_read(w, "TILES\\T.TWV"),
+                                        world_read(w, "P.HWV")};
+  const std::string map = w + "/MAPS/ISLET.MWV";
+  const std::string reads_map = "it is " + w + "/MAPS/ISLET.MWV, which the command reads";
+  const std::string table = "it is " + w + "/TWV.TBL, a table of the world";
+  const struct {
+    std::string output;
+    std::string replaced;  // the import's target
+    std::string why;
+  } cases[] = {
+      {map, "", reads_map},
+      {w + "/maps/islet.mwv", "", reads_map},
+      {w + "/MAPS/islet.MWV", "", reads_map},
+      {w + "/TILES/../MAPS/./ISLET.MWV", "", reads_map},
+      {fs::relative(map).string(), "", reads_map},
+      {(root / "elsewhere/ISLET.MWV").string(), "", reads_map},
+      {(root / "outside/hard.png").string(), "", "it is " + w + "/TILES/T.TWV, which the command reads"},
+      {(root / "outside/soft.png").string(), "", "it is " + w + "/P.HWV, which the command reads"},
+      {w + "/TWV.TBL", "", table},
+      {w + "/twv.tbl", "", table},
+      {(root / "outside/table.png").string(), "", table},
+      {w + "/MWV.TBL", "", "it is " + w + "/MWV.TBL, a table of the world"},  // not there yet
+      {w + "/config.med", "", "it is " + w + "/CONFIG.MED, the editor's configuration"},
+      {w + "/BASEFONT.FFF", "", "it is " + w + "/basefont.fff, the editor's font"},
+      {w + "/MAPS/ISLET.PNG", "", ""},
+      {(root / "outside/islet.png").string(), "", ""},
+      {map, map, ""},
+      {w + "/maps/islet.mwv", map, ""},
+      {w + "/TILES/T.TWV", map, "it is " + w + "/TILES/T.TWV, which the command reads"},
+      {w + "/TWV.TBL", w + "/TWV.TBL", table},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(output_refusal(w, reads, c.replaced, c.output), c.why)
+        << c.output << " replacing " << c.replaced;
+}
+
 // A command run on a world folder of its own, on the headless machine.
 class world_command_test : public testing_support::machine_test {
  protected:
@@ -302,11 +388,14 @@ class world_command_test : public testing_support::machine_test {
     std::string out;                // standard output
     std::vector<std::string> told;  // the message lines, without the world folder in front
   };
-  outcome run(const testing_support::world_folder& world, std::vector<std::string> words) {
+  // installed: the program's installed data folder, none when empty.
+  outcome run(const testing_support::world_folder& world, std::vector<std::string> words,
+              const std::string& installed = "") {
     const std::string folder = world.path().string();
     words.insert(words.begin(), {"-C", folder});
     std::FILE* errors = std::tmpfile();
     pc::headless_machine headless(errors);
+    headless.set_installed_data_folder(installed);
     pc::use_machine(&headless);
     testing::internal::CaptureStdout();
     outcome result{run_command(parse_command_line(words)), testing::internal::GetCapturedStdout(), {}};
@@ -327,6 +416,11 @@ class world_command_test : public testing_support::machine_test {
     }
     t.setnum_of_entries(static_cast<int>(entries.size()));
     ASSERT_EQ(t.save(file), NO_ERROR);
+  }
+  static void write_font() {
+    font f;
+    testing_support::make_system_font(f);
+    ASSERT_EQ(f.save(FONT_FILE), NO_ERROR);
   }
   // n cells in a row, every one naming tile set index `index` of a map
   // whose one tile set is serial `serial`.
@@ -465,10 +559,90 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
     table("MWV.TBL", c.maps);
     for (const auto& [file, serial] : c.files) write_bytes(world / file, map_of(16, 0, serial));
     write_bytes(world / CONFIG_FILE, c.configuration);
+    write_font();
     const outcome said = run(world, {"check"});
     EXPECT_EQ(said.told, c.told) << c.what;
     EXPECT_EQ(said.out, std::string(c.summary) + "\n") << c.what;
     EXPECT_EQ(said.status, c.status) << c.what;
+  }
+}
+
+// What would make render, export, sheet or the editor refuse the world
+// is a problem: a map without cells, a font the editor cannot start with,
+// a configured map it cannot open, no palette serial 0 for sheet.
+TEST_F(world_command_test, check_tells_what_a_command_or_the_editor_would_refuse) {
+  using namespace testing_support;
+  const auto map_sized = [](int width, int height) {
+    fileheader h;
+    h.width = width;
+    h.height = height;
+    return mapfile(h, {0}, {}, {});
+  };
+  const std::string cannot_start = ": the editor cannot start";
+  const struct {
+    const char* what;
+    std::function<void(const world_folder&)> spoil;
+    bool installed_font;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"sound", [](const world_folder&) {}, false, {}},
+      {"no cells across",
+       [&](const world_folder& w) { write_bytes(w / "M.MWV", map_sized(0, 5)); },
+       false,
+       {"M.MWV: the map has no cells"}},
+      {"no cells down",
+       [&](const world_folder& w) { write_bytes(w / "M.MWV", map_sized(5, 0)); },
+       false,
+       {"M.MWV: the map has no cells"}},
+      {"no font",
+       [](const world_folder& w) { fs::remove(w / FONT_FILE); },
+       false,
+       {"basefont.fff: no such file, and none is installed with the program" + cannot_start}},
+      {"no font, one installed", [](const world_folder& w) { fs::remove(w / FONT_FILE); }, true, {}},
+      {"a damaged font",
+       [](const world_folder& w) {
+         write_bytes(w / FONT_FILE, {'F', 'F', 'F'});
+       },
+       false,
+       {"basefont.fff: is no font the editor can read" + cannot_start}},
+      {"the configured map cannot be read",
+       [](const world_folder& w) { write_bytes(w / "M.MWV", {'M'}); },
+       false,
+       {"M.MWV: Error reading file", "CONFIG.MED: names M.MWV, which cannot be read" + cannot_start +
+                                         "; mend the map, or remove CONFIG.MED to choose a map at start"}},
+      {"no palette serial 0",
+       [](const world_folder& w) {
+         table("HWV.TBL", {"GONE.HWV", "P.HWV"});
+         fileheader h;
+         h.palette = 1;
+         write_bytes(w / "M.MWV", mapfile(h, {0}, bytes(256, 0), bytes(256, 0)));
+       },
+       false,
+       {"HWV.TBL: entry 0 names GONE.HWV, which does not exist: sheet takes its colours from it"}},
+  };
+  for (const auto& c : cases) {
+    world_folder world;
+    write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+    write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+    table("TWV.TBL", {"T.TWV"});
+    table("HWV.TBL", {"P.HWV"});
+    table("MWV.TBL", {"M.MWV"});
+    write_bytes(world / "M.MWV", map_of(4));
+    write_bytes(world / CONFIG_FILE, configbytes("M.MWV"));
+    write_font();
+    const fs::path installed = world / "installed";
+    if (c.installed_font) {
+      fs::create_directory(installed);
+      fs::copy_file(world / FONT_FILE, installed / FONT_FILE);
+    }
+    c.spoil(world);
+    const outcome said = run(world, {"check"}, c.installed_font ? installed.string() : "");
+    EXPECT_EQ(said.told, c.told) << c.what;
+    const std::string problems =
+        c.told.empty() ? "no problems" : counted(static_cast<int>(c.told.size()), "problem", "problems");
+    EXPECT_NE(said.out.find(": " + problems + ", 0 warnings"), std::string::npos)
+        << c.what << ": " << said.out;
+    EXPECT_EQ(said.status, c.told.empty() ? 0 : EXIT_FILE_PROBLEM) << c.what;
   }
 }
 

@@ -248,6 +248,65 @@ run render_nowhere -C "$world" render "$world/MAPS/ISLAND.MWV" "$output/no-folde
 expect_status render_nowhere 1
 [[ $err == "$output/no-folder/x.png: cannot be written: "* ]] || fail "a picture with no folder said: $err"
 
+# --- Outputs that would replace inputs ---------------------------------
+# Refused, whatever the spelling or the link, and nothing in the world
+# changes: neither the file read nor a table, the configuration or the font.
+fresh_world guarded
+(cd "$world" && find . -type f -exec sha1sum {} + | sort -k 2) >"$output/guarded.sums"
+ln "$world/MAPS/ISLAND.MWV" "$output/hard.png"
+ln -s "$world/TWV.TBL" "$output/soft.png"
+cd "$world"
+while IFS='|' read -r name told args; do
+  # shellcheck disable=SC2086
+  run "onto_$name" -C . $args
+  expect_status "onto_$name" 1
+  expect_err "onto_$name" "$told"
+done <<CASES
+map|MAPS/ISLET.MWV: cannot be written: it is MAPS/ISLET.MWV, which the command reads|render MAPS/ISLET.MWV MAPS/ISLET.MWV
+map_case|maps/Islet.mwv: cannot be written: it is MAPS/ISLET.MWV, which the command reads|render MAPS/ISLET.MWV maps/Islet.mwv
+map_dots|./TILES/../MAPS/ISLET.MWV: cannot be written: it is MAPS/ISLET.MWV, which the command reads|render MAPS/ISLET.MWV ./TILES/../MAPS/ISLET.MWV
+map_absolute|$world/MAPS/ISLET.MWV: cannot be written: it is MAPS/ISLET.MWV, which the command reads|render MAPS/ISLET.MWV $world/MAPS/ISLET.MWV
+map_hard_link|$output/hard.png: cannot be written: it is MAPS/ISLAND.MWV, which the command reads|render MAPS/ISLAND.MWV $output/hard.png
+map_tile_set|TILES/VILLAGE.TWV: cannot be written: it is TILES/VILLAGE.TWV, which the command reads|render MAPS/ISLAND.MWV TILES/VILLAGE.TWV
+tile_set|TILES/TERRAIN.TWV: cannot be written: it is TILES/TERRAIN.TWV, which the command reads|sheet TILES/TERRAIN.TWV TILES/TERRAIN.TWV
+palette_option|palette/daylight.hwv: cannot be written: it is PALETTE/DAYLIGHT.HWV, which the command reads|sheet --palette PALETTE/DAYLIGHT.HWV TILES/TERRAIN.TWV palette/daylight.hwv
+table|TWV.TBL: cannot be written: it is TWV.TBL, a table of the world|render MAPS/ISLAND.MWV TWV.TBL
+table_case|hwv.tbl: cannot be written: it is HWV.TBL, a table of the world|sheet TILES/TERRAIN.TWV hwv.tbl
+table_link|$output/soft.png: cannot be written: it is TWV.TBL, a table of the world|render MAPS/ISLET.MWV $output/soft.png
+configuration|config.med: cannot be written: it is CONFIG.MED, the editor's configuration|render MAPS/ISLAND.MWV config.med
+font|BASEFONT.FFF: cannot be written: it is basefont.fff, the editor's font|sheet TILES/VILLAGE.TWV BASEFONT.FFF
+CASES
+cd - >/dev/null
+# An export refuses the whole folder when one of its files is a read: the
+# first picture it writes is made a second name of the map's tile set.
+run export_probe -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/probe"
+picture=$(cd "$output/probe" && ls -- *.png | head -n 1)
+mkdir "$output/onto-export"
+ln "$world/TILES/TERRAIN.TWV" "$output/onto-export/$picture"
+run onto_export -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/onto-export"
+expect_status onto_export 1
+[[ $err == *"$picture: cannot be written: it is $world/TILES/"*", which the command reads" ]] ||
+  fail "an export onto its own tile set said: $err"
+[[ $(ls "$output/onto-export") == "$picture" ]] || fail "the refused export wrote: $(ls "$output/onto-export")"
+sums=$(cd "$world" && find . -type f -exec sha1sum {} + | sort -k 2)
+[[ $sums == "$(cat "$output/guarded.sums")" ]] || fail "an output refused changed the world: $sums"
+
+# A read-only output is refused as a document's save is; a link is
+# followed, and stays a link to the new picture.
+printf 'old' >"$output/locked.png"
+chmod 444 "$output/locked.png"
+run onto_read_only -C "$world" render "$world/MAPS/ISLAND.MWV" "$output/locked.png"
+expect_status onto_read_only 1
+expect_err onto_read_only "$output/locked.png: cannot be written: the file is read-only"
+[[ $(cat "$output/locked.png") == old && $(stat -c %a "$output/locked.png") == 444 ]] ||
+  fail "a read-only output was changed"
+printf 'old' >"$output/named.png"
+ln -s named.png "$output/link.png"
+run onto_link -C "$world" render "$world/MAPS/ISLAND.MWV" "$output/link.png"
+expect_status onto_link 0
+[[ -L $output/link.png ]] || fail "the link at the output was replaced by a file"
+cmp -s "$output/named.png" "$output/island.png" || fail "the file the link names is not the new picture"
+
 # --- Damaged worlds ----------------------------------------------------
 fresh_world no_table
 rm "$world/TWV.TBL"
@@ -264,7 +323,9 @@ head -c 30 "$world/MAPS/ISLAND.MWV" >"$world/short" && mv "$world/short" "$world
 run check_damaged -C "$world" check
 expect_status check_damaged 1
 expect_err check_damaged "$world/MAPS/ISLAND.MWV: Error reading file"
-tail -n 1 "$output/check_damaged.out" | grep -q '^checked 3 tables, 1 map, 2 tile sets, 1 palette: 1 problem, 0 warnings$' ||
+# It is the map the editor opens at start.
+expect_err check_damaged "$world/CONFIG.MED: names MAPS\\ISLAND.MWV, which cannot be read: the editor cannot start; mend the map, or remove CONFIG.MED to choose a map at start"
+tail -n 1 "$output/check_damaged.out" | grep -q '^checked 3 tables, 1 map, 2 tile sets, 1 palette: 2 problems, 0 warnings$' ||
   fail "the last line of the damaged map's check: $out"
 run render_damaged -C "$world" render "$world/maps/island.mwv" "$output/damaged.png"
 expect_status render_damaged 1
@@ -276,6 +337,22 @@ printf 'MFF\x07' >"$world/MAPS/ISLET.MWV"
 run export_foreign -C "$world" export "$world/MAPS/ISLET.MWV" "$output/foreign"
 expect_status export_foreign 1
 [[ $err == "$world/MAPS/ISLET.MWV: "* ]] || fail "a map of another format said: $err"
+
+fresh_world no_cells
+# The islet 0 cells wide: render refuses it, and check says so.
+python3 - "$world/MAPS/ISLET.MWV" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+data[7] = 0
+open(path, "wb").write(data[:20 + data[6]])
+PY
+run check_no_cells -C "$world" check
+run render_no_cells -C "$world" render "$world/MAPS/ISLET.MWV" "$output/no-cells.png"
+for name in check_no_cells render_no_cells; do
+  expect_status "$name" 1
+  expect_err "$name" "$world/MAPS/ISLET.MWV: the map has no cells"
+done
 
 fresh_world missing_set
 rm "$world/TILES/VILLAGE.TWV"
