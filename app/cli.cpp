@@ -263,7 +263,7 @@ int write_output(const std::string& path, const std::string& bytes) {
 }
 
 // 0, or the status of a picture too large to be made.
-int fits(const std::string& path, const rgb_picture& picture) {
+int fits(const std::string& path, const indexed_picture& picture) {
   if (picture.width <= MAX_PICTURE_SIDE && picture.height <= MAX_PICTURE_SIDE) return 0;
   tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
                  std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
@@ -271,9 +271,13 @@ int fits(const std::string& path, const rgb_picture& picture) {
   return EXIT_USAGE;
 }
 
-int write_picture(const std::string& path, const rgb_picture& picture) {
+std::string png_of(const indexed_picture& picture) {
+  return pc::encode_png_indexed(picture.width, picture.height, picture.pixels.data(), picture.colours.rgb);
+}
+
+int write_picture(const std::string& path, const indexed_picture& picture) {
   if (const int status = fits(path, picture)) return status;
-  return write_output(path, pc::encode_png_rgb(picture.width, picture.height, picture.rgb.data()));
+  return write_output(path, png_of(picture));
 }
 
 // The map and everything it names; 0 or the exit status.
@@ -354,8 +358,7 @@ int export_map(const command_line& line) {
   for (const tiled_tileset& set : out.tilesets) {
     const std::string picture = folder + "/" + set.png_name;
     if (const int status = fits(picture, set.picture)) return status;
-    files.push_back(
-        {picture, pc::encode_png_rgb(set.picture.width, set.picture.height, set.picture.rgb.data())});
+    files.push_back({picture, png_of(set.picture)});
     files.push_back({folder + "/" + set.tsx_name, set.tsx});
   }
   files.push_back({folder + "/" + out.tmx_name, out.tmx});

@@ -50,35 +50,46 @@ same_picture() {  # A B WHAT
   differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
   [[ $differing == 0 ]] || fail "$3: $differing pixels differ ($1, $2)"
 }
-# The colour of a pixel as "r,g,b".
-pixel() {
-  python3 - "$1" "$2" "$3" <<'PY'
+# Our PNGs read without a PNG library: "kind FILE" prints the bit depth,
+# the colour type and the number of palette entries; "pixel FILE X Y" the
+# colour of a pixel as "r,g,b", through the palette.
+cat >"$output/png.py" <<'PY'
 import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-x, y = int(sys.argv[2]), int(sys.argv[3])
-pos, idat, ihdr = 8, b"", None
+data = open(sys.argv[2], "rb").read()
+pos, idat, ihdr, plte = 8, b"", None, b""
 while pos < len(data):
     length, kind = struct.unpack(">I4s", data[pos:pos + 8])
     body = data[pos + 8:pos + 8 + length]
     if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", body)
+    if kind == b"PLTE": plte = body
     if kind == b"IDAT": idat += body
     pos += 12 + length
 width, height, depth, colour = ihdr[:4]
-assert (depth, colour) == (8, 2), "not 8-bit RGB: depth %d colour type %d" % (depth, colour)
-raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+if sys.argv[1] == "kind":
+    print(depth, colour, len(plte) // 3)
+    sys.exit(0)
+assert (depth, colour) == (8, 3), "not 8-bit indexed: depth %d colour type %d" % (depth, colour)
+raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
 for r in range(height):
-    f, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
+    f, line = raw[r * (width + 1)], bytearray(raw[r * (width + 1) + 1:(r + 1) * (width + 1)])
+    for i in range(width):
+        a = line[i - 1] if i >= 1 else 0
         b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
+        c = prev[i - 1] if i >= 1 else 0
         p = a + b - c
         pred = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
         line[i] = (line[i] + [0, a, b, (a + b) // 2, pred][f]) & 255
     rows.append(line)
     prev = line
-print("%d,%d,%d" % tuple(rows[y][3 * x:3 * x + 3]))
+index = rows[int(sys.argv[4])][int(sys.argv[3])]
+print("%d,%d,%d" % tuple(plte[3 * index:3 * index + 3]))
 PY
+pixel() { python3 "$output/png.py" pixel "$@"; }
+# Every picture the program writes: 8-bit indexed, the 256 registers.
+expect_indexed() {  # FILE
+  local kind
+  kind=$(python3 "$output/png.py" kind "$1")
+  [[ $kind == "8 3 256" ]] || fail "$1 is not an 8-bit indexed PNG of 256 colours (depth, type, colours: $kind)"
 }
 
 fresh_world() {  # NAME: a new sample world in $output/NAME
@@ -200,8 +211,12 @@ for map in island islet; do
   [[ -f $output/tiled/$map.tmx ]] || fail "export wrote no $map.tmx"
   (cd "$output/tiled" && tmxrasterizer --no-smoothing "$map.tmx" "$output/$map-tiled.png" 2>/dev/null) ||
     fail "tmxrasterizer could not draw $map.tmx"
+  # Tiled's picture is RGBA and ours indexed: ImageMagick compares the
+  # colours the pixels show, not their bytes.
   same_picture "$output/$map.png" "$output/$map-tiled.png" "Tiled's picture of $map"
+  expect_indexed "$output/$map.png"
 done
+for picture in "$output"/tiled/*.png; do expect_indexed "$picture"; done
 identify -format '%w x %h' "$output/island.png" | grep -qx '1536 x 1280' || fail "island.png is not 64 x 64 cells"
 for file in island-terrain.tsx island-terrain.png island-village.tsx island-village.png islet.tmx; do
   [[ -f $output/tiled/$file ]] || fail "export wrote no $file"
@@ -228,6 +243,7 @@ same_picture "$output/islet2.png" "$output/islet-doubled.png" "render --scale 2"
 
 run sheet -C "$world" sheet --columns 5 "$world/TILES/TERRAIN.TWV" "$output/sheet.png"
 expect_status sheet 0
+expect_indexed "$output/sheet.png"
 identify -format '%w x %h' "$output/sheet.png" | grep -qx '120 x 300' || fail "75 blocks 5 to a row is not 120 x 300"
 # Without --palette the sheet has the colours of palette serial 0, which
 # the sample map uses too: block 0 of the terrain set is the sheet's top
@@ -239,6 +255,7 @@ mv "$world/HWV.TBL" "$output/HWV.TBL.kept"
 run sheet_default -C "$world" sheet --columns 5 "$world/TILES/TERRAIN.TWV" "$output/sheet-default.png"
 expect_status sheet_default 0
 mv "$output/HWV.TBL.kept" "$world/HWV.TBL"
+# The same registers in other colours: the comparison sees colours.
 differing=$(compare -metric AE "$output/sheet.png" "$output/sheet-default.png" null: 2>&1) || true
 [[ $differing != 0 ]] || fail "without HWV.TBL the sheet still has the palette's colours"
 
