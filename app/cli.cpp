@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/picture.h"
+#include "export/sheetimport.h"
 #include "export/tiled.h"
 #include "files/binio.h"
 #include "files/bmp.h"
@@ -18,6 +19,7 @@
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
+#include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "platform/version.h"
 #include "tileset/twv.h"
@@ -44,6 +46,9 @@ constexpr command_shape COMMANDS[] = {
     {"sheet", 2, 2, "mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png",
      "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
+    {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
+     "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) laid out as sheet lays them out,\n"
+     "      N to a row (default: as many as it is wide); colours are matched to PAL's as for sheet"},
     {"export", 2, 2, "mapweave [-C WORLD] export MAP OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set"},
     {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
@@ -93,6 +98,10 @@ bool option_value(const std::vector<std::string>& args, std::size_t& i, const st
   return false;
 }
 
+bool takes_sheet_options(const command_line& line) {
+  return line.command == "sheet" || line.command == "import-sheet";
+}
+
 command_line parse_command_options(command_line line, const std::vector<std::string>& args, std::size_t i) {
   bool options_end = false;
   for (; i < args.size(); ++i) {
@@ -114,10 +123,11 @@ command_line parse_command_options(command_line line, const std::vector<std::str
     if (line.command == "render" && option_value(args, i, "--scale", value, missing)) {
       if (missing || !number_in(value, 1, MAX_SCALE, line.scale))
         return wrong(line, "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE));
-    } else if (line.command == "sheet" && option_value(args, i, "--columns", value, missing)) {
+    } else if (takes_sheet_options(line) && option_value(args, i, "--columns", value, missing)) {
       if (missing || !number_in(value, 1, TWVMAXBLOCKS - 1, line.columns))
         return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS - 1));
-    } else if (line.command == "sheet" && option_value(args, i, "--palette", value, missing)) {
+      line.columns_given = true;
+    } else if (takes_sheet_options(line) && option_value(args, i, "--palette", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
       line.palette = value;
     } else {
@@ -297,25 +307,25 @@ int render(const command_line& line) {
   return write_picture(line.operands[1], render_map(map, registers_of(&map.paldata), line.scale));
 }
 
-// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none.
-int sheet_palette(const command_line& line, hueweave& palette, bool& have) {
+// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
+// name is how the palette is named to the user.
+int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::string& name) {
   have = true;
+  name = line.palette;
   if (!line.palette.empty()) return open_document(line, line.palette, palette);
-  if (!world_file_exists("HWV.TBL")) {
-    have = false;
-    return 0;
-  }
+  have = false;
+  name = "the VGA colours";
+  if (!world_file_exists("HWV.TBL")) return 0;
   if (!read_table(hwvtable, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
-  if (hwvtable.getnum_of_entries() == 0) {
-    have = false;
-    return 0;
-  }
+  if (hwvtable.getnum_of_entries() == 0) return 0;
   const std::string path = entry_path(hwvtable, 0);
   if (!world_file_exists(path)) {
     tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
     return EXIT_FILE_PROBLEM;
   }
-  return read_as(palette, path, shown_name(line.world, path)) ? 0 : EXIT_FILE_PROBLEM;
+  have = true;
+  name = shown_name(line.world, path);
+  return read_as(palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
 }
 
 int sheet(const command_line& line) {
@@ -323,9 +333,123 @@ int sheet(const command_line& line) {
   if (const int status = open_document(line, line.operands[0], set)) return status;
   hueweave palette;
   bool have = false;
-  if (const int status = sheet_palette(line, palette, have)) return status;
+  std::string name;
+  if (const int status = sheet_palette(line, palette, have, name)) return status;
   return write_picture(line.operands[1],
                        tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns));
+}
+
+// A sheet's pixels as its file gives them: one register a pixel (bytes
+// 1), or r, g, b, a (bytes 4).
+struct sheet_file {
+  int width = 0;
+  int height = 0;
+  int bytes = 1;
+  std::vector<std::uint8_t> samples;
+};
+
+int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
+  pc::png_picture png;
+  const std::string why = pc::read_png(file, MAX_PICTURE_SIDE, bmp::MAX_PIXELS, png);
+  if (!why.empty()) {
+    tell(path, why);
+    return EXIT_FILE_PROBLEM;
+  }
+  sheet.width = png.width;
+  sheet.height = png.height;
+  sheet.bytes = png.indexed ? 1 : 4;
+  sheet.samples = std::move(png.samples);
+  return 0;
+}
+
+int read_bmp_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
+  bmp picture;
+  pc::message_subject(path);
+  const bool good = picture.read(file) == NO_ERROR;
+  pc::message_subject("");
+  if (!good) return EXIT_FILE_PROBLEM;
+  sheet.width = picture.getwidth();
+  sheet.height = picture.getheight();
+  sheet.samples.assign(picture.getbitmap(),
+                       picture.getbitmap() + static_cast<std::size_t>(sheet.width) * sheet.height);
+  return 0;
+}
+
+// The sheet is the user's own file, anywhere: a PNG or a BMP by its
+// first bytes, whatever its name.
+int read_sheet(const std::string& path, sheet_file& sheet) {
+  const file_handle file(pc::open_to_read(path));
+  if (!file) {
+    tell(path, pc::real_path(path).empty() ? "no such file" : "cannot be read");
+    return EXIT_FILE_PROBLEM;
+  }
+  static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char head[8] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+  std::rewind(file.get());
+  if (got == sizeof head && std::memcmp(head, png_signature, sizeof head) == 0)
+    return read_png_sheet(path, file.get(), sheet);
+  if (got >= 2 && head[0] == 'B' && head[1] == 'M') return read_bmp_sheet(path, file.get(), sheet);
+  tell(path, "is neither a PNG nor a BMP picture");
+  return EXIT_FILE_PROBLEM;
+}
+
+// "block 7 is" or "blocks 7 to 9 are".
+std::string blocks_from(int first, int last) {
+  if (first == last) return "block " + std::to_string(first) + " is";
+  return "blocks " + std::to_string(first) + " to " + std::to_string(last) + " are";
+}
+
+void tell_import(const std::string& set_file, const std::string& sheet_file_name,
+                 const sheet_outcome& outcome) {
+  std::printf("%s: %s from %s, %d of them changed\n", set_file.c_str(),
+              counted(outcome.tiles, "block", "blocks").c_str(), sheet_file_name.c_str(), outcome.changed);
+  const std::string tiles = counted(outcome.tiles, "tile", "tiles");
+  if (outcome.tiles > outcome.before)
+    std::printf("%s: the sheet has %s; %s new, with empty attributes\n", set_file.c_str(), tiles.c_str(),
+                blocks_from(outcome.before, outcome.tiles - 1).c_str());
+  if (outcome.tiles < outcome.before)
+    std::printf("%s: the sheet has %s; %s kept as they were\n", set_file.c_str(), tiles.c_str(),
+                blocks_from(outcome.tiles, outcome.before - 1).c_str());
+}
+
+// The sheet's registers, read into the set; 0 or the exit status, the set
+// then as it was.
+int sheet_into_set(const command_line& line, const hueweave* palette, const std::string& palette_name,
+                   tileweave& set, sheet_outcome& outcome) {
+  const std::string& path = line.operands[0];
+  sheet_file file;
+  if (const int status = read_sheet(path, file)) return status;
+  sheet_area area;
+  indexed_picture sheet;
+  std::string why = sheet_area_of(file.width, file.height, line.columns_given ? line.columns : 0, area);
+  if (why.empty())
+    why = sheet_registers(file.samples.data(), file.bytes, file.width, area, palette, palette_name, sheet);
+  if (why.empty()) why = import_sheet(sheet, set, outcome);
+  if (why.empty()) return 0;
+  tell(path, why);
+  return EXIT_FILE_PROBLEM;
+}
+
+int import_sheet_command(const command_line& line) {
+  const std::string& set_file = line.operands[1];
+  std::string dos_path;
+  if (const int status = locate(line, set_file, dos_path)) return status;
+  tileweave set;
+  if (!read_as(set, dos_path, set_file)) return EXIT_FILE_PROBLEM;
+  hueweave palette;
+  bool have = false;
+  std::string palette_name;
+  if (const int status = sheet_palette(line, palette, have, palette_name)) return status;
+  sheet_outcome outcome;
+  if (const int status = sheet_into_set(line, have ? &palette : nullptr, palette_name, set, outcome))
+    return status;
+  pc::message_subject(set_file);
+  const bool saved = set.save(dos_path.c_str()) == NO_ERROR;
+  pc::message_subject("");
+  if (!saved) return EXIT_FILE_PROBLEM;
+  tell_import(set_file, line.operands[0], outcome);
+  return 0;
 }
 
 // The name the output files take after: the map file's, without folders
@@ -544,6 +668,7 @@ int run_command(const command_line& line) {
   dos::mount(line.world);
   if (line.command == "render") return render(line);
   if (line.command == "sheet") return sheet(line);
+  if (line.command == "import-sheet") return import_sheet_command(line);
   if (line.command == "export") return export_map(line);
   if (line.command == "check") return check(line);
   return info(line);
