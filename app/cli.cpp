@@ -47,8 +47,8 @@ constexpr command_shape COMMANDS[] = {
      "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
     {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
-     "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) laid out as sheet lays them out,\n"
-     "      N to a row (default: as many as it is wide); colours are matched to PAL's as for sheet"},
+     "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) in sheet's layout, N to a\n"
+     "      row (default: as many as it is wide); its colours matched to PAL's registers as for sheet"},
     {"export", 2, 2, "mapweave [-C WORLD] export MAP OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set"},
     {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
