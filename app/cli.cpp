@@ -6,6 +6,7 @@
 
 #include "app/outputs.h"
 #include "export/picture.h"
+#include "export/sheetimport.h"
 #include "export/tiled.h"
 #include "files/binio.h"
 #include "files/bmp.h"
@@ -19,6 +20,7 @@
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
+#include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "platform/version.h"
 #include "tileset/twv.h"
@@ -45,6 +47,9 @@ constexpr command_shape COMMANDS[] = {
     {"sheet", 2, 2, "mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png",
      "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
+    {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
+     "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) in sheet's layout, N to a\n"
+     "      row (default: as many as it is wide); its colours matched to PAL's registers as for sheet"},
     {"export", 2, 2, "mapweave [-C WORLD] export MAP OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set"},
     {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
@@ -94,6 +99,10 @@ bool option_value(const std::vector<std::string>& args, std::size_t& i, const st
   return false;
 }
 
+bool takes_sheet_options(const command_line& line) {
+  return line.command == "sheet" || line.command == "import-sheet";
+}
+
 command_line parse_command_options(command_line line, const std::vector<std::string>& args, std::size_t i) {
   bool options_end = false;
   for (; i < args.size(); ++i) {
@@ -115,10 +124,11 @@ command_line parse_command_options(command_line line, const std::vector<std::str
     if (line.command == "render" && option_value(args, i, "--scale", value, missing)) {
       if (missing || !number_in(value, 1, MAX_SCALE, line.scale))
         return wrong(line, "--scale takes a whole number from 1 to " + std::to_string(MAX_SCALE));
-    } else if (line.command == "sheet" && option_value(args, i, "--columns", value, missing)) {
+    } else if (takes_sheet_options(line) && option_value(args, i, "--columns", value, missing)) {
       if (missing || !number_in(value, 1, TWVMAXBLOCKS - 1, line.columns))
         return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS - 1));
-    } else if (line.command == "sheet" && option_value(args, i, "--palette", value, missing)) {
+      line.columns_given = true;
+    } else if (takes_sheet_options(line) && option_value(args, i, "--palette", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
       line.palette = value;
     } else {
@@ -270,9 +280,11 @@ std::vector<read_file> map_reads(const command_line& line, const mapweave& map) 
   return reads;
 }
 
-// 0, or the status of an output that would destroy an input.
-int guarded(const command_line& line, const std::vector<read_file>& reads, const std::string& output) {
-  const std::string why = output_refusal(line.world, reads, "", output);
+// 0, or the status of an output that would destroy an input (other than
+// `replaced`, which the command replaces on purpose).
+int guarded(const command_line& line, const std::vector<read_file>& reads, const std::string& output,
+            const std::string& replaced = "") {
+  const std::string why = output_refusal(line.world, reads, replaced, output);
   if (why.empty()) return 0;
   tell(output, "cannot be written: " + why);
   return EXIT_FILE_PROBLEM;
@@ -286,7 +298,7 @@ int write_output(const std::string& path, const std::string& bytes) {
 }
 
 // 0, or the status of a picture too large to be made.
-int fits(const std::string& path, const rgb_picture& picture) {
+int fits(const std::string& path, const indexed_picture& picture) {
   if (picture.width <= MAX_PICTURE_SIDE && picture.height <= MAX_PICTURE_SIDE) return 0;
   tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
                  std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
@@ -294,9 +306,13 @@ int fits(const std::string& path, const rgb_picture& picture) {
   return EXIT_USAGE;
 }
 
-int write_picture(const std::string& path, const rgb_picture& picture) {
+std::string png_of(const indexed_picture& picture) {
+  return pc::encode_png_indexed(picture.width, picture.height, picture.pixels.data(), picture.colours.rgb);
+}
+
+int write_picture(const std::string& path, const indexed_picture& picture) {
   if (const int status = fits(path, picture)) return status;
-  return write_output(path, pc::encode_png_rgb(picture.width, picture.height, picture.rgb.data()));
+  return write_output(path, png_of(picture));
 }
 
 // The map and everything it names; 0 or the exit status.
@@ -318,29 +334,30 @@ int render(const command_line& line) {
 }
 
 // --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
-// the palette read is added to reads.
-int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::vector<read_file>& reads) {
+// the palette read is added to reads, and name is how the palette is
+// named to the user.
+int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::vector<read_file>& reads,
+                  std::string& name) {
   have = true;
+  name = line.palette;
   if (!line.palette.empty()) {
     reads.push_back(operand_read(line, line.palette));
     return open_document(line, line.palette, palette);
   }
-  if (!world_file_exists("HWV.TBL")) {
-    have = false;
-    return 0;
-  }
+  have = false;
+  name = "the VGA colours";
+  if (!world_file_exists("HWV.TBL")) return 0;
   if (!read_table(hwvtable, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
-  if (hwvtable.getnum_of_entries() == 0) {
-    have = false;
-    return 0;
-  }
+  if (hwvtable.getnum_of_entries() == 0) return 0;
   const std::string path = entry_path(hwvtable, 0);
   reads.push_back(world_read(line.world, path));
   if (!world_file_exists(path)) {
     tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
     return EXIT_FILE_PROBLEM;
   }
-  return read_as(palette, path, shown_name(line.world, path)) ? 0 : EXIT_FILE_PROBLEM;
+  have = true;
+  name = shown_name(line.world, path);
+  return read_as(palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
 }
 
 int sheet(const command_line& line) {
@@ -349,10 +366,128 @@ int sheet(const command_line& line) {
   hueweave palette;
   bool have = false;
   std::vector<read_file> reads = {operand_read(line, line.operands[0])};
-  if (const int status = sheet_palette(line, palette, have, reads)) return status;
+  std::string name;
+  if (const int status = sheet_palette(line, palette, have, reads, name)) return status;
   if (const int status = guarded(line, reads, line.operands[1])) return status;
   return write_picture(line.operands[1],
                        tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns));
+}
+
+// A sheet's pixels as its file gives them: one register a pixel (bytes
+// 1), or r, g, b, a (bytes 4).
+struct sheet_file {
+  int width = 0;
+  int height = 0;
+  int bytes = 1;
+  std::vector<std::uint8_t> samples;
+};
+
+int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
+  pc::png_picture png;
+  const std::string why = pc::read_png(file, MAX_PICTURE_SIDE, bmp::MAX_PIXELS, png);
+  if (!why.empty()) {
+    tell(path, why);
+    return EXIT_FILE_PROBLEM;
+  }
+  sheet.width = png.width;
+  sheet.height = png.height;
+  sheet.bytes = png.indexed ? 1 : 4;
+  sheet.samples = std::move(png.samples);
+  return 0;
+}
+
+int read_bmp_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
+  bmp picture;
+  pc::message_subject(path);
+  const bool good = picture.read(file) == NO_ERROR;
+  pc::message_subject("");
+  if (!good) return EXIT_FILE_PROBLEM;
+  sheet.width = picture.getwidth();
+  sheet.height = picture.getheight();
+  sheet.samples.assign(picture.getbitmap(),
+                       picture.getbitmap() + static_cast<std::size_t>(sheet.width) * sheet.height);
+  return 0;
+}
+
+// The sheet is the user's own file, anywhere: a PNG or a BMP by its
+// first bytes, whatever its name.
+int read_sheet(const std::string& path, sheet_file& sheet) {
+  const file_handle file(pc::open_to_read(path));
+  if (!file) {
+    tell(path, pc::real_path(path).empty() ? "no such file" : "cannot be read");
+    return EXIT_FILE_PROBLEM;
+  }
+  static const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  unsigned char head[8] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+  std::rewind(file.get());
+  if (got == sizeof head && std::memcmp(head, png_signature, sizeof head) == 0)
+    return read_png_sheet(path, file.get(), sheet);
+  if (got >= 2 && head[0] == 'B' && head[1] == 'M') return read_bmp_sheet(path, file.get(), sheet);
+  tell(path, "is neither a PNG nor a BMP picture");
+  return EXIT_FILE_PROBLEM;
+}
+
+// "block 7 is" or "blocks 7 to 9 are".
+std::string blocks_from(int first, int last) {
+  if (first == last) return "block " + std::to_string(first) + " is";
+  return "blocks " + std::to_string(first) + " to " + std::to_string(last) + " are";
+}
+
+void tell_import(const std::string& set_file, const std::string& sheet_file_name,
+                 const sheet_outcome& outcome) {
+  std::printf("%s: %s from %s, %d of them changed\n", set_file.c_str(),
+              counted(outcome.tiles, "block", "blocks").c_str(), sheet_file_name.c_str(), outcome.changed);
+  const std::string tiles = counted(outcome.tiles, "tile", "tiles");
+  if (outcome.tiles > outcome.before)
+    std::printf("%s: the sheet has %s; %s new, with empty attributes\n", set_file.c_str(), tiles.c_str(),
+                blocks_from(outcome.before, outcome.tiles - 1).c_str());
+  if (outcome.tiles < outcome.before)
+    std::printf("%s: the sheet has %s; %s kept as they were\n", set_file.c_str(), tiles.c_str(),
+                blocks_from(outcome.tiles, outcome.before - 1).c_str());
+}
+
+// The sheet's registers, read into the set; 0 or the exit status, the set
+// then as it was.
+int sheet_into_set(const command_line& line, const hueweave* palette, const std::string& palette_name,
+                   tileweave& set, sheet_outcome& outcome) {
+  const std::string& path = line.operands[0];
+  sheet_file file;
+  if (const int status = read_sheet(path, file)) return status;
+  sheet_area area;
+  indexed_picture sheet;
+  std::string why = sheet_area_of(file.width, file.height, line.columns_given ? line.columns : 0, area);
+  if (why.empty())
+    why = sheet_registers(file.samples.data(), file.bytes, file.width, area, palette, palette_name, sheet);
+  if (why.empty()) why = import_sheet(sheet, set, outcome);
+  if (why.empty()) return 0;
+  tell(path, why);
+  return EXIT_FILE_PROBLEM;
+}
+
+int import_sheet_command(const command_line& line) {
+  const std::string& set_file = line.operands[1];
+  std::string dos_path;
+  if (const int status = locate(line, set_file, dos_path)) return status;
+  tileweave set;
+  if (!read_as(set, dos_path, set_file)) return EXIT_FILE_PROBLEM;
+  hueweave palette;
+  bool have = false;
+  std::string palette_name;
+  const read_file target = operand_read(line, set_file);
+  std::vector<read_file> reads = {{line.operands[0], line.operands[0]}, target};
+  if (const int status = sheet_palette(line, palette, have, reads, palette_name)) return status;
+  // The tile set is replaced on purpose; the sheet and the palette never.
+  if (const int status = guarded(line, reads, set_file, target.host_path)) return status;
+  sheet_outcome outcome;
+  if (const int status = sheet_into_set(line, have ? &palette : nullptr, palette_name, set, outcome))
+    return status;
+  pc::message_subject(set_file);
+  const bool saved = set.save(dos_path.c_str()) == NO_ERROR;
+  pc::message_subject("");
+  if (!saved) return EXIT_FILE_PROBLEM;
+  tell_import(set_file, line.operands[0], outcome);
+  return 0;
 }
 
 // The name the output files take after: the map file's, without folders
@@ -380,8 +515,7 @@ int export_map(const command_line& line) {
   for (const tiled_tileset& set : out.tilesets) {
     const std::string picture = folder + "/" + set.png_name;
     if (const int status = fits(picture, set.picture)) return status;
-    files.push_back(
-        {picture, pc::encode_png_rgb(set.picture.width, set.picture.height, set.picture.rgb.data())});
+    files.push_back({picture, png_of(set.picture)});
     files.push_back({folder + "/" + set.tsx_name, set.tsx});
   }
   files.push_back({folder + "/" + out.tmx_name, out.tmx});
@@ -575,6 +709,7 @@ int run_command(const command_line& line) {
   dos::mount(line.world);
   if (line.command == "render") return render(line);
   if (line.command == "sheet") return sheet(line);
+  if (line.command == "import-sheet") return import_sheet_command(line);
   if (line.command == "export") return export_map(line);
   if (line.command == "check") return check(line);
   return info(line);

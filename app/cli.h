@@ -16,10 +16,11 @@ struct command_line {
   std::string world = ".";  // the world folder as the user named it
   bool world_given = false;
   bool fullscreen = false;
-  std::string command;                // render, sheet, export, check, info
+  std::string command;                // render, sheet, import-sheet, export, check, info
   std::vector<std::string> operands;  // as the shell gave them
   int scale = 1;
   int columns = 10;
+  bool columns_given = false;
   std::string palette;  // --palette, empty when not given
   std::string error;    // why the line is wrong
 };

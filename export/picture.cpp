@@ -25,27 +25,24 @@ rgb_registers registers_of(const hueweave* palette) {
   return colours;
 }
 
-rgb_picture block_grid(const std::vector<block_pixels>& blocks, int columns, const rgb_registers& colours,
-                       int scale) {
-  rgb_picture picture;
+indexed_picture block_grid(const std::vector<block_pixels>& blocks, int columns, const rgb_registers& colours,
+                           int scale) {
+  indexed_picture picture;
+  picture.colours = colours;
   const int count = static_cast<int>(blocks.size());
   if (count == 0 || columns < 1 || scale < 1) return picture;
   if (columns > count) columns = count;
   const int rows = (count + columns - 1) / columns;
   picture.width = columns * TWVBLOCKWIDTH * scale;
   picture.height = rows * TWVBLOCKHEIGHT * scale;
-  picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
   for (int y = 0; y < picture.height; ++y) {
     const int row = y / scale / TWVBLOCKHEIGHT;
     const int by = y / scale % TWVBLOCKHEIGHT;
-    std::uint8_t* out = picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3;
-    for (int x = 0; x < picture.width; ++x, out += 3) {
+    std::uint8_t* out = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+    for (int x = 0; x < picture.width; ++x) {
       const int n = row * columns + x / scale / TWVBLOCKWIDTH;
-      const int index = n < count ? blocks[n][by * TWVBLOCKWIDTH + x / scale % TWVBLOCKWIDTH] : 0;
-      const std::uint8_t* colour = colours.rgb + 3 * index;
-      out[0] = colour[0];
-      out[1] = colour[1];
-      out[2] = colour[2];
+      out[x] = n < count ? blocks[n][by * TWVBLOCKWIDTH + x / scale % TWVBLOCKWIDTH] : 0;
     }
   }
   return picture;
@@ -58,13 +55,13 @@ block_pixels cell_picture(const mapweave& map, int cell) {
   return set->getblocks()[block].bitmap;
 }
 
-rgb_picture render_map(const mapweave& map, const rgb_registers& colours, int scale) {
+indexed_picture render_map(const mapweave& map, const rgb_registers& colours, int scale) {
   std::vector<block_pixels> cells(static_cast<std::size_t>(map.getcellcount()));
   for (int cell = 0; cell < map.getcellcount(); ++cell) cells[cell] = cell_picture(map, cell);
   return block_grid(cells, map.getwidth(), colours, scale);
 }
 
-rgb_picture tileset_sheet(const tileweave& set, const rgb_registers& colours, int columns) {
+indexed_picture tileset_sheet(const tileweave& set, const rgb_registers& colours, int columns) {
   std::vector<block_pixels> blocks;
   for (int n = 0; n < set.getnumofblocks() && set.hasblock(n); ++n)
     blocks.push_back(set.getblocks()[n].bitmap);

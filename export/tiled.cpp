@@ -88,7 +88,7 @@ std::string block_properties(const tileweaveblock& b) {
   return text + "  </properties>\n";
 }
 
-std::string tileset_head(const std::string& name, int count, const rgb_picture& picture,
+std::string tileset_head(const std::string& name, int count, const indexed_picture& picture,
                          const std::string& png_name, const std::string& properties) {
   const int columns = picture.width / TWVBLOCKWIDTH;
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -27,7 +27,7 @@ struct tiled_tileset {
   std::string tsx_name;  // file names inside the output folder
   std::string png_name;
   std::string tsx;
-  rgb_picture picture;
+  indexed_picture picture;
 };
 
 struct tiled_export {

@@ -171,7 +171,11 @@ int bmp::save(const char*) {
 int bmp::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
   if (!file) return failwith("Error opening file", FILE_OPEN_ERROR);
-  binreader in(file.get());
+  return read(file.get());
+}
+
+int bmp::read(std::FILE* file) {
+  binreader in(file);
   picturefile picture;
   int result = readheaders(in, picture);
   if (result == NO_ERROR) result = readpalette(in, picture);
@@ -179,7 +183,7 @@ int bmp::load(const char* path) {
   const long pixels = static_cast<long>(picture.info.width) * picture.info.height;
   picture.bitmap.reset(new (std::nothrow) unsigned char[pixels]);
   if (!picture.bitmap) return failwith("Error allocating memory for bitmap", MEMORY_ERROR);
-  result = readrows(file.get(), picture);
+  result = readrows(file, picture);
   if (result != NO_ERROR) return result;
   fileheader = picture.fileheader;
   info = picture.info;

@@ -51,6 +51,8 @@ class bmp : public io_file {
   // Refuses: pictures are only read.
   int save(const char* path) override;
   int load(const char* path) override;
+  // The same from a file already open at its start, wherever it is.
+  int read(std::FILE* file);
 
   int getwidth() const { return info.width; }
   int getheight() const { return info.height; }

@@ -2,6 +2,7 @@
 // <folder>/<target>/<name>: the sample world's files as mkworld makes
 // them, and the edge cases the tests build (empty and smallest files,
 // headers at their limits and just past them, files cut short).
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +10,11 @@
 #include <iterator>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
+#include "export/picture.h"
+#include "platform/dosfs.h"
+#include "platform/png_writer.h"
 #include "platform/scripted.h"
 #include "tools/world.h"
 
@@ -162,7 +165,8 @@ bytes bmpfile(int width, int height, bool old, int colours, int compression = 0)
   for (int i = 0; i < colours; ++i)
     for (int c = 0; c < entry; ++c) b.push_back(static_cast<unsigned char>(c < 3 ? i * (c + 1) : 0));
   for (int y = 0; y < rows; ++y)
-    for (int x = 0; x < stride; ++x) b.push_back(static_cast<unsigned char>(x < width ? (x + y) % (colours > 0 ? colours : 256) : 0));
+    for (int x = 0; x < stride; ++x)
+      b.push_back(static_cast<unsigned char>(x < width ? (x + y) % (colours > 0 ? colours : 256) : 0));
   return b;
 }
 
@@ -171,6 +175,38 @@ bytes configfile(const char* path, std::size_t size) {
   for (std::size_t i = 0; path[i] && i < b.size(); ++i) b[i] = static_cast<unsigned char>(path[i]);
   b.resize(size, 'X');
   return b;
+}
+
+// The terrain set's sheet as sheet writes it (indexed) and in colours,
+// and cut short.
+void sheets(const fs::path& world) {
+  dos::mount(world.string());
+  pc::scripted_machine quiet;
+  pc::use_machine(&quiet);
+  tileweave set;
+  const int loaded = set.load("TILES/TERRAIN.TWV");
+  pc::use_machine(nullptr);
+  if (loaded != NO_ERROR) {
+    std::fprintf(stderr, "make_seeds: the sample world has no TILES/TERRAIN.TWV\n");
+    std::exit(EXIT_FAILURE);
+  }
+  const indexed_picture sheet = tileset_sheet(set, registers_of(nullptr), 10);
+  const std::string png =
+      pc::encode_png_indexed(sheet.width, sheet.height, sheet.pixels.data(), sheet.colours.rgb);
+  put("sheet", "indexed", bytes(png.begin(), png.end()));
+  put("sheet", "short", bytes(png.begin(), png.begin() + png.size() / 2));
+  put("sheet", "empty", {});
+  std::vector<std::uint32_t> argb(sheet.pixels.size());
+  for (std::size_t k = 0; k < argb.size(); ++k) {
+    const std::uint8_t* c = sheet.colours.rgb + 3 * sheet.pixels[k];
+    argb[k] =
+        0xff000000u | static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 | c[2];
+  }
+  fs::create_directories(out / "sheet");
+  if (!pc::write_png_argb((out / "sheet" / "colours").string(), sheet.width, sheet.height, argb.data())) {
+    std::fprintf(stderr, "make_seeds: cannot write the sheet in colours\n");
+    std::exit(EXIT_FAILURE);
+  }
 }
 
 }  // namespace
@@ -252,6 +288,8 @@ int main(int argc, char** argv) {
   put("bmp", "wider", bmpfile(321, 1, false, 4));
   put("bmp", "nocolours", bmpfile(5, 3, false, 0));
   put("bmp", "rle", bmpfile(4, 4, false, 4, 1));
+
+  sheets(world);
 
   fromworld("config", world / "CONFIG.MED", 0);
   put("config", "empty", {});

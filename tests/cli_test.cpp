@@ -60,6 +60,7 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
       {"-C w render --scale 3 m.mwv out.png", kind::command, "w", "render", 2},
       {"render m.mwv out.png --scale=2", kind::command, ".", "render", 2},
       {"sheet --palette p.hwv --columns 16 t.twv o.png", kind::command, ".", "sheet", 2},
+      {"import-sheet --columns 4 --palette p.hwv s.png t.twv", kind::command, ".", "import-sheet", 2},
       {"export m.mwv out", kind::command, ".", "export", 2},
       {"check", kind::command, ".", "check", 0},
       {"check elsewhere", kind::command, "elsewhere", "check", 1},
@@ -81,6 +82,9 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
   const command_line sheet = parse_command_line(words("sheet --columns 16 --palette p a b"));
   EXPECT_EQ(sheet.columns, 16);
   EXPECT_EQ(sheet.palette, "p");
+  EXPECT_TRUE(sheet.columns_given);
+  EXPECT_FALSE(parse_command_line(words("import-sheet a b")).columns_given)
+      << "the columns read from the picture";
   EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
 }
 
@@ -100,6 +104,9 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "sheet --columns 0 a b",
                            "sheet --columns 256 a b",
                            "sheet --palette= a b",
+                           "import-sheet a",
+                           "import-sheet --columns 256 a b",
+                           "import-sheet --scale 2 a b",
                            "render --columns 3 a b",
                            "export --scale 2 a b",
                            "--colour",
@@ -118,8 +125,8 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
 
 TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
-  for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "check", "info",
-                           "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
+  for (const char* word : {"render", "--scale", "sheet", "import-sheet", "--palette", "--columns", "export",
+                           "check", "info", "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
                            "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
@@ -129,7 +136,8 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   const std::string help = usage_text();
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
-        "export MAP OUTDIR", "check [WORLD]", "info FILE"})
+        "import-sheet [--columns N] [--palette PAL] SHEET TILESET", "export MAP OUTDIR", "check [WORLD]",
+        "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 

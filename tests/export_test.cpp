@@ -33,9 +33,9 @@ class export_pictures_test : public machine_test {
     ASSERT_EQ(set.resizeblocks(count), NO_ERROR);
     for (int n = 0; n < count; ++n) std::memset(set.getblocks()[n].bitmap, 64 + n, TWVBITMAPSIZE);
   }
-  static void pixel_is(const rgb_picture& p, int x, int y, const std::uint8_t* rgb, const char* what) {
-    const std::uint8_t* at = p.rgb.data() + 3 * (static_cast<std::size_t>(y) * p.width + x);
-    EXPECT_EQ(std::memcmp(at, rgb, 3), 0) << what << " at (" << x << ", " << y << ")";
+  static void pixel_is(const indexed_picture& p, int x, int y, int colour_register, const char* what) {
+    EXPECT_EQ(p.pixels[static_cast<std::size_t>(y) * p.width + x], colour_register)
+        << what << " at (" << x << ", " << y << ")";
   }
 };
 
@@ -60,15 +60,16 @@ TEST_F(export_pictures_test, map_cells_show_their_block_or_the_missing_pattern_a
   std::memcpy(map.gettileweave_data(), sets, 3);
   const rgb_registers colours = registers_of(nullptr);
   for (int scale : {1, 3}) {
-    const rgb_picture p = render_map(map, colours, scale);
+    const indexed_picture p = render_map(map, colours, scale);
     ASSERT_EQ(p.width, 3 * TWVBLOCKWIDTH * scale);
     ASSERT_EQ(p.height, TWVBLOCKHEIGHT * scale);
-    pixel_is(p, 5 * scale, 7 * scale, colours.rgb + 3 * 65, "block 1");
+    ASSERT_EQ(p.pixels.size(), static_cast<std::size_t>(p.width) * p.height);
+    pixel_is(p, 5 * scale, 7 * scale, 65, "block 1");
     for (int cell : {1, 2})
       for (int y : {0, 5, 19})
         for (int x : {0, 6, 23}) {
           const int index = missingblockpicture()[y * TWVBLOCKWIDTH + x];
-          pixel_is(p, (cell * TWVBLOCKWIDTH + x) * scale + scale - 1, y * scale, colours.rgb + 3 * index,
+          pixel_is(p, (cell * TWVBLOCKWIDTH + x) * scale + scale - 1, y * scale, index,
                    "the missing pattern");
         }
   }
@@ -77,15 +78,18 @@ TEST_F(export_pictures_test, map_cells_show_their_block_or_the_missing_pattern_a
 TEST_F(export_pictures_test, sheets_run_row_by_row_and_pad_the_last_row_with_register_zero) {
   tileweave set;
   fill(set, 7);
-  const rgb_registers colours = registers_of(nullptr);
-  const rgb_picture p = tileset_sheet(set, colours, 3);
+  rgb_registers colours = registers_of(nullptr);
+  colours.rgb[3 * 66] = 1;  // the picture carries the colours it is given
+  const indexed_picture p = tileset_sheet(set, colours, 3);
   ASSERT_EQ(p.width, 3 * TWVBLOCKWIDTH);
   ASSERT_EQ(p.height, 3 * TWVBLOCKHEIGHT);
-  pixel_is(p, 2 * TWVBLOCKWIDTH, 0, colours.rgb + 3 * 66, "block 2, top right");
-  pixel_is(p, 0, TWVBLOCKHEIGHT, colours.rgb + 3 * 67, "block 3, second row");
-  pixel_is(p, 0, 2 * TWVBLOCKHEIGHT, colours.rgb + 3 * 70, "block 6, last row");
-  pixel_is(p, TWVBLOCKWIDTH + 3, 2 * TWVBLOCKHEIGHT + 3, colours.rgb, "past the last block");
-  const rgb_picture narrow = tileset_sheet(set, colours, 20);
+  pixel_is(p, 2 * TWVBLOCKWIDTH, 0, 66, "block 2, top right");
+  pixel_is(p, 0, TWVBLOCKHEIGHT, 67, "block 3, second row");
+  pixel_is(p, 0, 2 * TWVBLOCKHEIGHT, 70, "block 6, last row");
+  pixel_is(p, TWVBLOCKWIDTH + 3, 2 * TWVBLOCKHEIGHT + 3, 0, "past the last block");
+  EXPECT_EQ(std::memcmp(p.colours.rgb, colours.rgb, sizeof colours.rgb), 0)
+      << "the picture carries its colours";
+  const indexed_picture narrow = tileset_sheet(set, colours, 20);
   EXPECT_EQ(narrow.width, 7 * TWVBLOCKWIDTH) << "no empty columns when the blocks fill less than a row";
 }
 
@@ -97,12 +101,11 @@ TEST_F(export_pictures_test, a_cell_naming_the_block_just_past_the_set_is_missin
   const unsigned char blocks[] = {1, 2};  // the set has blocks 0 and 1
   std::memcpy(map.getblock_data(), blocks, 2);
   const rgb_registers colours = registers_of(nullptr);
-  const rgb_picture p = render_map(map, colours, 1);
+  const indexed_picture p = render_map(map, colours, 1);
   ASSERT_EQ(p.width, 2 * TWVBLOCKWIDTH);
   for (int y : {0, 5, 19})
     for (int x : {0, 6, 23})
-      pixel_is(p, TWVBLOCKWIDTH + x, y, colours.rgb + 3 * missingblockpicture()[y * TWVBLOCKWIDTH + x],
-               "block 2 of two");
+      pixel_is(p, TWVBLOCKWIDTH + x, y, missingblockpicture()[y * TWVBLOCKWIDTH + x], "block 2 of two");
   const tiled_export out = export_to_tiled(map, "edge", {"EDGE.TWV"}, colours);
   EXPECT_NE(out.tmx.find("2," + std::to_string(tiled_missing_firstgid()) + "\n  </data>"), std::string::npos)
       << "block 2 of two is a missing tile, not a gid past the set: " << out.tmx;
@@ -257,10 +260,9 @@ TEST_F(tiled_export_test, missing_tiles_keep_the_cells_they_stand_for) {
       "<tile id=\"1\">\\s*<properties>\\s*<property name=\"tileset\" type=\"int\" value=\"5\"/>\\s*"
       "<property name=\"block\" type=\"int\" value=\"2\"/>");
   EXPECT_TRUE(std::regex_search(tsx, pair)) << tsx;
-  const rgb_picture& p = out.tilesets[2].picture;
+  const indexed_picture& p = out.tilesets[2].picture;
   ASSERT_EQ(p.width, 2 * TWVBLOCKWIDTH);
-  const rgb_registers colours = registers_of(nullptr);
-  EXPECT_EQ(std::memcmp(p.rgb.data(), colours.rgb + 3 * missingblockpicture()[0], 3), 0);
+  pixel_is(p, 0, 0, missingblockpicture()[0], "the missing pattern");
 }
 
 TEST_F(tiled_export_test, names_are_escaped_for_xml) {

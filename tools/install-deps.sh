@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils groff-base man-db
   tiled
+  python3-pil
 )
 
 missing=()

@@ -50,35 +50,46 @@ same_picture() {  # A B WHAT
   differing=$(compare -metric AE "$1" "$2" null: 2>&1) || true
   [[ $differing == 0 ]] || fail "$3: $differing pixels differ ($1, $2)"
 }
-# The colour of a pixel as "r,g,b".
-pixel() {
-  python3 - "$1" "$2" "$3" <<'PY'
+# Our PNGs read without a PNG library: "kind FILE" prints the bit depth,
+# the colour type and the number of palette entries; "pixel FILE X Y" the
+# colour of a pixel as "r,g,b", through the palette.
+cat >"$output/png.py" <<'PY'
 import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-x, y = int(sys.argv[2]), int(sys.argv[3])
-pos, idat, ihdr = 8, b"", None
+data = open(sys.argv[2], "rb").read()
+pos, idat, ihdr, plte = 8, b"", None, b""
 while pos < len(data):
     length, kind = struct.unpack(">I4s", data[pos:pos + 8])
     body = data[pos + 8:pos + 8 + length]
     if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", body)
+    if kind == b"PLTE": plte = body
     if kind == b"IDAT": idat += body
     pos += 12 + length
 width, height, depth, colour = ihdr[:4]
-assert (depth, colour) == (8, 2), "not 8-bit RGB: depth %d colour type %d" % (depth, colour)
-raw, stride, rows, prev = zlib.decompress(idat), width * 3, [], bytearray(width * 3)
+if sys.argv[1] == "kind":
+    print(depth, colour, len(plte) // 3)
+    sys.exit(0)
+assert (depth, colour) == (8, 3), "not 8-bit indexed: depth %d colour type %d" % (depth, colour)
+raw, rows, prev = zlib.decompress(idat), [], bytearray(width)
 for r in range(height):
-    f, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 3] if i >= 3 else 0
+    f, line = raw[r * (width + 1)], bytearray(raw[r * (width + 1) + 1:(r + 1) * (width + 1)])
+    for i in range(width):
+        a = line[i - 1] if i >= 1 else 0
         b = prev[i]
-        c = prev[i - 3] if i >= 3 else 0
+        c = prev[i - 1] if i >= 1 else 0
         p = a + b - c
         pred = a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else (b if abs(p - b) <= abs(p - c) else c)
         line[i] = (line[i] + [0, a, b, (a + b) // 2, pred][f]) & 255
     rows.append(line)
     prev = line
-print("%d,%d,%d" % tuple(rows[y][3 * x:3 * x + 3]))
+index = rows[int(sys.argv[4])][int(sys.argv[3])]
+print("%d,%d,%d" % tuple(plte[3 * index:3 * index + 3]))
 PY
+pixel() { python3 "$output/png.py" pixel "$@"; }
+# Every picture the program writes: 8-bit indexed, the 256 registers.
+expect_indexed() {  # FILE
+  local kind
+  kind=$(python3 "$output/png.py" kind "$1")
+  [[ $kind == "8 3 256" ]] || fail "$1 is not an 8-bit indexed PNG of 256 colours (depth, type, colours: $kind)"
 }
 
 fresh_world() {  # NAME: a new sample world in $output/NAME
@@ -89,7 +100,7 @@ fresh_world() {  # NAME: a new sample world in $output/NAME
 # --- The command line itself -------------------------------------------
 run help --help
 expect_status help 0
-for command in render sheet export check info --help --version -C --fullscreen; do
+for command in render sheet import-sheet export check info --help --version -C --fullscreen; do
   grep -qF -- "$command" "$output/help.out" || fail "--help does not name $command"
 done
 run help_short -h
@@ -115,6 +126,9 @@ scale_zero|-C sample render --scale 0 sample/MAPS/ISLAND.MWV x.png
 scale_word|-C sample render --scale big sample/MAPS/ISLAND.MWV x.png
 scale_missing|-C sample render sample/MAPS/ISLAND.MWV x.png --scale
 columns_zero|-C sample sheet --columns 0 sample/TILES/TERRAIN.TWV x.png
+import_columns_zero|-C sample import-sheet --columns 0 x.png sample/TILES/TERRAIN.TWV
+import_one_operand|-C sample import-sheet x.png
+import_outside_world|-C sample import-sheet x.png /etc/hostname
 foreign_option|-C sample render --palette p sample/MAPS/ISLAND.MWV x.png
 unknown_option|--colour
 world_twice|-C sample check sample
@@ -200,8 +214,12 @@ for map in island islet; do
   [[ -f $output/tiled/$map.tmx ]] || fail "export wrote no $map.tmx"
   (cd "$output/tiled" && tmxrasterizer --no-smoothing "$map.tmx" "$output/$map-tiled.png" 2>/dev/null) ||
     fail "tmxrasterizer could not draw $map.tmx"
+  # Tiled's picture is RGBA and ours indexed: ImageMagick compares the
+  # colours the pixels show, not their bytes.
   same_picture "$output/$map.png" "$output/$map-tiled.png" "Tiled's picture of $map"
+  expect_indexed "$output/$map.png"
 done
+for picture in "$output"/tiled/*.png; do expect_indexed "$picture"; done
 identify -format '%w x %h' "$output/island.png" | grep -qx '1536 x 1280' || fail "island.png is not 64 x 64 cells"
 for file in island-terrain.tsx island-terrain.png island-village.tsx island-village.png islet.tmx; do
   [[ -f $output/tiled/$file ]] || fail "export wrote no $file"
@@ -228,6 +246,7 @@ same_picture "$output/islet2.png" "$output/islet-doubled.png" "render --scale 2"
 
 run sheet -C "$world" sheet --columns 5 "$world/TILES/TERRAIN.TWV" "$output/sheet.png"
 expect_status sheet 0
+expect_indexed "$output/sheet.png"
 identify -format '%w x %h' "$output/sheet.png" | grep -qx '120 x 300' || fail "75 blocks 5 to a row is not 120 x 300"
 # Without --palette the sheet has the colours of palette serial 0, which
 # the sample map uses too: block 0 of the terrain set is the sheet's top
@@ -239,6 +258,7 @@ mv "$world/HWV.TBL" "$output/HWV.TBL.kept"
 run sheet_default -C "$world" sheet --columns 5 "$world/TILES/TERRAIN.TWV" "$output/sheet-default.png"
 expect_status sheet_default 0
 mv "$output/HWV.TBL.kept" "$world/HWV.TBL"
+# The same registers in other colours: the comparison sees colours.
 differing=$(compare -metric AE "$output/sheet.png" "$output/sheet-default.png" null: 2>&1) || true
 [[ $differing != 0 ]] || fail "without HWV.TBL the sheet still has the palette's colours"
 
@@ -306,6 +326,152 @@ run onto_link -C "$world" render "$world/MAPS/ISLAND.MWV" "$output/link.png"
 expect_status onto_link 0
 [[ -L $output/link.png ]] || fail "the link at the output was replaced by a file"
 cmp -s "$output/named.png" "$output/island.png" || fail "the file the link names is not the new picture"
+# --- Sheets back into tile sets ------------------------------------------
+# Debian's Pillow, the third-party writer of the pictures below.
+pil=/usr/bin/python3
+"$pil" -c 'import PIL' 2>/dev/null || { echo "FAIL: $pil has no PIL (python3-pil)" >&2; exit 1; }
+cat >"$output/sheet.py" <<'PY'
+import sys
+from PIL import Image
+what, args = sys.argv[1], sys.argv[2:]
+def spots(items):  # "x,y=v" or "x,y=r,g,b[,a]"
+    for item in items:
+        at, value = item.split("=")
+        yield tuple(map(int, at.split(","))), tuple(map(int, value.split(",")))
+if what == "edit":  # SHEET OUT TWV EXPECTED x,y=register...: the picture and the set it should make
+    sheet, out, twv, expected = args[:4]
+    im, data = Image.open(sheet), bytearray(open(twv, "rb").read())
+    assert im.mode == "P", im.mode
+    columns = im.size[0] // 24
+    for (x, y), (v,) in spots(args[4:]):
+        im.putpixel((x, y), v)
+        block = y // 20 * columns + x // 24
+        if 5 + 495 * block < len(data):
+            data[5 + 495 * block + 15 + y % 20 * 24 + x % 24] = v
+    im.save(out)
+    open(expected, "wb").write(data)
+elif what == "convert":  # SHEET OUT MODE [x,y=colour...]: RGB, RGBA, P (for a BMP), grey16, crop:WxH
+    sheet, out, mode = args[:3]
+    im = Image.open(sheet)
+    if mode.startswith("crop:"):
+        im = im.crop((0, 0) + tuple(map(int, mode[5:].split("x"))))
+    elif mode == "grey16":
+        im = im.convert("L").convert("I")
+    elif mode != "P":
+        im = im.convert(mode)
+    for (x, y), colour in spots(args[3:]):
+        im.putpixel((x, y), colour)
+    im.save(out)
+elif what == "blank":  # OUT WIDTH HEIGHT x,y=register...: register 0 but there
+    out, width, height = args[0], int(args[1]), int(args[2])
+    im = Image.new("P", (width, height), 0)
+    for (x, y), (v,) in spots(args[3:]):
+        im.putpixel((x, y), v)
+    im.save(out)
+PY
+sheet_py() { "$pil" "$output/sheet.py" "$@"; }
+
+fresh_world sheets
+cd "$output"
+# sheet then import-sheet is the identity, whether the picture stays
+# indexed or a writer turns it into colours or an 8-bit BMP.
+for set in TERRAIN VILLAGE; do
+  twv="sheets/TILES/$set.TWV"
+  cp "$twv" "$set.kept"
+  run "sheet_$set" -C sheets sheet "$twv" "$set.png"
+  sheet_py convert "$set.png" "$set-rgb.png" RGB
+  sheet_py convert "$set.png" "$set-rgba.png" RGBA
+  sheet_py convert "$set.png" "$set.bmp" P
+  for picture in "$set.png" "$set-rgb.png" "$set-rgba.png" "$set.bmp"; do
+    run "import_$picture" -C sheets import-sheet "$picture" "$twv"
+    expect_status "import_$picture" 0
+    cmp -s "$set.kept" "$twv" || fail "$picture imported into $set.TWV changed it"
+  done
+done
+expect_out import_TERRAIN.png "sheets/TILES/TERRAIN.TWV: 75 blocks from TERRAIN.png, 0 of them changed"
+
+# Pillow edits the registers of the indexed picture; ImageMagick draws a
+# register's colour into the picture and writes it as RGB.
+twv=sheets/TILES/TERRAIN.TWV
+sheet_py edit TERRAIN.png edited.png "$twv" expected.twv 0,0=77 119,159=191 100,45=64 100,46=64
+run import_edited -C sheets import-sheet edited.png "$twv"
+expect_status import_edited 0
+expect_out import_edited "$twv: 75 blocks from edited.png, 3 of them changed"
+cmp -s expected.twv "$twv" || fail "the pixels Pillow changed are not the set's"
+colour=$(pixel TERRAIN.png 24 0)  # block 1's top left
+convert TERRAIN.png -fill "rgb($colour)" -draw 'point 5,3' PNG24:magick.png
+[[ $(python3 "$output/png.py" kind magick.png) == "8 2 0" ]] || fail "ImageMagick wrote no RGB picture"
+cp TERRAIN.kept "$twv"
+run import_magick -C sheets import-sheet magick.png "$twv"
+expect_status import_magick 0
+expect_out import_magick "$twv: 75 blocks from magick.png, 1 of them changed"
+register=$(od -An -tu1 -j $((5 + 495 + 15)) -N1 "$twv" | tr -d ' ')
+[[ $(od -An -tu1 -j $((5 + 15 + 3 * 24 + 5)) -N1 "$twv" | tr -d ' ') == "$register" ]] ||
+  fail "ImageMagick's pixel is not the register of its colour"
+cmp -s TERRAIN.kept "$twv" && fail "ImageMagick's pixel changed nothing"
+
+# A sheet with a tile more grows the set; one of fewer rows keeps the rest.
+cp TERRAIN.kept "$twv"
+sheet_py edit TERRAIN.png grown.png "$twv" /dev/null 220,150=70
+run import_grown -C sheets import-sheet grown.png "$twv"
+expect_status import_grown 0
+expect_out import_grown "$twv: the sheet has 80 tiles; blocks 75 to 79 are new, with empty attributes"
+run info_grown -C sheets info "$twv"
+expect_out info_grown "$twv: tile set, 80 blocks of 24 x 20 pixels"
+# Blocks 75 to 78 are the padding before the tile drawn, block 79.
+"$pil" - "$twv" TERRAIN.kept <<'PY' || fail "the grown set is not the old one and the tile drawn"
+import sys
+new, old = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+assert new[4] == 80 and new[5:5 + 75 * 495] == old[5:], "the first 75 blocks changed"
+added = [new[5 + 495 * n:5 + 495 * (n + 1)] for n in range(75, 80)]
+assert all(b == bytes(495) for b in added[:4]), "a padding block is not empty"
+assert added[4][15 + 10 * 24 + 4] == 70 and sum(added[4]) == 70, "block 79 is not the pixel drawn"
+PY
+cp TERRAIN.kept "$twv"
+sheet_py convert TERRAIN.png short.png crop:240x140
+run import_short -C sheets import-sheet short.png "$twv"
+expect_status import_short 0
+expect_out import_short "$twv: the sheet has 70 tiles; blocks 70 to 74 are kept as they were"
+cmp -s TERRAIN.kept "$twv" || fail "a sheet of the set's first 70 blocks changed it"
+
+# Refusals change nothing.
+sheet_py convert TERRAIN.png foreign.png RGB 30,41=1,2,3 200,100=1,2,3
+sheet_py convert TERRAIN.png seethrough.png RGBA 7,9=0,0,0,128
+sheet_py convert TERRAIN.png grey16.png grey16
+sheet_py convert TERRAIN.png notwhole.png crop:230x160
+sheet_py convert TERRAIN.png truecolour.bmp RGB
+sheet_py blank toomany.png 384 320 383,319=5
+head -c 100 TERRAIN.png >cut.png
+printf 'hello' >notes.txt
+while IFS='|' read -r name args message; do
+  # shellcheck disable=SC2086
+  run "refuse_$name" -C sheets import-sheet $args
+  expect_status "refuse_$name" 1
+  [[ $err == "$message"* ]] || fail "refuse_$name said '$err', not '$message'"
+  cmp -s TERRAIN.kept "$twv" || fail "refuse_$name changed the set"
+done <<CASES
+foreign|foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
+vga|--palette sheets/PALETTE/DAYLIGHT.HWV foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
+seethrough|seethrough.png $twv|seethrough.png: pixel (7, 9) is not opaque (alpha 128)
+grey16|grey16.png $twv|grey16.png: has 16 bits a sample; only 8 or fewer are read
+notwhole|notwhole.png $twv|notwhole.png: is 230 x 160 pixels, no whole number of 24 x 20 tiles
+columns|--columns 11 TERRAIN.png $twv|TERRAIN.png: is 10 tiles wide, fewer than the 11 columns asked for
+toomany|toomany.png $twv|toomany.png: holds 256 tiles, more than the 255 blocks a tile set can have
+cut|cut.png $twv|cut.png: is no PNG that can be read (
+truecolour|truecolour.bmp $twv|truecolour.bmp: Only 8 bits/pixel supported
+text|notes.txt $twv|notes.txt: is neither a PNG nor a BMP picture
+nosheet|nowhere.png $twv|nowhere.png: no such file
+noset|TERRAIN.png sheets/TILES/NONE.TWV|sheets/TILES/NONE.TWV: no such file
+CASES
+[[ -z $(find sheets -name '*~new') ]] || fail "a refused import left a half-written file"
+# Without HWV.TBL the colours are the VGA ones, which the sheet's are not.
+mv sheets/HWV.TBL HWV.TBL.kept
+run refuse_vga -C sheets import-sheet TERRAIN-rgb.png "$twv"
+expect_status refuse_vga 1
+[[ $err == "TERRAIN-rgb.png: pixel (0, 0) is #"*", which no register shows with the VGA colours" ]] ||
+  fail "an RGB sheet without HWV.TBL said: $err"
+mv HWV.TBL.kept sheets/HWV.TBL
+cd - >/dev/null
 
 # --- Damaged worlds ----------------------------------------------------
 fresh_world no_table
