@@ -21,6 +21,7 @@ struct command_line {
   int scale = 1;
   int columns = 10;
   std::string palette;  // --palette, empty when not given
+  bool json = false;    // export in Tiled's JSON files
   std::string error;    // why the line is wrong
 };
 

@@ -12,6 +12,10 @@
 #include "palette/hwv.h"
 #include "tileset/twv.h"
 
+// The longest side of a picture the commands make: what readers of PNG
+// files commonly take.
+constexpr int MAX_PICTURE_SIDE = 16384;
+
 struct rgb_picture {
   int width = 0;
   int height = 0;

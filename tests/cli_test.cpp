@@ -77,6 +77,19 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
   EXPECT_EQ(sheet.columns, 16);
   EXPECT_EQ(sheet.palette, "p");
   EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
+  const struct {
+    const char* line;
+    bool json;
+  } formats[] = {{"export m out", false},
+                 {"export --json m out", true},
+                 {"export --format json m out", true},
+                 {"export --format=json m out", true},
+                 {"export --json --format tmx m out", false}};
+  for (const auto& f : formats) {
+    const command_line line = parse_command_line(words(f.line));
+    EXPECT_EQ(line.what, kind::command) << f.line << ": " << line.error;
+    EXPECT_EQ(line.json, f.json) << f.line;
+  }
 }
 
 TEST(command_line_test, refuses_what_it_cannot_do) {
@@ -97,6 +110,9 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "sheet --palette= a b",
                            "render --columns 3 a b",
                            "export --scale 2 a b",
+                           "export --format xml a b",
+                           "export a b --format",
+                           "sheet --json a b",
                            "--colour",
                            "-C",
                            "-C a -C b",
@@ -113,9 +129,9 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
 
 TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
-  for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "check", "info",
-                           "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
-                           "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
+  for (const char* word : {"render", "--scale", "sheet", "--palette", "--columns", "export", "--json",
+                           "--format", "check", "info", "--help", "-h", "--version", "-V", "-C WORLD",
+                           "--fullscreen", "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
 }
@@ -124,7 +140,7 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   const std::string help = usage_text();
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
-        "export MAP OUTDIR", "check [WORLD]", "info FILE"})
+        "export [--json | --format tmx|json] MAP OUTDIR", "check [WORLD]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 
