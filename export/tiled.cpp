@@ -245,7 +245,9 @@ class builder {
   long gid(int cell, const std::map<missing_pair, int>& missing) const {
     if (cell_picture(map_, cell) != missingblockpicture())
       return tiled_slot_firstgid(map_.gettileweave_data(cell)) + map_.getblock_data(cell);
-    return tiled_missing_firstgid() + missing.at({map_.gettileweave_data(cell), map_.getblock_data(cell)});
+    // missing_pairs holds every such cell's pair.
+    return tiled_missing_firstgid() +
+           missing.find({map_.gettileweave_data(cell), map_.getblock_data(cell)})->second;
   }
 
   std::string path_of(int k) const {

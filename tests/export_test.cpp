@@ -178,7 +178,7 @@ class tiled_export_test : public export_pictures_test {
     const unsigned char serials[3] = {4, 4, 9};
     std::memcpy(map.tileweave_serial_num, serials, 3);
     for (int k = 0; k < 3; ++k) fill(map.bitdata[k], 4);
-    ASSERT_EQ(map.bitdata[2].resizeblocks(6), NO_ERROR);
+    ASSERT_EQ(map.bitdata[2].resizeblocks(14), NO_ERROR);
     tileweaveblock& b = map.bitdata[2].getblocks()[1];
     b.infobyte = IMPASSABLE_BIT | MONSTER_BIT | 64;
     b.jumpx = 7;
@@ -236,17 +236,17 @@ TEST_F(tiled_export_test, every_slot_has_a_tileset_of_its_own_that_names_its_slo
   }
   ASSERT_EQ(out.pictures.size(), 3u) << "the two slots naming one file share its picture";
   EXPECT_EQ(out.pictures[1].name, "town-sea-3.png");
-  EXPECT_EQ(out.pictures[1].picture.width, 6 * TWVBLOCKWIDTH);
+  EXPECT_EQ(out.pictures[1].picture.width, 7 * TWVBLOCKWIDTH);
 }
 
 TEST_F(tiled_export_test, tile_counts_and_columns_are_the_pictures) {
-  // Slot 2 has 6 blocks (6 columns, 1 row); the missing cells 2 pairs.
+  // Slot 2 has 14 blocks (7 columns, 2 rows); the missing cells 2 pairs.
   const struct {
     int set;
     const char* line;
   } cases[] = {{0, "tilecount=\"4\" columns=\"4\">"},
-               {2, "tilecount=\"6\" columns=\"6\">"},
-               {2, "width=\"144\" height=\"20\"/>"},
+               {2, "tilecount=\"14\" columns=\"7\">"},
+               {2, "width=\"168\" height=\"40\"/>"},
                {3, "tilecount=\"2\" columns=\"2\">"}};
   for (const auto& c : cases) EXPECT_TRUE(holds(out.tilesets[c.set].text, c.line)) << c.line;
 }
