@@ -145,7 +145,7 @@ struct tiled_folder_entry {
   std::string name;
   std::string head;
 };
-// Whether the names's ending is one whose head tiled_taken_names reads.
+// Whether the name's ending is one whose head tiled_taken_names reads.
 bool tiled_marked_kind(const std::string& name);
 
 // The names (lower case) in the folder that an export with this mark
