@@ -28,7 +28,6 @@
 namespace {
 
 constexpr int MAX_SCALE = 8;
-constexpr int MAX_PICTURE_SIDE = 16384;
 
 struct command_shape {
   const char* name;
@@ -50,8 +49,9 @@ constexpr command_shape COMMANDS[] = {
     {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
      "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) in sheet's layout, N to a\n"
      "      row (default: as many as it is wide); its colours matched to PAL's registers as for sheet"},
-    {"export", 2, 2, "mapweave [-C WORLD] export MAP OUTDIR",
-     "the map for Tiled: OUTDIR/<map>.tmx, and a .tsx and a .png per tile set"},
+    {"export", 2, 2, "mapweave [-C WORLD] export [--json | --format tmx|json] MAP OUTDIR",
+     "the map for Tiled: OUTDIR/<map>.tmx, a .tsx per slot and a .png per tile set\n"
+     "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path"},
     {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
      "checks every table, map, tile set and palette of the world"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
@@ -128,6 +128,11 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       if (missing || !number_in(value, 1, TWVMAXBLOCKS - 1, line.columns))
         return wrong(line, "--columns takes a whole number from 1 to " + std::to_string(TWVMAXBLOCKS - 1));
       line.columns_given = true;
+    } else if (line.command == "export" && arg == "--json") {
+      line.json = true;
+    } else if (line.command == "export" && option_value(args, i, "--format", value, missing)) {
+      if (missing || (value != "tmx" && value != "json")) return wrong(line, "--format takes tmx or json");
+      line.json = value == "json";
     } else if (takes_sheet_options(line) && option_value(args, i, "--palette", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
       line.palette = value;
@@ -500,26 +505,67 @@ std::string output_name(const std::string& file) {
   return name.empty() ? "map" : name;
 }
 
-int export_map(const command_line& line) {
-  mapweave map;
-  if (const int status = open_map(line, line.operands[0], map)) return status;
-  const std::string& folder = line.operands[1];
-  std::vector<std::string> set_files;
-  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    set_files.push_back(entry_path(twvtable, map.tileweave_serial_num[k]));
-  const tiled_export out =
-      export_to_tiled(map, output_name(line.operands[0]), set_files, registers_of(&map.paldata));
-  // All or nothing: every file is made before any takes its name, and the
-  // map comes last, so that it never names tile sets that are not there.
-  std::vector<pc::output_file> files;
-  for (const tiled_tileset& set : out.tilesets) {
-    const std::string picture = folder + "/" + set.png_name;
-    if (const int status = fits(picture, set.picture)) return status;
-    files.push_back({picture, png_of(set.picture)});
-    files.push_back({folder + "/" + set.tsx_name, set.tsx});
+std::string inside(const std::string& folder, const std::string& name) {
+  return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+}
+
+// The first bytes of a host file; empty when it cannot be read.
+std::string file_head(const std::string& path, std::size_t most) {
+  const file_handle file(pc::open_to_read(path));
+  if (!file) return "";
+  std::string head(most, '\0');
+  head.resize(std::fread(&head[0], 1, most, file.get()));
+  return head;
+}
+
+// The entries of the output folder as the export judges them; none when
+// it is not there yet.
+std::vector<tiled_folder_entry> output_folder_entries(const std::string& folder) {
+  std::vector<tiled_folder_entry> entries;
+  for (const pc::folder_entry& e : pc::folder_entries(folder)) {
+    const bool marked = !e.folder && tiled_marked_kind(e.name);
+    entries.push_back({e.name, marked ? file_head(inside(folder, e.name), TILED_MARK_SPAN) : ""});
   }
-  files.push_back({folder + "/" + out.tmx_name, out.tmx});
-  const std::vector<read_file> reads = map_reads(line, map);
+  return entries;
+}
+
+// The map file as the marks of its export know it: its real path on the
+// host, which every spelling of it shares.
+std::string map_identity(const command_line& line, const std::string& file) {
+  const std::string dos_path = pc::world_dos_path(line.world, file);
+  return pc::real_path(dos::existing_host_path(dos_path.c_str()));
+}
+
+// What the export is asked for; 0 or the exit status.
+int export_request(const command_line& line, const mapweave& map, tiled_request& request) {
+  const std::string& file = line.operands[0];
+  request.name = output_name(file);
+  request.format = line.json ? tiled_format::json : tiled_format::tmx;
+  request.mark = tiled_mark(map_identity(line, file));
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
+    const int serial = map.tileweave_serial_num[k];
+    request.set_files.push_back(entry_path(twvtable, serial));
+    if (tiled_can_carry(request.set_files.back())) continue;
+    tell(file, "tile set serial " + std::to_string(serial) +
+                   " names a path with a character other than printable ASCII, which Tiled's files "
+                   "cannot carry as it is");
+    return EXIT_FILE_PROBLEM;
+  }
+  request.taken = tiled_taken_names(output_folder_entries(line.operands[1]), request.mark);
+  return 0;
+}
+
+// Every file of the export made in memory, none of them over a file the
+// export reads; 0 or the exit status.
+int export_files(const command_line& line, const std::vector<read_file>& reads, const std::string& folder,
+                 const tiled_export& out, std::vector<pc::output_file>& files) {
+  for (const tiled_picture& p : out.pictures) {
+    const std::string path = inside(folder, p.name);
+    if (const int status = fits(path, p.picture)) return status;
+    files.push_back({path, png_of(p.picture)});
+  }
+  for (const tiled_file& set : out.tilesets) files.push_back({inside(folder, set.name), set.text});
+  files.push_back({inside(folder, out.map.name), out.map.text});
   for (const pc::output_file& f : files) {
     if (f.bytes.empty()) {
       tell(f.path, "cannot be written: could not be made");
@@ -527,6 +573,15 @@ int export_map(const command_line& line) {
     }
     if (const int status = guarded(line, reads, f.path)) return status;
   }
+  return 0;
+}
+
+// All or nothing: every file is made before any takes its name, and the
+// map comes last, so that it never names tile sets that are not there.
+// The folder is made only now, and taken away again when the files
+// cannot be written, so that a failed export leaves no folder behind.
+int write_export(const std::string& folder, const std::vector<pc::output_file>& files) {
+  const bool made = !pc::is_directory(folder);
   const std::string why = pc::make_directory(folder);
   if (!why.empty()) {
     tell(folder, "cannot be made: " + why);
@@ -534,9 +589,25 @@ int export_map(const command_line& line) {
   }
   std::string failed;
   const std::string refused = pc::replace_files(files, failed);
-  if (refused.empty()) return 0;
+  if (refused.empty()) {
+    std::printf("%s\n", files.back().path.c_str());
+    return 0;
+  }
+  if (made) pc::remove_empty_folder(folder);
   tell(failed, "cannot be written: " + refused);
   return EXIT_FILE_PROBLEM;
+}
+
+int export_map(const command_line& line) {
+  mapweave map;
+  if (const int status = open_map(line, line.operands[0], map)) return status;
+  tiled_request request;
+  if (const int status = export_request(line, map, request)) return status;
+  const std::string& folder = line.operands[1];
+  const tiled_export out = export_to_tiled(map, request, registers_of(&map.paldata));
+  std::vector<pc::output_file> files;
+  if (const int status = export_files(line, map_reads(line, map), folder, out, files)) return status;
+  return write_export(folder, files);
 }
 
 int check(const command_line& line) {

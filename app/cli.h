@@ -22,6 +22,7 @@ struct command_line {
   int columns = 10;
   bool columns_given = false;
   std::string palette;  // --palette, empty when not given
+  bool json = false;    // export in Tiled's JSON files
   std::string error;    // why the line is wrong
 };
 

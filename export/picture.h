@@ -14,6 +14,10 @@
 #include "palette/hwv.h"
 #include "tileset/twv.h"
 
+// The longest side of a picture the commands make: what readers of PNG
+// files commonly take.
+constexpr int MAX_PICTURE_SIDE = 16384;
+
 // The 256 colour registers, 8 bits a component.
 struct rgb_registers {
   std::uint8_t rgb[3 * PALETTE_REGISTERS] = {};

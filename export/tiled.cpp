@@ -1,40 +1,92 @@
 #include "export/tiled.h"
 
-#include <strings.h>
-
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
+#include "export/tiled_files.h"
+
+tiled_grid tiled_sheet_grid(int tiles) {
+  tiled_grid grid;
+  if (tiles < 1) return grid;
+  constexpr int MOST_COLUMNS = MAX_PICTURE_SIDE / TWVBLOCKWIDTH;
+  constexpr int MOST_ROWS = MAX_PICTURE_SIDE / TWVBLOCKHEIGHT;
+  for (int columns = 1; columns <= tiles && columns <= MOST_COLUMNS; ++columns) {
+    if (tiles % columns != 0 || tiles / columns > MOST_ROWS) continue;
+    const int distance = std::abs(columns - TILED_PREFERRED_COLUMNS);
+    if (grid.columns == 0 || distance <= std::abs(grid.columns - TILED_PREFERRED_COLUMNS))
+      grid = {columns, tiles / columns};
+  }
+  if (grid.columns == 0)
+    grid = {TILED_FALLBACK_COLUMNS, (tiles + TILED_FALLBACK_COLUMNS - 1) / TILED_FALLBACK_COLUMNS};
+  return grid;
+}
+
+bool tiled_can_carry(const std::string& text) {
+  for (char c : text)
+    if (c < 0x20 || c > 0x7e) return false;
+  return true;
+}
+
+std::string tiled_mark(const std::string& map_identity) {
+  // FNV-1a: a stable hash, the same on every host and in every build.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : map_identity) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string text = "mapweave export of map ";
+  for (int shift = 60; shift >= 0; shift -= 4) text += digits[(hash >> shift) & 15];
+  return text;
+}
+
 namespace {
 
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  return out;
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
-std::string property(const std::string& name, const char* type, const std::string& value,
-                     const std::string& indent) {
-  std::string line = indent + "<property name=\"" + name + "\"";
-  if (type) line += std::string(" type=\"") + type + "\"";
-  return line + " value=\"" + escaped(value) + "\"/>\n";
+bool ends_with(const std::string& text, const char* end) {
+  const std::string tail(end);
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string int_property(const std::string& name, long value, const std::string& indent) {
-  return property(name, "int", std::to_string(value), indent);
+std::string stem_of(const std::string& name) { return name.substr(0, name.rfind('.')); }
+
+const char* const MARKED_ENDINGS[] = {".tmx", ".tsx", ".tmj", ".tsj"};
+const char* const TILESET_ENDINGS[] = {".tsx", ".tsj"};
+
+}  // namespace
+
+bool tiled_marked_kind(const std::string& name) {
+  const std::string low = lower(name);
+  for (const char* end : MARKED_ENDINGS)
+    if (ends_with(low, end)) return true;
+  return false;
 }
 
-std::string bool_property(const std::string& name, bool value, const std::string& indent) {
-  return property(name, "bool", value ? "true" : "false", indent);
+std::set<std::string> tiled_taken_names(const std::vector<tiled_folder_entry>& entries,
+                                        const std::string& mark) {
+  std::set<std::string> own;
+  for (const tiled_folder_entry& e : entries)
+    if (tiled_marked_kind(e.name) && e.head.substr(0, TILED_MARK_SPAN).find(mark) != std::string::npos)
+      own.insert(lower(e.name));
+  std::set<std::string> taken;
+  for (const tiled_folder_entry& e : entries) {
+    const std::string name = lower(e.name);
+    bool mine = own.count(name) > 0;
+    if (ends_with(name, ".png"))
+      for (const char* end : TILESET_ENDINGS) mine = mine || own.count(stem_of(name) + end) > 0;
+    if (!mine) taken.insert(name);
+  }
+  return taken;
 }
+
+namespace {
 
 std::string hex(const unsigned char* bytes, int count) {
   static const char digits[] = "0123456789abcdef";
@@ -46,14 +98,22 @@ std::string hex(const unsigned char* bytes, int count) {
   return text;
 }
 
-// The file's name without folders and extension, in lower case: the part
-// the output files are named after.
+// A name as a file name can have it on every host: printable ASCII but
+// the characters some hosts keep for paths, in lower case.
+std::string file_name_part(const std::string& text) {
+  std::string part = lower(text);
+  for (char& c : part)
+    if (!tiled_can_carry(std::string(1, c)) || std::string("\\/:*?\"<>|").find(c) != std::string::npos)
+      c = '_';
+  return part;
+}
+
+// The file's name without folders and extension: the part the output
+// files are named after.
 std::string base_name(const std::string& path) {
   std::size_t start = path.find_last_of("\\/:");
   start = start == std::string::npos ? 0 : start + 1;
-  std::string base = path.substr(start, path.find('.', start) - start);
-  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return base;
+  return file_name_part(path.substr(start, path.find('.', start) - start));
 }
 
 // A table path as the file it names: drive C: is the world folder and
@@ -66,160 +126,196 @@ std::string file_key(const std::string& path) {
   return key;
 }
 
+// The first of stem, stem-2, stem-3, ... under which no file of the
+// endings is taken; those names are taken from then on.
+std::string free_stem(const std::string& stem, const std::vector<std::string>& endings,
+                      std::set<std::string>& taken) {
+  std::string candidate = stem;
+  for (int n = 2;; ++n) {
+    bool free = true;
+    for (const std::string& end : endings) free = free && taken.count(candidate + end) == 0;
+    if (free) break;
+    candidate = stem + "-" + std::to_string(n);
+  }
+  for (const std::string& end : endings) taken.insert(candidate + end);
+  return candidate;
+}
+
 // Every bit of the info byte that has a name of its own; "otherbits"
 // keeps the rest, so no bit of the file is lost.
 constexpr int NAMED_BITS = IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
 
-std::string block_properties(const tileweaveblock& b) {
-  const std::string in = "   ";
-  std::string text = "  <properties>\n";
-  text += bool_property("impassable", b.infobyte & IMPASSABLE_BIT, in);
-  text += bool_property("localjump", b.infobyte & LOCALJUMP_BIT, in);
-  text += int_property("jumpx", b.jumpx, in);
-  text += int_property("jumpy", b.jumpy, in);
-  text += bool_property("farjump", b.infobyte & FARJUMP_BIT, in);
-  text += int_property("farjumpnum", b.farjmpnum, in);
-  text += bool_property("monster", b.infobyte & MONSTER_BIT, in);
-  text += int_property("monsterdomain", b.monsterdomain, in);
-  text += bool_property("event", b.infobyte & SPECIALEVENT_BIT, in);
-  text += int_property("eventnum", b.eventnum, in);
-  text += property("reserved", "string", hex(b.reserved, sizeof b.reserved), in);
-  if (b.infobyte & ~NAMED_BITS) text += int_property("otherbits", b.infobyte & ~NAMED_BITS, in);
-  return text + "  </properties>\n";
+tiled_properties block_properties(const tileweaveblock& b) {
+  tiled_properties list = {
+      boolean_property(TILED_TILE_IMPASSABLE, b.infobyte & IMPASSABLE_BIT),
+      boolean_property(TILED_TILE_LOCALJUMP, b.infobyte & LOCALJUMP_BIT),
+      integer_property(TILED_TILE_JUMPX, b.jumpx),
+      integer_property(TILED_TILE_JUMPY, b.jumpy),
+      boolean_property(TILED_TILE_FARJUMP, b.infobyte & FARJUMP_BIT),
+      integer_property(TILED_TILE_FARJUMPNUM, b.farjmpnum),
+      boolean_property(TILED_TILE_MONSTER, b.infobyte & MONSTER_BIT),
+      integer_property(TILED_TILE_MONSTERDOMAIN, b.monsterdomain),
+      boolean_property(TILED_TILE_EVENT, b.infobyte & SPECIALEVENT_BIT),
+      integer_property(TILED_TILE_EVENTNUM, b.eventnum),
+      text_property(TILED_TILE_RESERVED, hex(b.reserved, sizeof b.reserved)),
+  };
+  if (b.infobyte & ~NAMED_BITS)
+    list.push_back(integer_property(TILED_TILE_OTHERBITS, b.infobyte & ~NAMED_BITS));
+  return list;
 }
 
-std::string tileset_head(const std::string& name, int count, const indexed_picture& picture,
-                         const std::string& png_name, const std::string& properties) {
-  const int columns = picture.width / TWVBLOCKWIDTH;
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<tileset version=\"1.10\" name=\"" +
-         escaped(name) + "\" tilewidth=\"" + std::to_string(TWVBLOCKWIDTH) + "\" tileheight=\"" +
-         std::to_string(TWVBLOCKHEIGHT) + "\" tilecount=\"" + std::to_string(count) + "\" columns=\"" +
-         std::to_string(columns) + "\">\n" + properties + " <image source=\"" + escaped(png_name) +
-         "\" width=\"" + std::to_string(picture.width) + "\" height=\"" + std::to_string(picture.height) +
-         "\"/>\n";
+// The tile set's tiles are the picture's: as many as its grid holds.
+tiled_tileset_content sheet_content(const std::string& name, const tiled_picture& picture) {
+  tiled_tileset_content set;
+  set.name = name;
+  set.image = picture.name;
+  set.image_width = picture.picture.width;
+  set.image_height = picture.picture.height;
+  set.columns = picture.picture.width / TWVBLOCKWIDTH;
+  set.tilecount = set.columns * (picture.picture.height / TWVBLOCKHEIGHT);
+  return set;
 }
 
-tiled_tileset set_file(const tileweave& set, const std::string& stem, const std::string& path,
-                       const rgb_registers& colours) {
-  tiled_tileset out;
-  out.tsx_name = stem + ".tsx";
-  out.png_name = stem + ".png";
-  out.picture = tileset_sheet(set, colours, TILED_SHEET_COLUMNS);
-  out.tsx = tileset_head(base_name(path), set.getnumofblocks(), out.picture, out.png_name,
-                         " <properties>\n" + property("file", "string", path, "  ") + " </properties>\n");
-  for (int n = 0; n < set.getnumofblocks(); ++n)
-    out.tsx +=
-        " <tile id=\"" + std::to_string(n) + "\">\n" + block_properties(set.getblocks()[n]) + " </tile>\n";
-  out.tsx += "</tileset>\n";
-  return out;
-}
+using missing_pair = std::pair<int, int>;  // slot, block
 
-using missing_pair = std::pair<int, int>;  // tile set index, block
-
-tiled_tileset missing_file(const std::vector<missing_pair>& pairs, const std::string& stem,
-                           const rgb_registers& colours) {
-  tiled_tileset out;
-  out.tsx_name = stem + ".tsx";
-  out.png_name = stem + ".png";
-  const std::vector<block_pixels> pictures(pairs.size(), missingblockpicture());
-  out.picture = block_grid(pictures, TILED_SHEET_COLUMNS, colours);
-  out.tsx = tileset_head("missing", static_cast<int>(pairs.size()), out.picture, out.png_name, "");
-  for (std::size_t n = 0; n < pairs.size(); ++n)
-    out.tsx += " <tile id=\"" + std::to_string(n) + "\">\n  <properties>\n" +
-               int_property("tileset", pairs[n].first, "   ") +
-               int_property("block", pairs[n].second, "   ") + "  </properties>\n </tile>\n";
-  out.tsx += "</tileset>\n";
-  return out;
-}
-
-std::string map_properties(const mapweave& map) {
-  const std::string in = "  ";
-  const mwvheader& h = map.header;
-  std::string text = " <properties>\n";
-  text += int_property("palette", h.palette_serial_num, in);
-  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    text += int_property("tileset" + std::to_string(k), map.tileweave_serial_num[k], in);
-  text += int_property("above", h.topborder, in);
-  text += int_property("below", h.bottomborder, in);
-  text += int_property("left", h.leftborder, in);
-  text += int_property("right", h.rightborder, in);
-  text += property("reserved", "string", hex(h.reserved, sizeof h.reserved), in);
-  return text + " </properties>\n";
-}
-
-}  // namespace
-
-tiled_export export_to_tiled(const mapweave& map, const std::string& name,
-                             const std::vector<std::string>& set_files, const rgb_registers& colours) {
-  tiled_export out;
-  out.tmx_name = name + ".tmx";
-  const int slots = map.getnum_of_tileweaves() < MAXTWVS ? map.getnum_of_tileweaves() : MAXTWVS;
-
-  // One .tsx a file; two files of the same name in different folders
-  // get their slot number after it.
-  std::vector<int> file_of_slot(slots, -1);
-  std::map<std::string, int> stems;
-  std::vector<std::string> paths;
-  for (int k = 0; k < slots; ++k) {
-    const std::string& path = set_files[k];
-    for (std::size_t f = 0; f < paths.size(); ++f)
-      if (file_key(paths[f]) == file_key(path)) file_of_slot[k] = static_cast<int>(f);
-    if (file_of_slot[k] >= 0) continue;
-    std::string stem = name + "-" + base_name(path);
-    if (stems.count(stem)) stem += "-" + std::to_string(k);
-    stems[stem] = k;
-    file_of_slot[k] = static_cast<int>(paths.size());
-    paths.push_back(path);
-    out.tilesets.push_back(set_file(map.bitdata[k], stem, path, colours));
-  }
-
+// The (slot, block) pairs of the cells that refer to nothing, each with
+// its tile id in the order of the pairs.
+std::map<missing_pair, int> missing_pairs(const mapweave& map) {
   std::map<missing_pair, int> missing;
   for (int cell = 0; cell < map.getcellcount(); ++cell)
     if (cell_picture(map, cell) == missingblockpicture())
       missing.emplace(missing_pair{map.gettileweave_data(cell), map.getblock_data(cell)}, 0);
-  std::vector<missing_pair> pairs;
-  for (auto& entry : missing) {
-    entry.second = static_cast<int>(pairs.size());
-    pairs.push_back(entry.first);
+  int id = 0;
+  for (auto& entry : missing) entry.second = id++;
+  return missing;
+}
+
+tiled_properties map_properties(const mapweave& map, int slots) {
+  const mwvheader& h = map.header;
+  tiled_properties list = {integer_property(TILED_MAP_PALETTE, h.palette_serial_num)};
+  for (int k = 0; k < slots; ++k)
+    list.push_back(integer_property(TILED_MAP_TILESET + std::to_string(k), map.tileweave_serial_num[k]));
+  list.push_back(integer_property(TILED_MAP_ABOVE, h.topborder));
+  list.push_back(integer_property(TILED_MAP_BELOW, h.bottomborder));
+  list.push_back(integer_property(TILED_MAP_LEFT, h.leftborder));
+  list.push_back(integer_property(TILED_MAP_RIGHT, h.rightborder));
+  list.push_back(text_property(TILED_MAP_RESERVED, hex(h.reserved, sizeof h.reserved)));
+  return list;
+}
+
+// How the files of one export are written: their endings and their text.
+struct spelling {
+  std::string map_ending;
+  std::string tileset_ending;
+  std::string (*map_text)(const tiled_map_content&, const std::string&);
+  std::string (*tileset_text)(const tiled_tileset_content&, const std::string&);
+};
+
+spelling spelling_of(tiled_format format) {
+  if (format == tiled_format::json) return {".tmj", ".tsj", tmj_text, tsj_text};
+  return {".tmx", ".tsx", tmx_text, tsx_text};
+}
+
+// One export being made: the names given so far and the files.
+class builder {
+ public:
+  builder(const mapweave& map, const tiled_request& request, const rgb_registers& colours)
+      : map_(map),
+        request_(request),
+        colours_(colours),
+        form_(spelling_of(request.format)),
+        taken_(request.taken) {}
+
+  tiled_export build() {
+    const std::string map_stem = free_stem(file_name_part(request_.name), {form_.map_ending}, taken_);
+    out_.map.name = map_stem + form_.map_ending;
+    const int slots = map_.getnum_of_tileweaves() < MAXTWVS ? map_.getnum_of_tileweaves() : MAXTWVS;
+    for (int k = 0; k < slots; ++k) add_slot(k);
+    const std::map<missing_pair, int> missing = missing_pairs(map_);
+    if (!missing.empty()) add_missing(missing);
+    content_.width = map_.getwidth();
+    content_.height = map_.getheight();
+    content_.properties = map_properties(map_, slots);
+    for (int cell = 0; cell < map_.getcellcount(); ++cell) content_.gids.push_back(gid(cell, missing));
+    out_.map.text = form_.map_text(content_, request_.mark);
+    return out_;
   }
 
-  out.tmx =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
-      std::to_string(map.getwidth()) + "\" height=\"" + std::to_string(map.getheight()) + "\" tilewidth=\"" +
-      std::to_string(TWVBLOCKWIDTH) + "\" tileheight=\"" + std::to_string(TWVBLOCKHEIGHT) +
-      "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n";
-  out.tmx += map_properties(map);
-  for (int k = 0; k < slots; ++k)
-    out.tmx += " <tileset firstgid=\"" + std::to_string(1 + TILED_SLOT_GIDS * k) + "\" source=\"" +
-               escaped(out.tilesets[file_of_slot[k]].tsx_name) + "\"/>\n";
-  if (!pairs.empty()) {
-    // A tile set file may itself be called MISSING: the cells' own set
-    // then takes another name rather than writing over that set's files.
-    std::string stem = name + "-missing";
-    const auto taken = [&stems](const std::string& s) {
-      for (const auto& used : stems)
-        if (strcasecmp(used.first.c_str(), s.c_str()) == 0) return true;
-      return false;
-    };
-    while (taken(stem)) stem += "-cells";
-    out.tilesets.push_back(missing_file(pairs, stem, colours));
-    out.tmx += " <tileset firstgid=\"" + std::to_string(tiled_missing_firstgid()) + "\" source=\"" +
-               escaped(out.tilesets.back().tsx_name) + "\"/>\n";
+ private:
+  long gid(int cell, const std::map<missing_pair, int>& missing) const {
+    if (cell_picture(map_, cell) != missingblockpicture())
+      return tiled_slot_firstgid(map_.gettileweave_data(cell)) + map_.getblock_data(cell);
+    // missing_pairs holds every such cell's pair.
+    return tiled_missing_firstgid() +
+           missing.find({map_.gettileweave_data(cell), map_.getblock_data(cell)})->second;
   }
-  out.tmx += " <layer id=\"1\" name=\"cells\" width=\"" + std::to_string(map.getwidth()) + "\" height=\"" +
-             std::to_string(map.getheight()) + "\">\n  <data encoding=\"csv\">\n";
-  for (int cell = 0; cell < map.getcellcount(); ++cell) {
-    const bool refers = cell_picture(map, cell) != missingblockpicture();
-    const long gid =
-        refers ? 1L + TILED_SLOT_GIDS * map.gettileweave_data(cell) + map.getblock_data(cell)
-               : tiled_missing_firstgid() + missing[{map.gettileweave_data(cell), map.getblock_data(cell)}];
-    out.tmx += std::to_string(gid);
-    const bool last = cell + 1 == map.getcellcount();
-    if (!last) out.tmx += ',';
-    if ((cell + 1) % map.getwidth() == 0 || last) out.tmx += '\n';
+
+  std::string path_of(int k) const {
+    return static_cast<std::size_t>(k) < request_.set_files.size() ? request_.set_files[k] : std::string();
   }
-  out.tmx += "  </data>\n </layer>\n</map>\n";
-  return out;
+
+  // The picture of slot k's file: made for the first slot naming the
+  // file, shared by the others.
+  const tiled_picture& slot_picture(int k, const std::string& stem) {
+    const std::string key = file_key(path_of(k));
+    if (!picture_of_file_.count(key)) {
+      const tiled_grid grid = tiled_sheet_grid(map_.bitdata[k].getnumofblocks());
+      out_.pictures.push_back({stem + ".png", tileset_sheet(map_.bitdata[k], colours_, grid.columns)});
+      picture_of_file_[key] = out_.pictures.size() - 1;
+    }
+    return out_.pictures[picture_of_file_[key]];
+  }
+
+  void add_slot(int k) {
+    const std::string path = path_of(k);
+    const bool shared = picture_of_file_.count(file_key(path)) > 0;
+    std::vector<std::string> endings = {form_.tileset_ending};
+    if (!shared) endings.push_back(".png");
+    const std::string stem =
+        free_stem(file_name_part(request_.name) + "-" + base_name(path), endings, taken_);
+    tiled_tileset_content set = sheet_content(path, slot_picture(k, stem));
+    set.properties = {integer_property(TILED_SET_SLOT, k), text_property(TILED_SET_FILE, path),
+                      integer_property(TILED_SET_SERIAL, map_.tileweave_serial_num[k])};
+    const tileweave& blocks = map_.bitdata[k];
+    for (int n = 0; n < blocks.getnumofblocks(); ++n)
+      set.tiles.push_back({n, block_properties(blocks.getblocks()[n])});
+    add_tileset(stem, set, tiled_slot_firstgid(k));
+  }
+
+  void add_missing(const std::map<missing_pair, int>& missing) {
+    const std::string stem =
+        free_stem(file_name_part(request_.name) + "-missing-cells", {form_.tileset_ending, ".png"}, taken_);
+    const std::vector<block_pixels> pictures(missing.size(), missingblockpicture());
+    const tiled_grid grid = tiled_sheet_grid(static_cast<int>(missing.size()));
+    out_.pictures.push_back({stem + ".png", block_grid(pictures, grid.columns, colours_)});
+    tiled_tileset_content set = sheet_content(TILED_MISSING_NAME, out_.pictures.back());
+    set.properties = {boolean_property(TILED_MISSING, true)};
+    for (const auto& entry : missing)
+      set.tiles.push_back({entry.second,
+                           {integer_property(TILED_MISSING_SLOT, entry.first.first),
+                            integer_property(TILED_MISSING_BLOCK, entry.first.second)}});
+    add_tileset(stem, set, tiled_missing_firstgid());
+  }
+
+  void add_tileset(const std::string& stem, const tiled_tileset_content& set, long firstgid) {
+    const std::string name = stem + form_.tileset_ending;
+    out_.tilesets.push_back({name, form_.tileset_text(set, request_.mark)});
+    content_.tilesets.push_back({firstgid, name});
+  }
+
+  const mapweave& map_;
+  const tiled_request& request_;
+  const rgb_registers& colours_;
+  const spelling form_;
+  std::set<std::string> taken_;
+  std::map<std::string, std::size_t> picture_of_file_;
+  tiled_map_content content_;
+  tiled_export out_;
+};
+
+}  // namespace
+
+tiled_export export_to_tiled(const mapweave& map, const tiled_request& request,
+                             const rgb_registers& colours) {
+  return builder(map, request, colours).build();
 }

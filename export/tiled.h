@@ -1,48 +1,158 @@
-// A map as Tiled reads it: an orthogonal .tmx of one CSV layer with tiles
-// of 24 x 20, and for each tile set file the map names a .tsx with a .png
-// of its blocks in the map's colours. Nothing the map file holds is lost:
-// the header's numbers become map properties, each block's attributes
-// tile properties, and every cell a global tile id from which its tile
-// set index and block can be read back.
+// A map as Tiled reads it: an orthogonal map of one CSV layer with tiles
+// of 24 x 20, in Tiled's XML files (.tmx, .tsx) or its JSON files (.tmj,
+// .tsj), and a .png of the blocks of each tile set in the map's colours.
+// Nothing the map file holds is lost: the header's numbers become map
+// properties, each block's attributes tile properties, and every cell a
+// global tile id from which its slot and block can be read back.
 //
-// Tile set slot k starts at global id 1 + 256 k, so a cell's id is
-// 1 + 256 × (tile set index) + block. Cells that refer to nothing (an
-// index the map does not have, a block its set does not have) show the
-// missing-block pattern as the editor does: they take tiles of a tile set
-// of their own, one tile for each such (index, block) pair, drawn with the
-// pattern and carrying the pair as the properties "tileset" and "block".
+// Every slot of the map has a tile set file of its own, even where two
+// slots name one tile set file (those two share the picture), carrying
+// the slot, the file as TWV.TBL names it and its serial. The export puts
+// slot k at global id 1 + 256 k, but Tiled renumbers them when it saves
+// a map again, so a reader finds a cell's tile set as the one with the
+// largest first global id not above the cell's, and its slot in the
+// tile set's "slot" property; the tile's id is the block. Cells that
+// refer to nothing (a slot the map does not have, a block its set does
+// not have) show the missing-block pattern as the editor does: they take
+// tiles of the tile set "missing cells", one for each such (slot, block)
+// pair, carrying the pair as the properties "tileset" and "block".
+//
+// These names are the one place both the export and the import take them
+// from.
 #ifndef EXPORT_TILED_H
 #define EXPORT_TILED_H
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "export/picture.h"
 #include "map/mwv.h"
 
-constexpr int TILED_SLOT_GIDS = 256;
-constexpr int TILED_SHEET_COLUMNS = 10;
+// The version of Tiled's formats the files follow.
+constexpr const char* TILED_FORMAT_VERSION = "1.10";
+constexpr const char* TILED_VERSION = "1.10.2";
 
-struct tiled_tileset {
-  std::string tsx_name;  // file names inside the output folder
-  std::string png_name;
-  std::string tsx;
+constexpr const char* TILED_LAYER_NAME = "cells";
+
+// Map properties: the serials of the palette and of each slot's tile
+// set (TILED_MAP_TILESET + the slot), the neighbour maps, the header's
+// reserved bytes in hexadecimal.
+constexpr const char* TILED_MAP_PALETTE = "palette";
+constexpr const char* TILED_MAP_TILESET = "tileset";
+constexpr const char* TILED_MAP_ABOVE = "above";
+constexpr const char* TILED_MAP_BELOW = "below";
+constexpr const char* TILED_MAP_LEFT = "left";
+constexpr const char* TILED_MAP_RIGHT = "right";
+constexpr const char* TILED_MAP_RESERVED = "reserved";
+
+// Tile set properties of a slot's tile set.
+constexpr const char* TILED_SET_SLOT = "slot";
+constexpr const char* TILED_SET_FILE = "file";
+constexpr const char* TILED_SET_SERIAL = "serial";
+
+// Tile properties of a block: its flags, their numbers, its reserved
+// bytes in hexadecimal, and (only when there are any) the bits of its
+// info byte that have no name.
+constexpr const char* TILED_TILE_IMPASSABLE = "impassable";
+constexpr const char* TILED_TILE_LOCALJUMP = "localjump";
+constexpr const char* TILED_TILE_JUMPX = "jumpx";
+constexpr const char* TILED_TILE_JUMPY = "jumpy";
+constexpr const char* TILED_TILE_FARJUMP = "farjump";
+constexpr const char* TILED_TILE_FARJUMPNUM = "farjumpnum";
+constexpr const char* TILED_TILE_MONSTER = "monster";
+constexpr const char* TILED_TILE_MONSTERDOMAIN = "monsterdomain";
+constexpr const char* TILED_TILE_EVENT = "event";
+constexpr const char* TILED_TILE_EVENTNUM = "eventnum";
+constexpr const char* TILED_TILE_RESERVED = "reserved";
+constexpr const char* TILED_TILE_OTHERBITS = "otherbits";
+
+// The tile set of the cells that refer to nothing: a name no 8.3 file
+// name can have (it has a space), the tile set property that marks it,
+// and its tiles' properties.
+constexpr const char* TILED_MISSING_NAME = "missing cells";
+constexpr const char* TILED_MISSING = "missing";
+constexpr const char* TILED_MISSING_SLOT = "tileset";
+constexpr const char* TILED_MISSING_BLOCK = "block";
+
+constexpr int TILED_SLOT_GIDS = 256;
+// The first global ids the export gives; readers must not rely on them.
+constexpr int tiled_slot_firstgid(int slot) { return 1 + TILED_SLOT_GIDS * slot; }
+constexpr int tiled_missing_firstgid() { return tiled_slot_firstgid(MAXTWVS); }
+
+// A tile set picture's grid. The columns are the divisor of the tile
+// count nearest to TILED_PREFERRED_COLUMNS (the larger on a tie) among
+// those whose grid fits in MAX_PICTURE_SIDE, so that the picture holds
+// exactly the tiles and Tiled makes no tile that is no block; a tile set
+// of blocks always has one. Only a count with no such divisor (the
+// missing cells', at most 256 x 256 of them) takes TILED_FALLBACK_COLUMNS
+// and leaves the last row short.
+constexpr int TILED_PREFERRED_COLUMNS = 10;
+constexpr int TILED_FALLBACK_COLUMNS = 256;
+struct tiled_grid {
+  int columns = 0;
+  int rows = 0;
+};
+tiled_grid tiled_sheet_grid(int tiles);
+
+enum class tiled_format { tmx, json };
+
+// What an export is asked for.
+struct tiled_request {
+  std::string name;                    // the map's name, the start of every file name
+  std::vector<std::string> set_files;  // slot k's tile set file as TWV.TBL names it
+  tiled_format format = tiled_format::tmx;
+  std::string mark;             // tiled_mark() of the map
+  std::set<std::string> taken;  // names (lower case) the files must not take
+};
+
+struct tiled_file {
+  std::string name;  // inside the output folder
+  std::string text;
+};
+
+struct tiled_picture {
+  std::string name;
   indexed_picture picture;
 };
 
 struct tiled_export {
-  std::string tmx_name;
-  std::string tmx;
-  std::vector<tiled_tileset> tilesets;
+  tiled_file map;
+  std::vector<tiled_file> tilesets;  // slot by slot, then the missing cells'
+  std::vector<tiled_picture> pictures;
 };
 
-// The map's tile sets must be loaded in its slots; set_files[k] is the
-// path of slot k's file as its table names it (slots naming the same file
-// share one .tsx). name is the map's name for the output files.
-tiled_export export_to_tiled(const mapweave& map, const std::string& name,
-                             const std::vector<std::string>& set_files, const rgb_registers& colours);
+// The map's tile sets must be loaded in its slots. Every name the export
+// gives is unique among its own files and the names request.taken holds,
+// in any case.
+tiled_export export_to_tiled(const mapweave& map, const tiled_request& request, const rgb_registers& colours);
 
-// The first global id of the tile set of cells that refer to nothing.
-constexpr int tiled_missing_firstgid() { return 1 + TILED_SLOT_GIDS * MAXTWVS; }
+// Whether Tiled's files can carry a text as it is (the file property):
+// printable ASCII, which both formats hold byte for byte.
+bool tiled_can_carry(const std::string& text);
+
+// Every file an export writes carries the mark of the map it was written
+// for within its first TILED_MARK_SPAN bytes, so that a later export of
+// the same map may replace it and an export of another map leaves it be.
+// The identity is the map file's real path; the mark holds a hash of it.
+// A file Tiled saved again has lost the mark: it is the designer's now.
+constexpr std::size_t TILED_MARK_SPAN = 512;
+std::string tiled_mark(const std::string& map_identity);
+
+// An entry of the output folder: its name and, for a .tmx, .tsx, .tmj or
+// .tsj file, its first TILED_MARK_SPAN bytes.
+struct tiled_folder_entry {
+  std::string name;
+  std::string head;
+};
+// Whether the name's ending is one whose head tiled_taken_names reads.
+bool tiled_marked_kind(const std::string& name);
+
+// The names (lower case) in the folder that an export with this mark
+// must not take: all but those of the files an export of the same map
+// wrote. Those are the Tiled files with its mark, and the pictures whose
+// tile set file of the same name is one of them.
+std::set<std::string> tiled_taken_names(const std::vector<tiled_folder_entry>& entries,
+                                        const std::string& mark);
 
 #endif

@@ -86,6 +86,19 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
   EXPECT_FALSE(parse_command_line(words("import-sheet a b")).columns_given)
       << "the columns read from the picture";
   EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
+  const struct {
+    const char* line;
+    bool json;
+  } formats[] = {{"export m out", false},
+                 {"export --json m out", true},
+                 {"export --format json m out", true},
+                 {"export --format=json m out", true},
+                 {"export --json --format tmx m out", false}};
+  for (const auto& f : formats) {
+    const command_line line = parse_command_line(words(f.line));
+    EXPECT_EQ(line.what, kind::command) << f.line << ": " << line.error;
+    EXPECT_EQ(line.json, f.json) << f.line;
+  }
 }
 
 TEST(command_line_test, refuses_what_it_cannot_do) {
@@ -109,6 +122,9 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "import-sheet --scale 2 a b",
                            "render --columns 3 a b",
                            "export --scale 2 a b",
+                           "export --format xml a b",
+                           "export a b --format",
+                           "sheet --json a b",
                            "--colour",
                            "-C",
                            "-C a -C b",
@@ -125,9 +141,10 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
 
 TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
-  for (const char* word : {"render", "--scale", "sheet", "import-sheet", "--palette", "--columns", "export",
-                           "check", "info", "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
-                           "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
+  for (const char* word :
+       {"render", "--scale", "sheet", "import-sheet", "--palette", "--columns", "export", "--json",
+        "--format", "check", "info", "--help", "-h", "--version", "-V", "-C WORLD", "--fullscreen",
+        "~/.local/state/mapweave/recovery/", "MAPWEAVE_RECOVERY_SECONDS"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_NE(version_text().find(PROGRAM_VERSION), std::string::npos);
 }
@@ -136,8 +153,8 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   const std::string help = usage_text();
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
-        "import-sheet [--columns N] [--palette PAL] SHEET TILESET", "export MAP OUTDIR", "check [WORLD]",
-        "info FILE"})
+        "import-sheet [--columns N] [--palette PAL] SHEET TILESET",
+        "export [--json | --format tmx|json] MAP OUTDIR", "check [WORLD]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 

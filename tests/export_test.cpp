@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,6 +18,18 @@
 namespace {
 
 using testing_support::machine_test;
+
+tiled_request request_for(const std::string& name, const std::vector<std::string>& files,
+                          const std::set<std::string>& taken = {}) {
+  tiled_request request;
+  request.name = name;
+  request.set_files = files;
+  request.mark = tiled_mark("/worlds/" + name);
+  request.taken = taken;
+  return request;
+}
+
+bool holds(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
 TEST(export_colours_test, six_bit_components_widen_to_eight_bits_end_to_end) {
   const struct {
@@ -106,9 +119,49 @@ TEST_F(export_pictures_test, a_cell_naming_the_block_just_past_the_set_is_missin
   for (int y : {0, 5, 19})
     for (int x : {0, 6, 23})
       pixel_is(p, TWVBLOCKWIDTH + x, y, missingblockpicture()[y * TWVBLOCKWIDTH + x], "block 2 of two");
-  const tiled_export out = export_to_tiled(map, "edge", {"EDGE.TWV"}, colours);
-  EXPECT_NE(out.tmx.find("2," + std::to_string(tiled_missing_firstgid()) + "\n  </data>"), std::string::npos)
-      << "block 2 of two is a missing tile, not a gid past the set: " << out.tmx;
+  const tiled_export out = export_to_tiled(map, request_for("edge", {"EDGE.TWV"}), colours);
+  EXPECT_TRUE(holds(out.map.text, "2," + std::to_string(tiled_missing_firstgid()) + "\n  </data>"))
+      << "block 2 of two is a missing tile, not a gid past the set: " << out.map.text;
+}
+
+// The grid of a tile set picture: exactly the tiles when a divisor of the
+// count fits, the one nearest to 10 columns (the larger on a tie).
+TEST(tiled_grid_test, sheets_hold_exactly_their_tiles_and_always_fit) {
+  const struct {
+    int tiles;
+    int columns;
+  } cases[] = {
+      {1, 1},
+      {7, 7},
+      {10, 10},
+      {11, 11},
+      {12, 12},
+      {14, 7},
+      {16, 8},
+      {20, 10},
+      {63, 9},
+      {73, 1},
+      {75, 15},
+      {255, 15},
+      {8193, TILED_FALLBACK_COLUMNS},  // 3 x 2731: no grid of it fits
+      {8200, 20},
+      {10000, 16},
+      {65025, 85},
+      {65536, 128},
+      {8209, TILED_FALLBACK_COLUMNS},  // a prime: no grid of it fits
+      {65521, TILED_FALLBACK_COLUMNS},
+  };
+  for (const auto& c : cases) {
+    const tiled_grid grid = tiled_sheet_grid(c.tiles);
+    EXPECT_EQ(grid.columns, c.columns) << c.tiles << " tiles";
+    EXPECT_LE(grid.columns * TWVBLOCKWIDTH, MAX_PICTURE_SIDE) << c.tiles;
+    EXPECT_LE(grid.rows * TWVBLOCKHEIGHT, MAX_PICTURE_SIDE) << c.tiles;
+    EXPECT_GE(grid.columns * grid.rows, c.tiles) << c.tiles;
+    EXPECT_LT(grid.columns * (grid.rows - 1), c.tiles) << c.tiles << ": no empty row";
+    if (c.columns != TILED_FALLBACK_COLUMNS) {
+      EXPECT_EQ(grid.columns * grid.rows, c.tiles) << c.tiles;
+    }
+  }
 }
 
 class tiled_export_test : public export_pictures_test {
@@ -128,6 +181,7 @@ class tiled_export_test : public export_pictures_test {
     const unsigned char serials[3] = {4, 4, 9};
     std::memcpy(map.tileweave_serial_num, serials, 3);
     for (int k = 0; k < 3; ++k) fill(map.bitdata[k], 4);
+    ASSERT_EQ(map.bitdata[2].resizeblocks(14), NO_ERROR);
     tileweaveblock& b = map.bitdata[2].getblocks()[1];
     b.infobyte = IMPASSABLE_BIT | MONSTER_BIT | 64;
     b.jumpx = 7;
@@ -139,19 +193,17 @@ class tiled_export_test : public export_pictures_test {
     const unsigned char sets[8] = {0, 1, 2, 0, 5, 5, 0, 0};  // index 5: missing
     std::memcpy(map.getblock_data(), blocks, 8);
     std::memcpy(map.gettileweave_data(), sets, 8);
-    out = export_to_tiled(map, "town", {"C:\\TILES\\SEA.TWV", "tiles\\sea.twv", "OTHER\\SEA.TWV"},
-                          registers_of(nullptr));
+    out = export_to_tiled(map, request_for("town", files), registers_of(nullptr));
   }
   std::vector<long> gids() const {
-    const std::size_t start = out.tmx.find("<data encoding=\"csv\">") + 21;
-    std::stringstream csv(out.tmx.substr(start, out.tmx.find("</data>") - start));
+    const std::string& tmx = out.map.text;
+    const std::size_t start = tmx.find("<data encoding=\"csv\">") + 21;
+    std::stringstream csv(tmx.substr(start, tmx.find("</data>") - start));
     std::vector<long> ids;
     for (std::string item; std::getline(csv, item, ',');) ids.push_back(std::stol(item));
     return ids;
   }
-  static bool holds(const std::string& text, const std::string& line) {
-    return text.find(line) != std::string::npos;
-  }
+  std::vector<std::string> files = {"C:\\TILES\\SEA.TWV", "tiles\\sea.twv", "OTHER\\SEA.TWV"};
   mapweave map;
   tiled_export out;
 };
@@ -162,32 +214,55 @@ TEST_F(tiled_export_test, cells_become_global_ids_of_their_slot_or_of_the_missin
   const std::vector<long> expected = {1 + 3,       257 + 0,     513 + 1, missing,
                                       missing + 1, missing + 1, missing, 1 + 2};
   EXPECT_EQ(gids(), expected);
-  EXPECT_TRUE(holds(out.tmx, ",2049,\n2050,")) << "each row of the CSV is a line of its own";
-  EXPECT_TRUE(holds(out.tmx, ",3\n  </data>")) << "no comma after the last cell";
+  EXPECT_TRUE(holds(out.map.text, ",2049,\n2050,")) << "each row of the CSV is a line of its own";
+  EXPECT_TRUE(holds(out.map.text, ",3\n  </data>")) << "no comma after the last cell";
 }
 
-TEST_F(tiled_export_test, slots_naming_one_file_share_a_tileset_and_names_never_clash) {
-  ASSERT_EQ(out.tilesets.size(), 3u);  // sea, other sea, missing
-  EXPECT_EQ(out.tilesets[0].tsx_name, "town-sea.tsx");
-  EXPECT_EQ(out.tilesets[1].tsx_name, "town-sea-2.tsx");
-  EXPECT_EQ(out.tilesets[2].tsx_name, "town-missing.tsx");
-  EXPECT_TRUE(holds(out.tmx, "<tileset firstgid=\"1\" source=\"town-sea.tsx\"/>"));
-  EXPECT_TRUE(holds(out.tmx, "<tileset firstgid=\"257\" source=\"town-sea.tsx\"/>"));
-  EXPECT_TRUE(holds(out.tmx, "<tileset firstgid=\"513\" source=\"town-sea-2.tsx\"/>"));
-  EXPECT_TRUE(holds(out.tilesets[0].tsx, "<image source=\"town-sea.png\" width=\"96\" height=\"20\"/>"));
-  EXPECT_EQ(out.tilesets[0].picture.width, 4 * TWVBLOCKWIDTH);
-}
-
-TEST_F(tiled_export_test, a_tile_set_called_missing_keeps_its_files_beside_the_cells_that_refer_to_nothing) {
-  out = export_to_tiled(map, "town", {"C:\\TILES\\MISSING.TWV", "tiles\\b.twv", "OTHER\\C.TWV"},
-                        registers_of(nullptr));
-  std::set<std::string> names;
-  for (const auto& t : out.tilesets) {
-    names.insert(t.tsx_name);
-    names.insert(t.png_name);
+TEST_F(tiled_export_test, every_slot_has_a_tileset_of_its_own_that_names_its_slot_file_and_serial) {
+  ASSERT_EQ(out.tilesets.size(), 4u);  // three slots, the missing cells
+  const char* names[] = {"town-sea.tsx", "town-sea-2.tsx", "town-sea-3.tsx", "town-missing-cells.tsx"};
+  const char* pictures[] = {"town-sea.png", "town-sea.png", "town-sea-3.png", "town-missing-cells.png"};
+  const long firstgids[] = {1, 257, 513, 2049};
+  const int serials[] = {4, 4, 9};
+  for (int k = 0; k < 4; ++k) {
+    const std::string& tsx = out.tilesets[k].text;
+    EXPECT_EQ(out.tilesets[k].name, names[k]);
+    EXPECT_TRUE(holds(out.map.text, "<tileset firstgid=\"" + std::to_string(firstgids[k]) + "\" source=\"" +
+                                        names[k] + "\"/>"))
+        << names[k];
+    EXPECT_TRUE(holds(tsx, std::string("<image source=\"") + pictures[k] + "\"")) << names[k];
+    if (k == 3) continue;
+    EXPECT_TRUE(holds(tsx, "<property name=\"slot\" type=\"int\" value=\"" + std::to_string(k) + "\"/>"));
+    EXPECT_TRUE(holds(tsx, "<property name=\"file\" type=\"string\" value=\"" + files[k] + "\"/>"));
+    EXPECT_TRUE(
+        holds(tsx, "<property name=\"serial\" type=\"int\" value=\"" + std::to_string(serials[k]) + "\"/>"));
   }
-  EXPECT_EQ(names.size(), 2 * out.tilesets.size()) << "every file of the export has a name of its own";
-  EXPECT_EQ(out.tilesets[0].tsx_name, "town-missing.tsx");
+  ASSERT_EQ(out.pictures.size(), 3u) << "the two slots naming one file share its picture";
+  EXPECT_EQ(out.pictures[1].name, "town-sea-3.png");
+  EXPECT_EQ(out.pictures[1].picture.width, 7 * TWVBLOCKWIDTH);
+}
+
+TEST_F(tiled_export_test, tile_counts_and_columns_are_the_pictures) {
+  // Slot 2 has 14 blocks (7 columns, 2 rows); the missing cells 2 pairs.
+  const struct {
+    int set;
+    const char* line;
+  } cases[] = {{0, "tilecount=\"4\" columns=\"4\">"},
+               {2, "tilecount=\"14\" columns=\"7\">"},
+               {2, "width=\"168\" height=\"40\"/>"},
+               {3, "tilecount=\"2\" columns=\"2\">"}};
+  for (const auto& c : cases) EXPECT_TRUE(holds(out.tilesets[c.set].text, c.line)) << c.line;
+}
+
+TEST_F(tiled_export_test, every_file_says_the_tiled_version_and_carries_the_maps_mark) {
+  const std::string versions = "version=\"1.10\" tiledversion=\"1.10.2\"";
+  const std::string mark = "<!-- " + tiled_mark("/worlds/town") + " -->\n";
+  EXPECT_TRUE(holds(out.map.text, "<map " + versions));
+  EXPECT_LT(out.map.text.find(mark), TILED_MARK_SPAN);
+  for (const tiled_file& set : out.tilesets) {
+    EXPECT_TRUE(holds(set.text, "<tileset " + versions)) << set.name;
+    EXPECT_LT(set.text.find(mark), TILED_MARK_SPAN) << set.name;
+  }
 }
 
 TEST_F(tiled_export_test, the_map_files_numbers_are_map_properties) {
@@ -197,13 +272,13 @@ TEST_F(tiled_export_test, the_map_files_numbers_are_map_properties) {
         "name=\"above\" type=\"int\" value=\"1\"", "name=\"below\" type=\"int\" value=\"2\"",
         "name=\"left\" type=\"int\" value=\"3\"", "name=\"right\" type=\"int\" value=\"65535\"",
         "name=\"reserved\" type=\"string\" value=\"ab01ff\""})
-    EXPECT_TRUE(holds(out.tmx, line)) << line;
-  EXPECT_FALSE(holds(out.tmx, "name=\"tileset3\""));
-  EXPECT_TRUE(holds(out.tmx, "width=\"4\" height=\"2\" tilewidth=\"24\" tileheight=\"20\""));
+    EXPECT_TRUE(holds(out.map.text, line)) << line;
+  EXPECT_FALSE(holds(out.map.text, "name=\"tileset3\""));
+  EXPECT_TRUE(holds(out.map.text, "width=\"4\" height=\"2\" tilewidth=\"24\" tileheight=\"20\""));
 }
 
 TEST_F(tiled_export_test, block_attributes_are_tile_properties) {
-  const std::string& tsx = out.tilesets[1].tsx;
+  const std::string& tsx = out.tilesets[2].text;
   const std::size_t tile = tsx.find("<tile id=\"1\">");
   ASSERT_NE(tile, std::string::npos);
   const std::string block = tsx.substr(tile, tsx.find("</tile>", tile) - tile);
@@ -228,8 +303,9 @@ TEST_F(tiled_export_test, every_field_of_a_block_is_a_tile_property_of_its_own) 
   b.eventnum = 40000;
   const unsigned char bytes[6] = {0xc0, 0xff, 0xee, 0x00, 0x12, 0x34};
   std::memcpy(b.reserved, bytes, 6);
-  const tiled_export again = export_to_tiled(map, "town", {"A.TWV", "A.TWV", "B.TWV"}, registers_of(nullptr));
-  const std::string& tsx = again.tilesets[1].tsx;
+  const tiled_export again =
+      export_to_tiled(map, request_for("town", {"A.TWV", "A.TWV", "B.TWV"}), registers_of(nullptr));
+  const std::string& tsx = again.tilesets[2].text;
   const std::size_t tile = tsx.find("<tile id=\"2\">");
   ASSERT_NE(tile, std::string::npos);
   const std::string block = tsx.substr(tile, tsx.find("</tile>", tile) - tile);
@@ -254,22 +330,192 @@ TEST_F(tiled_export_test, every_field_of_a_block_is_a_tile_property_of_its_own) 
 }
 
 TEST_F(tiled_export_test, missing_tiles_keep_the_cells_they_stand_for) {
-  const std::string& tsx = out.tilesets[2].tsx;
-  EXPECT_TRUE(holds(tsx, "tilecount=\"2\""));
+  const std::string& tsx = out.tilesets[3].text;
+  EXPECT_TRUE(holds(tsx, "name=\"missing cells\""));
+  EXPECT_TRUE(holds(tsx, " <properties>\n  <property name=\"missing\" type=\"bool\" value=\"true\"/>"));
   const std::regex pair(
       "<tile id=\"1\">\\s*<properties>\\s*<property name=\"tileset\" type=\"int\" value=\"5\"/>\\s*"
       "<property name=\"block\" type=\"int\" value=\"2\"/>");
   EXPECT_TRUE(std::regex_search(tsx, pair)) << tsx;
-  const indexed_picture& p = out.tilesets[2].picture;
+  const indexed_picture& p = out.pictures.back().picture;
   ASSERT_EQ(p.width, 2 * TWVBLOCKWIDTH);
   pixel_is(p, 0, 0, missingblockpicture()[0], "the missing pattern");
 }
 
 TEST_F(tiled_export_test, names_are_escaped_for_xml) {
   const tiled_export odd =
-      export_to_tiled(map, "a&b", {"R&D.TWV", "R&D.TWV", "X.TWV"}, registers_of(nullptr));
-  EXPECT_TRUE(holds(odd.tmx, "source=\"a&amp;b-r&amp;d.tsx\""));
-  EXPECT_TRUE(holds(odd.tilesets[0].tsx, "value=\"R&amp;D.TWV\""));
+      export_to_tiled(map, request_for("a&b", {"R&D.TWV", "R&D.TWV", "X.TWV"}), registers_of(nullptr));
+  EXPECT_TRUE(holds(odd.map.text, "source=\"a&amp;b-r&amp;d.tsx\""));
+  EXPECT_TRUE(holds(odd.tilesets[0].text, "value=\"R&amp;D.TWV\""));
+}
+
+// Every property, tile set and cell of the XML files, as a list of lines
+// to compare with the JSON files'.
+std::vector<std::string> xml_content(const tiled_export& out) {
+  std::vector<std::string> lines;
+  const std::regex item(
+      "<property name=\"([^\"]*)\" type=\"([^\"]*)\" value=\"([^\"]*)\"/>|"
+      "<tileset firstgid=\"(\\d+)\" source=\"([^\"]*)\\.tsx\"/>|"
+      "tilecount=\"(\\d+)\" columns=\"(\\d+)\"|<image source=\"([^\"]*)\" width=\"(\\d+)\" height=\"(\\d+)\"|"
+      "<tile id=\"(\\d+)\">|name=\"([^\"]*)\" tilewidth");
+  std::vector<std::string> texts = {out.map.text};
+  for (const tiled_file& set : out.tilesets) texts.push_back(set.text);
+  for (const std::string& text : texts)
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), item); m != std::sregex_iterator(); ++m) {
+      std::string line;
+      for (std::size_t k = 1; k < m->size(); ++k)
+        if ((*m)[k].matched)
+          line += std::to_string(k) + ":" + std::regex_replace((*m)[k].str(), std::regex("&amp;"), "&") + " ";
+      lines.push_back(line);
+    }
+  return lines;
+}
+
+void json_properties(const nlohmann::json& holder, std::vector<std::string>& lines) {
+  if (!holder.contains("properties")) return;
+  for (const auto& p : holder["properties"]) {
+    const std::string type = p["type"];
+    std::string value = type == "string" ? p["value"].get<std::string>() : p["value"].dump();
+    lines.push_back("1:" + p["name"].get<std::string>() + " 2:" + type + " 3:" + value + " ");
+  }
+}
+
+std::vector<std::string> json_content(const tiled_export& out) {
+  std::vector<std::string> lines;
+  const nlohmann::json map = nlohmann::json::parse(out.map.text);
+  json_properties(map, lines);
+  for (const auto& use : map["tilesets"]) {
+    std::string source = use["source"];
+    lines.push_back("4:" + use["firstgid"].dump() + " 5:" + source.substr(0, source.size() - 4) + " ");
+  }
+  for (const tiled_file& file : out.tilesets) {
+    const nlohmann::json set = nlohmann::json::parse(file.text);
+    lines.push_back("12:" + set["name"].get<std::string>() + " ");
+    lines.push_back("6:" + set["tilecount"].dump() + " 7:" + set["columns"].dump() + " ");
+    json_properties(set, lines);
+    lines.push_back("8:" + set["image"].get<std::string>() + " 9:" + set["imagewidth"].dump() +
+                    " 10:" + set["imageheight"].dump() + " ");
+    for (const auto& tile : set["tiles"]) {
+      lines.push_back("11:" + tile["id"].dump() + " ");
+      json_properties(tile, lines);
+    }
+  }
+  return lines;
+}
+
+TEST_F(tiled_export_test, the_json_files_carry_what_the_xml_files_carry) {
+  tiled_request json = request_for("town", files);
+  json.format = tiled_format::json;
+  const tiled_export both[] = {out, export_to_tiled(map, json, registers_of(nullptr))};
+  const tiled_export& in_json = both[1];
+  ASSERT_EQ(in_json.tilesets.size(), out.tilesets.size());
+  EXPECT_EQ(in_json.map.name, "town.tmj");
+  for (std::size_t k = 0; k < out.tilesets.size(); ++k)
+    EXPECT_EQ(in_json.tilesets[k].name,
+              out.tilesets[k].name.substr(0, out.tilesets[k].name.size() - 4) + ".tsj");
+  EXPECT_EQ(json_content(in_json), xml_content(out));
+  const nlohmann::json map_json = nlohmann::json::parse(in_json.map.text);
+  EXPECT_EQ(map_json["layers"][0]["data"].get<std::vector<long>>(), gids());
+  EXPECT_LT(in_json.map.text.find(tiled_mark("/worlds/town")), TILED_MARK_SPAN);
+  for (const char* key : {"tiledversion", "version"})
+    EXPECT_EQ(map_json[key], key[0] == 't' ? "1.10.2" : "1.10");
+}
+
+// Names an export may not take and the names it then gives: never one of
+// them, never one twice, in any case.
+TEST_F(tiled_export_test, names_never_collide_with_each_other_or_with_the_folders_other_files) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::vector<std::string> files;
+    std::set<std::string> taken;
+    std::vector<std::string> expected;  // map, then each slot's tile set file
+  } cases[] = {
+      {"T-2, T and another T",
+       "m",
+       {"TILES\\T-2.TWV", "TILES\\T.TWV", "OTHER\\T.TWV"},
+       {},
+       {"m.tmx", "m-t-2.tsx", "m-t.tsx", "m-t-3.tsx"}},
+      {"a set named as the map's other set's second name",
+       "m",
+       {"T.TWV", "T.TWV", "T-2.TWV"},
+       {},
+       {"m.tmx", "m-t.tsx", "m-t-2.tsx", "m-t-2-2.tsx"}},
+      {"A-B's C.TWV where A's B-C.TWV went",
+       "a-b",
+       {"C.TWV", "C.TWV", "D.TWV"},
+       {"a-b-c.tsx", "a-b-c.png"},
+       {"a-b.tmx", "a-b-c-2.tsx", "a-b-c-3.tsx", "a-b-d.tsx"}},
+      {"another map's file of the map's name",
+       "m",
+       {"T.TWV", "T.TWV", "U.TWV"},
+       {"m.tmx", "m-2.tmx"},
+       {"m-3.tmx", "m-t.tsx", "m-t-2.tsx", "m-u.tsx"}},
+      {"a picture of another export",
+       "m",
+       {"T.TWV", "U.TWV", "V.TWV"},
+       {"m-u.png"},
+       {"m.tmx", "m-t.tsx", "m-u-2.tsx", "m-v.tsx"}},
+      {"a set file called MISSING",
+       "m",
+       {"MISSING.TWV", "MISSING-CELLS.TWV", "X.TWV"},
+       {},
+       {"m.tmx", "m-missing.tsx", "m-missing-cells.tsx", "m-x.tsx"}},
+      {"characters no file name has",
+       "M:1",
+       {"A*B.TWV", "A?B.TWV", "X.TWV"},
+       {},
+       {"m_1.tmx", "m_1-a_b.tsx", "m_1-a_b-2.tsx", "m_1-x.tsx"}},
+  };
+  for (const auto& c : cases) {
+    const tiled_export result =
+        export_to_tiled(map, request_for(c.name, c.files, c.taken), registers_of(nullptr));
+    std::vector<std::string> names = {result.map.name};
+    for (std::size_t k = 0; k < c.files.size(); ++k) names.push_back(result.tilesets[k].name);
+    EXPECT_EQ(names, c.expected) << c.what;
+    std::set<std::string> all;
+    for (const tiled_file& f : result.tilesets) all.insert(f.name);
+    for (const tiled_picture& p : result.pictures) all.insert(p.name);
+    all.insert(result.map.name);
+    EXPECT_EQ(all.size(), 1 + result.tilesets.size() + result.pictures.size()) << c.what << ": a name twice";
+    for (const std::string& name : all) EXPECT_EQ(c.taken.count(name), 0u) << c.what << ": " << name;
+  }
+}
+
+// Which files of the output folder an export of a map may replace: its
+// own earlier ones, known by its mark.
+TEST(tiled_folder_test, only_the_same_maps_earlier_files_may_be_replaced) {
+  const std::string mine = tiled_mark("/w/MAPS/A.MWV");
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- ";
+  const std::string other = xml + tiled_mark("/w/OTHER/A.MWV") + " -->\n<map";
+  const std::string own = xml + mine + " -->\n<map";
+  const std::string late = xml + std::string(TILED_MARK_SPAN, ' ') + mine;
+  const struct {
+    const char* name;
+    std::string head;
+    bool taken;
+  } cases[] = {
+      {"a.tmx", own, false},
+      {"A-T.TSX", own, false},  // any case
+      {"a-u.tsj", "{\n \"mapweave\": \"" + mine + "\",", false},
+      {"a-t.png", "", false},  // its tile set file is the export's
+      {"a-u.PNG", "", false},
+      {"a-v.png", "", true},  // no tile set file of its name
+      {"b.tmx", other, true},
+      {"b.png", "", true},
+      {"resaved.tmx", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map", true},
+      {"late.tsx", late, true},  // the mark past the first bytes
+      {"notes.txt", own, true},
+      {"folder.tsx", "", true},
+  };
+  std::vector<tiled_folder_entry> entries;
+  for (const auto& c : cases) entries.push_back({c.name, c.head});
+  const std::set<std::string> taken = tiled_taken_names(entries, mine);
+  for (const auto& c : cases) {
+    std::string low = c.name;
+    for (char& ch : low) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(taken.count(low), c.taken ? 1u : 0u) << c.name;
+  }
 }
 
 }  // namespace

@@ -92,6 +92,57 @@ expect_indexed() {  # FILE
   [[ $kind == "8 3 256" ]] || fail "$1 is not an 8-bit indexed PNG of 256 colours (depth, type, colours: $kind)"
 }
 
+# tiled_draws WORLD MAP FOLDER FILE WHAT: tmxrasterizer draws FOLDER/FILE
+# pixel for pixel as render draws MAP.
+tiled_draws() {
+  "$program" -C "$1" render "$2" "$output/drawn-by-render.png" >/dev/null 2>&1 || fail "$5: render failed"
+  (cd "$3" && tmxrasterizer --no-smoothing "$4" "$output/drawn-by-tiled.png" 2>/dev/null) ||
+    fail "$5: tmxrasterizer could not draw $4"
+  same_picture "$output/drawn-by-render.png" "$output/drawn-by-tiled.png" "$5"
+}
+# same_tile_counts FOLDER MAP.tmx: Tiled's JSON export of the map, tile
+# sets embedded, has the tile counts the map's .tsx files say.
+same_tile_counts() {
+  (cd "$1" && tiled --embed-tilesets --export-map json "$2" "$output/embedded.json" 2>/dev/null) ||
+    { fail "Tiled could not read $1/$2"; return; }
+  python3 - "$1" "$2" "$output/embedded.json" <<'PY' || fail "Tiled counts the tiles of $1/$2 otherwise"
+import json, re, sys
+folder, tmx, embedded = sys.argv[1:]
+sources = re.findall(r'source="([^"]*\.tsx)"', open(folder + "/" + tmx).read())
+ours = [int(re.search(r'tilecount="(\d+)"', open(folder + "/" + s).read()).group(1)) for s in sources]
+theirs = [t["tilecount"] for t in json.load(open(embedded))["tilesets"]]
+if ours != theirs:
+    sys.exit("tile counts: ours %s, Tiled's %s" % (ours, theirs))
+PY
+}
+# set_table WORLD PATH...: TWV.TBL holds these paths, serial 0 first.
+set_table() {
+  python3 - "$@" <<'PY'
+import sys
+world, paths = sys.argv[1], sys.argv[2:]
+table = world + "/TWV.TBL"
+data = bytearray(open(table, "rb").read()[:4]) + len(paths).to_bytes(2, "little")
+for p in paths:
+    data += p.encode().ljust(80, b"\0")
+open(table, "wb").write(data)
+PY
+}
+# make_map FROM TO SERIALS WIDTH HEIGHT CELLS: a map with FROM's header,
+# the tile set serials (comma separated), the size, and the cells that the
+# Python expression CELLS of x and y gives as (slot, block).
+make_map() {
+  python3 - "$@" <<'PY'
+import sys
+source, target, serials, width, height, cells = sys.argv[1:]
+serials, width, height = [int(s) for s in serials.split(",")], int(width), int(height)
+head = bytearray(open(source, "rb").read()[:20])
+head[6], head[7], head[8] = len(serials), width, height
+pairs = [eval(cells, {"x": x, "y": y}) for y in range(height) for x in range(width)]
+data = head + bytes(serials) + bytes(b for s, b in pairs) + bytes(s for s, b in pairs)
+open(target, "wb").write(data)
+PY
+}
+
 fresh_world() {  # NAME: a new sample world in $output/NAME
   "$mkworld" "$output/$1" >/dev/null || { echo "FAIL: mkworld failed" >&2; exit 1; }
   world="$output/$1"
@@ -135,8 +186,10 @@ world_twice|-C sample check sample
 no_world|-C nowhere check
 outside_world|-C sample info /etc/hostname
 fullscreen_command|--fullscreen check
+export_format|-C sample export --format xml sample/MAPS/ISLAND.MWV out
+export_json_elsewhere|-C sample render --json sample/MAPS/ISLAND.MWV x.png
 CASES
-[[ ! -e $output/x.png ]] || fail "a wrong command line wrote a picture"
+[[ ! -e $output/x.png && ! -e $output/out ]] || fail "a wrong command line wrote a file"
 cd - >/dev/null
 
 # --- The editor's start ------------------------------------------------
@@ -211,6 +264,7 @@ for map in island islet; do
   expect_status "render_$map" 0
   run "export_$map" -C "$world" export "$world/MAPS/${map^^}.MWV" "$output/tiled"
   expect_status "export_$map" 0
+  [[ $out == "$output/tiled/$map.tmx" ]] || fail "export of $map said '$out', not the map file's path"
   [[ -f $output/tiled/$map.tmx ]] || fail "export wrote no $map.tmx"
   (cd "$output/tiled" && tmxrasterizer --no-smoothing "$map.tmx" "$output/$map-tiled.png" 2>/dev/null) ||
     fail "tmxrasterizer could not draw $map.tmx"
@@ -228,16 +282,61 @@ grep -qF '<property name="right" type="int" value="1"/>' "$output/tiled/island.t
   fail "the map's right neighbour is not a map property"
 grep -qF '<property name="tileset1" type="int" value="1"/>' "$output/tiled/island.tmx" ||
   fail "the map's second tile set serial is not a map property"
+for file in island.tmx island-terrain.tsx; do
+  grep -q '^<[a-z]* version="1.10" tiledversion="1.10.2" ' "$output/tiled/$file" || fail "$file has no tiledversion"
+done
 leftovers=$(find "$output/tiled" -name '*~new')
 [[ -z $leftovers ]] || fail "export left half-written files: $leftovers"
 # An export one of whose files cannot be written writes none of them: a
-# folder stands where the village picture would go.
-mkdir -p "$output/blocked/island-village.png"
+# folder stands where the village picture would be written before it
+# takes its name.
+mkdir -p "$output/blocked/island-village.png~new"
 run export_blocked -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/blocked"
 expect_status export_blocked 1
 [[ $err == *"island-village.png: cannot be written"* ]] || fail "the blocked export said: '$err'"
-written=$(cd "$output/blocked" && find . -mindepth 1 ! -path ./island-village.png | sort | tr '\n' ' ')
+written=$(cd "$output/blocked" && find . -mindepth 1 ! -path ./island-village.png~new | sort | tr '\n' ' ')
 [[ -z $written ]] || fail "the blocked export left: $written"
+# Nor does it leave the folder it made: here no file may grow past 4 KiB.
+set +e
+(trap '' XFSZ && ulimit -f 4 && exec "$program" -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/cut-short") \
+  >"$output/export_cut.out" 2>"$output/export_cut.err"
+status=$?
+set -e
+err=$(cat "$output/export_cut.err")
+expect_status export_cut 1
+[[ $err == *": cannot be written: "* ]] || fail "the export cut short said: '$err'"
+[[ ! -e $output/cut-short ]] || fail "the export cut short left $(ls -A "$output/cut-short")"
+
+# --- Tiled's JSON files, and Tiled reading what export writes ---------
+run export_json -C "$world" export --json "$world/MAPS/ISLET.MWV" "$output/json-islet"
+expect_status export_json 0
+run export_format_json -C "$world" export --format json "$world/MAPS/ISLET.MWV" "$output/json-format"
+expect_status export_format_json 0
+diff -r "$output/json-islet" "$output/json-format" >/dev/null || fail "--format json is not --json"
+for map in islet island; do
+  run "export_json_$map" -C "$world" export --json "$world/MAPS/${map^^}.MWV" "$output/tiled-json"
+  expect_status "export_json_$map" 0
+  [[ $out == "$output/tiled-json/$map.tmj" ]] || fail "export --json of $map said '$out'"
+  tiled_draws "$world" "$world/MAPS/${map^^}.MWV" "$output/tiled-json" "$map.tmj" "Tiled's picture of $map.tmj"
+  # Tiled reads the same map from both: cells, properties, tile sets.
+  for kind in tiled-json:tmj tiled:tmx; do
+    (cd "$output/${kind%%:*}" && tiled --export-map tmx "$map.${kind#*:}" "resaved-$map.tmx" 2>/dev/null) ||
+      fail "Tiled could not read $map.${kind#*:}"
+  done
+  sed 's/\.tsj"/.tsx"/' "$output/tiled-json/resaved-$map.tmx" | cmp -s - "$output/tiled/resaved-$map.tmx" ||
+    fail "Tiled reads $map.tmj otherwise than $map.tmx"
+  same_tile_counts "$output/tiled" "$map.tmx"
+done
+for set in island-terrain island-village; do
+  for kind in tiled-json:tsj tiled:tsx; do
+    (cd "$output/${kind%%:*}" && tiled --export-tileset tsx "$set.${kind#*:}" "resaved-$set.tsx" 2>/dev/null) ||
+      fail "Tiled could not read $set.${kind#*:}"
+  done
+  cmp -s "$output/tiled-json/resaved-$set.tsx" "$output/tiled/resaved-$set.tsx" ||
+    fail "Tiled reads $set.tsj otherwise than $set.tsx"
+done
+grep -qF 'tilecount="75" columns="15"' "$output/tiled/island-terrain.tsx" ||
+  fail "the 75 blocks of the terrain set are not 15 columns of 5 rows"
 
 run render_scaled -C "$world" render --scale 2 "$world/MAPS/ISLET.MWV" "$output/islet2.png"
 expect_status render_scaled 0
@@ -297,17 +396,16 @@ configuration|config.med: cannot be written: it is CONFIG.MED, the editor's conf
 font|BASEFONT.FFF: cannot be written: it is basefont.fff, the editor's font|sheet TILES/VILLAGE.TWV BASEFONT.FFF
 CASES
 cd - >/dev/null
-# An export refuses the whole folder when one of its files is a read: the
-# first picture it writes is made a second name of the map's tile set.
+# An export never writes over a file it reads: a file of the folder that
+# is a second name of the map's tile set is no file of this export's, so
+# the export takes other names and the tile set stays as it was.
 run export_probe -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/probe"
 picture=$(cd "$output/probe" && ls -- *.png | head -n 1)
 mkdir "$output/onto-export"
 ln "$world/TILES/TERRAIN.TWV" "$output/onto-export/$picture"
 run onto_export -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/onto-export"
-expect_status onto_export 1
-[[ $err == *"$picture: cannot be written: it is $world/TILES/"*", which the command reads" ]] ||
-  fail "an export onto its own tile set said: $err"
-[[ $(ls "$output/onto-export") == "$picture" ]] || fail "the refused export wrote: $(ls "$output/onto-export")"
+expect_status onto_export 0
+cmp -s "$output/onto-export/$picture" "$world/TILES/TERRAIN.TWV" || fail "the export wrote over its own tile set"
 sums=$(cd "$world" && find . -type f -exec sha1sum {} + | sort -k 2)
 [[ $sums == "$(cat "$output/guarded.sums")" ]] || fail "an output refused changed the world: $sums"
 
@@ -529,7 +627,7 @@ expect_err check_missing_set "$world/TWV.TBL: Warning: entry 1 names TILES\\VILL
 run export_missing_set -C "$world" export "$world/MAPS/ISLAND.MWV" "$output/missing-set"
 expect_status export_missing_set 1
 expect_err export_missing_set "$world/MAPS/ISLAND.MWV: tile set serial 1 names TILES\\VILLAGE.TWV, which does not exist"
-[[ ! -e $output/missing-set/island.tmx ]] || fail "a map whose tile set is missing was exported"
+[[ ! -e $output/missing-set ]] || fail "a map whose tile set is missing was exported"
 
 fresh_world beyond
 # Slot 1 of the islet names tile set serial 9; TWV.TBL has 2 entries.
@@ -582,7 +680,7 @@ expect_status export_cells 0
 (cd "$output/cells-tiled" && tmxrasterizer --no-smoothing island.tmx "$output/cells-tiled.png" 2>/dev/null) ||
   fail "tmxrasterizer could not draw the map with bad cells"
 same_picture "$output/cells.png" "$output/cells-tiled.png" "Tiled's picture of the map with bad cells"
-grep -qF '<property name="block" type="int" value="200"/>' "$output/cells-tiled/island-missing.tsx" ||
+grep -qF '<property name="block" type="int" value="200"/>' "$output/cells-tiled/island-missing-cells.tsx" ||
   fail "the missing tile of block 200 does not keep its block number"
 
 # Ten bad cells are all shown, without a count; the eleventh brings it.
@@ -625,6 +723,58 @@ expect_status check_warnings 0
 expect_err check_warnings "$world/TWV.TBL: Warning: entry 3 names C:\\TILES\\GONE.TWV, which does not exist"
 expect_err check_warnings "$world/TWV.TBL: Warning: entry 2 (TILES\\TERRAIN.TWV) is used by no map"
 expect_out check_warnings "checked 3 tables, 2 maps, 3 tile sets, 1 palette: no problems, 2 warnings"
+
+# --- Export names ------------------------------------------------------
+# Three tile set files whose names once made two slots write one .tsx:
+# TILES\T-2.TWV, TILES\T.TWV and OTHER\T.TWV, in one map.
+fresh_world names
+mkdir "$world/OTHER"
+cp "$world/TILES/TERRAIN.TWV" "$world/TILES/T-2.TWV"
+cp "$world/TILES/TERRAIN.TWV" "$world/TILES/T.TWV"
+cp "$world/TILES/VILLAGE.TWV" "$world/OTHER/T.TWV"
+set_table "$world" 'TILES\T-2.TWV' 'TILES\T.TWV' 'OTHER\T.TWV' 'TILES\B-C.TWV' 'TILES\C.TWV'
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/M.MWV" 0,1,2 12 6 '(x % 3, (5 * x + 7 * y) % 63)'
+run export_three -C "$world" export "$world/MAPS/M.MWV" "$output/named"
+expect_status export_three 0
+tiled_draws "$world" "$world/MAPS/M.MWV" "$output/named" m.tmx "the map of T-2, T and OTHER\T"
+[[ $(ls "$output/named" | grep -c '\.tsx$') == 3 ]] || fail "three slots did not get three .tsx: $(ls "$output/named")"
+# Two maps A.MWV (set B-C.TWV) and A-B.MWV (set C.TWV) in one folder,
+# then A again: it replaces its own files, and none of the other's.
+cp "$world/TILES/TERRAIN.TWV" "$world/TILES/B-C.TWV"
+cp "$world/TILES/VILLAGE.TWV" "$world/TILES/C.TWV"
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/A.MWV" 3 5 4 '(0, x + 5 * y)'
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/A-B.MWV" 4 5 4 '(0, 2 * x + y)'
+for map in A A-B A; do
+  before=$(ls "$output/named")
+  run "export_$map" -C "$world" export "$world/MAPS/$map.MWV" "$output/named"
+  expect_status "export_$map" 0
+done
+[[ $(ls "$output/named") == "$before" ]] || fail "exporting A again wrote new files: $(ls "$output/named")"
+[[ -f $output/named/a-b-c-2.tsx ]] || fail "A-B's tile set took no name of its own: $(ls "$output/named")"
+for map in A A-B; do
+  tiled_draws "$world" "$world/MAPS/$map.MWV" "$output/named" "${map,,}.tmx" "the map $map beside the other"
+done
+# Once Tiled has saved the map, it is the designer's: a new export of A
+# leaves it as it is and takes another name.
+(cd "$output/named" && tiled --export-map tmx a.tmx a.tmx 2>/dev/null) || fail "Tiled could not save a.tmx"
+cp "$output/named/a.tmx" "$output/a-designed.tmx"
+run export_after_tiled -C "$world" export "$world/MAPS/A.MWV" "$output/named"
+expect_status export_after_tiled 0
+[[ $out == "$output/named/a-2.tmx" ]] || fail "the export after Tiled's save said: '$out'"
+cmp -s "$output/named/a.tmx" "$output/a-designed.tmx" || fail "the export wrote over the map Tiled saved"
+
+# --- Many missing cells ------------------------------------------------
+# 8 209 distinct (slot, block) pairs, a prime: the missing cells' sheet
+# is 256 tiles wide, and fits.
+fresh_world many_missing
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/HOLES.MWV" 0 100 100 \
+  '(1 + (y * 100 + x if y * 100 + x < 8209 else 0) // 256, (y * 100 + x if y * 100 + x < 8209 else 0) % 256)'
+run export_holes -C "$world" export "$world/MAPS/HOLES.MWV" "$output/holes"
+expect_status export_holes 0
+tiled_draws "$world" "$world/MAPS/HOLES.MWV" "$output/holes" holes.tmx "Tiled's picture of 8 209 missing pairs"
+same_tile_counts "$output/holes" holes.tmx
+identify -format '%w x %h' "$output/holes/holes-missing-cells.png" | grep -qx '6144 x 660' ||
+  fail "the missing cells' sheet is not 256 x 33 tiles"
 
 ((failures == 0)) || { echo "$failures checks failed; outputs in $output" >&2; exit 1; }
 echo "ok: the command line on the sample world and on damaged worlds"

@@ -90,10 +90,10 @@ done
 has "mapweave [-C WORLD] [--fullscreen] [WORLD]"
 has "render [--scale N] MAP OUT.png"
 has "sheet [--palette PAL] [--columns N] TILESET OUT.png"
-has "export MAP OUTDIR"
+has "export [--json | --format tmx|json] MAP OUTDIR"
 has "check [WORLD]"
 has "info FILE"
-for word in --help -h --version -V -C --fullscreen --scale --palette --columns \
+for word in --help -h --version -V -C --fullscreen --scale --palette --columns --json --format \
   basefont.fff CONFIG.MED MWV.TBL TWV.TBL HWV.TBL SDL_RENDER_DRIVER SDL_VIDEODRIVER \
   XDG_STATE_HOME MAPWEAVE_RECOVERY_SECONDS .local/state/mapweave/recovery; do
   has "$word"
