@@ -68,7 +68,7 @@ std::string file_key(const std::string& path) {
 
 // Every bit of the info byte that has a name of its own; "otherbits"
 // keeps the rest, so no bit of the file is lost.
-constexpr int NAMED_BITS = IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
+constexpr int NAMED_BITS = TILED_NAMED_BITS;
 
 std::string block_properties(const tileweaveblock& b) {
   const std::string in = "   ";
@@ -100,14 +100,16 @@ std::string tileset_head(const std::string& name, int count, const rgb_picture& 
          "\"/>\n";
 }
 
-tiled_tileset set_file(const tileweave& set, const std::string& stem, const std::string& path,
-                       const rgb_registers& colours) {
+tiled_tileset set_file(const tileweave& set, const std::string& stem, const std::string& path, int slot,
+                       int serial, const rgb_registers& colours) {
   tiled_tileset out;
   out.tsx_name = stem + ".tsx";
   out.png_name = stem + ".png";
   out.picture = tileset_sheet(set, colours, TILED_SHEET_COLUMNS);
   out.tsx = tileset_head(base_name(path), set.getnumofblocks(), out.picture, out.png_name,
-                         " <properties>\n" + property("file", "string", path, "  ") + " </properties>\n");
+                         " <properties>\n" + int_property(TILED_PROP_SLOT, slot, "  ") +
+                             property(TILED_PROP_FILE, "string", path, "  ") +
+                             int_property(TILED_PROP_SERIAL, serial, "  ") + " </properties>\n");
   for (int n = 0; n < set.getnumofblocks(); ++n)
     out.tsx +=
         " <tile id=\"" + std::to_string(n) + "\">\n" + block_properties(set.getblocks()[n]) + " </tile>\n";
@@ -124,7 +126,9 @@ tiled_tileset missing_file(const std::vector<missing_pair>& pairs, const std::st
   out.png_name = stem + ".png";
   const std::vector<block_pixels> pictures(pairs.size(), missingblockpicture());
   out.picture = block_grid(pictures, TILED_SHEET_COLUMNS, colours);
-  out.tsx = tileset_head("missing", static_cast<int>(pairs.size()), out.picture, out.png_name, "");
+  out.tsx =
+      tileset_head(TILED_MISSING_SET_NAME, static_cast<int>(pairs.size()), out.picture, out.png_name,
+                   " <properties>\n" + bool_property(TILED_PROP_MISSING, true, "  ") + " </properties>\n");
   for (std::size_t n = 0; n < pairs.size(); ++n)
     out.tsx += " <tile id=\"" + std::to_string(n) + "\">\n  <properties>\n" +
                int_property("tileset", pairs[n].first, "   ") +
@@ -171,7 +175,7 @@ tiled_export export_to_tiled(const mapweave& map, const std::string& name,
     stems[stem] = k;
     file_of_slot[k] = static_cast<int>(paths.size());
     paths.push_back(path);
-    out.tilesets.push_back(set_file(map.bitdata[k], stem, path, colours));
+    out.tilesets.push_back(set_file(map.bitdata[k], stem, path, k, map.tileweave_serial_num[k], colours));
   }
 
   std::map<missing_pair, int> missing;

@@ -23,6 +23,44 @@
 constexpr int TILED_SLOT_GIDS = 256;
 constexpr int TILED_SHEET_COLUMNS = 10;
 
+// The properties the export writes and the import reads back. A slot's
+// tile set says which slot it is, the file TWV.TBL names for it and that
+// serial, so that a map Tiled has re-saved (with other first gids) still
+// says where each cell came from.
+constexpr const char* TILED_PROP_SLOT = "slot";
+constexpr const char* TILED_PROP_FILE = "file";
+constexpr const char* TILED_PROP_SERIAL = "serial";
+// The tile set of cells that refer to nothing carries this (true), and
+// each of its tiles the cell's pair; its name has a space, which no 8.3
+// file name has, so no tile set file can be called so.
+constexpr const char* TILED_PROP_MISSING = "missing";
+constexpr const char* TILED_MISSING_SET_NAME = "missing cells";
+constexpr const char* TILED_PROP_MISSING_SLOT = "tileset";
+constexpr const char* TILED_PROP_MISSING_BLOCK = "block";
+// The map's header.
+constexpr const char* TILED_PROP_PALETTE = "palette";
+constexpr const char* TILED_PROP_SLOT_SERIAL = "tileset";  // followed by the slot number
+constexpr const char* TILED_PROP_ABOVE = "above";
+constexpr const char* TILED_PROP_BELOW = "below";
+constexpr const char* TILED_PROP_LEFT = "left";
+constexpr const char* TILED_PROP_RIGHT = "right";
+constexpr const char* TILED_PROP_RESERVED = "reserved";  // hex, also a block's
+// A block's attributes.
+constexpr const char* TILED_PROP_IMPASSABLE = "impassable";
+constexpr const char* TILED_PROP_LOCALJUMP = "localjump";
+constexpr const char* TILED_PROP_JUMPX = "jumpx";
+constexpr const char* TILED_PROP_JUMPY = "jumpy";
+constexpr const char* TILED_PROP_FARJUMP = "farjump";
+constexpr const char* TILED_PROP_FARJUMPNUM = "farjumpnum";
+constexpr const char* TILED_PROP_MONSTER = "monster";
+constexpr const char* TILED_PROP_MONSTERDOMAIN = "monsterdomain";
+constexpr const char* TILED_PROP_EVENT = "event";
+constexpr const char* TILED_PROP_EVENTNUM = "eventnum";
+// The info byte's bits without a name of their own.
+constexpr const char* TILED_PROP_OTHERBITS = "otherbits";
+constexpr int TILED_NAMED_BITS =
+    IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
+
 struct tiled_tileset {
   std::string tsx_name;  // file names inside the output folder
   std::string png_name;

@@ -124,7 +124,8 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   const std::string help = usage_text();
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
-        "export MAP OUTDIR", "check [WORLD]", "info FILE"})
+        "export MAP OUTDIR", "import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
+        "check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 
