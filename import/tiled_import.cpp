@@ -294,16 +294,16 @@ bool missing_pair(const set_role& role, long local, int& slot, int& block, std::
   const tiled_properties& properties = found == role.tiles.end() ? none : found->second->properties;
   const tiled_property* s = find_property(properties, TILED_PROP_MISSING_SLOT);
   const tiled_property* b = find_property(properties, TILED_PROP_MISSING_BLOCK);
-  const std::string tile = "tile " + std::to_string(local) + " of " + set_named(*role.set);
+  const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
   if (!s || !b) {
-    why = tile + " names no cell: it has no '" + TILED_PROP_MISSING_SLOT + "' and '" +
+    why = tile + ", which names no cell: it has no '" + TILED_PROP_MISSING_SLOT + "' and '" +
           TILED_PROP_MISSING_BLOCK + "' properties";
     return false;
   }
   long value = 0;
   for (const tiled_property* p : {s, b}) {
     if (!tiled_whole_number(p->value, 0, MAX_U8, value)) {
-      why = tile + " has " + p->name + " '" + p->value + "', not " + range_text(0, MAX_U8);
+      why = tile + ", whose " + p->name + " is '" + p->value + "', not " + range_text(0, MAX_U8);
       return false;
     }
     (p == s ? slot : block) = static_cast<int>(value);
@@ -331,9 +331,15 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const m
   const long local = static_cast<long>(gid - role.set->firstgid);
   if (role.missing) return missing_pair(role, local, slot, block, why);
   const tileweave& set = map.bitdata[role.slot];
-  if (local >= set.getnumofblocks() || (role.set->tilecount >= 0 && local >= role.set->tilecount)) {
-    why = "shows tile " + std::to_string(local) + " of " + set_named(*role.set) + ", which is no block (" +
-          slot_file(map, role.slot) + " has " + counted(set.getnumofblocks(), "block", "blocks") + ")";
+  const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
+  if (local >= set.getnumofblocks()) {
+    why = tile + ", which is no block (" + slot_file(map, role.slot) + " has " +
+          counted(set.getnumofblocks(), "block", "blocks") + ")";
+    return false;
+  }
+  // Past the set's own count the gid is no tile of it in Tiled either.
+  if (role.set->tilecount >= 0 && local >= role.set->tilecount) {
+    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles");
     return false;
   }
   slot = role.slot;
