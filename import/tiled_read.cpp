@@ -53,6 +53,38 @@ format format_of(const std::string& text) {
   return format::neither;
 }
 
+// Counted before the parser builds anything.
+bool within_limits(const std::string& file, const std::string& text, format kind, tiled_note& problem) {
+  long nodes = 0;
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (kind == format::xml) {
+      nodes += c == '<';
+    } else if (quoted) {
+      if (c == '\\') ++at;
+      quoted = c != '"';
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '{' || c == '[') {
+      ++nodes;
+      if (++depth > TILED_MAX_JSON_DEPTH) {
+        problem = {file, "nests more than " + std::to_string(TILED_MAX_JSON_DEPTH) + " deep"};
+        return false;
+      }
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+    if (nodes > TILED_MAX_NODES) {
+      problem = {file, "holds more than " + std::to_string(TILED_MAX_NODES) +
+                           (kind == format::xml ? " elements" : " objects and arrays")};
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool tiled_whole_number(const std::string& text, long low, long high, long& value) {
@@ -194,6 +226,7 @@ bool read_xml_tilesets(const pugi::xml_node& root, tiled_map_file& map, tiled_no
 
 bool parse_xml(const std::string& file, const std::string& text, pugi::xml_document& document,
                tiled_note& problem) {
+  if (!within_limits(file, text, format::xml, problem)) return false;
   const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
   if (parsed) return true;
   problem = {file, std::string("is no XML file: ") + parsed.description() + " at byte " +
@@ -361,6 +394,7 @@ bool read_json_tilesets(const json_value& root, tiled_map_file& map, tiled_note&
 }
 
 bool parse_json(const std::string& file, const std::string& text, json_value& document, tiled_note& problem) {
+  if (!within_limits(file, text, format::json, problem)) return false;
   document = json_value::parse(text, nullptr, false);
   if (document.is_object()) return true;
   problem = {

@@ -13,7 +13,13 @@
 
 // The most bytes a map or tile set file may have: far more than a map of
 // 255 x 255 cells and its tile sets need.
-constexpr long TILED_MAX_FILE_BYTES = 64L << 20;
+constexpr long TILED_MAX_FILE_BYTES = 32L << 20;
+// The most elements (XML) or objects and arrays (JSON) a file may hold,
+// and how deep JSON may nest: a map's missing cells' set of 65025 tiles
+// takes a quarter of that many, and the limit keeps a hostile file from
+// taking all memory before it can be refused.
+constexpr long TILED_MAX_NODES = 1000000;
+constexpr int TILED_MAX_JSON_DEPTH = 64;
 // The most tile sets a map may name (a map of ours has 9 at most).
 constexpr int TILED_MAX_TILESETS = 64;
 // How deep groups of layers may nest.
