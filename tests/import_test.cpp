@@ -152,6 +152,31 @@ TEST(tiled_layer_test, data_that_is_not_the_layers_cells_is_refused) {
   }
 }
 
+// Counted before a parser builds anything from them.
+TEST(tiled_read_test, hostile_files_are_refused_before_they_are_parsed) {
+  std::string deep = "{\"a\": ";
+  for (int k = 0; k < 64; ++k) deep += "[";
+  std::string many = "<map>";
+  for (long k = 0; k < TILED_MAX_NODES; ++k) many += "<a/>";
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {deep, "nests more than 64 deep"},
+      {many + "</map>", "holds more than 1000000 elements"},
+      {"MFF\1", "is no Tiled map: neither XML nor JSON"},
+      {R"({"type": "tileset"})", "is no Tiled map: its type is \"tileset\""},
+      {"<tileset/>", "is no Tiled map: it holds <tileset>, not <map>"},
+  };
+  for (const auto& c : cases) {
+    tiled_map_file map;
+    tiled_note problem;
+    EXPECT_FALSE(read_tiled_map_text("m.tmx", c.text, map, problem)) << c.why;
+    EXPECT_EQ(problem.file, "m.tmx");
+    EXPECT_EQ(problem.text, c.why);
+  }
+}
+
 // A 3 x 2 map of two slots and the set of cells that refer to nothing,
 // whose first gids are packed as Tiled packs them (not 1 + 256 x slot).
 // Cells: slot 0 blocks 0 and 3, slot 1 blocks 0, 2, 1, and (5, 9).
