@@ -169,8 +169,9 @@ bool read_header(const tiled_map_file& tiled, mapweave& map, tiled_note& problem
   h.bottomborder = static_cast<std::uint16_t>(below);
   h.leftborder = static_cast<std::uint16_t>(left);
   h.rightborder = static_cast<std::uint16_t>(right);
-  return map.resizecells(static_cast<int>(tiled.width), static_cast<int>(tiled.height)) == NO_ERROR ||
-         ((problem = {tiled.file, "there is no memory for the map's cells"}), false);
+  if (map.resizecells(static_cast<int>(tiled.width), static_cast<int>(tiled.height)) == NO_ERROR) return true;
+  problem = {tiled.file, "there is no memory for the map's cells"};
+  return false;
 }
 
 // --- Tile sets --------------------------------------------------------
@@ -401,32 +402,45 @@ std::string field_text(const tileweaveblock& b, const block_field& f) {
   return "";
 }
 
-bool set_field(tileweaveblock& b, const block_field& f, const std::string& text, std::string& why) {
+// What a field takes, as a refusal says it.
+std::string field_range(const block_field& f) {
+  switch (f.kind) {
+    case block_field::flag: return "true or false";
+    case block_field::byte: return range_text(0, MAX_U8);
+    case block_field::word: return range_text(0, MAX_U16);
+    case block_field::reserved: return std::to_string(2 * sizeof tileweaveblock().reserved) + " hex digits";
+    case block_field::otherbits: return "a sum of the bits without a name (16, 64, 128)";
+  }
+  return "";
+}
+
+bool parsed_field(tileweaveblock& b, const block_field& f, const std::string& text) {
   long value = 0;
-  const std::string said = std::string(f.name) + " is '" + text + "', not ";
   switch (f.kind) {
     case block_field::flag:
-      if (text != "true" && text != "false") return (why = said + "true or false"), false;
+      if (text != "true" && text != "false") return false;
       b.infobyte = static_cast<std::uint8_t>(text == "true" ? b.infobyte | f.bit : b.infobyte & ~f.bit);
       return true;
     case block_field::byte:
-      if (!tiled_whole_number(text, 0, MAX_U8, value)) return (why = said + range_text(0, MAX_U8)), false;
+      if (!tiled_whole_number(text, 0, MAX_U8, value)) return false;
       b.*f.u8 = static_cast<std::uint8_t>(value);
       return true;
     case block_field::word:
-      if (!tiled_whole_number(text, 0, MAX_U16, value)) return (why = said + range_text(0, MAX_U16)), false;
+      if (!tiled_whole_number(text, 0, MAX_U16, value)) return false;
       b.*f.u16 = static_cast<std::uint16_t>(value);
       return true;
-    case block_field::reserved:
-      if (!hex_bytes(text, b.reserved, sizeof b.reserved))
-        return (why = said + std::to_string(2 * sizeof b.reserved) + " hex digits"), false;
-      return true;
+    case block_field::reserved: return hex_bytes(text, b.reserved, sizeof b.reserved);
     case block_field::otherbits:
-      if (!tiled_whole_number(text, 0, MAX_U8, value) || (value & ~OTHER_BITS))
-        return (why = said + "a sum of the bits without a name (16, 64, 128)"), false;
+      if (!tiled_whole_number(text, 0, MAX_U8, value) || (value & ~OTHER_BITS)) return false;
       b.infobyte = static_cast<std::uint8_t>((b.infobyte & ~OTHER_BITS) | value);
       return true;
   }
+  return false;
+}
+
+bool set_field(tileweaveblock& b, const block_field& f, const std::string& text, std::string& why) {
+  if (parsed_field(b, f, text)) return true;
+  why = std::string(f.name) + " is '" + text + "', not " + field_range(f);
   return false;
 }
 

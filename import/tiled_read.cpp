@@ -20,7 +20,7 @@ constexpr long MAX_TILE_ID = (1L << 28) - 1;  // the bits of a gid above are fla
 bool read_host_file(const std::string& path, std::string& text, std::string& why) {
   const file_handle file(pc::open_to_read(path));
   if (!file) {
-    why = "cannot be read";
+    why = pc::real_path(path).empty() ? "no such file" : "cannot be read";
     return false;
   }
   text.clear();

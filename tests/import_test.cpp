@@ -429,9 +429,11 @@ TEST_F(tiled_import_test, each_refusal_names_what_is_at_fault_and_writes_nothing
        m + "layer 'cells': cell (2, 0): 'five' is no tile id"},
       {"a cell short", "7,6,10", "7,6", m + "layer 'cells': the data holds 5 cells, not 3 x 2"},
       {"not XML", "</map>", "</mop>", m + "is no XML file: Start-end tags mismatch at byte "},
+      {"a tile set file that is a folder", " <tileset firstgid=\"5\"",
+       " <tileset firstgid=\"99\" source=\"..\"/>\n <tileset firstgid=\"5\"", "tiled/..: cannot be read"},
       {"a tile set file not there", " <tileset firstgid=\"5\"",
        " <tileset firstgid=\"99\" source=\"../nowhere/b.tsx\"/>\n <tileset firstgid=\"5\"",
-       "tiled/../nowhere/b.tsx: cannot be read"},
+       "tiled/../nowhere/b.tsx: no such file"},
   };
   const bytes a_before = read_bytes(*world / "TILES/A.TWV");
   for (const auto& c : cases) {
