@@ -58,6 +58,9 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
       {"export m.mwv out", kind::command, ".", "export", 2},
       {"check", kind::command, ".", "check", 0},
       {"check elsewhere", kind::command, "elsewhere", "check", 1},
+      {"-C w import --tilesets m.tmx t.mwv", kind::command, "w", "import", 2},
+      {"-C w check m.TMX", kind::command, "w", "check", 1},
+      {"check --tilesets m.tmj", kind::command, ".", "check", 1},
       {"info -- -odd.twv", kind::command, ".", "info", 1},
       {"-C w --help", kind::help, "w", "", 0},
       {"render -h", kind::help, ".", "render", 0},
@@ -77,6 +80,8 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
   EXPECT_EQ(sheet.columns, 16);
   EXPECT_EQ(sheet.palette, "p");
   EXPECT_TRUE(parse_command_line(words("--fullscreen")).fullscreen);
+  EXPECT_TRUE(parse_command_line(words("import --tilesets a b")).tilesets);
+  EXPECT_FALSE(parse_command_line(words("import a b")).tilesets);
 }
 
 TEST(command_line_test, refuses_what_it_cannot_do) {
@@ -88,6 +93,11 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "info",
                            "info a b",
                            "check a b",
+                           "import a",
+                           "import a b c",
+                           "check --tilesets",
+                           "check --tilesets w",
+                           "render --tilesets a b",
                            "render --scale 0 a b",
                            "render --scale 9 a b",
                            "render --scale x a b",

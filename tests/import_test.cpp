@@ -695,17 +695,28 @@ TEST_F(tiled_round_trip_test, export_then_import_gives_back_odd_maps_byte_for_by
   }
   blocks[1000] = 200;  // past the end, so the missing cells' set is there too
   maps.push_back({"255 x 255", header(2, 255, 255), {1, 0}, blocks, sets});
-  maps.push_back({"two slots naming one file", header(2, 2, 1), {0, 8}, {5, 6}, {0, 1}});
   for (const odd_map& m : maps) {
     const bytes file = mapfile(m.h, m.serials, m.blocks, m.sets);
     write_bytes(*world / "MAPS/ODD.MWV", file);
     bool shared = false;
-    const bytes back = round_trip("MAPS/ODD.MWV", shared);
-    // Until the export gives every slot a tile set of its own, slots that
-    // share one cannot be told apart in it.
-    if (shared) continue;
-    EXPECT_EQ(back, file) << m.what;
+    EXPECT_EQ(round_trip("MAPS/ODD.MWV", shared), file) << m.what;
   }
+}
+
+// Slots 0 and 1 name one file (serials 0 and 8): their cells stay apart
+// only when each slot has a tile set of its own in the export. Until the
+// export writes them so, this test is skipped, and says why.
+TEST_F(tiled_round_trip_test, export_then_import_keeps_two_slots_of_one_file_apart) {
+  fileheader h;
+  h.count = 2;
+  h.width = 2;
+  h.height = 1;
+  const bytes file = mapfile(h, {0, 8}, {5, 6}, {0, 1});
+  write_bytes(*world / "MAPS/ODD.MWV", file);
+  bool shared = false;
+  const bytes back = round_trip("MAPS/ODD.MWV", shared);
+  if (shared) GTEST_SKIP() << "the export gives two slots of one file one tile set";
+  EXPECT_EQ(back, file);
 }
 
 }  // namespace
