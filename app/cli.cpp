@@ -13,6 +13,7 @@
 #include "files/config.h"
 #include "files/serial.h"
 #include "gui/font.h"
+#include "import/tiled_import.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "map/worldcheck.h"
@@ -52,8 +53,12 @@ constexpr command_shape COMMANDS[] = {
     {"export", 2, 2, "mapweave [-C WORLD] export [--json | --format tmx|json] MAP OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, a .tsx per slot and a .png per tile set\n"
      "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path"},
-    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD]",
-     "checks every table, map, tile set and palette of the world"},
+    {"import", 2, 2, "mapweave [-C WORLD] import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
+     "a Tiled map back as the map TARGET.MWV, exactly, or refused naming the first cell or element at\n"
+     "      fault; --tilesets also writes the block attributes changed in the tile sets"},
+    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]",
+     "checks every table, map, tile set and palette of the world; or says whether import would\n"
+     "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
 };
@@ -136,6 +141,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
     } else if (takes_sheet_options(line) && option_value(args, i, "--palette", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--palette takes a palette file");
       line.palette = value;
+    } else if ((line.command == "import" || line.command == "check") && arg == "--tilesets") {
+      line.tilesets = true;
     } else {
       return wrong(line, "'" + arg + "' is no option of " + line.command);
     }
@@ -143,7 +150,10 @@ command_line parse_command_options(command_line line, const std::vector<std::str
   const command_shape& shape = *shape_of(line.command);
   if (line.operands.size() < shape.least) return wrong(line, line.command + " needs more operands");
   if (line.operands.size() > shape.most) return wrong(line, line.command + " takes fewer operands");
-  if (line.command == "check" && !line.operands.empty()) {
+  if (line.command == "check" && line.tilesets &&
+      (line.operands.empty() || !is_tiled_map_name(line.operands[0])))
+    return wrong(line, "--tilesets is for checking a Tiled map (.tmx, .tmj)");
+  if (line.command == "check" && !line.operands.empty() && !is_tiled_map_name(line.operands[0])) {
     if (line.world_given) return wrong(line, "the world folder is given twice (-C and check WORLD)");
     line.world = line.operands[0];
     line.world_given = true;
@@ -610,12 +620,6 @@ int export_map(const command_line& line) {
   return write_export(folder, files);
 }
 
-int check(const command_line& line) {
-  const world_check result = check_world(line.world == "." ? "" : line.world);
-  std::printf("%s\n", result.summary.c_str());
-  return result.problems > 0 ? EXIT_FILE_PROBLEM : 0;
-}
-
 // What the first bytes of a file say it is.
 std::string kind_of(const std::string& dos_path) {
   const file_handle file(dos::fopen(dos_path.c_str(), "rb"));
@@ -645,6 +649,48 @@ std::string serial_named(const serial_table& table, bool read, int serial) {
 // "16 x 12 cells": the noun goes with the number of them, width x height.
 std::string dimensions(int width, int height, const char* one, const char* many) {
   return std::to_string(width) + " x " + std::to_string(height) + " " + noun_for(width * height, one, many);
+}
+
+// The Tiled map read and checked against the world; 0 or the exit status.
+int prepare_import(const command_line& line, tiled_import& plan) {
+  return prepare_tiled_import(line.operands[0], line.world, line.tilesets, plan) ? 0 : EXIT_FILE_PROBLEM;
+}
+
+int import_map(const command_line& line) {
+  const std::string& target = line.operands[1];
+  const std::string dos_path = pc::world_dos_path(line.world, target);
+  if (dos_path.empty()) {
+    std::fprintf(stderr, "mapweave: %s is not inside the world folder %s\n", target.c_str(),
+                 line.world.c_str());
+    return EXIT_USAGE;
+  }
+  tiled_import plan;
+  if (const int status = prepare_import(line, plan)) return status;
+  const std::string input = tiled_import_input_at(plan, dos_path);
+  if (!input.empty()) {
+    tell(target, "is " + input + ", which the import reads; it is not written");
+    return EXIT_FILE_PROBLEM;
+  }
+  if (!write_tiled_import(plan, dos_path, target)) return EXIT_FILE_PROBLEM;
+  for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
+  return 0;
+}
+
+int check_tiled_map(const command_line& line) {
+  tiled_import plan;
+  if (const int status = prepare_import(line, plan)) return status;
+  for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
+  std::printf("%s: import would take it: %s, %s\n", line.operands[0].c_str(),
+              dimensions(plan.map.getwidth(), plan.map.getheight(), "cell", "cells").c_str(),
+              counted(plan.map.getnum_of_tileweaves(), "tile set", "tile sets").c_str());
+  return 0;
+}
+
+int check(const command_line& line) {
+  if (!line.operands.empty() && is_tiled_map_name(line.operands[0])) return check_tiled_map(line);
+  const world_check result = check_world(line.world == "." ? "" : line.world);
+  std::printf("%s\n", result.summary.c_str());
+  return result.problems > 0 ? EXIT_FILE_PROBLEM : 0;
 }
 
 bool quiet_table(serial_table& table, const char* file, const std::string& world) {
@@ -782,6 +828,7 @@ int run_command(const command_line& line) {
   if (line.command == "sheet") return sheet(line);
   if (line.command == "import-sheet") return import_sheet_command(line);
   if (line.command == "export") return export_map(line);
+  if (line.command == "import") return import_map(line);
   if (line.command == "check") return check(line);
   return info(line);
 }

@@ -16,14 +16,15 @@ struct command_line {
   std::string world = ".";  // the world folder as the user named it
   bool world_given = false;
   bool fullscreen = false;
-  std::string command;                // render, sheet, import-sheet, export, check, info
+  std::string command;                // render, sheet, import-sheet, export, import, check, info
   std::vector<std::string> operands;  // as the shell gave them
   int scale = 1;
   int columns = 10;
   bool columns_given = false;
-  std::string palette;  // --palette, empty when not given
-  bool json = false;    // export in Tiled's JSON files
-  std::string error;    // why the line is wrong
+  std::string palette;    // --palette, empty when not given
+  bool json = false;      // export in Tiled's JSON files
+  bool tilesets = false;  // --tilesets of import and check
+  std::string error;      // why the line is wrong
 };
 
 command_line parse_command_line(const std::vector<std::string>& arguments);

@@ -143,7 +143,7 @@ std::string free_stem(const std::string& stem, const std::vector<std::string>& e
 
 // Every bit of the info byte that has a name of its own; "otherbits"
 // keeps the rest, so no bit of the file is lost.
-constexpr int NAMED_BITS = IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
+constexpr int NAMED_BITS = TILED_NAMED_BITS;
 
 tiled_properties block_properties(const tileweaveblock& b) {
   tiled_properties list = {
@@ -159,8 +159,8 @@ tiled_properties block_properties(const tileweaveblock& b) {
       integer_property(TILED_TILE_EVENTNUM, b.eventnum),
       text_property(TILED_TILE_RESERVED, hex(b.reserved, sizeof b.reserved)),
   };
-  if (b.infobyte & ~NAMED_BITS)
-    list.push_back(integer_property(TILED_TILE_OTHERBITS, b.infobyte & ~NAMED_BITS));
+  if (b.infobyte & ~TILED_NAMED_BITS)
+    list.push_back(integer_property(TILED_TILE_OTHERBITS, b.infobyte & ~TILED_NAMED_BITS));
   return list;
 }
 

@@ -66,6 +66,9 @@ constexpr const char* TILED_TILE_EVENT = "event";
 constexpr const char* TILED_TILE_EVENTNUM = "eventnum";
 constexpr const char* TILED_TILE_RESERVED = "reserved";
 constexpr const char* TILED_TILE_OTHERBITS = "otherbits";
+// The info byte's bits that have a name of their own.
+constexpr int TILED_NAMED_BITS =
+    IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
 
 // The tile set of the cells that refer to nothing: a name no 8.3 file
 // name can have (it has a space), the tile set property that marks it,

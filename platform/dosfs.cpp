@@ -543,6 +543,15 @@ std::FILE* replacement::file() const { return host_ ? host_->file() : nullptr; }
 
 bool replacement::commit() { return host_ && host_->commit(); }
 
+bool replacement::finish() { return host_ && host_->finish(); }
+
+bool replacement::put_in_place() { return host_ && host_->put_in_place(); }
+
+std::string replacement::why() const {
+  if (!host_) return "it is read-only, no file, or its folder is not there";
+  return host_->why();
+}
+
 // Taken apart by the same rules as a path that is opened, but by its text
 // alone: the names need not exist.
 std::string canonical_path(const char* path) {

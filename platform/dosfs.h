@@ -112,6 +112,12 @@ class replacement {
   // one's place in one rename, then syncs the folder so the rename lasts;
   // false (and the old file untouched) when any step up to the rename fails.
   bool commit();
+  // commit() in its two steps, for files replaced as a whole: every one
+  // finished (on the disk beside its target) before any is put in place.
+  bool finish();
+  bool put_in_place();
+  // What went wrong, when file() is null or a step failed.
+  std::string why() const;
 
  private:
   std::unique_ptr<pc::replacement> host_;

@@ -64,6 +64,9 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
       {"export m.mwv out", kind::command, ".", "export", 2},
       {"check", kind::command, ".", "check", 0},
       {"check elsewhere", kind::command, "elsewhere", "check", 1},
+      {"-C w import --tilesets m.tmx t.mwv", kind::command, "w", "import", 2},
+      {"-C w check m.TMX", kind::command, "w", "check", 1},
+      {"check --tilesets m.tmj", kind::command, ".", "check", 1},
       {"info -- -odd.twv", kind::command, ".", "info", 1},
       {"-C w --help", kind::help, "w", "", 0},
       {"render -h", kind::help, ".", "render", 0},
@@ -99,6 +102,8 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
     EXPECT_EQ(line.what, kind::command) << f.line << ": " << line.error;
     EXPECT_EQ(line.json, f.json) << f.line;
   }
+  EXPECT_TRUE(parse_command_line(words("import --tilesets a b")).tilesets);
+  EXPECT_FALSE(parse_command_line(words("import a b")).tilesets);
 }
 
 TEST(command_line_test, refuses_what_it_cannot_do) {
@@ -110,6 +115,11 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "info",
                            "info a b",
                            "check a b",
+                           "import a",
+                           "import a b c",
+                           "check --tilesets",
+                           "check --tilesets w",
+                           "render --tilesets a b",
                            "render --scale 0 a b",
                            "render --scale 9 a b",
                            "render --scale x a b",
@@ -154,7 +164,8 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
         "import-sheet [--columns N] [--palette PAL] SHEET TILESET",
-        "export [--json | --format tmx|json] MAP OUTDIR", "check [WORLD]", "info FILE"})
+        "export [--json | --format tmx|json] MAP OUTDIR", "import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
+        "check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 

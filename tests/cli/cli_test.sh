@@ -21,7 +21,7 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-for tool in tmxrasterizer compare python3; do
+for tool in tmxrasterizer tiled compare python3; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
 
@@ -141,6 +141,27 @@ pairs = [eval(cells, {"x": x, "y": y}) for y in range(height) for x in range(wid
 data = head + bytes(serials) + bytes(b for s, b in pairs) + bytes(s for s, b in pairs)
 open(target, "wb").write(data)
 PY
+}
+
+# resaved_imports_exactly TMX MAP: Tiled's own re-saves of the export (TMX,
+# JSON, JSON with the tile sets embedded; Tiled renumbers first gids) each
+# import as the map it was exported from, byte for byte.
+resaved_imports_exactly() {
+  local tmx=$1 map=$2 name resaved
+  name=$(basename "$tmx" .tmx)
+  resaved="$output/resaved-$(basename "$(dirname "$tmx")")-$name"
+  mkdir -p "$resaved"
+  tiled --export-map tmx "$tmx" "$resaved/$name.tmx" 2>/dev/null || fail "Tiled could not re-save $tmx"
+  tiled --export-map json "$tmx" "$resaved/$name.tmj" 2>/dev/null || fail "Tiled could not save $tmx as JSON"
+  tiled --embed-tilesets --export-map json "$tmx" "$resaved/$name-embedded.tmj" 2>/dev/null ||
+    fail "Tiled could not save $tmx as JSON with its tile sets"
+  ! grep -q 'firstgid="257"' "$resaved/$name.tmx" || fail "Tiled kept the first gids of $tmx: nothing is shown"
+  for copy in "$resaved/$name.tmx" "$resaved/$name.tmj" "$resaved/$name-embedded.tmj"; do
+    run "import_$name" -C "$world" import "$copy" "$world/MAPS/BACK.MWV"
+    expect_status "import of $copy" 0
+    cmp -s "$map" "$world/MAPS/BACK.MWV" || fail "$copy imports as another map than $map"
+    rm -f "$world/MAPS/BACK.MWV"
+  done
 }
 
 fresh_world() {  # NAME: a new sample world in $output/NAME
@@ -287,6 +308,57 @@ for file in island.tmx island-terrain.tsx; do
 done
 leftovers=$(find "$output/tiled" -name '*~new')
 [[ -z $leftovers ]] || fail "export left half-written files: $leftovers"
+
+# --- Back from Tiled ---------------------------------------------------
+for map in island islet; do
+  run "check_tiled_$map" -C "$world" check "$output/tiled/$map.tmx"
+  expect_status "check_tiled_$map" 0
+  [[ $out == "$output/tiled/$map.tmx: import would take it: "*" cells, 2 tile sets" && -z $err ]] ||
+    fail "check of the exported $map said: $out $err"
+  resaved_imports_exactly "$output/tiled/$map.tmx" "$world/MAPS/${map^^}.MWV"
+done
+# Cells changed in Tiled's CSV come back as those cells, and the same
+# with the layer packed as base64 and zlib; a flipped cell is refused.
+python3 - "$output/resaved-tiled-island/island.tmx" "$output/resaved-tiled-island/edited" <<'PY'
+import base64, re, struct, sys, zlib
+text = open(sys.argv[1]).read()
+firstgids = [int(g) for g in re.findall(r'firstgid="(\d+)"', text)]
+head, csv, tail = re.match(r'(?s)(.*<data encoding="csv">)(.*?)(</data>.*)', text).groups()
+gids = [int(g) for g in csv.replace("\n", "").split(",")]
+gids[0] = firstgids[0] + 3            # cell (0, 0): terrain block 3
+gids[64 * 2 + 5] = firstgids[1] + 7   # cell (5, 2): village block 7
+def save(name, body, data_tag):
+    open(sys.argv[2] + "-" + name + ".tmx", "w").write(head.replace('<data encoding="csv">', data_tag) + body + tail)
+save("csv", ",".join(map(str, gids)), '<data encoding="csv">')
+packed = base64.b64encode(zlib.compress(struct.pack("<%dI" % len(gids), *gids))).decode()
+save("zlib", packed, '<data encoding="base64" compression="zlib">')
+gids[1] |= 0x80000000
+save("flipped", ",".join(map(str, gids)), '<data encoding="csv">')
+PY
+for kind in csv zlib; do
+  run "import_edited_$kind" -C "$world" import "$output/resaved-tiled-island/edited-$kind.tmx" "$world/MAPS/EDITED.MWV"
+  expect_status "import_edited_$kind" 0
+  python3 - "$world/MAPS/ISLAND.MWV" "$world/MAPS/EDITED.MWV" <<'PY' || fail "the $kind edit did not import as made"
+import sys
+old, new = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read()
+count, width, height = old[6], old[7], old[8]
+blocks, sets = 20 + count, 20 + count + width * height
+changed = {i for i in range(len(old)) if old[i] != new[i]}
+want = {blocks: 3, sets: 0, blocks + 2 * 64 + 5: 7, sets + 2 * 64 + 5: 1}
+assert len(old) == len(new), "the sizes differ"
+assert changed <= set(want), "bytes changed that were not edited: %s" % sorted(changed - set(want))[:5]
+assert all(new[k] == v for k, v in want.items()), "the edited cells are not what was edited"
+PY
+  rm -f "$world/MAPS/EDITED.MWV"
+done
+run check_flipped -C "$world" check "$output/resaved-tiled-island/edited-flipped.tmx"
+run import_flipped -C "$world" import "$output/resaved-tiled-island/edited-flipped.tmx" "$world/MAPS/EDITED.MWV"
+for name in check_flipped import_flipped; do
+  expect_status "$name" 1
+  [[ $(cat "$output/$name.err") == "$output/resaved-tiled-island/edited-flipped.tmx: cell (1, 0) is flipped or rotated (gid "* ]] ||
+    fail "$name said: $(cat "$output/$name.err")"
+done
+[[ ! -e $world/MAPS/EDITED.MWV ]] || fail "a map with a flipped cell was imported"
 # An export one of whose files cannot be written writes none of them: a
 # folder stands where the village picture would be written before it
 # takes its name.
@@ -682,6 +754,7 @@ expect_status export_cells 0
 same_picture "$output/cells.png" "$output/cells-tiled.png" "Tiled's picture of the map with bad cells"
 grep -qF '<property name="block" type="int" value="200"/>' "$output/cells-tiled/island-missing-cells.tsx" ||
   fail "the missing tile of block 200 does not keep its block number"
+resaved_imports_exactly "$output/cells-tiled/island.tmx" "$world/MAPS/ISLAND.MWV"
 
 # Ten bad cells are all shown, without a count; the eleventh brings it.
 for bad in 10 11; do
