@@ -32,7 +32,7 @@ constexpr int PIXEL_5_7_X = 100 + 5 * 3 + 1, PIXEL_5_7_Y = 12 + 7 * 3 + 1;
 // A cell of the view is 72 x 60 screen pixels there.
 constexpr int VIEW_CELL_WIDTH = 24 * 3, VIEW_CELL_HEIGHT = 20 * 3;
 
-// A 16 x 16 map of block 3 of a fifteen-block set, but for two cells
+// A 64 x 64 map of block 3 of a fifteen-block set, but for two cells
 // that name what is not there: (3, 0) a second tile set, (4, 0) block 20.
 class status_test : public machine_test {
  protected:
@@ -92,6 +92,10 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
   note("map region");
   machine.move(PIXEL_5_7_X + 2 * VIEW_CELL_WIDTH, PIXEL_5_7_Y + VIEW_CELL_HEIGHT);
   note("map region, two across and one down");
+  machine.key(keys::ESC);
+  right(58);
+  machine.key('e').move(PIXEL_5_7_X + 2 * VIEW_CELL_WIDTH, PIXEL_5_7_Y);
+  note("past the map's edge");
   machine.key(keys::ESC).key(keys::ESC).key('y');
 
   EXPECT_EQ(mapweave_main(), 0);
@@ -109,6 +113,7 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
                       titled("back", "cell 4, 0" + dash + "missing: GROUND.TWV has no block 20"),
                       titled("map region", "cell 4, 0 pixel 5, 7"),
                       titled("map region, two across and one down", "cell 6, 1 pixel 5, 7"),
+                      titled("past the map's edge", "cell 64, 0 (no cell)"),
                   }));
 }
 
