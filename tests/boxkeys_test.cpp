@@ -170,7 +170,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
 }
 
 // Esc is the Cancel of a dialog that has one and the OK of a box that has
-// only OK, also behind other keys typed at it.
+// only OK, also among other keys typed at it.
 TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
   char buffer[20] = "";
   config settings;
@@ -213,6 +213,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
     typist.call([&] {
       typist.typenow('7');
       typist.typenow(keys::ESC);
+      typist.typenow('x');
     });
     EXPECT_EQ(c.run(), c.expected) << c.name;
     EXPECT_EQ(typist.steps_left(), 0u) << c.name;

@@ -24,6 +24,7 @@
 #include "platform/version.h"
 #include "support/files.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
@@ -496,6 +497,7 @@ TEST_F(world_command_test, info_says_each_count_in_the_number_it_takes) {
       {"E0.TBL", {}, 0, ": serial table, 0 entries\n"},
       {"E1.TBL", {}, 1, ": serial table, 1 entry\n"},
       {"E2.TBL", {}, 2, ": serial table, 2 entries\n"},
+      {"B12.BMP", bmpfile(1, 2), 0, ": picture, 1 x 2 pixels, 256 colours\n"},
   };
   for (const auto& c : cases) {
     if (c.content.empty())
@@ -517,7 +519,7 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
   const struct {
     const char* what;
     bytes configuration;
-    std::vector<const char*> maps;                   // MWV.TBL
+    std::vector<const char*> maps;                   // MWV.TBL; none: no MWV.TBL
     std::vector<std::pair<const char*, int>> files;  // maps there, with their tile set serial
     std::vector<std::string> told;
     const char* summary;
@@ -574,6 +576,24 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
        {"TWV.TBL: Warning: entry 1 (TILES\\T1.TWV) is used by no map"},
        "checked 3 tables, 1 map, 2 tile sets, 1 palette: no problems, 1 warning",
        0},
+      {"not there, not in the table",
+       configbytes("OTHER.MWV"),
+       {"ISLAND.MWV"},
+       {{"ISLAND.MWV", 0}},
+       {"CONFIG.MED: Warning: names OTHER.MWV, which does not exist: the editor offers to make it at start, "
+        "or "
+        "set another map with W in the editor",
+        "CONFIG.MED: Warning: names OTHER.MWV, which is not in MWV.TBL: add it there, or set a map of the "
+        "table with W in the editor"},
+       "checked 3 tables, 1 map, 2 tile sets, 1 palette: no problems, 2 warnings",
+       0},
+      {"there, with no MWV.TBL to list it",
+       configbytes("OTHER.MWV"),
+       {},
+       {{"OTHER.MWV", 1}},
+       {"MWV.TBL: no such file"},
+       "checked 2 tables, 1 map, 2 tile sets, 1 palette: 1 problem, 0 warnings",
+       EXIT_FILE_PROBLEM},
       {"too short",
        bytes(10, 'A'),
        {"ISLAND.MWV"},
@@ -592,7 +612,7 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
     write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
     table("TWV.TBL", {"TILES\\T0.TWV", "TILES\\T1.TWV"});
     table("HWV.TBL", {"P.HWV"});
-    table("MWV.TBL", c.maps);
+    if (!c.maps.empty()) table("MWV.TBL", c.maps);
     for (const auto& [file, serial] : c.files) write_bytes(world / file, map_of(16, 0, serial));
     write_bytes(world / CONFIG_FILE, c.configuration);
     write_font();

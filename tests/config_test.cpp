@@ -158,17 +158,18 @@ TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
 }
 
 // A name typed without an extension gets the map's, as the tables' Add
-// gives it; one with an extension keeps its own.
+// gives it; one with an extension keeps its own, and no name stays none.
 TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
   struct typing_case {
     const char* before;
     const char* typed;
-    const char* shown;
+    const char* shown;  // in the field, which shows no extension for no name
     const char* after;
   } cases[] = {{"C:\\GAME\\MAPS\\OLD.MWV", "town.mwv", "TOWN.MWV", "C:\\GAME\\MAPS\\TOWN.MWV"},
                {"", "town.mwv", "TOWN.MWV", "TOWN.MWV"},
                {"", "town", "TOWN.MWV", "TOWN.MWV"},
-               {"C:\\GAME\\OLD.MWV", "town.map", "TOWN.MAP", "C:\\GAME\\TOWN.MAP"}};
+               {"C:\\GAME\\OLD.MWV", "town.map", "TOWN.MAP", "C:\\GAME\\TOWN.MAP"},
+               {"", "", "", ""}};
   startdialogs();
   for (const typing_case& t : cases) {
     config c;
@@ -177,7 +178,7 @@ TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
     machine.click(NAME_FIELD_X, NAME_FIELD_Y);
     clearnamefield();
     machine.type(t.typed).key(keys::ENTER);
-    machine.call([&] { field_upper_cased = shows(t.shown) && !shows(t.typed); });
+    machine.call([&] { field_upper_cased = *t.typed ? shows(t.shown) && !shows(t.typed) : !shows(".MWV"); });
     machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
     EXPECT_EQ(c.edit(), OK) << t.typed;
     EXPECT_EQ(mwvpath(c), t.after);

@@ -750,12 +750,14 @@ TEST_F(gui_box_test, rows_move_only_when_the_row_above_would_cover_them) {
     int fontheight;
     std::vector<int> rows;  // the tops of the rows
     int height;
+    int wanted = 105;
   } cases[] = {
       {10, {20, 40, 60, 80}, 105},    // the system font's height
       {14, {20, 40, 60, 80}, 105},    // entries 20 high touch, the title bar 19 high
       {15, {20, 46, 72, 98}, 124},    // entries 21 high
       {30, {36, 77, 118, 159}, 200},  // pulled up
       {50, {-44, 17, 78, 139}, 200},
+      {10, {20, 40, 60, 80}, 105, 100},  // the buttons reach the box's bottom edge
   };
   for (const layout_case& c : cases) {
     font f;
@@ -764,7 +766,7 @@ TEST_F(gui_box_test, rows_move_only_when_the_row_above_would_cover_them) {
     box.setfont(&f);
     const int entry = c.fontheight + 6;
     boxrow rows[] = {{20, entry}, {40, entry}, {60, entry}, {80, textbuttonheight(f, 20)}};
-    const int height = layoutrows(box, rows, 4, 105);
+    const int height = layoutrows(box, rows, 4, c.wanted);
     std::vector<int> tops;
     for (const boxrow& r : rows) tops.push_back(r.y);
     EXPECT_EQ(tops, c.rows) << "font " << c.fontheight;

@@ -443,14 +443,18 @@ TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_q
 namespace {
 
 // B, the cursor two blocks on, P: back in the map editor, Space stamps
-// that block of the current tile set; Esc instead of P picks nothing.
+// that block of the current tile set, the cursor one cell as the buffer;
+// Esc instead of P picks nothing.
 TEST_F(map_editor_test, a_block_picked_in_the_tile_set_editor_is_what_space_stamps) {
   editor.runcommand(cmd::cursor_right);
+  editor.runcommand(cmd::increment_blocksizex);
+  editor.runcommand(cmd::increment_blocksizey);
   machine.extended_key(keys::SCAN_CTRL_KEYPAD_PLUS);  // the second tile set
   EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::increment_current_tileweave);
   machine.key('b').extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_RIGHT).key('p');
   EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_tileweave);
   EXPECT_EQ(editor.getblocksizex(), 1);
+  EXPECT_EQ(editor.getblocksizey(), 1);
   EXPECT_EQ(editor.getblockbuffer()[0], 2);
   EXPECT_EQ(editor.gettileweavebuffer()[0], 1);
   machine.key(' ');
@@ -477,7 +481,9 @@ TEST_F(map_editor_test, a_click_in_the_overview_takes_the_cursor_to_that_cell) {
     bool moves;
   } cases[] = {{"left on the map", 30, 40, pc::mouse_button::left, true},
                {"right on the map", 10, 12, pc::mouse_button::right, false},
-               {"left beside the map", 100, 12, pc::mouse_button::left, false}};
+               {"left beside the map", 100, 12, pc::mouse_button::left, false},
+               {"left just past the last column", 64, 12, pc::mouse_button::left, false},
+               {"left on the first column", 0, 5, pc::mouse_button::left, true}};
   for (const auto& c : cases) {
     editor.runcommand(cmd::setpos);  // the cursor back at the click cell (0, 0)
     machine.key('m').move(c.x, c.y).press(c.button).release(c.button);
@@ -513,6 +519,7 @@ TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
     map.bitdata[0].getblocks()[b.block].infobyte = static_cast<std::uint8_t>(b.flags);
     set_cell(b.block, 2, b.block, 0);
   }
+  set_cell(6, 2, 150, 1);  // a block its tile set lacks, whose flags are nowhere
   const std::vector<std::pair<int, int>> cells = all_cells();
   editor.refresh();
   const std::vector<unsigned char> plain(machine.screen(), machine.screen() + pc::SCREEN_BYTES);
@@ -538,6 +545,7 @@ TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
   for (const auto& b : blocks)
     EXPECT_EQ(marked(b.block), std::vector<attribute_mark>(b.marks, b.marks + b.count))
         << "block " << b.block;
+  EXPECT_EQ(marked(6), std::vector<attribute_mark>{}) << "a missing block";
   int changed = 0;
   for (int i = 0; i < pc::SCREEN_BYTES; ++i) changed += machine.screen()[i] != plain[i];
   int inked = 0;

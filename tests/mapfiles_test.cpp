@@ -408,21 +408,28 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
-// Load opens beside the map's own file; a map without a name opens it
-// where it always opened, in the current directory.
-TEST_F(map_files_test, the_load_browser_opens_in_the_folder_of_the_map) {
+// Load opens beside the map's own file; Save As, and Load for a map
+// without a name, open where they always opened, in the current directory.
+TEST_F(map_files_test, only_load_opens_its_browser_in_the_folder_of_the_map) {
   std::filesystem::create_directories(world / "MAPS");
   write_bytes(world / "MAPS/TOWN.MWV", mapfile(1, 1));
   ASSERT_EQ(map.quickload("MAPS\\TOWN.MWV"), 0);
   const struct {
+    const char* how;
     bool named;
+    char command;  // L, or S answered with Save As
+    bool in_maps;
     const char* listed;  // the map file the browser shows
     const char* elsewhere;
-  } cases[] = {{true, "TOWN.MWV", "OTHER.MWV"}, {false, "OTHER.MWV", "TOWN.MWV"}};
+  } cases[] = {{"load", true, 'l', true, "TOWN.MWV", "OTHER.MWV"},
+               {"save as", true, 's', false, "OTHER.MWV", "TOWN.MWV"},
+               {"load without a name", false, 'l', false, "OTHER.MWV", "TOWN.MWV"}};
   for (const auto& c : cases) {
     if (!c.named) map.forgetfile();
     bool in_maps = false, listed = false, elsewhere = false;
-    press('l');
+    std::vector<std::string> asked;
+    press(c.command);
+    if (c.command == 's') answer("Save TOWN.MWV?", 'a', asked);
     in_browser();
     machine.call([&] {
       in_maps = machine.find_text(glyphs, "Directory: C:\\MAPS\\").has_value();
@@ -431,11 +438,11 @@ TEST_F(map_files_test, the_load_browser_opens_in_the_folder_of_the_map) {
     });
     machine.click(BROWSER_CANCEL_X, BROWSER_BUTTON_Y);
     go();
-    EXPECT_EQ(in_maps, c.named) << c.listed;
-    EXPECT_TRUE(listed) << c.listed;
-    EXPECT_FALSE(elsewhere) << c.listed;
+    EXPECT_EQ(in_maps, c.in_maps) << c.how;
+    EXPECT_TRUE(listed) << c.how;
+    EXPECT_FALSE(elsewhere) << c.how;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.how;
   }
-  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 // A tile set or palette whose file could not be read holds nothing of

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "app/title.h"
 #include "files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
@@ -28,8 +29,10 @@ using testing_support::machine_test;
 // Pixel (5, 7) of the pixel editor's first cell at the zoom it opens
 // with: three screen pixels a block pixel, from (100, 12).
 constexpr int PIXEL_5_7_X = 100 + 5 * 3 + 1, PIXEL_5_7_Y = 12 + 7 * 3 + 1;
+// A cell of the view is 72 x 60 screen pixels there.
+constexpr int VIEW_CELL_WIDTH = 24 * 3, VIEW_CELL_HEIGHT = 20 * 3;
 
-// A 16 x 16 map of block 3 of a fifteen-block set, but for two cells
+// A 64 x 64 map of block 3 of a fifteen-block set, but for two cells
 // that name what is not there: (3, 0) a second tile set, (4, 0) block 20.
 class status_test : public machine_test {
  protected:
@@ -87,6 +90,12 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
   note("back");
   machine.key('e').move(PIXEL_5_7_X, PIXEL_5_7_Y);
   note("map region");
+  machine.move(PIXEL_5_7_X + 2 * VIEW_CELL_WIDTH, PIXEL_5_7_Y + VIEW_CELL_HEIGHT);
+  note("map region, two across and one down");
+  machine.key(keys::ESC);
+  right(58);
+  machine.key('e').move(PIXEL_5_7_X + 2 * VIEW_CELL_WIDTH, PIXEL_5_7_Y);
+  note("past the map's edge");
   machine.key(keys::ESC).key(keys::ESC).key('y');
 
   EXPECT_EQ(mapweave_main(), 0);
@@ -103,12 +112,14 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
                       titled("off the picture", "block 13"),
                       titled("back", "cell 4, 0" + dash + "missing: GROUND.TWV has no block 20"),
                       titled("map region", "cell 4, 0 pixel 5, 7"),
+                      titled("map region, two across and one down", "cell 6, 1 pixel 5, 7"),
+                      titled("past the map's edge", "cell 64, 0 (no cell)"),
                   }));
 }
 
 // F1 on a screen: the box names the screen and shows every meaning of
 // its list; the key or click that closes it does nothing else, and the
-// screen is as it was.
+// screen is as it was, in the colours it had.
 struct keys_case {
   const char* screen;
   keyscreen list;
@@ -139,9 +150,12 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
   for (const keys_case& c : cases) {
     const keylist& list = keysof(c.list);
     auto before = std::make_shared<std::vector<unsigned char>>();
+    auto colours = std::make_shared<std::vector<unsigned char>>();
     c.open(machine);
-    machine.wait_polls(5).call(
-        [this, before] { before->assign(machine.screen(), machine.screen() + pc::SCREEN_BYTES); });
+    machine.wait_polls(5).call([this, before, colours] {
+      before->assign(machine.screen(), machine.screen() + pc::SCREEN_BYTES);
+      colours->assign(machine.registers(), machine.registers() + 3 * pc::DAC_REGISTERS);
+    });
     machine.extended_key(keys::SCAN_F1);
     machine.wait_for_text(glyphs, std::string(list.name) + " keys");
     machine.call([this, &list, &found, &c] {
@@ -150,9 +164,11 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
           found.push_back(std::string(c.screen) + " lacks " + list.lines[i].does);
     });
     c.close(machine);
-    machine.wait_polls(5).call([this, before, &found, &c] {
+    machine.wait_polls(5).call([this, before, colours, &found, &c] {
       if (!std::equal(before->begin(), before->end(), machine.screen()))
         found.push_back(std::string(c.screen) + " changed");
+      if (!std::equal(colours->begin(), colours->end(), machine.registers()))
+        found.push_back(std::string(c.screen) + " changed colours");
     });
     c.leave(machine);
     machine.wait_polls(5);
@@ -186,6 +202,34 @@ TEST_F(status_test, without_a_title_the_keys_box_shows_the_title_line) {
   machine.key('x').click(10, 10).wait_polls(5).key(keys::ESC).key('y');
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(shown, (std::vector<std::string>{"map editor", "BMP viewer"}));
+}
+
+// The parts of the title, each where there is one.
+TEST(title_test, the_title_joins_the_map_where_the_user_is_and_a_message) {
+  const std::string dash = " \xE2\x80\x94 ";
+  const struct {
+    const char* where;
+    const char* message;
+    std::string title;
+  } cases[] = {
+      {"", nullptr, "Mapweave" + dash + "(new map)"},
+      {"cell 1, 2", nullptr, "Mapweave" + dash + "(new map)" + dash + "cell 1, 2"},
+      {"", "Undone: stamp", "Mapweave" + dash + "(new map)" + dash + "Undone: stamp"},
+      {"cell 1, 2", "", "Mapweave" + dash + "(new map)" + dash + "cell 1, 2"},
+  };
+  const mapweave map;
+  for (const auto& c : cases) EXPECT_EQ(title_of(map, c.where, c.message), c.title) << c.where;
+}
+
+// The title is made again only when the status says something else.
+TEST(title_test, the_status_is_announced_only_when_it_changes) {
+  static int heard = 0;
+  setstatusannouncer([] { ++heard; });
+  for (const char* where : {"cell 0, 0", "cell 0, 0", "cell 1, 0", "cell 1, 0", "cell 0, 0"})
+    setstatus(where);
+  setstatusannouncer(nullptr);
+  setstatus("");
+  EXPECT_EQ(heard, 3);
 }
 
 }  // namespace

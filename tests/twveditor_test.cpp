@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/status.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -165,6 +166,26 @@ TEST_F(twv_editor_test, each_key_gives_its_command_in_either_case) {
     EXPECT_EQ(editor.parse_keyboard(), c.expected) << c.code;
   }
   EXPECT_EQ(editor.parse_keyboard(), cmd::nothing) << "no key waiting";
+}
+
+// P hands the block under the cursor to whoever opened the editor to pick
+// one, and leaves; opened only to edit, the editor stays.
+TEST_F(twv_editor_test, p_picks_the_block_only_in_an_editor_opened_to_pick) {
+  const struct {
+    bool picking;
+    cmd expected;
+    int picked;
+  } cases[] = {{false, cmd::nothing, -1}, {true, cmd::quit, 3}};
+  for (const auto& c : cases) {
+    tileweave_editor e;
+    e.set_tileweave(&set);
+    e.setpicking(c.picking);
+    for (int i = 0; i < 3; ++i) e.runcommand(cmd::cursor_right);
+    machine.key('p');
+    pc::kbhit();
+    EXPECT_EQ(e.runcommand(e.parse_keyboard()), c.expected) << c.picking;
+    EXPECT_EQ(e.getpicked(), c.picked) << c.picking;
+  }
 }
 
 TEST_F(twv_editor_test, an_extended_key_is_read_whole_and_its_scan_code_is_no_letter) {
@@ -336,7 +357,9 @@ TEST_F(twv_editor_test, a_set_without_blocks_gives_the_block_commands_nothing_to
   click(cell_x(3), cell_y(2));
   EXPECT_EQ(editor.geteditnum(), 0);
   EXPECT_EQ(machine.steps_left(), 0u) << "no command opened a box";
+  setstatus("");
   editor.showscreen();
+  EXPECT_EQ(getstatus(), "(new tile set) has no blocks");
   int lit = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < PANEL_X; ++x) lit += machine.pixel(x, y) != 0;

@@ -338,6 +338,36 @@ TEST_F(zoom_test, a_fill_in_block_mode_stays_inside_its_outline_and_its_block) {
   EXPECT_EQ(pixel_of(0, 0, 2, 2), 90);
 }
 
+// Walls across the block at x = 16 and y = 10 cut it into four regions,
+// each against two of the block's edges; a fill in the middle cell, whose
+// neighbours show the same block, stops at each edge.
+TEST_F(zoom_test, a_fill_in_block_mode_stops_at_every_edge_of_the_block) {
+  const struct {
+    int x, y;                      // the pixel pressed
+    int left, top, right, bottom;  // its region, edges included
+  } cases[] = {{5, 5, 0, 0, 15, 9}, {20, 5, 17, 0, 23, 9}, {5, 15, 0, 11, 15, 19}, {20, 15, 17, 11, 23, 19}};
+  for (const auto& c : cases) {
+    paint_block(0, 0, 100);
+    unsigned char* p = picture(0, 0);
+    for (int y = 0; y < TWVBLOCKHEIGHT; ++y) p[y * TWVBLOCKWIDTH + 16] = 90;
+    for (int x = 0; x < TWVBLOCKWIDTH; ++x) p[10 * TWVBLOCKWIDTH + x] = 90;
+    zoomeditor z;
+    open_block(z, 0);
+    machine.key('a');
+    click(view{}, TWVBLOCKWIDTH + c.x, TWVBLOCKHEIGHT + c.y);
+    run(z);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+      for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+        if (pixel_of(0, 0, x, y) != 64) continue;
+        const bool in = c.left <= x && x <= c.right && c.top <= y && y <= c.bottom;
+        ++(in ? inside : outside);
+      }
+    EXPECT_EQ(inside, (c.right - c.left + 1) * (c.bottom - c.top + 1)) << "from " << c.x << ", " << c.y;
+    EXPECT_EQ(outside, 0) << "from " << c.x << ", " << c.y;
+  }
+}
+
 // Area fill on a map: the region crosses into the next cell's block,
 // every copy of a changed block shows it, a cell without a picture ends
 // the region, and the fill is one step of the history.
@@ -429,6 +459,20 @@ TEST_F(zoom_test, a_pixel_drag_over_a_gap_paints_on_both_sides_only) {
   run(z);
   EXPECT_EQ(pixel_of(0, 0, 23, 4), 64);
   EXPECT_EQ(pixel_of(0, 0, 0, 4), 64);
+  EXPECT_EQ(std::count(picture(0, 0), picture(0, 0) + TWVBITMAPSIZE, 64), 2);
+}
+
+// A drag that goes out of the view and comes back in elsewhere paints
+// where it was in the view, and nothing on the way it went outside.
+TEST_F(zoom_test, a_pixel_drag_that_leaves_the_view_starts_again_where_it_comes_back) {
+  paint_block(0, 0, 100);
+  zoomeditor z;
+  open_block(z, 0);
+  const view v;
+  machine.move(v.sx(2), v.sy(2)).press().move(50, v.sy(8)).move(v.sx(2), v.sy(15)).release();
+  run(z);
+  EXPECT_EQ(pixel_of(0, 0, 2, 2), 64);
+  EXPECT_EQ(pixel_of(0, 0, 2, 15), 64);
   EXPECT_EQ(std::count(picture(0, 0), picture(0, 0) + TWVBITMAPSIZE, 64), 2);
 }
 
