@@ -445,14 +445,7 @@ class world_command_test : public testing_support::machine_test {
   }
   // A table of the mounted world folder.
   static void table(const char* file, const std::vector<const char*>& entries) {
-    serial_table t;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-      filepath p;
-      p.setpath(entries[n]);
-      t.setentry(static_cast<int>(n), p);
-    }
-    t.setnum_of_entries(static_cast<int>(entries.size()));
-    ASSERT_EQ(t.save(file), NO_ERROR);
+    testing_support::write_table(file, entries);
   }
   static void write_font() {
     font f;

@@ -285,14 +285,7 @@ class tiled_import_test : public machine_test {
     machine_test::TearDown();
   }
   static void table(const char* file, const std::vector<const char*>& entries) {
-    serial_table t;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-      filepath p;
-      p.setpath(entries[n]);
-      t.setentry(static_cast<int>(n), p);
-    }
-    t.setnum_of_entries(static_cast<int>(entries.size()));
-    ASSERT_EQ(t.save(file), NO_ERROR);
+    testing_support::write_table(file, entries);
   }
   outcome run(std::vector<std::string> words) {
     const std::string folder = world->path().string();

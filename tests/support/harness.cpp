@@ -92,12 +92,16 @@ std::string errorbox(const std::string& message) {
   return "\nError\n" + message + "\nPress any key to continue...\n";
 }
 
-void write_table(const char* file, const char* entry) {
+void write_table(const char* file, const char* entry) { write_table(file, std::vector<const char*>{entry}); }
+
+void write_table(const char* file, const std::vector<const char*>& entries) {
   serial_table table;
-  filepath p;
-  p.setpath(entry);
-  table.setentry(0, p);
-  table.setnum_of_entries(1);
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    filepath p;
+    p.setpath(entries[n]);
+    table.setentry(static_cast<int>(n), p);
+  }
+  table.setnum_of_entries(static_cast<int>(entries.size()));
   ASSERT_EQ(table.save(file), NO_ERROR);
 }
 

@@ -50,6 +50,8 @@ std::string errorbox(const std::string& message);
 
 // A serial table file whose one entry, serial 0, names entry.
 void write_table(const char* file, const char* entry);
+// A serial table file of these entries, serial 0 first.
+void write_table(const char* file, const std::vector<const char*>& entries);
 
 // What the whole program starts on in the world folder (drive C:): the system
 // font (also in basefont), one map WORLD.MWV with one tile set
