@@ -395,6 +395,8 @@ struct sheet_file {
   int height = 0;
   int bytes = 1;
   std::vector<std::uint8_t> samples;
+  // An indexed PNG's own palette, r, g, b an entry.
+  std::vector<std::uint8_t> palette;
 };
 
 int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
@@ -408,6 +410,7 @@ int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) 
   sheet.height = png.height;
   sheet.bytes = png.indexed ? 1 : 4;
   sheet.samples = std::move(png.samples);
+  if (png.indexed) sheet.palette.assign(png.palette, png.palette + 3 * png.palette_size);
   return 0;
 }
 
@@ -469,6 +472,17 @@ int sheet_into_set(const command_line& line, const hueweave* palette, const std:
   const std::string& path = line.operands[0];
   sheet_file file;
   if (const int status = read_sheet(path, file)) return status;
+  if (!file.palette.empty()) {
+    const int differs = colours_of_a_remade_palette(
+        file.samples, file.palette.data(), static_cast<int>(file.palette.size() / 3), registers_of(palette));
+    if (differs >= 0) {
+      file.bytes = 4;
+      warn(path,
+           "its palette shows colour " + std::to_string(differs) +
+               " otherwise than the register does (re-ordered by a program?): its pixels are matched by "
+               "colour");
+    }
+  }
   sheet_area area;
   indexed_picture sheet;
   std::string why = sheet_area_of(file.width, file.height, line.columns_given ? line.columns : 0, area);
@@ -671,6 +685,8 @@ int import_map(const command_line& line) {
     tell(target, "is " + input + ", which the import reads; it is not written");
     return EXIT_FILE_PROBLEM;
   }
+  // Nor is it a table, the configuration or the font of the world.
+  if (const int status = guarded(line, {}, target)) return status;
   if (!write_tiled_import(plan, dos_path, target)) return EXIT_FILE_PROBLEM;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   return 0;

@@ -111,6 +111,26 @@ std::string sheet_registers(const std::uint8_t* samples, int bytes, int width, c
   return "";
 }
 
+int colours_of_a_remade_palette(std::vector<std::uint8_t>& samples, const std::uint8_t* plte, int plte_size,
+                                const rgb_registers& registers) {
+  const auto shown = [&](int index, int component) {
+    return index < plte_size ? plte[3 * index + component] : std::uint8_t{0};
+  };
+  bool used[PALETTE_REGISTERS] = {};
+  for (std::uint8_t index : samples) used[index] = true;
+  int differs = -1;
+  for (int index = 0; index < PALETTE_REGISTERS && differs < 0; ++index)
+    for (int c = 0; c < 3 && used[index] && differs < 0; ++c)
+      if (shown(index, c) != registers.rgb[3 * index + c]) differs = index;
+  if (differs < 0) return -1;
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(samples.size() * 4);
+  for (std::uint8_t index : samples)
+    rgba.insert(rgba.end(), {shown(index, 0), shown(index, 1), shown(index, 2), std::uint8_t{255}});
+  samples = std::move(rgba);
+  return differs;
+}
+
 std::string import_sheet(const indexed_picture& sheet, tileweave& set, sheet_outcome& outcome) {
   sheet_area area;
   const std::string why = sheet_area_of(sheet.width, sheet.height, 0, area);

@@ -33,6 +33,17 @@ std::string sheet_area_of(int width, int height, int columns_asked, sheet_area& 
 std::string sheet_registers(const std::uint8_t* samples, int bytes, int width, const sheet_area& area,
                             const hueweave* palette, const std::string& palette_name, indexed_picture& sheet);
 
+// An indexed sheet's pixel values are the registers while its own
+// palette shows, for every index the pixels use, that register's colour,
+// as `sheet` writes it. A program that re-ordered or re-made the palette
+// (ImageMagick does when it rewrites a picture) changed the values, not
+// what the painter saw: then the pixels become r, g, b, a through the
+// picture's palette (black past its end), to be matched by colour as an
+// RGB sheet's are. The first index whose colour differs, or -1 when none
+// does and the values stand.
+int colours_of_a_remade_palette(std::vector<std::uint8_t>& samples, const std::uint8_t* plte, int plte_size,
+                                const rgb_registers& registers);
+
 struct sheet_outcome {
   int before = 0;   // blocks the set had
   int tiles = 0;    // blocks the sheet gave

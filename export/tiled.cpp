@@ -141,10 +141,6 @@ std::string free_stem(const std::string& stem, const std::vector<std::string>& e
   return candidate;
 }
 
-// Every bit of the info byte that has a name of its own; "otherbits"
-// keeps the rest, so no bit of the file is lost.
-constexpr int NAMED_BITS = TILED_NAMED_BITS;
-
 tiled_properties block_properties(const tileweaveblock& b) {
   tiled_properties list = {
       boolean_property(TILED_TILE_IMPASSABLE, b.infobyte & IMPASSABLE_BIT),

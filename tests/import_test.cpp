@@ -597,6 +597,16 @@ TEST_F(tiled_import_test, a_target_that_is_an_input_is_refused) {
         << said.told[0];
     EXPECT_EQ(read_bytes(*world / target), before) << target;
   }
+  // The world's own files, which the import does not read, are no map of
+  // it either, in any spelling.
+  for (const char* target : {"MWV.TBL", "config.med", "BASEFONT.FFF"}) {
+    const bytes before = read_bytes(*world / target);
+    const outcome said = run({"import", in_world("tiled/m.tmx"), in_world(target)});
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM) << target;
+    ASSERT_EQ(said.told.size(), 1u) << target;
+    EXPECT_NE(said.told[0].find("cannot be written: it is "), std::string::npos) << said.told[0];
+    EXPECT_EQ(read_bytes(*world / target), before) << target;
+  }
 }
 
 // Export then import gives the map file byte for byte: the sample maps,
@@ -617,39 +627,23 @@ class tiled_round_trip_test : public tiled_import_test {
     table("TWV.TBL", sets);
   }
   // Export, import as another map, and the bytes that came back.
-  bytes round_trip(const std::string& map, bool& shared) {
+  bytes round_trip(const std::string& map) {
     const std::string folder = in_world("out-" + map.substr(map.find('/') + 1));
     const outcome exported = run({"export", in_world(map), folder});
     EXPECT_EQ(exported.status, 0) << map << ": " << (exported.told.empty() ? "" : exported.told[0]);
     std::string name = map.substr(map.find('/') + 1);
     name = name.substr(0, name.find('.'));
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::ifstream in(folder + "/" + name + ".tmx");
-    const std::string tmx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    shared = shares_a_tileset(tmx);
     const outcome imported = run({"import", folder + "/" + name + ".tmx", in_world("MAPS/BACK.MWV")});
     EXPECT_EQ(imported.status, 0) << map << ": " << (imported.told.empty() ? "" : imported.told[0]);
     EXPECT_EQ(imported.told, std::vector<std::string>{}) << map;
     return read_bytes(*world / "MAPS/BACK.MWV");
   }
-  // Whether two slots of the map name one .tsx, as the export did before
-  // each slot had a tile set of its own.
-  static bool shares_a_tileset(const std::string& tmx) {
-    std::vector<std::string> sources;
-    for (std::size_t at = tmx.find("source=\""); at != std::string::npos;
-         at = tmx.find("source=\"", at + 1)) {
-      const std::string source = tmx.substr(at, tmx.find('"', at + 8) - at);
-      if (std::find(sources.begin(), sources.end(), source) != sources.end()) return true;
-      sources.push_back(source);
-    }
-    return false;
-  }
 };
 
 TEST_F(tiled_round_trip_test, export_then_import_gives_back_the_sample_maps_byte_for_byte) {
   for (const char* map : {"MAPS/ISLAND.MWV", "MAPS/ISLET.MWV"}) {
-    bool shared = false;
-    EXPECT_EQ(round_trip(map, shared), read_bytes(*world / map)) << map;
+    EXPECT_EQ(round_trip(map), read_bytes(*world / map)) << map;
   }
 }
 
@@ -691,14 +685,12 @@ TEST_F(tiled_round_trip_test, export_then_import_gives_back_odd_maps_byte_for_by
   for (const odd_map& m : maps) {
     const bytes file = mapfile(m.h, m.serials, m.blocks, m.sets);
     write_bytes(*world / "MAPS/ODD.MWV", file);
-    bool shared = false;
-    EXPECT_EQ(round_trip("MAPS/ODD.MWV", shared), file) << m.what;
+    EXPECT_EQ(round_trip("MAPS/ODD.MWV"), file) << m.what;
   }
 }
 
 // Slots 0 and 1 name one file (serials 0 and 8): their cells stay apart
-// only when each slot has a tile set of its own in the export. Until the
-// export writes them so, this test is skipped, and says why.
+// because each slot has a tile set of its own in the export.
 TEST_F(tiled_round_trip_test, export_then_import_keeps_two_slots_of_one_file_apart) {
   fileheader h;
   h.count = 2;
@@ -706,10 +698,7 @@ TEST_F(tiled_round_trip_test, export_then_import_keeps_two_slots_of_one_file_apa
   h.height = 1;
   const bytes file = mapfile(h, {0, 8}, {5, 6}, {0, 1});
   write_bytes(*world / "MAPS/ODD.MWV", file);
-  bool shared = false;
-  const bytes back = round_trip("MAPS/ODD.MWV", shared);
-  if (shared) GTEST_SKIP() << "the export gives two slots of one file one tile set";
-  EXPECT_EQ(back, file);
+  EXPECT_EQ(round_trip("MAPS/ODD.MWV"), file);
 }
 
 }  // namespace

@@ -532,9 +532,11 @@ elif what == "convert":  # SHEET OUT MODE [x,y=colour...]: RGB, RGBA, P (for a B
     for (x, y), colour in spots(args[3:]):
         im.putpixel((x, y), colour)
     im.save(out)
-elif what == "blank":  # OUT WIDTH HEIGHT x,y=register...: register 0 but there
-    out, width, height = args[0], int(args[1]), int(args[2])
+elif what == "blank":  # REF OUT WIDTH HEIGHT x,y=register...: register 0 but there, REF's palette
+    ref, out, width, height = args[0], args[1], int(args[2]), int(args[3])
+    args = args[1:]
     im = Image.new("P", (width, height), 0)
+    im.putpalette(Image.open(ref).getpalette())
     for (x, y), (v,) in spots(args[3:]):
         im.putpixel((x, y), v)
     im.save(out)
@@ -580,6 +582,17 @@ register=$(od -An -tu1 -j $((5 + 495 + 15)) -N1 "$twv" | tr -d ' ')
   fail "ImageMagick's pixel is not the register of its colour"
 cmp -s TERRAIN.kept "$twv" && fail "ImageMagick's pixel changed nothing"
 
+# ImageMagick rewrites an indexed picture with a palette of its own,
+# re-ordered and cut to the colours it holds: the values are no registers
+# any more, the colours still are, and they are what comes back.
+cp TERRAIN.kept "$twv"
+convert TERRAIN.png -crop 240x40+0+0 +repage few.png
+[[ $(python3 "$output/png.py" kind few.png) == "8 3"* ]] || fail "ImageMagick wrote no indexed picture"
+run import_few -C sheets import-sheet few.png "$twv"
+expect_status import_few 0
+expect_out import_few "$twv: 20 blocks from few.png, 0 of them changed"
+cmp -s TERRAIN.kept "$twv" || fail "a re-ordered palette changed the set"
+
 # A sheet with a tile more grows the set; one of fewer rows keeps the rest.
 cp TERRAIN.kept "$twv"
 sheet_py edit TERRAIN.png grown.png "$twv" /dev/null 220,150=70
@@ -610,7 +623,7 @@ sheet_py convert TERRAIN.png seethrough.png RGBA 7,9=0,0,0,128
 sheet_py convert TERRAIN.png grey16.png grey16
 sheet_py convert TERRAIN.png notwhole.png crop:230x160
 sheet_py convert TERRAIN.png truecolour.bmp RGB
-sheet_py blank toomany.png 384 320 383,319=5
+sheet_py blank TERRAIN.png toomany.png 384 320 383,319=5
 head -c 100 TERRAIN.png >cut.png
 printf 'hello' >notes.txt
 while IFS='|' read -r name args message; do
