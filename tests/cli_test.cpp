@@ -371,7 +371,8 @@ TEST_F(world_paths_test, replacing_follows_links_and_refuses_what_a_save_refuses
 TEST_F(world_paths_test, an_output_is_never_an_input_nor_a_file_the_world_needs) {
   const fs::path world = root / "world";
   fs::create_directories(world / "TILES");
-  for (const char* file : {"MAPS/ISLET.MWV", "TILES/T.TWV", "P.HWV", "TWV.TBL", "CONFIG.MED", "basefont.fff"})
+  for (const char* file :
+       {"MAPS/ISLET.MWV", "MAPS/ZONE.MWV", "TILES/T.TWV", "P.HWV", "TWV.TBL", "CONFIG.MED", "basefont.fff"})
     std::ofstream(world / file) << "x";
   fs::create_hard_link(world / "TILES/T.TWV", root / "outside/hard.png");
   fs::create_symlink(world / "P.HWV", root / "outside/soft.png");
@@ -381,8 +382,8 @@ TEST_F(world_paths_test, an_output_is_never_an_input_nor_a_file_the_world_needs)
     ~remount() { dos::mount(fs::current_path().string()); }
   } afterwards;
   const std::string w = world.string();
-  const std::vector<read_file> reads = {world_read(w, "MAPS\\ISLET.MWV"), world_read(w, "TILES\\T.TWV"),
-                                        world_read(w, "P.HWV")};
+  const std::vector<read_file> reads = {world_read(w, "MAPS\\ISLET.MWV"), world_read(w, "MAPS\\ZONE.MWV"),
+                                        world_read(w, "TILES\\T.TWV"), world_read(w, "P.HWV")};
   const std::string map = w + "/MAPS/ISLET.MWV";
   const std::string reads_map = "it is " + w + "/MAPS/ISLET.MWV, which the command reads";
   const std::string table = "it is " + w + "/TWV.TBL, a table of the world";
@@ -394,6 +395,7 @@ TEST_F(world_paths_test, an_output_is_never_an_input_nor_a_file_the_world_needs)
       {map, "", reads_map},
       {w + "/maps/islet.mwv", "", reads_map},
       {w + "/MAPS/islet.MWV", "", reads_map},
+      {w + "/maps/zone.mwv", "", "it is " + w + "/MAPS/ZONE.MWV, which the command reads"},  // z too
       {w + "/TILES/../MAPS/./ISLET.MWV", "", reads_map},
       {fs::relative(map).string(), "", reads_map},
       {(root / "elsewhere/ISLET.MWV").string(), "", reads_map},
@@ -659,6 +661,23 @@ TEST_F(world_command_test, check_tells_what_a_command_or_the_editor_would_refuse
        false,
        {"M.MWV: Error reading file", "CONFIG.MED: names M.MWV, which cannot be read" + cannot_start +
                                          "; mend the map, or remove CONFIG.MED to choose a map at start"}},
+      {"a tile set serial just past the table",
+       [](const world_folder& w) {
+         fileheader h;
+         h.count = 2;
+         write_bytes(w / "M.MWV", mapfile(h, {0, 1}, bytes(256, 0), bytes(256, 0)));
+       },
+       false,
+       {"M.MWV: tile set serial 1 is not in TWV.TBL, which has 1 entry"}},
+      {"a cell naming the slot just past the map's",
+       [](const world_folder& w) {
+         fileheader h;
+         h.width = 2;
+         h.height = 1;
+         write_bytes(w / "M.MWV", mapfile(h, {0}, {0, 0}, {0, 1}));
+       },
+       false,
+       {"M.MWV: cell (1, 0) names tile set index 1; the map has 1 tile set"}},
       {"no palette serial 0",
        [](const world_folder& w) {
          table("HWV.TBL", {"GONE.HWV", "P.HWV"});

@@ -133,13 +133,13 @@ TEST(sheet_area_test, a_sheet_is_whole_tiles_and_as_wide_as_the_columns_asked_fo
 
 class sheet_registers_test : public testing_support::machine_test {
  protected:
-  // A palette of three registers from 64: the VGA colour of register 1,
-  // then twice one colour of their own.
+  // A palette of four registers from 64: the VGA colour of register 1,
+  // twice one colour of their own, then the VGA colour of register 2.
   void SetUp() override {
     machine_test::SetUp();
     const std::uint8_t* vga = pc::default_vga_palette();
-    const bytes colours = {vga[3], vga[4], vga[5], 10, 20, 30, 10, 20, 30};
-    testing_support::write_bytes(world / "P.HWV", testing_support::palettefile("PFF", 1, 64, 3, colours));
+    const bytes colours = {vga[3], vga[4], vga[5], 10, 20, 30, 10, 20, 30, vga[6], vga[7], vga[8]};
+    testing_support::write_bytes(world / "P.HWV", testing_support::palettefile("PFF", 1, 64, 4, colours));
     ASSERT_EQ(palette.load("P.HWV"), NO_ERROR);
     colours8 = registers_of(&palette);
   }
@@ -160,12 +160,14 @@ TEST_F(sheet_registers_test, a_shared_colour_is_the_palettes_register_and_then_t
   put(rgba, 1, 1);                                          // register 1's colour is also register 64's
   put(rgba, 2, 66);                                         // 65 and 66 are one colour
   put(rgba, 3, 200);                                        // a VGA colour of its own
+  put(rgba, 4, 67);                                         // the run's last is register 2's colour
   indexed_picture sheet;
   ASSERT_EQ(sheet_registers(rgba.data(), 4, TWVBLOCKWIDTH, area, &palette, "P.HWV", sheet), "");
   EXPECT_EQ(sheet.pixels[0], 0);
   EXPECT_EQ(sheet.pixels[1], 64);
   EXPECT_EQ(sheet.pixels[2], 65);
   EXPECT_EQ(sheet.pixels[3], 200);
+  EXPECT_EQ(sheet.pixels[4], 67);
   EXPECT_EQ(std::memcmp(sheet.colours.rgb, colours8.rgb, sizeof colours8.rgb), 0);
   put(rgba, 2, 0);  // not a VGA colour
   ASSERT_EQ(sheet_registers(rgba.data(), 4, TWVBLOCKWIDTH, area, nullptr, "the VGA colours", sheet), "");
