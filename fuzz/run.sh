@@ -16,7 +16,7 @@ targets=${FUZZ_TARGETS:-map tileset palette serial font bmp config sheet}
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/fuzz
 
-CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMAPWEAVE_FUZZ=ON >/dev/null
+CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DMAPWEAVE_FUZZ=ON -DMAPWEAVE_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -rf "$build/seeds"
 "$build/fuzz/make_seeds" "$build/seeds"
