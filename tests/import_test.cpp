@@ -83,6 +83,18 @@ std::string zstd_packed(const std::string& bytes) {
   return out;
 }
 
+// A layer of width x height cells holding data as Tiled writes it.
+tiled_layer layer_of(int width, int height, const char* encoding, const char* compression,
+                     const std::string& data) {
+  tiled_layer layer;
+  layer.width = width;
+  layer.height = height;
+  layer.encoding = encoding;
+  layer.compression = compression;
+  layer.data = data;
+  return layer;
+}
+
 TEST(tiled_layer_test, every_encoding_gives_the_same_cells) {
   const std::vector<std::uint32_t> gids = {1, 4, 5, 7, 10, 2, 0x80000001u, 4000000000u};
   const std::string raw = little_endian(gids);
@@ -99,12 +111,7 @@ TEST(tiled_layer_test, every_encoding_gives_the_same_cells) {
       {"base64", "zstd", base64(zstd_packed(raw))},
   };
   for (const auto& c : cases) {
-    tiled_layer layer;
-    layer.width = 4;
-    layer.height = 2;
-    layer.encoding = c.encoding;
-    layer.compression = c.compression;
-    layer.data = c.data;
+    const tiled_layer layer = layer_of(4, 2, c.encoding, c.compression, c.data);
     std::vector<std::uint32_t> decoded;
     std::string why;
     EXPECT_TRUE(decode_tiled_layer(layer, decoded, why)) << c.encoding << " " << c.compression << ": " << why;
@@ -139,12 +146,7 @@ TEST(tiled_layer_test, data_that_is_not_the_layers_cells_is_refused) {
       {"xml", "", "", "the encoding is 'xml'; import reads CSV and base64"},
   };
   for (const auto& c : cases) {
-    tiled_layer layer;
-    layer.width = 2;
-    layer.height = 2;
-    layer.encoding = c.encoding;
-    layer.compression = c.compression;
-    layer.data = c.data;
+    const tiled_layer layer = layer_of(2, 2, c.encoding, c.compression, c.data);
     std::vector<std::uint32_t> decoded;
     std::string why;
     EXPECT_FALSE(decode_tiled_layer(layer, decoded, why)) << c.why;
