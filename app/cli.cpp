@@ -313,20 +313,34 @@ int write_output(const std::string& path, const std::string& bytes) {
 }
 
 // 0, or the status of a picture too large to be made.
-int fits(const std::string& path, const indexed_picture& picture) {
-  if (picture.width <= MAX_PICTURE_SIDE && picture.height <= MAX_PICTURE_SIDE) return 0;
-  tell(path, "the picture would be " + std::to_string(picture.width) + " x " +
-                 std::to_string(picture.height) + " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) +
-                 " a side");
+int fits(const std::string& path, int width, int height) {
+  if (width <= MAX_PICTURE_SIDE && height <= MAX_PICTURE_SIDE) return 0;
+  tell(path, "the picture would be " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels, more than " + std::to_string(MAX_PICTURE_SIDE) + " a side");
   return EXIT_USAGE;
+}
+
+std::string png_of(const block_layout& layout) {
+  pc::indexed_bands bands;
+  bands.width = layout.width();
+  bands.height = layout.height();
+  bands.band_rows = layout.band_rows();
+  bands.palette = layout.colours.rgb;
+  bands.draw_band = [&layout](int band, std::uint8_t* pixels) { layout.draw_band(band, pixels); };
+  return pc::encode_png_indexed(bands);
 }
 
 std::string png_of(const indexed_picture& picture) {
   return pc::encode_png_indexed(picture.width, picture.height, picture.pixels.data(), picture.colours.rgb);
 }
 
+int write_picture(const std::string& path, const block_layout& layout) {
+  if (const int status = fits(path, layout.width(), layout.height())) return status;
+  return write_output(path, png_of(layout));
+}
+
 int write_picture(const std::string& path, const indexed_picture& picture) {
-  if (const int status = fits(path, picture)) return status;
+  if (const int status = fits(path, picture.width, picture.height)) return status;
   return write_output(path, png_of(picture));
 }
 
@@ -345,7 +359,7 @@ int render(const command_line& line) {
   mapweave map;
   if (const int status = open_map(line, line.operands[0], map)) return status;
   if (const int status = guarded(line, map_reads(line, map), line.operands[1])) return status;
-  return write_picture(line.operands[1], render_map(map, registers_of(&map.paldata), line.scale));
+  return write_picture(line.operands[1], map_layout(map, registers_of(&map.paldata), line.scale));
 }
 
 // --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
@@ -585,7 +599,7 @@ int export_files(const command_line& line, const std::vector<read_file>& reads, 
                  const tiled_export& out, std::vector<pc::output_file>& files) {
   for (const tiled_picture& p : out.pictures) {
     const std::string path = inside(folder, p.name);
-    if (const int status = fits(path, p.picture)) return status;
+    if (const int status = fits(path, p.picture.width, p.picture.height)) return status;
     files.push_back({path, png_of(p.picture)});
   }
   for (const tiled_file& set : out.tilesets) files.push_back({inside(folder, set.name), set.text});

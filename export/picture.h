@@ -40,8 +40,30 @@ rgb_registers registers_of(const hueweave* palette);
 // 24 x 20 colour indices a picture, as a block holds them.
 using block_pixels = const unsigned char*;
 
-// The pictures in a grid of columns (block 0 top left, row by row), each
-// pixel scale x scale; the cells after the last picture are register 0.
+// Pictures in a grid of columns (block 0 top left, row by row), each pixel
+// scale x scale; the cells after the last picture are register 0. It is
+// drawn a row of the grid (a band) at a time, so that the largest map's
+// picture, 6120 x 5100 pixels and more when scaled, is never held whole.
+struct block_layout {
+  std::vector<block_pixels> blocks;
+  int columns = 0;  // 1 to the number of blocks
+  int scale = 1;
+  rgb_registers colours;
+
+  int width() const { return columns * TWVBLOCKWIDTH * scale; }
+  int height() const;
+  int band_rows() const { return TWVBLOCKHEIGHT * scale; }
+  // Band n's rows, width() pixels each; safe to call from several threads.
+  void draw_band(int band, std::uint8_t* pixels) const;
+};
+
+// An empty layout (no width) for no blocks, no columns or no scale.
+block_layout grid_of(std::vector<block_pixels> blocks, int columns, const rgb_registers& colours,
+                     int scale = 1);
+
+// The whole picture of a layout.
+indexed_picture drawn(const block_layout& layout);
+
 indexed_picture block_grid(const std::vector<block_pixels>& blocks, int columns, const rgb_registers& colours,
                            int scale = 1);
 
@@ -51,6 +73,7 @@ indexed_picture block_grid(const std::vector<block_pixels>& blocks, int columns,
 block_pixels cell_picture(const mapweave& map, int cell);
 
 // The whole map, 24 x 20 pixels a cell, times scale.
+block_layout map_layout(const mapweave& map, const rgb_registers& colours, int scale);
 indexed_picture render_map(const mapweave& map, const rgb_registers& colours, int scale);
 
 // The set's blocks, in order, columns to a row.

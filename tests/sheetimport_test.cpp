@@ -53,6 +53,46 @@ TEST(png_files_test, an_indexed_picture_comes_back_with_its_registers_and_all_25
   EXPECT_EQ(std::memcmp(read.palette, palette, sizeof palette), 0);
 }
 
+// Pictures drawn a band at a time come back whole whatever their shape:
+// parts compressed apart (pictures of more than a megabyte), each with the
+// bytes before it as its dictionary, bands of one row, a last band
+// shorter than the others, one column. The pixels repeat along rows and
+// down them (as tiles do) and differ by position, so that a wrong
+// dictionary, row above or band order shows.
+TEST(png_files_test, a_picture_drawn_in_bands_comes_back_pixel_for_pixel) {
+  struct shape {
+    int width, height, band_rows;
+  } shapes[] = {{3000, 1200, 20}, {6120, 700, 160}, {4096, 600, 1}, {1, 97, 20}, {37, 45, 7}, {500, 1, 20}};
+  std::uint8_t palette[3 * 256];
+  for (int k = 0; k < 3 * 256; ++k) palette[k] = static_cast<std::uint8_t>(k * 7);
+  for (const shape& c : shapes) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        pixels[static_cast<std::size_t>(y) * c.width + x] =
+            static_cast<std::uint8_t>((x % 24) * 3 + (y % 20) * 11 + (x / 24 + y / 20) % 5 + y / 300);
+    pc::indexed_bands bands;
+    bands.width = c.width;
+    bands.height = c.height;
+    bands.band_rows = c.band_rows;
+    bands.palette = palette;
+    bands.draw_band = [&](int band, std::uint8_t* out) {
+      const int first = band * c.band_rows;
+      const int rows = std::min(c.band_rows, c.height - first);
+      ASSERT_GT(rows, 0) << "band " << band << " is past the picture";
+      std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(first) * c.width,
+                  static_cast<std::size_t>(rows) * c.width, out);
+    };
+    const temporary file = file_of(pc::encode_png_indexed(bands));
+    pc::png_picture read;
+    ASSERT_EQ(pc::read_png(file.get(), SIDE, PIXELS, read), "") << c.width << " x " << c.height;
+    EXPECT_EQ(read.width, c.width);
+    EXPECT_EQ(read.height, c.height);
+    EXPECT_TRUE(read.samples == pixels) << c.width << " x " << c.height << " in bands of " << c.band_rows;
+    EXPECT_EQ(std::memcmp(read.palette, palette, sizeof palette), 0);
+  }
+}
+
 TEST(png_files_test, a_picture_of_colours_reads_as_opaque_rgba) {
   testing_support::world_folder folder;
   const std::uint32_t argb[2] = {0xff102030, 0x00fedcba};  // the RGB writer drops alpha
