@@ -55,6 +55,7 @@ class checker {
   void check_map(const std::string& path);
   bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
   void check_cells(const mapweave& map, const std::string& map_name);
+  std::vector<int> blocks_of_slots(const mapweave& map) const;
   void check_configuration();
   void check_font();
   bool in_map_table(const std::string& path) const;
@@ -145,23 +146,34 @@ bool checker::check_serial(table_state& t, int serial, const std::string& what, 
   return false;
 }
 
+// The blocks each slot's set has, for the cells to be measured against;
+// a slot whose set cannot be read (told already) takes any block.
+std::vector<int> checker::blocks_of_slots(const mapweave& map) const {
+  std::vector<int> blocks(static_cast<std::size_t>(map.getnum_of_tileweaves()), TWVMAXBLOCKS);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const int serial = map.tileweave_serial_num[k];
+    const tileweave* set = serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
+    if (set) blocks[k] = set->hasblock(0) ? set->getnumofblocks() : 0;
+  }
+  return blocks;
+}
+
 void checker::check_cells(const mapweave& map, const std::string& map_name) {
   const int slots = map.getnum_of_tileweaves();
+  const std::vector<int> blocks = blocks_of_slots(map);
   int bad = 0;
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
     const int index = map.gettileweave_data(cell);
     const int block = map.getblock_data(cell);
+    if (index < slots && block < blocks[index]) continue;
     std::string what;
     if (index >= slots) {
       what = "names tile set index " + std::to_string(index) + "; the map has " +
              counted(slots, "tile set", "tile sets");
     } else {
       const int serial = map.tileweave_serial_num[index];
-      const tileweave* set =
-          serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
-      if (!set || set->hasblock(block)) continue;  // a set that cannot be read was told already
       what = "names block " + std::to_string(block) + " of tile set index " + std::to_string(index) + " (" +
-             entry_path(twvtable, serial) + " has " + counted(set->getnumofblocks(), "block", "blocks") + ")";
+             entry_path(twvtable, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
     }
     if (++bad <= CHECK_CELLS_SHOWN)
       problem(map_name, "cell (" + std::to_string(cell % map.getwidth()) + ", " +

@@ -33,6 +33,9 @@ using host_parts = std::vector<std::string>;  // host names from the root down
 struct world_state {
   bool ready = false;
   std::string root;
+  // The root with its links followed, found once a mount: every name
+  // opened is measured against it.
+  std::filesystem::path followed_root;
   host_parts current;
 };
 
@@ -157,7 +160,9 @@ std::filesystem::path followed(const std::string& host) {
 // host. The root is compared in the same followed form, as it may itself
 // be reached through a link.
 bool inside_world(const std::string& host) {
-  const std::filesystem::path root = followed(world().root);
+  world_state& state = world();
+  if (state.followed_root.empty()) state.followed_root = followed(state.root);
+  const std::filesystem::path& root = state.followed_root;
   const std::filesystem::path target = followed(host);
   if (root.empty() || target.empty()) return false;
   return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
@@ -424,6 +429,7 @@ void mount(const std::string& host_root) {
   std::string given = host_root.empty() ? std::string(".") : host_root;
   std::filesystem::path absolute = std::filesystem::absolute(given, error);
   state.root = error ? given : absolute.string();
+  state.followed_root.clear();
   state.current.clear();
 }
 
@@ -502,7 +508,12 @@ std::FILE* fopen(const char* path, const char* mode) {
   const bool writing = !reading || host_mode.find('+') != std::string::npos;
   std::string host = reading ? existing_host_path(path) : creatable_host_path(path);
   if (host.empty() || !openable(host, writing)) return nullptr;
-  return std::fopen(host.c_str(), host_mode.c_str());
+  std::FILE* file = std::fopen(host.c_str(), host_mode.c_str());
+  // Documents are read a field at a time: a buffer of a whole map's or
+  // tile set's worth spares a call to the host for every 4 KiB.
+  constexpr std::size_t READ_BUFFER = 1 << 16;
+  if (file && !writing) std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER);
+  return file;
 }
 
 int remove(const char* path) {
