@@ -30,18 +30,26 @@ bool tiled_can_carry(const std::string& text) {
   return true;
 }
 
-std::string tiled_mark(const std::string& map_identity) {
+namespace {
+
+std::string hashed_mark(const char* of, const std::string& identity) {
   // FNV-1a: a stable hash, the same on every host and in every build.
   std::uint64_t hash = 14695981039346656037ull;
-  for (char c : map_identity) {
+  for (char c : identity) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   static const char digits[] = "0123456789abcdef";
-  std::string text = "mapweave export of map ";
+  std::string text = std::string("mapweave export of ") + of + " ";
   for (int shift = 60; shift >= 0; shift -= 4) text += digits[(hash >> shift) & 15];
   return text;
 }
+
+}  // namespace
+
+std::string tiled_mark(const std::string& map_identity) { return hashed_mark("map", map_identity); }
+
+std::string tiled_world_mark(const std::string& world_identity) { return hashed_mark("world", world_identity); }
 
 namespace {
 
@@ -199,6 +207,16 @@ tiled_properties map_properties(const mapweave& map, int slots) {
   return list;
 }
 
+// A slot's or shared tile set's file, serial and tiles: one block's
+// attributes a tile.
+void add_set_content(tiled_tileset_content& set, const tileweave& blocks, const std::string& path,
+                     int serial) {
+  set.properties.push_back(text_property(TILED_SET_FILE, path));
+  set.properties.push_back(integer_property(TILED_SET_SERIAL, serial));
+  for (int n = 0; n < blocks.getnumofblocks(); ++n)
+    set.tiles.push_back({n, block_properties(blocks.getblocks()[n])});
+}
+
 // How the files of one export are written: their endings and their text.
 struct spelling {
   std::string map_ending;
@@ -263,6 +281,10 @@ class builder {
   }
 
   void add_slot(int k) {
+    if (static_cast<std::size_t>(k) < request_.shared_sets.size() && !request_.shared_sets[k].empty()) {
+      content_.tilesets.push_back({tiled_slot_firstgid(k), request_.shared_sets[k]});
+      return;
+    }
     const std::string path = path_of(k);
     const bool shared = picture_of_file_.count(file_key(path)) > 0;
     std::vector<std::string> endings = {form_.tileset_ending};
@@ -270,11 +292,8 @@ class builder {
     const std::string stem =
         free_stem(file_name_part(request_.name) + "-" + base_name(path), endings, taken_);
     tiled_tileset_content set = sheet_content(path, slot_picture(k, stem));
-    set.properties = {integer_property(TILED_SET_SLOT, k), text_property(TILED_SET_FILE, path),
-                      integer_property(TILED_SET_SERIAL, map_.tileweave_serial_num[k])};
-    const tileweave& blocks = map_.bitdata[k];
-    for (int n = 0; n < blocks.getnumofblocks(); ++n)
-      set.tiles.push_back({n, block_properties(blocks.getblocks()[n])});
+    set.properties = {integer_property(TILED_SET_SLOT, k)};
+    add_set_content(set, map_.bitdata[k], path, map_.tileweave_serial_num[k]);
     add_tileset(stem, set, tiled_slot_firstgid(k));
   }
 
@@ -315,3 +334,19 @@ tiled_export export_to_tiled(const mapweave& map, const tiled_request& request,
                              const rgb_registers& colours) {
   return builder(map, request, colours).build();
 }
+
+tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
+                                      const std::string& stem, tiled_format format, const rgb_registers& colours,
+                                      const std::string& mark, std::set<std::string>& taken) {
+  const spelling form = spelling_of(format);
+  const std::string free = free_stem(file_name_part(stem), {form.tileset_ending, ".png"}, taken);
+  tiled_shared_tileset shared;
+  const tiled_grid grid = tiled_sheet_grid(set.getnumofblocks());
+  shared.picture = {free + ".png", tileset_sheet(set, colours, grid.columns)};
+  tiled_tileset_content content = sheet_content(set_file, shared.picture);
+  add_set_content(content, set, set_file, serial);
+  shared.file = {free + form.tileset_ending, form.tileset_text(content, mark)};
+  return shared;
+}
+
+std::string tiled_base_name(const std::string& path) { return base_name(path); }

@@ -107,6 +107,10 @@ struct tiled_request {
   tiled_format format = tiled_format::tmx;
   std::string mark;             // tiled_mark() of the map
   std::set<std::string> taken;  // names (lower case) the files must not take
+  // For a world's export: slot k's tile set file when one shared by the
+  // world's maps stands for it (tiled_shared_tileset), else empty and
+  // the slot has a file and a picture of the map's own.
+  std::vector<std::string> shared_sets;
 };
 
 struct tiled_file {
@@ -130,6 +134,24 @@ struct tiled_export {
 // in any case.
 tiled_export export_to_tiled(const mapweave& map, const tiled_request& request, const rgb_registers& colours);
 
+// A tile set written once for all the maps of a world that show it in the
+// same colours: its file carries the file as TWV.TBL names it and its
+// serial, but no slot (a map that names the file in one slot only may
+// share it; the import finds the slot by the file). Named after the set,
+// the picture beside it; taken gets both names.
+struct tiled_shared_tileset {
+  tiled_file file;
+  tiled_picture picture;
+};
+tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
+                                      const std::string& stem, tiled_format format, const rgb_registers& colours,
+                                      const std::string& mark, std::set<std::string>& taken);
+
+// The name the files of a map or a set take after: the file's name
+// without folders and extension, in lower case, as a file name can have it
+// on every host.
+std::string tiled_base_name(const std::string& path);
+
 // Whether Tiled's files can carry a text as it is (the file property):
 // printable ASCII, which both formats hold byte for byte.
 bool tiled_can_carry(const std::string& text);
@@ -141,6 +163,9 @@ bool tiled_can_carry(const std::string& text);
 // A file Tiled saved again has lost the mark: it is the designer's now.
 constexpr std::size_t TILED_MARK_SPAN = 512;
 std::string tiled_mark(const std::string& map_identity);
+// The same for the files of a whole world's export, by its folder's real
+// path: the maps', which a later export of the world may replace.
+std::string tiled_world_mark(const std::string& world_identity);
 
 // An entry of the output folder: its name and, for a .tmx, .tsx, .tmj or
 // .tsj file, its first TILED_MARK_SPAN bytes.
