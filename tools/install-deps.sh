@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils groff-base man-db
+  dpkg-dev file lintian appstream
   tiled
   python3-pil
 )

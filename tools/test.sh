@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test twice: in a Release build, and in
-# a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
-# replays the fuzz targets' seeds and regression inputs, and with CI=true
-# fuzzes each target for a minute (fuzz/run.sh).
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer; builds the
+# Debian package of the Release build and checks and runs it unpacked
+# (tests/install/package_test.sh); then replays the fuzz targets' seeds and
+# regression inputs, and with CI=true fuzzes each target for a minute
+# (fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -17,6 +19,7 @@ run_suite() {
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DMAPWEAVE_WERROR=ON
+bash tests/install/package_test.sh build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMAPWEAVE_SANITIZE=ON -DMAPWEAVE_WERROR=ON
 

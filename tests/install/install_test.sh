@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks the tree: the program,
 # a valid desktop entry whose program and icon are the installed ones, the
-# icon at each size (width and height from the PNG header), a manual page
-# that renders without warnings and names every command, option, exit
-# status, world file and environment variable, and the font. Then the
+# metainfo naming that entry, the icon at each size (width and height from
+# the PNG header), a compressed manual page that renders without warnings
+# and names every command, option, exit status, world file and environment
+# variable, the font, the copyright and the changelog. Then the
 # installed program is started on a virtual X display in an empty folder:
 # it copies the installed font there and opens its window.
 # Usage: install_test.sh BUILD_DIR OUTPUT_FOLDER
@@ -28,9 +29,19 @@ cmake --install "$build" --prefix "$prefix" >"$output/install.log" 2>&1 ||
 program="$prefix/bin/mapweave"
 [[ -f $program && -x $program ]] || fail "no executable bin/mapweave"
 
-# The desktop entry: valid, and naming what the install holds.
-desktop="$prefix/share/applications/mapweave.desktop"
-[[ -f $desktop ]] || fail "no share/applications/mapweave.desktop"
+# The desktop entry, named by the program's id: valid, and naming what the
+# install holds; the metainfo of that id names it as its launchable.
+entries=("$prefix"/share/applications/*.desktop)
+[[ ${#entries[@]} == 1 && -f ${entries[0]} ]] ||
+  fail "share/applications holds not exactly one desktop entry: ${entries[*]}"
+desktop=${entries[0]}
+id=$(basename "$desktop" .desktop)
+[[ $id == *.*.* ]] || fail "the desktop entry's name $id is no reverse-DNS id"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+[[ -f $metainfo ]] || fail "no share/metainfo/$id.metainfo.xml"
+grep -qF "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+  fail "the metainfo does not launch $id.desktop"
 if command -v desktop-file-validate >/dev/null; then
   said=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $said"
   [[ -z $said ]] || fail "desktop-file-validate warns: $said"
@@ -71,16 +82,17 @@ for size in 32 64 256; do
 done
 
 # The manual page.
-page="$prefix/share/man/man1/mapweave.1"
-[[ -f $page ]] || fail "no share/man/man1/mapweave.1"
+page="$prefix/share/man/man1/mapweave.1.gz"
+[[ -f $page ]] || fail "no share/man/man1/mapweave.1.gz"
+gzip -t "$page" || fail "the manual page is no gzip file"
 command -v groff >/dev/null || fail "groff is not installed"
-warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
+warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1)
 [[ -z $warnings ]] || fail "groff warns: $warnings"
 if command -v man >/dev/null; then
   text=$(MANWIDTH=100 man -l "$page" 2>"$output/man.err" | col -b)
   [[ ! -s $output/man.err ]] || fail "man warns: $(cat "$output/man.err")"
 else
-  text=$(groff -man -Tutf8 "$page" | col -b)
+  text=$(gzip -dc "$page" | groff -man -Tutf8 | col -b)
 fi
 printf '%s\n' "$text" >"$output/mapweave.1.txt"
 has() { grep -qF -- "$1" <<<"$text" || fail "the manual page does not mention '$1'"; }
@@ -107,6 +119,11 @@ status=$(sed -n '/^EXIT STATUS$/,/^FILES$/p' <<<"$text")
 for code in 0 1 2; do
   grep -qE "^ +$code\b" <<<"$status" || fail "EXIT STATUS does not explain status $code"
 done
+
+# What a Debian package carries beside the program.
+doc="$prefix/share/doc/mapweave"
+[[ -s $doc/copyright ]] || fail "no share/doc/mapweave/copyright"
+gzip -t "$doc/changelog.gz" || fail "no compressed share/doc/mapweave/changelog.gz"
 
 # The font, and the installed program giving it to a new world folder.
 font="$prefix/share/mapweave/basefont.fff"
