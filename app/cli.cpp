@@ -1,13 +1,19 @@
 #include "app/cli.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "app/outputs.h"
+#include "app/progress.h"
 #include "export/picture.h"
 #include "export/sheetimport.h"
 #include "export/tiled.h"
+#include "export/world_index.h"
 #include "files/binio.h"
 #include "files/bmp.h"
 #include "files/config.h"
@@ -42,17 +48,22 @@ struct command_shape {
 constexpr const char* EDITOR_USAGE = "mapweave [-C WORLD] [--fullscreen] [WORLD]";
 
 constexpr command_shape COMMANDS[] = {
-    {"render", 2, 2, "mapweave [-C WORLD] render [--scale N] MAP OUT.png",
-     "the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8)"},
+    {"render", 2, 2,
+     "mapweave [-C WORLD] render [--scale N] MAP OUT.png\n  mapweave render --all [--scale N] WORLD OUTDIR",
+     "the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8); --all: every\n"
+     "      map of MWV.TBL as OUTDIR/<map>.png, listed in OUTDIR/index.json"},
     {"sheet", 2, 2, "mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png",
      "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
     {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
      "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) in sheet's layout, N to a\n"
      "      row (default: as many as it is wide); its colours matched to PAL's registers as for sheet"},
-    {"export", 2, 2, "mapweave [-C WORLD] export [--json | --format tmx|json] MAP OUTDIR",
+    {"export", 2, 2,
+     "mapweave [-C WORLD] export [--json | --format tmx|json] MAP OUTDIR\n"
+     "  mapweave export --all [--json | --format tmx|json] WORLD OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, a .tsx per slot and a .png per tile set\n"
-     "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path"},
+     "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path; --all: every\n"
+     "      map of MWV.TBL, a tile set the maps share written once, listed in OUTDIR/index.json"},
     {"import", 2, 2, "mapweave [-C WORLD] import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
      "a Tiled map back as the map TARGET.MWV, exactly, or refused naming the first cell or element at\n"
      "      fault; --tilesets also writes the block attributes changed in the tile sets"},
@@ -143,6 +154,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.palette = value;
     } else if ((line.command == "import" || line.command == "check") && arg == "--tilesets") {
       line.tilesets = true;
+    } else if ((line.command == "render" || line.command == "export") && arg == "--all") {
+      line.all = true;
     } else {
       return wrong(line, "'" + arg + "' is no option of " + line.command);
     }
@@ -150,6 +163,12 @@ command_line parse_command_options(command_line line, const std::vector<std::str
   const command_shape& shape = *shape_of(line.command);
   if (line.operands.size() < shape.least) return wrong(line, line.command + " needs more operands");
   if (line.operands.size() > shape.most) return wrong(line, line.command + " takes fewer operands");
+  if (line.all) {
+    if (line.world_given)
+      return wrong(line, "the world folder is given twice (-C and " + line.command + " --all WORLD)");
+    line.world = line.operands[0];
+    line.world_given = true;
+  }
   if (line.command == "check" && line.tilesets &&
       (line.operands.empty() || !is_tiled_map_name(line.operands[0])))
     return wrong(line, "--tilesets is for checking a Tiled map (.tmx, .tmj)");
@@ -287,8 +306,8 @@ read_file operand_read(const command_line& line, const std::string& file) {
 }
 
 // What a command on a map reads: the map, its tile sets and its palette.
-std::vector<read_file> map_reads(const command_line& line, const mapweave& map) {
-  std::vector<read_file> reads = {operand_read(line, line.operands[0])};
+std::vector<read_file> map_reads(const command_line& line, const mapweave& map, const read_file& map_file) {
+  std::vector<read_file> reads = {map_file};
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
     reads.push_back(world_read(line.world, entry_path(twvtable, map.tileweave_serial_num[k])));
   reads.push_back(world_read(line.world, entry_path(hwvtable, map.header.palette_serial_num)));
@@ -344,21 +363,28 @@ int write_picture(const std::string& path, const indexed_picture& picture) {
   return write_output(path, png_of(picture));
 }
 
-// The map and everything it names; 0 or the exit status.
-int open_map(const command_line& line, const std::string& file, mapweave& map) {
-  if (const int status = open_document(line, file, map)) return status;
-  if (!read_map_parts(map, file, line.world)) return EXIT_FILE_PROBLEM;
+// The parts of a loaded map, which must have cells; 0 or the exit status.
+int complete_map(const command_line& line, const std::string& shown, mapweave& map) {
+  if (!read_map_parts(map, shown, line.world)) return EXIT_FILE_PROBLEM;
   if (map.getcellcount() == 0) {
-    tell(file, MAP_WITHOUT_CELLS);
+    tell(shown, MAP_WITHOUT_CELLS);
     return EXIT_FILE_PROBLEM;
   }
   return 0;
 }
 
+// The map and everything it names; 0 or the exit status.
+int open_map(const command_line& line, const std::string& file, mapweave& map) {
+  if (const int status = open_document(line, file, map)) return status;
+  return complete_map(line, file, map);
+}
+
 int render(const command_line& line) {
   mapweave map;
   if (const int status = open_map(line, line.operands[0], map)) return status;
-  if (const int status = guarded(line, map_reads(line, map), line.operands[1])) return status;
+  if (const int status =
+          guarded(line, map_reads(line, map, operand_read(line, line.operands[0])), line.operands[1]))
+    return status;
   return write_picture(line.operands[1], map_layout(map, registers_of(&map.paldata), line.scale));
 }
 
@@ -574,21 +600,30 @@ std::string map_identity(const command_line& line, const std::string& file) {
   return pc::real_path(dos::existing_host_path(dos_path.c_str()));
 }
 
-// What the export is asked for; 0 or the exit status.
-int export_request(const command_line& line, const mapweave& map, tiled_request& request) {
-  const std::string& file = line.operands[0];
-  request.name = output_name(file);
+// The export's name, format and tile set files, the map named shown to
+// the user; 0 or the exit status.
+int export_names(const command_line& line, const mapweave& map, const std::string& name,
+                 const std::string& shown, tiled_request& request) {
+  request.name = name;
   request.format = line.json ? tiled_format::json : tiled_format::tmx;
-  request.mark = tiled_mark(map_identity(line, file));
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
     const int serial = map.tileweave_serial_num[k];
     request.set_files.push_back(entry_path(twvtable, serial));
     if (tiled_can_carry(request.set_files.back())) continue;
-    tell(file, "tile set serial " + std::to_string(serial) +
-                   " names a path with a character other than printable ASCII, which Tiled's files "
-                   "cannot carry as it is");
+    tell(shown, "tile set serial " + std::to_string(serial) +
+                    " names a path with a character other than printable ASCII, which Tiled's files "
+                    "cannot carry as it is");
     return EXIT_FILE_PROBLEM;
   }
+  return 0;
+}
+
+// What the export of the map the user named is asked for; 0 or the exit
+// status.
+int export_request(const command_line& line, const mapweave& map, tiled_request& request) {
+  const std::string& file = line.operands[0];
+  if (const int status = export_names(line, map, output_name(file), file, request)) return status;
+  request.mark = tiled_mark(map_identity(line, file));
   request.taken = tiled_taken_names(output_folder_entries(line.operands[1]), request.mark);
   return 0;
 }
@@ -644,8 +679,245 @@ int export_map(const command_line& line) {
   const std::string& folder = line.operands[1];
   const tiled_export out = export_to_tiled(map, request, registers_of(&map.paldata));
   std::vector<pc::output_file> files;
-  if (const int status = export_files(line, map_reads(line, map), folder, out, files)) return status;
+  if (const int status =
+          export_files(line, map_reads(line, map, operand_read(line, line.operands[0])), folder, out, files))
+    return status;
   return write_export(folder, files);
+}
+
+// --- Whole worlds: every map of MWV.TBL --------------------------------------
+
+// One run of a command over the world's maps: the table, the output
+// folder, what the run reads, the index it writes at the end.
+class world_run {
+ public:
+  explicit world_run(const command_line& line) : line_(line) { index_.command = line.command; }
+
+  const std::string& folder() const { return line_.operands[1]; }
+  std::vector<world_index_map>& maps() { return index_.maps; }
+  world_index& index() { return index_; }
+  progress_line& progress() { return *progress_; }
+
+  // The table read and the folder made; 0 or the exit status.
+  int start() {
+    if (!read_table(mwvtable, "MWV.TBL", line_.world)) return EXIT_FILE_PROBLEM;
+    for (int n = 0; n < mwvtable.getnum_of_entries(); ++n)
+      index_.maps.push_back({n, entry_path(mwvtable, n), ""});
+    collect_reads();
+    const std::string why = pc::make_directories(folder());
+    if (!why.empty()) {
+      tell(folder(), "cannot be made: " + why);
+      return EXIT_FILE_PROBLEM;
+    }
+    progress_ = std::make_unique<progress_line>(stderr, pc::error_stream_is_terminal(), line_.command,
+                                                static_cast<int>(index_.maps.size()));
+    return 0;
+  }
+
+  // The map of an entry and everything it names; false, told, when it
+  // cannot be had.
+  bool open(const world_index_map& entry, mapweave& map) const {
+    const std::string shown = shown_name(line_.world, entry.file);
+    if (entry.file.find_first_not_of(' ') == std::string::npos) {
+      tell(shown_name(line_.world, "MWV.TBL"), "entry " + std::to_string(entry.serial) + " names no file");
+      return false;
+    }
+    if (!world_file_exists(entry.file)) {
+      tell(shown, "no such file");
+      return false;
+    }
+    return read_as(map, entry.file, shown) && complete_map(line_, shown, map) == 0;
+  }
+
+  // 0, or the status of an output that would be a file of the world the
+  // run reads (any of the tables' files: each may be read by some map).
+  int guard(const std::string& output) const { return guarded(line_, reads_, output); }
+
+  void failed() { failed_ = true; }
+
+  // The index written and its path printed; the status of the run.
+  int finish() {
+    progress_->hide();
+    const std::string path = inside(folder(), WORLD_INDEX_NAME);
+    if (guard(path) || write_output(path, world_index_text(index_))) return EXIT_FILE_PROBLEM;
+    std::printf("%s\n", path.c_str());
+    return failed_ ? EXIT_FILE_PROBLEM : 0;
+  }
+
+ private:
+  void collect_reads() {
+    for (const world_index_map& m : index_.maps)
+      if (!m.file.empty()) reads_.push_back(world_read(line_.world, m.file));
+    for (serial_table* table : {&twvtable, &hwvtable}) {
+      if (!quiet_table(*table, table == &twvtable ? "TWV.TBL" : "HWV.TBL", line_.world)) continue;
+      for (int n = 0; n < table->getnum_of_entries(); ++n)
+        if (!entry_path(*table, n).empty()) reads_.push_back(world_read(line_.world, entry_path(*table, n)));
+    }
+  }
+
+  static bool quiet_table(serial_table& table, const char* file, const std::string& world) {
+    return world_file_exists(file) && read_table(table, file, world);
+  }
+
+  const command_line& line_;
+  world_index index_;
+  std::vector<read_file> reads_;
+  std::unique_ptr<progress_line> progress_;
+  bool failed_ = false;
+};
+
+int render_all(const command_line& line) {
+  world_run run(line);
+  if (const int status = run.start()) return status;
+  std::set<std::string> taken = {WORLD_INDEX_NAME};
+  int done = 0;
+  for (world_index_map& entry : run.maps()) {
+    run.progress().hide();
+    mapweave map;
+    if (run.open(entry, map)) {
+      const std::string name = tiled_free_stem(tiled_base_name(entry.file), {".png"}, taken) + ".png";
+      const std::string path = inside(run.folder(), name);
+      if (!run.guard(path) && !write_picture(path, map_layout(map, registers_of(&map.paldata), line.scale)))
+        entry.output = name;
+    }
+    if (entry.output.empty()) run.failed();
+    run.progress().show(++done);
+  }
+  return run.finish();
+}
+
+// A whole world's export: the tile sets the maps share, each written once
+// for the colours it is shown in, and what has been written of them.
+class shared_sets {
+ public:
+  shared_sets(const command_line& line, const std::string& mark, std::set<std::string>& taken)
+      : line_(line), mark_(mark), taken_(taken) {}
+
+  // The shared tile set files for the map's slots, made where they are
+  // not yet written (their files added to outputs): a slot whose file
+  // the map names in another slot too gets none.
+  std::vector<std::string> for_map(const mapweave& map, const rgb_registers& colours,
+                                   std::vector<pc::output_file>& outputs) {
+    std::vector<std::string> names(static_cast<std::size_t>(map.getnum_of_tileweaves()));
+    pending_.clear();
+    for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
+      const std::string path = entry_path(twvtable, map.tileweave_serial_num[k]);
+      if (named_twice(map, path)) continue;
+      const key which = {dos::canonical_path(path.c_str()),
+                         std::string(reinterpret_cast<const char*>(colours.rgb), sizeof colours.rgb)};
+      auto found = written_.find(which);
+      if (found == written_.end()) found = make(which, map, k, colours, outputs);
+      names[k] = found->second.output;
+    }
+    return names;
+  }
+
+  // The sets made for the last map are on the disk: later maps share them.
+  void written(world_index& index) {
+    for (const auto& entry : pending_) index.tilesets.push_back(written_.at(entry));
+    pending_.clear();
+  }
+
+  // They could not be written: a later map makes them again.
+  void not_written() {
+    for (const auto& entry : pending_) written_.erase(entry);
+    pending_.clear();
+  }
+
+ private:
+  // The set's file and the colours it is shown in: maps whose palettes
+  // show the same colours share the picture.
+  using key = std::pair<std::string, std::string>;
+
+  static bool named_twice(const mapweave& map, const std::string& path) {
+    int count = 0;
+    for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+      count += dos::canonical_path(entry_path(twvtable, map.tileweave_serial_num[k]).c_str()) ==
+               dos::canonical_path(path.c_str());
+    return count > 1;
+  }
+
+  // Named after the set; one shown in a second palette after both.
+  std::map<key, world_index_set>::iterator make(const key& which, const mapweave& map, int k,
+                                                const rgb_registers& colours,
+                                                std::vector<pc::output_file>& outputs) {
+    const int serial = map.tileweave_serial_num[k];
+    const std::string path = entry_path(twvtable, serial);
+    const int palette = map.header.palette_serial_num;
+    std::string stem = tiled_base_name(path);
+    palettes_.insert(which);
+    if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(hwvtable, palette));
+    const tiled_format format = line_.json ? tiled_format::json : tiled_format::tmx;
+    const tiled_shared_tileset set =
+        tiled_shared_set(map.bitdata[k], path, serial, stem, format, colours, mark_, taken_);
+    outputs.push_back({inside(line_.operands[1], set.picture.name), png_of(set.picture.picture)});
+    outputs.push_back({inside(line_.operands[1], set.file.name), set.file.text});
+    pending_.push_back(which);
+    return written_.emplace(which, world_index_set{serial, path, palette, set.file.name, set.picture.name})
+        .first;
+  }
+
+  int count_palettes(const std::string& set) const {
+    int count = 0;
+    for (const auto& p : palettes_) count += p.first == set;
+    return count;
+  }
+
+  const command_line& line_;
+  const std::string mark_;
+  std::set<std::string>& taken_;
+  std::map<key, world_index_set> written_;
+  std::set<key> palettes_;  // every set and colours a shared file was made for
+  std::vector<key> pending_;
+};
+
+// Map entry's export, the shared sets it needs first among its files;
+// all of them written or none. 0 or the exit status.
+int export_world_map(const command_line& line, world_run& run, const std::string& mark, shared_sets& sets,
+                     std::set<std::string>& taken, world_index_map& entry) {
+  mapweave map;
+  if (!run.open(entry, map)) return EXIT_FILE_PROBLEM;
+  tiled_request request;
+  const std::string shown = shown_name(line.world, entry.file);
+  const std::string name = tiled_base_name(entry.file);
+  if (const int status = export_names(line, map, name.empty() ? "map" : name, shown, request)) return status;
+  request.mark = mark;
+  request.taken = taken;
+  const rgb_registers colours = registers_of(&map.paldata);
+  std::vector<pc::output_file> files;
+  request.shared_sets = sets.for_map(map, colours, files);
+  const tiled_export out = export_to_tiled(map, request, colours);
+  int status =
+      export_files(line, map_reads(line, map, world_read(line.world, entry.file)), run.folder(), out, files);
+  for (const pc::output_file& f : files)
+    if (!status) status = run.guard(f.path);
+  std::string failed;
+  const std::string why = status ? "" : pc::replace_files(files, failed);
+  if (status || !why.empty()) {
+    if (!why.empty()) tell(failed, "cannot be written: " + why);
+    sets.not_written();
+    return EXIT_FILE_PROBLEM;
+  }
+  sets.written(run.index());
+  for (const pc::output_file& f : files) taken.insert(f.path.substr(f.path.find_last_of('/') + 1));
+  entry.output = out.map.name;
+  return 0;
+}
+
+int export_all(const command_line& line) {
+  world_run run(line);
+  if (const int status = run.start()) return status;
+  const std::string mark = tiled_world_mark(pc::real_path(line.world));
+  std::set<std::string> taken = tiled_taken_names(output_folder_entries(run.folder()), mark);
+  taken.insert(WORLD_INDEX_NAME);
+  shared_sets sets(line, mark, taken);
+  int done = 0;
+  for (world_index_map& entry : run.maps()) {
+    run.progress().hide();
+    if (export_world_map(line, run, mark, sets, taken, entry)) run.failed();
+    run.progress().show(++done);
+  }
+  return run.finish();
 }
 
 // What the first bytes of a file say it is.
@@ -854,10 +1126,10 @@ int run_command(const command_line& line) {
     return EXIT_USAGE;
   }
   dos::mount(line.world);
-  if (line.command == "render") return render(line);
+  if (line.command == "render") return line.all ? render_all(line) : render(line);
   if (line.command == "sheet") return sheet(line);
   if (line.command == "import-sheet") return import_sheet_command(line);
-  if (line.command == "export") return export_map(line);
+  if (line.command == "export") return line.all ? export_all(line) : export_map(line);
   if (line.command == "import") return import_map(line);
   if (line.command == "check") return check(line);
   return info(line);

@@ -24,6 +24,7 @@ struct command_line {
   std::string palette;    // --palette, empty when not given
   bool json = false;      // export in Tiled's JSON files
   bool tilesets = false;  // --tilesets of import and check
+  bool all = false;       // --all of render and export: every map of the world
   std::string error;      // why the line is wrong
 };
 

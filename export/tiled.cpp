@@ -49,7 +49,9 @@ std::string hashed_mark(const char* of, const std::string& identity) {
 
 std::string tiled_mark(const std::string& map_identity) { return hashed_mark("map", map_identity); }
 
-std::string tiled_world_mark(const std::string& world_identity) { return hashed_mark("world", world_identity); }
+std::string tiled_world_mark(const std::string& world_identity) {
+  return hashed_mark("world", world_identity);
+}
 
 namespace {
 
@@ -336,8 +338,9 @@ tiled_export export_to_tiled(const mapweave& map, const tiled_request& request,
 }
 
 tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
-                                      const std::string& stem, tiled_format format, const rgb_registers& colours,
-                                      const std::string& mark, std::set<std::string>& taken) {
+                                      const std::string& stem, tiled_format format,
+                                      const rgb_registers& colours, const std::string& mark,
+                                      std::set<std::string>& taken) {
   const spelling form = spelling_of(format);
   const std::string free = free_stem(file_name_part(stem), {form.tileset_ending, ".png"}, taken);
   tiled_shared_tileset shared;
@@ -350,3 +353,8 @@ tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& s
 }
 
 std::string tiled_base_name(const std::string& path) { return base_name(path); }
+
+std::string tiled_free_stem(const std::string& stem, const std::vector<std::string>& endings,
+                            std::set<std::string>& taken) {
+  return free_stem(stem, endings, taken);
+}

@@ -144,8 +144,14 @@ struct tiled_shared_tileset {
   tiled_picture picture;
 };
 tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
-                                      const std::string& stem, tiled_format format, const rgb_registers& colours,
-                                      const std::string& mark, std::set<std::string>& taken);
+                                      const std::string& stem, tiled_format format,
+                                      const rgb_registers& colours, const std::string& mark,
+                                      std::set<std::string>& taken);
+
+// The first of stem, stem-2, stem-3, ... under which no file of the
+// endings is in taken (lower case); those names are taken from then on.
+std::string tiled_free_stem(const std::string& stem, const std::vector<std::string>& endings,
+                            std::set<std::string>& taken);
 
 // The name the files of a map or a set take after: the file's name
 // without folders and extension, in lower case, as a file name can have it

@@ -320,6 +320,8 @@ void remove_tree(const std::string& path) {
 
 std::int64_t seconds_since_1970() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string environment_value(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";

@@ -124,6 +124,10 @@ void remove_tree(const std::string& path);
 std::int64_t seconds_since_1970();
 // The value of an environment variable; empty when it is not set.
 std::string environment_value(const char* name);
+
+// Whether standard error is a terminal (someone watching), not a file or
+// a pipe.
+bool error_stream_is_terminal();
 // The folder the user's programs keep their state in, for this program:
 // $XDG_STATE_HOME/mapweave, or ~/.local/state/mapweave without it. Empty
 // when HOME is not set or is no folder (XDG_STATE_HOME counts only as an

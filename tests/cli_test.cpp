@@ -63,6 +63,8 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
       {"sheet --palette p.hwv --columns 16 t.twv o.png", kind::command, ".", "sheet", 2},
       {"import-sheet --columns 4 --palette p.hwv s.png t.twv", kind::command, ".", "import-sheet", 2},
       {"export m.mwv out", kind::command, ".", "export", 2},
+      {"render --all w out", kind::command, "w", "render", 2},
+      {"export --json --all w out", kind::command, "w", "export", 2},
       {"check", kind::command, ".", "check", 0},
       {"check elsewhere", kind::command, "elsewhere", "check", 1},
       {"-C w import --tilesets m.tmx t.mwv", kind::command, "w", "import", 2},
@@ -103,6 +105,8 @@ TEST(command_line_test, reads_what_the_user_asked_for) {
     EXPECT_EQ(line.what, kind::command) << f.line << ": " << line.error;
     EXPECT_EQ(line.json, f.json) << f.line;
   }
+  EXPECT_TRUE(parse_command_line(words("render --all w out")).all);
+  EXPECT_FALSE(parse_command_line(words("render m out")).all);
   EXPECT_TRUE(parse_command_line(words("import --tilesets a b")).tilesets);
   EXPECT_FALSE(parse_command_line(words("import a b")).tilesets);
 }
@@ -120,6 +124,10 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
                            "import a b c",
                            "check --tilesets",
                            "check --tilesets w",
+                           "render --all w",
+                           "-C w render --all w out",
+                           "sheet --all a b",
+                           "check --all",
                            "render --tilesets a b",
                            "render --scale 0 a b",
                            "render --scale 9 a b",
@@ -176,7 +184,9 @@ TEST(command_line_test, a_wrong_command_line_shows_its_commands_usage) {
   const struct {
     std::vector<std::string> args;
     const char* usage;
-  } cases[] = {{{"render", "MAP"}, "Usage: mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"},
+  } cases[] = {{{"render", "MAP"},
+                "Usage: mapweave [-C WORLD] render [--scale N] MAP OUT.png\n"
+                "  mapweave render --all [--scale N] WORLD OUTDIR\n"},
                {{"sheet", "--columns", "0", "T", "x.png"},
                 "Usage: mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png\n"},
                {{"info", "a", "b"}, "Usage: mapweave [-C WORLD] info FILE\n"},

@@ -7,9 +7,11 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/cli.h"
 #include "export/tiled.h"
@@ -289,9 +291,12 @@ class tiled_import_test : public machine_test {
   static void table(const char* file, const std::vector<const char*>& entries) {
     testing_support::write_table(file, entries);
   }
+  // The world folder goes in front, but for a command on the whole world,
+  // which names it itself.
   outcome run(std::vector<std::string> words) {
     const std::string folder = world->path().string();
-    words.insert(words.begin(), {"-C", folder});
+    if (std::find(words.begin(), words.end(), "--all") == words.end())
+      words.insert(words.begin(), {"-C", folder});
     std::FILE* errors = std::tmpfile();
     pc::headless_machine headless(errors);
     pc::use_machine(&headless);
@@ -707,6 +712,112 @@ TEST_F(tiled_round_trip_test, export_then_import_keeps_two_slots_of_one_file_apa
   const bytes file = mapfile(h, {0, 8}, {5, 6}, {0, 1});
   write_bytes(*world / "MAPS/ODD.MWV", file);
   EXPECT_EQ(round_trip("MAPS/ODD.MWV"), file);
+}
+
+// Every map of MWV.TBL: the sample maps (which share both tile sets and
+// the palette), a map naming one file in two slots, a missing map and a
+// map without cells. The two that fail are told and listed as failed;
+// the others are done as the commands on one map do them.
+std::string to_text(const bytes& b) { return std::string(b.begin(), b.end()); }
+
+class whole_world_test : public tiled_round_trip_test {
+ protected:
+  void SetUp() override {
+    tiled_round_trip_test::SetUp();
+    fileheader h;
+    h.count = 2;
+    h.width = 2;
+    h.height = 1;
+    write_bytes(*world / "MAPS/TWICE.MWV", mapfile(h, {0, 8}, {5, 6}, {0, 1}));
+    h.width = 0;
+    write_bytes(*world / "MAPS/EMPTY.MWV", mapfile(h, {0, 1}, {}, {}));
+    table("MWV.TBL",
+          {mkworld::ISLAND, mkworld::ISLET, "MAPS\\TWICE.MWV", "MAPS\\GONE.MWV", "MAPS\\EMPTY.MWV"});
+  }
+  std::set<std::string> files_in(const std::string& folder) const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(*world / folder)) names.insert(e.path().filename().string());
+    return names;
+  }
+  const std::vector<std::string> failures = {"MAPS/GONE.MWV: no such file",
+                                             "MAPS/EMPTY.MWV: the map has no cells"};
+};
+
+TEST_F(whole_world_test, render_all_draws_every_map_it_can_and_lists_them) {
+  const outcome said = run({"render", "--all", world->path().string(), in_world("OUT")});
+  EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
+  EXPECT_EQ(said.told, failures);
+  EXPECT_EQ(said.out, in_world("OUT") + "/index.json\n");
+  EXPECT_EQ(files_in("OUT"), (std::set<std::string>{"index.json", "island.png", "islet.png", "twice.png"}));
+  for (const char* map : {"ISLAND", "ISLET", "TWICE"}) {
+    const std::string name = std::string(map) + ".png";
+    ASSERT_EQ(run({"render", in_world(std::string("MAPS/") + map + ".MWV"), in_world("ONE.png")}).status, 0);
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(read_bytes(*world / "OUT" / lower), read_bytes(*world / "ONE.png")) << map;
+  }
+  const std::string index = to_text(read_bytes(*world / "OUT/index.json"));
+  for (const char* entry :
+       {"\"serial\": 0,\n      \"file\": \"MAPS\\\\ISLAND.MWV\",\n      \"output\": \"island.png\"",
+        "\"serial\": 3,\n      \"file\": \"MAPS\\\\GONE.MWV\",\n      \"failed\": true",
+        "\"serial\": 4,\n      \"file\": \"MAPS\\\\EMPTY.MWV\",\n      \"failed\": true"})
+    EXPECT_NE(index.find(entry), std::string::npos) << entry << " in\n" << index;
+}
+
+// The tile sets both sample maps show in the same colours are written
+// once; the map that names one file in two slots keeps a file for each
+// slot. Every map comes back byte for byte, and a second run replaces the
+// first one's files rather than writing beside them.
+TEST_F(whole_world_test, export_all_writes_a_shared_tile_set_once_and_every_map_comes_back) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const outcome said = run({"export", "--all", world->path().string(), in_world("OUT")});
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
+    EXPECT_EQ(said.told, failures);
+    EXPECT_EQ(files_in("OUT"),
+              (std::set<std::string>{"index.json", "island.tmx", "islet.tmx", "terrain.png", "terrain.tsx",
+                                     "village.png", "village.tsx", "twice.tmx", "twice-terrain.png",
+                                     "twice-terrain.tsx", "twice-terrain-2.tsx"}))
+        << "pass " << pass;
+  }
+  const std::string island = to_text(read_bytes(*world / "OUT/island.tmx"));
+  EXPECT_NE(island.find("source=\"terrain.tsx\""), std::string::npos) << island.substr(0, 600);
+  for (const char* map : {"ISLAND", "ISLET", "TWICE"}) {
+    std::string name = map;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const outcome back = run({"import", in_world("OUT/" + name + ".tmx"), in_world("MAPS/BACK.MWV")});
+    EXPECT_EQ(back.status, 0) << map << ": " << (back.told.empty() ? "" : back.told[0]);
+    EXPECT_EQ(read_bytes(*world / "MAPS/BACK.MWV"),
+              read_bytes(*world / (std::string("MAPS/") + map + ".MWV")))
+        << map;
+  }
+  const std::string index = to_text(read_bytes(*world / "OUT/index.json"));
+  EXPECT_NE(index.find("\"file\": \"TILES\\\\TERRAIN.TWV\",\n      \"palette\": 0,\n      \"output\": "
+                       "\"terrain.tsx\",\n      \"picture\": \"terrain.png\""),
+            std::string::npos)
+      << index;
+}
+
+// A palette of other colours makes a picture of its own for the set; a
+// palette of the same colours under another name does not.
+TEST_F(whole_world_test, a_tile_set_in_other_colours_is_written_again_under_the_palettes_name) {
+  write_bytes(*world / "PALETTE/DUSK.HWV", palettefile("PFF", 1, 64, 2, colorbytes(2, 9)));
+  const bytes daylight = read_bytes(*world / "PALETTE/DAYLIGHT.HWV");
+  write_bytes(*world / "PALETTE/COPY.HWV", daylight);
+  table("HWV.TBL", {mkworld::PALETTE, "PALETTE\\DUSK.HWV", "PALETTE\\COPY.HWV"});
+  bytes islet = read_bytes(*world / "MAPS/ISLET.MWV");
+  bytes island = read_bytes(*world / "MAPS/ISLAND.MWV");
+  ASSERT_GT(islet.size(), 6u);
+  islet[4] = 1;   // the palette serial: DUSK
+  island[4] = 2;  // COPY, the daylight colours
+  write_bytes(*world / "MAPS/ISLET.MWV", islet);
+  write_bytes(*world / "MAPS/ISLAND.MWV", island);
+  table("MWV.TBL", {mkworld::ISLAND, mkworld::ISLET});
+  const outcome said = run({"export", "--all", world->path().string(), in_world("OUT")});
+  EXPECT_EQ(said.status, 0) << (said.told.empty() ? "" : said.told[0]);
+  EXPECT_EQ(files_in("OUT"),
+            (std::set<std::string>{"index.json", "island.tmx", "islet.tmx", "terrain.png", "terrain.tsx",
+                                   "village.png", "village.tsx", "terrain-dusk.png", "terrain-dusk.tsx",
+                                   "village-dusk.png", "village-dusk.tsx"}));
 }
 
 }  // namespace
