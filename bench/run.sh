@@ -277,3 +277,8 @@ for what, title in (("idle_about", "about box"), ("idle_map", "map editor, point
           f"{idle_cell('idle', 'bare_software')} | — | ≤ 0.1 % | {'yes' if by_ticks <= 0.1 else '**no**'} | "
           f"{idle_cell('idle', 'bare_default')} |")
 PY
+
+# --- the command line at a studio's scale ---------------------------------------
+
+echo
+bash bench/commands.sh "$build"
