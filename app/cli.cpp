@@ -704,6 +704,10 @@ class world_run {
     for (int n = 0; n < mwvtable.getnum_of_entries(); ++n)
       index_.maps.push_back({n, entry_path(mwvtable, n), ""});
     collect_reads();
+    if (pc::exists(folder()) && !pc::is_directory(folder())) {
+      tell(folder(), "is no folder");
+      return EXIT_FILE_PROBLEM;
+    }
     const std::string why = pc::make_directories(folder());
     if (!why.empty()) {
       tell(folder(), "cannot be made: " + why);
@@ -818,9 +822,15 @@ class shared_sets {
     pending_.clear();
   }
 
-  // They could not be written: a later map makes them again.
+  // They could not be written: a later map makes them again, under the
+  // same names.
   void not_written() {
-    for (const auto& entry : pending_) written_.erase(entry);
+    for (const auto& entry : pending_) {
+      const world_index_set& set = written_.at(entry);
+      taken_.erase(set.output);
+      taken_.erase(set.picture);
+      written_.erase(entry);
+    }
     pending_.clear();
   }
 

@@ -118,6 +118,11 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode);
 }
 
+bool exists(const std::string& path) {
+  struct stat about {};
+  return ::stat(path.c_str(), &about) == 0;
+}
+
 std::string make_directory(const std::string& path) {
   if (is_directory(path)) return "";
   if (::mkdir(path.c_str(), 0777) == 0) return "";

@@ -14,6 +14,8 @@
 namespace pc {
 
 bool is_directory(const std::string& path);
+// Whether anything is at the path (a link counts as what it leads to).
+bool exists(const std::string& path);
 // Makes the folder when it is not there (its parent must be); the empty
 // string, or what went wrong.
 std::string make_directory(const std::string& path);

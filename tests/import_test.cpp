@@ -762,6 +762,10 @@ TEST_F(whole_world_test, render_all_draws_every_map_it_can_and_lists_them) {
         "\"serial\": 3,\n      \"file\": \"MAPS\\\\GONE.MWV\",\n      \"failed\": true",
         "\"serial\": 4,\n      \"file\": \"MAPS\\\\EMPTY.MWV\",\n      \"failed\": true"})
     EXPECT_NE(index.find(entry), std::string::npos) << entry << " in\n" << index;
+  write_bytes(*world / "FILE", {1});
+  const outcome onto_file = run({"render", "--all", world->path().string(), in_world("FILE")});
+  EXPECT_EQ(onto_file.status, EXIT_FILE_PROBLEM);
+  EXPECT_EQ(onto_file.told, std::vector<std::string>{"FILE: is no folder"});
 }
 
 // The tile sets both sample maps show in the same colours are written
