@@ -24,6 +24,7 @@
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "platform/version.h"
+#include "tileset/blockfields.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -741,20 +742,13 @@ int info_map(const command_line& line, const std::string& file, const std::strin
 int info_tileset(const std::string& file, const std::string& dos_path) {
   tileweave set;
   if (!read_as(set, dos_path, file)) return EXIT_FILE_PROBLEM;
-  const struct {
-    const char* name;
-    int bit;
-  } flags[] = {{"impassable", IMPASSABLE_BIT},
-               {"local jump", LOCALJUMP_BIT},
-               {"far jump", FARJUMP_BIT},
-               {"monster", MONSTER_BIT},
-               {"event", SPECIALEVENT_BIT}};
   std::printf("%s: tile set, %s of %d x %d pixels\n", file.c_str(),
               counted(set.getnumofblocks(), "block", "blocks").c_str(), TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
-  for (const auto& flag : flags) {
+  for (const block_field& flag : BLOCK_FIELDS) {
+    if (flag.kind != block_field::flag) continue;
     int count = 0;
-    for (int n = 0; n < set.getnumofblocks(); ++n) count += (set.getblocks()[n].infobyte & flag.bit) != 0;
-    std::printf("%s: %s\n", flag.name, counted(count, "block", "blocks").c_str());
+    for (int n = 0; n < set.getnumofblocks(); ++n) count += block_field_value(set.getblocks()[n], flag);
+    std::printf("%s: %s\n", flag.words, counted(count, "block", "blocks").c_str());
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "export/tiled_files.h"
+#include "tileset/blockfields.h"
 
 tiled_grid tiled_sheet_grid(int tiles) {
   tiled_grid grid;
@@ -141,22 +142,20 @@ std::string free_stem(const std::string& stem, const std::vector<std::string>& e
   return candidate;
 }
 
+tiled_property block_property(const tileweaveblock& b, const block_field& f) {
+  switch (f.kind) {
+    case block_field::flag: return boolean_property(f.key, block_field_value(b, f) != 0);
+    case block_field::reserved: return text_property(f.key, hex(b.reserved, sizeof b.reserved));
+    default: return integer_property(f.key, block_field_value(b, f));
+  }
+}
+
+// Every field, but the bits without a name only where a block has any.
 tiled_properties block_properties(const tileweaveblock& b) {
-  tiled_properties list = {
-      boolean_property(TILED_TILE_IMPASSABLE, b.infobyte & IMPASSABLE_BIT),
-      boolean_property(TILED_TILE_LOCALJUMP, b.infobyte & LOCALJUMP_BIT),
-      integer_property(TILED_TILE_JUMPX, b.jumpx),
-      integer_property(TILED_TILE_JUMPY, b.jumpy),
-      boolean_property(TILED_TILE_FARJUMP, b.infobyte & FARJUMP_BIT),
-      integer_property(TILED_TILE_FARJUMPNUM, b.farjmpnum),
-      boolean_property(TILED_TILE_MONSTER, b.infobyte & MONSTER_BIT),
-      integer_property(TILED_TILE_MONSTERDOMAIN, b.monsterdomain),
-      boolean_property(TILED_TILE_EVENT, b.infobyte & SPECIALEVENT_BIT),
-      integer_property(TILED_TILE_EVENTNUM, b.eventnum),
-      text_property(TILED_TILE_RESERVED, hex(b.reserved, sizeof b.reserved)),
-  };
-  if (b.infobyte & ~TILED_NAMED_BITS)
-    list.push_back(integer_property(TILED_TILE_OTHERBITS, b.infobyte & ~TILED_NAMED_BITS));
+  tiled_properties list;
+  for (const block_field& f : BLOCK_FIELDS)
+    if (f.kind != block_field::otherbits || block_field_value(b, f) != 0)
+      list.push_back(block_property(b, f));
   return list;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/blockfields.h"
 #include "tileset/twvedit.h"
 
 using cmd = mapweave_command;
@@ -56,21 +57,21 @@ int larger(int a, int b) { return a > b ? a : b; }
 
 // Which mark shows which of a block's flags.
 const struct {
-  int bit;
+  block_field_id flag;
   attribute_mark mark;
-} FLAG_MARKS[] = {{IMPASSABLE_BIT, impassable_mark},
-                  {LOCALJUMP_BIT, localjump_mark},
-                  {FARJUMP_BIT, farjump_mark},
-                  {MONSTER_BIT, monster_mark},
-                  {SPECIALEVENT_BIT, event_mark}};
+} FLAG_MARKS[] = {{BLOCK_IMPASSABLE, impassable_mark},
+                  {BLOCK_LOCALJUMP, localjump_mark},
+                  {BLOCK_FARJUMP, farjump_mark},
+                  {BLOCK_MONSTER, monster_mark},
+                  {BLOCK_EVENT, event_mark}};
 
 // The marks of a block's flags over screen cell (column, row); only the
 // screen has them.
 void drawmarks(const tileweave* set, int block, int column, int row) {
   if (!set || !set->hasblock(block)) return;
-  const int flags = set->getblocks()[block].infobyte;
+  const tileweaveblock& attributes = set->getblocks()[block];
   for (const auto& f : FLAG_MARKS) {
-    if (!(flags & f.bit)) continue;
+    if (!block_field_value(attributes, block_field_of(f.flag))) continue;
     int x, y;
     markplace(f.mark, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, x, y);
     drawmark(f.mark, column * TWVBLOCKWIDTH + x, row * TWVBLOCKHEIGHT + y);
