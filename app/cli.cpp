@@ -20,6 +20,7 @@
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "platform/pathnames.h"
 #include "platform/pc.h"
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
@@ -523,8 +524,7 @@ int import_sheet_command(const command_line& line) {
 // The name the output files take after: the map file's, without folders
 // and extension, in lower case.
 std::string output_name(const std::string& file) {
-  const std::size_t slash = file.find_last_of('/');
-  std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string name(pc::name_without_folder(file, pc::path_rules::host));
   name = name.substr(0, name.find('.'));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name.empty() ? "map" : name;
@@ -647,8 +647,7 @@ std::string kind_of(const std::string& dos_path) {
 }
 
 bool is_configuration(const std::string& dos_path) {
-  const std::size_t slash = dos_path.find_last_of("/\\");
-  std::string name = dos_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string name(pc::name_without_folder(dos_path, pc::path_rules::dos));
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name == CONFIG_FILE;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "export/tiled_files.h"
+#include "platform/pathnames.h"
 #include "tileset/blockfields.h"
 
 tiled_grid tiled_sheet_grid(int tiles) {
@@ -112,9 +113,8 @@ std::string file_name_part(const std::string& text) {
 // The file's name without folders and extension: the part the output
 // files are named after.
 std::string base_name(const std::string& path) {
-  std::size_t start = path.find_last_of("\\/:");
-  start = start == std::string::npos ? 0 : start + 1;
-  return file_name_part(path.substr(start, path.find('.', start) - start));
+  const std::string name(pc::name_without_folder(path, pc::path_rules::dos));
+  return file_name_part(name.substr(0, name.find('.')));
 }
 
 // A table path as the file it names: drive C: is the world folder and
