@@ -267,14 +267,6 @@ int locate(const command_line& line, const std::string& file, std::string& dos_p
   return 0;
 }
 
-template <class Document>
-bool read_as(Document& document, const std::string& dos_path, const std::string& shown) {
-  pc::message_subject(shown);
-  const bool good = document.load(dos_path.c_str()) == NO_ERROR;
-  pc::message_subject("");
-  return good;
-}
-
 // Read, located and loaded: 0 or the exit status.
 template <class Document>
 int open_document(const command_line& line, const std::string& file, Document& document) {
