@@ -1,5 +1,6 @@
 #include "export/tiled.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -224,7 +225,7 @@ class builder {
   tiled_export build() {
     const std::string map_stem = free_stem(file_name_part(request_.name), {form_.map_ending}, taken_);
     out_.map.name = map_stem + form_.map_ending;
-    const int slots = map_.getnum_of_tileweaves() < MAXTWVS ? map_.getnum_of_tileweaves() : MAXTWVS;
+    const int slots = std::min(map_.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) add_slot(k);
     const std::map<missing_pair, int> missing = missing_pairs(map_);
     if (!missing.empty()) add_missing(missing);

@@ -1,5 +1,7 @@
 #include "map/mwvparts.h"
 
+#include <algorithm>
+
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
@@ -81,7 +83,7 @@ std::string named_file(const serial_table& table, const char* table_file, int se
 bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world) {
   bool good = read_table(twvtable, "TWV.TBL", world);
   if (good) {
-    const int slots = map.getnum_of_tileweaves() < MAXTWVS ? map.getnum_of_tileweaves() : MAXTWVS;
+    const int slots = std::min(map.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) {
       const std::string path =
           named_file(twvtable, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);

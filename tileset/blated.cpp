@@ -1,5 +1,7 @@
 #include "tileset/blated.h"
 
+#include <algorithm>
+
 #include "gui/guifunc.h"
 #include "screen/mouse.h"
 #include "tileset/blockfields.h"
@@ -36,10 +38,8 @@ const struct {
 const block_field& flag_of(int row) { return block_field_of(ROW_FIELDS[row].flag); }
 const block_field& number_of(int row) { return block_field_of(ROW_FIELDS[row].number); }
 
-int larger(int a, int b) { return a > b ? a : b; }
-
 // Check boxes take their size from the font only when they are shown.
-int checkboxheight() { return larger(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT); }
+int checkboxheight() { return std::max(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void block_attribute_editor::placewidgets() {
     place(*numberboxes()[i], number_of(i).label, NUMBER_X, 0, NUMBER_WIDTH);
   }
   boxrow rows[ROWS + 1];
-  const int rowheight = larger(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
+  const int rowheight = std::max(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
   for (int i = 0; i < ROWS; ++i) rows[i] = {FIRST_ROW_Y - NUMBER_RISE + i * ROW_STEP, rowheight};
   rows[ROWS] = {BUTTON_ROW_Y, textbuttonheight(basefont, BUTTON_HEIGHT)};
   const int height = layoutrows(abox, rows, ROWS + 1, ABOX_HEIGHT);
