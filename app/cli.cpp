@@ -26,10 +26,12 @@
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "platform/pathnames.h"
 #include "platform/pc.h"
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "platform/version.h"
+#include "tileset/blockfields.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -282,14 +284,6 @@ int locate(const command_line& line, const std::string& file, std::string& dos_p
     return EXIT_FILE_PROBLEM;
   }
   return 0;
-}
-
-template <class Document>
-bool read_as(Document& document, const std::string& dos_path, const std::string& shown) {
-  pc::message_subject(shown);
-  const bool good = document.load(dos_path.c_str()) == NO_ERROR;
-  pc::message_subject("");
-  return good;
 }
 
 // Read, located and loaded: 0 or the exit status.
@@ -562,8 +556,7 @@ int import_sheet_command(const command_line& line) {
 // The name the output files take after: the map file's, without folders
 // and extension, in lower case.
 std::string output_name(const std::string& file) {
-  const std::size_t slash = file.find_last_of('/');
-  std::string name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string name(pc::name_without_folder(file, pc::path_rules::host));
   name = name.substr(0, name.find('.'));
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name.empty() ? "map" : name;
@@ -942,8 +935,7 @@ std::string kind_of(const std::string& dos_path) {
 }
 
 bool is_configuration(const std::string& dos_path) {
-  const std::size_t slash = dos_path.find_last_of("/\\");
-  std::string name = dos_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string name(pc::name_without_folder(dos_path, pc::path_rules::dos));
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name == CONFIG_FILE;
 }
@@ -1037,20 +1029,13 @@ int info_map(const command_line& line, const std::string& file, const std::strin
 int info_tileset(const std::string& file, const std::string& dos_path) {
   tileweave set;
   if (!read_as(set, dos_path, file)) return EXIT_FILE_PROBLEM;
-  const struct {
-    const char* name;
-    int bit;
-  } flags[] = {{"impassable", IMPASSABLE_BIT},
-               {"local jump", LOCALJUMP_BIT},
-               {"far jump", FARJUMP_BIT},
-               {"monster", MONSTER_BIT},
-               {"event", SPECIALEVENT_BIT}};
   std::printf("%s: tile set, %s of %d x %d pixels\n", file.c_str(),
               counted(set.getnumofblocks(), "block", "blocks").c_str(), TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
-  for (const auto& flag : flags) {
+  for (const block_field& flag : BLOCK_FIELDS) {
+    if (flag.kind != block_field::flag) continue;
     int count = 0;
-    for (int n = 0; n < set.getnumofblocks(); ++n) count += (set.getblocks()[n].infobyte & flag.bit) != 0;
-    std::printf("%s: %s\n", flag.name, counted(count, "block", "blocks").c_str());
+    for (int n = 0; n < set.getnumofblocks(); ++n) count += block_field_value(set.getblocks()[n], flag);
+    std::printf("%s: %s\n", flag.words, counted(count, "block", "blocks").c_str());
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "map/mwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "platform/pathnames.h"
 #include "platform/pc.h"
 
 namespace {
@@ -244,8 +245,7 @@ std::string shownname(const recovery::copy& c) {
 
 std::string filenameof(const recovery::copy& c) {
   if (c.dos_path.empty()) return "the new map";
-  const std::size_t last = c.dos_path.rfind('\\');
-  return c.dos_path.substr(last + 1);
+  return std::string(pc::name_without_folder(c.dos_path, pc::path_rules::dos));
 }
 
 // The copies of one start and which of them were taken or set aside.

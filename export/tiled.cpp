@@ -1,5 +1,6 @@
 #include "export/tiled.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <utility>
 
 #include "export/tiled_files.h"
+#include "platform/pathnames.h"
+#include "tileset/blockfields.h"
 
 tiled_grid tiled_sheet_grid(int tiles) {
   tiled_grid grid;
@@ -121,9 +124,8 @@ std::string file_name_part(const std::string& text) {
 // The file's name without folders and extension: the part the output
 // files are named after.
 std::string base_name(const std::string& path) {
-  std::size_t start = path.find_last_of("\\/:");
-  start = start == std::string::npos ? 0 : start + 1;
-  return file_name_part(path.substr(start, path.find('.', start) - start));
+  const std::string name(pc::name_without_folder(path, pc::path_rules::dos));
+  return file_name_part(name.substr(0, name.find('.')));
 }
 
 // A table path as the file it names: drive C: is the world folder and
@@ -151,22 +153,20 @@ std::string free_stem(const std::string& stem, const std::vector<std::string>& e
   return candidate;
 }
 
+tiled_property block_property(const tileweaveblock& b, const block_field& f) {
+  switch (f.kind) {
+    case block_field::flag: return boolean_property(f.key, block_field_value(b, f) != 0);
+    case block_field::reserved: return text_property(f.key, hex(b.reserved, sizeof b.reserved));
+    default: return integer_property(f.key, block_field_value(b, f));
+  }
+}
+
+// Every field, but the bits without a name only where a block has any.
 tiled_properties block_properties(const tileweaveblock& b) {
-  tiled_properties list = {
-      boolean_property(TILED_TILE_IMPASSABLE, b.infobyte & IMPASSABLE_BIT),
-      boolean_property(TILED_TILE_LOCALJUMP, b.infobyte & LOCALJUMP_BIT),
-      integer_property(TILED_TILE_JUMPX, b.jumpx),
-      integer_property(TILED_TILE_JUMPY, b.jumpy),
-      boolean_property(TILED_TILE_FARJUMP, b.infobyte & FARJUMP_BIT),
-      integer_property(TILED_TILE_FARJUMPNUM, b.farjmpnum),
-      boolean_property(TILED_TILE_MONSTER, b.infobyte & MONSTER_BIT),
-      integer_property(TILED_TILE_MONSTERDOMAIN, b.monsterdomain),
-      boolean_property(TILED_TILE_EVENT, b.infobyte & SPECIALEVENT_BIT),
-      integer_property(TILED_TILE_EVENTNUM, b.eventnum),
-      text_property(TILED_TILE_RESERVED, hex(b.reserved, sizeof b.reserved)),
-  };
-  if (b.infobyte & ~TILED_NAMED_BITS)
-    list.push_back(integer_property(TILED_TILE_OTHERBITS, b.infobyte & ~TILED_NAMED_BITS));
+  tiled_properties list;
+  for (const block_field& f : BLOCK_FIELDS)
+    if (f.kind != block_field::otherbits || block_field_value(b, f) != 0)
+      list.push_back(block_property(b, f));
   return list;
 }
 
@@ -245,7 +245,7 @@ class builder {
   tiled_export build() {
     const std::string map_stem = free_stem(file_name_part(request_.name), {form_.map_ending}, taken_);
     out_.map.name = map_stem + form_.map_ending;
-    const int slots = map_.getnum_of_tileweaves() < MAXTWVS ? map_.getnum_of_tileweaves() : MAXTWVS;
+    const int slots = std::min(map_.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) add_slot(k);
     const std::map<missing_pair, int> missing = missing_pairs(map_);
     if (!missing.empty()) add_missing(missing);

@@ -17,8 +17,8 @@
 // tiles of the tile set "missing cells", one for each such (slot, block)
 // pair, carrying the pair as the properties "tileset" and "block".
 //
-// These names are the one place both the export and the import take them
-// from.
+// These names, and those of the block fields (tileset/blockfields.h),
+// are the one place both the export and the import take them from.
 #ifndef EXPORT_TILED_H
 #define EXPORT_TILED_H
 
@@ -51,24 +51,8 @@ constexpr const char* TILED_SET_SLOT = "slot";
 constexpr const char* TILED_SET_FILE = "file";
 constexpr const char* TILED_SET_SERIAL = "serial";
 
-// Tile properties of a block: its flags, their numbers, its reserved
-// bytes in hexadecimal, and (only when there are any) the bits of its
-// info byte that have no name.
-constexpr const char* TILED_TILE_IMPASSABLE = "impassable";
-constexpr const char* TILED_TILE_LOCALJUMP = "localjump";
-constexpr const char* TILED_TILE_JUMPX = "jumpx";
-constexpr const char* TILED_TILE_JUMPY = "jumpy";
-constexpr const char* TILED_TILE_FARJUMP = "farjump";
-constexpr const char* TILED_TILE_FARJUMPNUM = "farjumpnum";
-constexpr const char* TILED_TILE_MONSTER = "monster";
-constexpr const char* TILED_TILE_MONSTERDOMAIN = "monsterdomain";
-constexpr const char* TILED_TILE_EVENT = "event";
-constexpr const char* TILED_TILE_EVENTNUM = "eventnum";
-constexpr const char* TILED_TILE_RESERVED = "reserved";
-constexpr const char* TILED_TILE_OTHERBITS = "otherbits";
-// The info byte's bits that have a name of their own.
-constexpr int TILED_NAMED_BITS =
-    IMPASSABLE_BIT | LOCALJUMP_BIT | FARJUMP_BIT | MONSTER_BIT | SPECIALEVENT_BIT;
+// A block's tile properties are its attribute fields, named as
+// tileset/blockfields.h has them; "otherbits" only when a block has any.
 
 // The tile set of the cells that refer to nothing: a name no 8.3 file
 // name can have (it has a space), the tile set property that marks it,

@@ -1,6 +1,7 @@
 #include "files/fileio.h"
 #include "files/filebrowser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/keys.h"
+#include "platform/pathnames.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -32,7 +34,7 @@ constexpr std::size_t NAME_LIMIT = 8;
 constexpr std::size_t EXT_LIMIT = 4;
 constexpr std::size_t FILENAME_LIMIT = 12;
 
-bool isseparator(char c) { return c == '\\' || c == '/'; }
+bool isseparator(char c) { return pc::is_folder_separator(c, pc::path_rules::dos); }
 
 std::string cut(const std::string& text, std::size_t limit) { return text.substr(0, limit); }
 
@@ -53,8 +55,8 @@ filepath::parts filepath::split() const {
     p.drive = text.substr(0, 2);
     start = 2;
   }
-  std::size_t last = text.size();
-  while (last > start && !isseparator(text[last - 1])) --last;
+  // A drive DOS would not take (no letter) is still this path's drive.
+  const std::size_t last = std::max(start, pc::name_start(text, pc::path_rules::dos));
   std::string component = text.substr(last);
   std::string directory = text.substr(start, last - start);
   if (component == "." || component == "..") {
@@ -671,7 +673,7 @@ void filebrowser::setfilemask(const char* m) { copybounded(filemask, sizeof file
 void filebrowser::startbeside(const filepath& file) {
   char path[MAX_PATH_LENGTH];
   const std::string canonical = dos::canonical_path(file.getpath(path));
-  const std::string folder = canonical.substr(0, canonical.find_last_of('\\') + 1);
+  const std::string folder = canonical.substr(0, pc::name_start(canonical, pc::path_rules::dos));
   startdir[0] = '\0';
   // Its "." is found only when the folder is there and is a folder.
   if (folder.empty() || folder.size() >= sizeof startdir ||
@@ -766,8 +768,9 @@ void filebrowser::movedir(const char* entry) {
   current_selection.getdrive(drive);
   current_selection.getdir(dir);
   if (std::strcmp(entry, "..") == 0) {
+    // The closing separator goes, then the folder's own name.
     for (int cuts = 0; cuts < 2; ++cuts)
-      if (char* last = std::strrchr(dir, '\\')) *last = '\0';
+      if (const std::size_t start = pc::name_start(dir, pc::path_rules::dos)) dir[start - 1] = '\0';
   } else if (std::strcmp(entry, ".") == 0) {
     return;
   } else if (std::strchr(entry, ':')) {

@@ -1,5 +1,6 @@
 #include "files/serial.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -120,9 +121,7 @@ char* serial_table::getmember_default_mask(char* dest) const {
 }
 
 void serial_table::setnum_of_entries(int n) {
-  if (n < 0) n = 0;
-  if (n > MAX_SERIAL_ENTRIES) n = MAX_SERIAL_ENTRIES;
-  header.num_of_entries = static_cast<std::int16_t>(n);
+  header.num_of_entries = static_cast<std::int16_t>(std::clamp(n, 0, MAX_SERIAL_ENTRIES));
 }
 
 // Written beside the old file, which is replaced only once the whole new

@@ -1,5 +1,6 @@
 #include "gui/font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -56,7 +57,7 @@ bool skipbytes(binreader& in, int count) {
   constexpr int SCRATCH_SIZE = 256;
   unsigned char scratch[SCRATCH_SIZE];
   while (count > 0 && !in.failed()) {
-    const int part = count < SCRATCH_SIZE ? count : SCRATCH_SIZE;
+    const int part = std::min(count, SCRATCH_SIZE);
     in.bytes(scratch, static_cast<std::size_t>(part));
     count -= part;
   }

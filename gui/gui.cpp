@@ -1,5 +1,6 @@
 #include "gui/gui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,8 +57,8 @@ void verticalline(int x, int y, int length, unsigned char c) {
 
 // A save area for a screen rectangle, or null when there is no memory.
 std::unique_ptr<unsigned char[]> allocatescreenarea(int width, int height) {
-  const long bytes = static_cast<long>(width > 0 ? width : 0) * (height > 0 ? height : 0);
-  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes > 0 ? bytes : 1]);
+  const long bytes = static_cast<long>(std::max(width, 0)) * std::max(height, 0);
+  return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max(bytes, 1L)]);
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ const char* guibox::settitle(const char* t) {
 // bar's bottom line, as the system font has in BOXTITLEHEIGHT.
 int guibox::gettitleheight() const {
   const int needed = basefont->getheight() + 5;
-  return needed > BOXTITLEHEIGHT ? needed : BOXTITLEHEIGHT;
+  return std::max(needed, BOXTITLEHEIGHT);
 }
 
 void guibox::drawframe() {
@@ -268,13 +269,13 @@ int layoutrows(const guibox& box, boxrow* rows, int count, int wantedheight) {
 }
 
 int keptonscreen(int y, int height) {
-  if (y > SCREENHEIGHT - height) y = SCREENHEIGHT - height;
-  return y > 0 ? y : 0;
+  // Not a clamp: a box taller than the screen stands at its top.
+  return std::max(std::min(y, SCREENHEIGHT - height), 0);
 }
 
 int textbuttonheight(const font& f, int wanted) {
   const int needed = f.getheight() + 2 * (BUTTON_INDENTATION + 1);
-  return needed > wanted ? needed : wanted;
+  return std::max(needed, wanted);
 }
 
 int guipanel::show() {
@@ -408,7 +409,7 @@ void checkbox::draw() {
 
 void checkbox::show() {
   lengthx = basefont->getwidth(string) + boxwidth + CHECKBOX_TEXT_OFFSET;
-  lengthy = basefont->getheight() >= boxheight ? basefont->getheight() : boxheight;
+  lengthy = std::max(basefont->getheight(), boxheight);
   draw();
   basefont->printstring(string, screenx() + boxwidth + CHECKBOX_TEXT_OFFSET, screeny(), CHECKBOXTEXT_COLOR);
 }

@@ -1,5 +1,6 @@
 #include "gui/guifunc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -94,14 +95,14 @@ listconfirmbox::listconfirmbox(const char* title, const char* question_text,
   const int lineroom = SCREENWIDTH - LIST_INDENT - LIST_MARGIN;
   std::vector<std::string> shown = listedlines(all);
   int width = 100;
-  const auto widen = [&width](int needed) { width = needed > width ? needed : width; };
+  const auto widen = [&width](int needed) { width = std::max(width, needed); };
   widen(basefont.getwidth(title) + 2 * LIST_MARGIN);
   widen(basefont.getwidth(question_text) + 2 * LIST_MARGIN);
   for (std::string& line : shown) {
     line = fittedend(line, lineroom);
     widen(LIST_INDENT + basefont.getwidth(line.c_str()) + LIST_MARGIN);
   }
-  if (width > SCREENWIDTH) width = SCREENWIDTH;
+  width = std::min(width, SCREENWIDTH);
   const int lineheight = basefont.getheight() + 2;
   const int listheight = static_cast<int>(shown.size()) * lineheight;
   boxrow rows[] = {
@@ -140,7 +141,7 @@ int messageboxwidth(const char* title, const char* message) {
   int width = messagewidth > 110 ? messagewidth + 40 : 150;
   const int titlewidth = basefont.getwidth(title) + 2 * TITLE_MARGIN;
   if (titlewidth > width) width = titlewidth;
-  return width < SCREENWIDTH ? width : SCREENWIDTH;
+  return std::min(width, SCREENWIDTH);
 }
 
 // The longest start of title that is at most room wide.

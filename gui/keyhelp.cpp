@@ -1,5 +1,6 @@
 #include "gui/keyhelp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gui/font.h"
@@ -191,11 +192,11 @@ void showkeys(keyscreen s) {
   // The box grows for the title's line: it is the user's only sight of it.
   const std::string heading = pc::shows_title() ? "" : titleline(SCREENWIDTH - 2 * MARGIN);
   int width = basefont.getwidth(heading.c_str()) + 2 * MARGIN;
-  if (l.width() > width) width = l.width() < SCREENWIDTH ? l.width() : SCREENWIDTH;
+  if (l.width() > width) width = std::min(l.width(), SCREENWIDTH);
   const int top = box.gettitleheight() + 4 + (heading.empty() ? 0 : lineheight() + 2);
   const int height = top + l.rows * lineheight() + 4;
   box.setlengthx(width);
-  box.setlengthy(height < SCREENHEIGHT ? height : SCREENHEIGHT);
+  box.setlengthy(std::min(height, SCREENHEIGHT));
   box.setx((SCREENWIDTH - box.getlengthx()) / 2);
   box.sety((SCREENHEIGHT - box.getlengthy()) / 2);
   if (box.show() != NO_ERROR) return;

@@ -1,5 +1,6 @@
 #include "gui/str.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/keys.h"
@@ -147,8 +148,7 @@ char* stringbox::activate() {
   if (!strptr) return strptr;
   const pointer_keeper pointer;
   measure();
-  if (strpos > strln - 1) strpos = strln - 1;  // the text may have shrunk since the last edit
-  if (strpos < 0) strpos = 0;
+  strpos = std::max(std::min(strpos, strln - 1), 0);  // the text may have shrunk since the last edit
   show();
   bool held = mousestatus.button1 != 0;  // the press that began the editing
   bool editing = true;

@@ -12,6 +12,7 @@
 #include "map/mwvparts.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "tileset/blockfields.h"
 
 namespace {
 
@@ -365,41 +366,18 @@ bool resolve_cells(const tiled_map_file& tiled, const std::vector<std::uint32_t>
 
 // --- Block attributes -------------------------------------------------
 
-struct block_field {
-  enum kind_of { flag, byte, word, reserved, otherbits };
-  const char* name;
-  kind_of kind;
-  int bit = 0;
-  std::uint8_t tileweaveblock::*u8 = nullptr;
-  std::uint16_t tileweaveblock::*u16 = nullptr;
-};
-
-const block_field BLOCK_FIELDS[] = {
-    {TILED_TILE_IMPASSABLE, block_field::flag, IMPASSABLE_BIT},
-    {TILED_TILE_LOCALJUMP, block_field::flag, LOCALJUMP_BIT},
-    {TILED_TILE_JUMPX, block_field::byte, 0, &tileweaveblock::jumpx},
-    {TILED_TILE_JUMPY, block_field::byte, 0, &tileweaveblock::jumpy},
-    {TILED_TILE_FARJUMP, block_field::flag, FARJUMP_BIT},
-    {TILED_TILE_FARJUMPNUM, block_field::word, 0, nullptr, &tileweaveblock::farjmpnum},
-    {TILED_TILE_MONSTER, block_field::flag, MONSTER_BIT},
-    {TILED_TILE_MONSTERDOMAIN, block_field::word, 0, nullptr, &tileweaveblock::monsterdomain},
-    {TILED_TILE_EVENT, block_field::flag, SPECIALEVENT_BIT},
-    {TILED_TILE_EVENTNUM, block_field::word, 0, nullptr, &tileweaveblock::eventnum},
-    {TILED_TILE_RESERVED, block_field::reserved},
-    {TILED_TILE_OTHERBITS, block_field::otherbits},
-};
-
-constexpr int OTHER_BITS = 0xFF & ~TILED_NAMED_BITS;
-
 std::string field_text(const tileweaveblock& b, const block_field& f) {
-  switch (f.kind) {
-    case block_field::flag: return b.infobyte & f.bit ? "true" : "false";
-    case block_field::byte: return std::to_string(b.*f.u8);
-    case block_field::word: return std::to_string(b.*f.u16);
-    case block_field::reserved: return hex_text(b.reserved, sizeof b.reserved);
-    case block_field::otherbits: return std::to_string(b.infobyte & OTHER_BITS);
-  }
-  return "";
+  if (f.kind == block_field::flag) return block_field_value(b, f) ? "true" : "false";
+  if (f.kind == block_field::reserved) return hex_text(b.reserved, sizeof b.reserved);
+  return std::to_string(block_field_value(b, f));
+}
+
+// "16, 64, 128": the bits of the info byte without a name.
+std::string other_bits_text() {
+  std::string text;
+  for (int bit = 1; bit <= MAX_U8; bit <<= 1)
+    if (bit & BLOCK_OTHER_BITS) text += (text.empty() ? "" : ", ") + std::to_string(bit);
+  return text;
 }
 
 // What a field takes, as a refusal says it.
@@ -409,38 +387,33 @@ std::string field_range(const block_field& f) {
     case block_field::byte: return range_text(0, MAX_U8);
     case block_field::word: return range_text(0, MAX_U16);
     case block_field::reserved: return std::to_string(2 * sizeof tileweaveblock().reserved) + " hex digits";
-    case block_field::otherbits: return "a sum of the bits without a name (16, 64, 128)";
+    case block_field::otherbits: return "a sum of the bits without a name (" + other_bits_text() + ")";
   }
   return "";
 }
 
 bool parsed_field(tileweaveblock& b, const block_field& f, const std::string& text) {
   long value = 0;
+  bool good = false;
   switch (f.kind) {
     case block_field::flag:
-      if (text != "true" && text != "false") return false;
-      b.infobyte = static_cast<std::uint8_t>(text == "true" ? b.infobyte | f.bit : b.infobyte & ~f.bit);
-      return true;
-    case block_field::byte:
-      if (!tiled_whole_number(text, 0, MAX_U8, value)) return false;
-      b.*f.u8 = static_cast<std::uint8_t>(value);
-      return true;
-    case block_field::word:
-      if (!tiled_whole_number(text, 0, MAX_U16, value)) return false;
-      b.*f.u16 = static_cast<std::uint16_t>(value);
-      return true;
+      good = text == "true" || text == "false";
+      value = text == "true";
+      break;
+    case block_field::byte: good = tiled_whole_number(text, 0, MAX_U8, value); break;
+    case block_field::word: good = tiled_whole_number(text, 0, MAX_U16, value); break;
     case block_field::reserved: return hex_bytes(text, b.reserved, sizeof b.reserved);
     case block_field::otherbits:
-      if (!tiled_whole_number(text, 0, MAX_U8, value) || (value & ~OTHER_BITS)) return false;
-      b.infobyte = static_cast<std::uint8_t>((b.infobyte & ~OTHER_BITS) | value);
-      return true;
+      good = tiled_whole_number(text, 0, MAX_U8, value) && (value & ~BLOCK_OTHER_BITS) == 0;
+      break;
   }
-  return false;
+  if (good) set_block_field_value(b, f, value);
+  return good;
 }
 
 bool set_field(tileweaveblock& b, const block_field& f, const std::string& text, std::string& why) {
   if (parsed_field(b, f, text)) return true;
-  why = std::string(f.name) + " is '" + text + "', not " + field_range(f);
+  why = std::string(f.key) + " is '" + text + "', not " + field_range(f);
   return false;
 }
 
@@ -451,14 +424,14 @@ std::string differences(const tileweaveblock& before, const tileweaveblock& afte
     const std::string old_value = field_text(before, f);
     const std::string new_value = field_text(after, f);
     if (old_value != new_value)
-      text += (text.empty() ? "" : ", ") + std::string(f.name) + " " + old_value + " -> " + new_value;
+      text += (text.empty() ? "" : ", ") + std::string(f.key) + " " + old_value + " -> " + new_value;
   }
   return text;
 }
 
 const block_field* field_named(const std::string& name) {
   for (const block_field& f : BLOCK_FIELDS)
-    if (name == f.name) return &f;
+    if (name == f.key) return &f;
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "files/binio.h"
 #include "platform/hostfiles.h"
+#include "platform/pathnames.h"
 
 namespace {
 
@@ -105,8 +106,7 @@ bool tiled_whole_number(const std::string& text, long low, long high, long& valu
 namespace {
 
 std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return path.substr(0, pc::name_start(path, pc::path_rules::host));
 }
 
 // A tile set file named by a map: relative to the map's folder, unless
@@ -488,9 +488,10 @@ bool read_tiled_map(const std::string& path, tiled_map_file& map, tiled_note& pr
 }
 
 bool is_tiled_map_name(const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-  const std::string extension = path.substr(dot + 1);
+  const std::string name(pc::name_without_folder(path, pc::path_rules::host));
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string extension = name.substr(dot + 1);
   for (const char* known : {"tmx", "tmj", "json"})
     if (strcasecmp(extension.c_str(), known) == 0) return true;
   return false;

@@ -1,5 +1,6 @@
 #include "map/mwv.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -70,9 +71,7 @@ int checkheader(const mwvheader& h, const char*& why) {
   return NO_ERROR;
 }
 
-int tileweavecount(const mwvheader& h) {
-  return h.num_of_tileweaves < MAXTWVS ? h.num_of_tileweaves : MAXTWVS;
-}
+int tileweavecount(const mwvheader& h) { return std::min<int>(h.num_of_tileweaves, MAXTWVS); }
 
 }  // namespace
 
@@ -433,7 +432,7 @@ int edit_mapweave_config(mapweave* mwvdata) {
   if (box.getlastchoice() != OK) return CANCEL;
   const mwvheader chosen = box.getdata();
   mapweave_parts next;
-  next.count = chosen.num_of_tileweaves < MAXTWVS ? chosen.num_of_tileweaves : MAXTWVS;
+  next.count = std::min<int>(chosen.num_of_tileweaves, MAXTWVS);
   box.gettwvnumbers(next.serials);
   next.palette = chosen.palette_serial_num;
   if (mwvdata->release_displaced(next) != OK) return CANCEL;
@@ -458,11 +457,7 @@ int keeparrays(mapweave* m, const char* message, int result) {
   return result;
 }
 
-int smaller(int a, int b) { return a < b ? a : b; }
-int kept(int old, int held, int now) {
-  const int side = smaller(smaller(old, held), now);
-  return side > 0 ? side : 0;
-}
+int kept(int old, int held, int now) { return std::max(std::min({old, held, now}), 0); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "map/mwvedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "tileset/blockfields.h"
 #include "tileset/twvedit.h"
 
 using cmd = mapweave_command;
@@ -52,25 +54,23 @@ void placebutton(const panel_button& b, guihost& host) {
   place(*b.button, b.label, b.x, b.y, b.width, b.height);
 }
 
-int larger(int a, int b) { return a > b ? a : b; }
-
 // Which mark shows which of a block's flags.
 const struct {
-  int bit;
+  block_field_id flag;
   attribute_mark mark;
-} FLAG_MARKS[] = {{IMPASSABLE_BIT, impassable_mark},
-                  {LOCALJUMP_BIT, localjump_mark},
-                  {FARJUMP_BIT, farjump_mark},
-                  {MONSTER_BIT, monster_mark},
-                  {SPECIALEVENT_BIT, event_mark}};
+} FLAG_MARKS[] = {{BLOCK_IMPASSABLE, impassable_mark},
+                  {BLOCK_LOCALJUMP, localjump_mark},
+                  {BLOCK_FARJUMP, farjump_mark},
+                  {BLOCK_MONSTER, monster_mark},
+                  {BLOCK_EVENT, event_mark}};
 
 // The marks of a block's flags over screen cell (column, row); only the
 // screen has them.
 void drawmarks(const tileweave* set, int block, int column, int row) {
   if (!set || !set->hasblock(block)) return;
-  const int flags = set->getblocks()[block].infobyte;
+  const tileweaveblock& attributes = set->getblocks()[block];
   for (const auto& f : FLAG_MARKS) {
-    if (!(flags & f.bit)) continue;
+    if (!block_field_value(attributes, block_field_of(f.flag))) continue;
     int x, y;
     markplace(f.mark, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, x, y);
     drawmark(f.mark, column * TWVBLOCKWIDTH + x, row * TWVBLOCKHEIGHT + y);
@@ -81,7 +81,6 @@ void drawmarks(const tileweave* set, int block, int column, int row) {
 std::string at(const char* action, int x, int y) {
   return std::string(action) + " at " + std::to_string(x) + ", " + std::to_string(y);
 }
-int smaller(int a, int b) { return a < b ? a : b; }
 
 // The pointer resting on an edge of the screen scrolls that way; at a
 // corner the later test wins. A pointer that left the window reads as the
@@ -592,22 +591,22 @@ void mapweave_editor::keepinrange() {
 void mapweave_editor::clamp() {
   const int w = mwvdata->getwidth();
   const int h = mwvdata->getheight();
-  blocksizex = larger(1, smaller(blocksizex, w));
-  blocksizey = larger(1, smaller(blocksizey, h));
-  xpos = larger(xpos, 0);
-  ypos = larger(ypos, 0);
-  if (xpos + blocksizex > w) xpos = w - blocksizex;
-  if (ypos + blocksizey > h) ypos = h - blocksizey;
-  if (xcorner > xpos) xcorner = xpos;
-  if (ycorner > ypos) ycorner = ypos;
-  if (xpos + blocksizex > xcorner + MWVSCREENWIDTH) xcorner = xpos + blocksizex - MWVSCREENWIDTH;
-  if (ypos + blocksizey > ycorner + MWVSCREENHEIGHT) ycorner = ypos + blocksizey - MWVSCREENHEIGHT;
-  xcorner = larger(xcorner, 0);
-  ycorner = larger(ycorner, 0);
-  if (xcorner + MWVSCREENWIDTH > w) xcorner = w - MWVSCREENWIDTH;
-  if (ycorner + MWVSCREENHEIGHT > h) ycorner = h - MWVSCREENHEIGHT;
-  xcorner = larger(xcorner, 0);
-  ycorner = larger(ycorner, 0);
-  xpos = larger(xpos, 0);
-  ypos = larger(ypos, 0);
+  blocksizex = std::max(1, std::min(blocksizex, w));
+  blocksizey = std::max(1, std::min(blocksizey, h));
+  xpos = std::max(xpos, 0);
+  ypos = std::max(ypos, 0);
+  xpos = std::min(xpos, w - blocksizex);
+  ypos = std::min(ypos, h - blocksizey);
+  xcorner = std::min(xcorner, xpos);
+  ycorner = std::min(ycorner, ypos);
+  xcorner = std::max(xcorner, xpos + blocksizex - MWVSCREENWIDTH);
+  ycorner = std::max(ycorner, ypos + blocksizey - MWVSCREENHEIGHT);
+  xcorner = std::max(xcorner, 0);
+  ycorner = std::max(ycorner, 0);
+  xcorner = std::min(xcorner, w - MWVSCREENWIDTH);
+  ycorner = std::min(ycorner, h - MWVSCREENHEIGHT);
+  xcorner = std::max(xcorner, 0);
+  ycorner = std::max(ycorner, 0);
+  xpos = std::max(xpos, 0);
+  ypos = std::max(ypos, 0);
 }

@@ -1,5 +1,7 @@
 #include "map/mwvparts.h"
 
+#include <algorithm>
+
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
@@ -36,16 +38,20 @@ bool world_file_exists(const std::string& dos_path) {
   return !dos::existing_host_path(dos_path.c_str()).empty();
 }
 
+bool read_as(io_file& document, const std::string& dos_path, const std::string& shown) {
+  pc::message_subject(shown);
+  const bool read = document.load(dos_path.c_str()) == NO_ERROR;
+  pc::message_subject("");
+  return read;
+}
+
 bool read_table(serial_table& table, const char* file, const std::string& world) {
   const std::string name = shown_name(world, file);
   if (!world_file_exists(file)) {
     tell(name, "no such file");
     return false;
   }
-  pc::message_subject(name);
-  const int result = table.load(file);
-  pc::message_subject("");
-  return result == NO_ERROR;
+  return read_as(table, file, name);
 }
 
 std::string entry_path(const serial_table& table, int serial) {
@@ -72,28 +78,20 @@ std::string named_file(const serial_table& table, const char* table_file, int se
   return path;
 }
 
-template <class Document>
-bool read_document(Document& document, const std::string& path, const std::string& world) {
-  pc::message_subject(shown_name(world, path));
-  const int result = document.load(path.c_str());
-  pc::message_subject("");
-  return result == NO_ERROR;
-}
-
 }  // namespace
 
 bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world) {
   bool good = read_table(twvtable, "TWV.TBL", world);
   if (good) {
-    const int slots = map.getnum_of_tileweaves() < MAXTWVS ? map.getnum_of_tileweaves() : MAXTWVS;
+    const int slots = std::min(map.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) {
       const std::string path =
           named_file(twvtable, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
-      if (path.empty() || !read_document(map.bitdata[k], path, world)) good = false;
+      if (path.empty() || !read_as(map.bitdata[k], path, shown_name(world, path))) good = false;
     }
   }
   if (!read_table(hwvtable, "HWV.TBL", world)) return false;
   const std::string palette =
       named_file(hwvtable, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
-  return !palette.empty() && read_document(map.paldata, palette, world) && good;
+  return !palette.empty() && read_as(map.paldata, palette, shown_name(world, palette)) && good;
 }

@@ -34,6 +34,11 @@ void warn(const std::string& file, const std::string& what);
 // Whether a DOS path names a file or folder of the world.
 bool world_file_exists(const std::string& dos_path);
 
+// Reads a document (a map, tile set, palette, table, picture or the
+// configuration) with its own loader, what goes wrong told about the
+// file as shown names it; true when it was read.
+bool read_as(io_file& document, const std::string& dos_path, const std::string& shown);
+
 // Reads a table of the world folder (MWV.TBL, TWV.TBL, HWV.TBL) with its
 // own loader; false, told, when it is missing or cannot be read.
 bool read_table(serial_table& table, const char* file, const std::string& world);

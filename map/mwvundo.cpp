@@ -1,5 +1,6 @@
 #include "map/mwvundo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -14,9 +15,6 @@ using cellbytes = std::unique_ptr<unsigned char[]>;
 cellbytes newbytes(int count) {
   return pc::newstorage<unsigned char>(static_cast<std::size_t>(count), false);
 }
-
-int smaller(int a, int b) { return a < b ? a : b; }
-int larger(int a, int b) { return a > b ? a : b; }
 
 // The cells of a rectangle: its block numbers row by row, then its tile
 // set indices.
@@ -108,10 +106,10 @@ bool samelayout(const mapweave_layout& a, const mapweave_layout& b) {
 
 cells_change::cells_change(mapweave& onmap, int left, int top, int across, int down)
     : map(onmap),
-      x(larger(left, 0)),
-      y(larger(top, 0)),
-      width(larger(0, smaller(left + across, onmap.getwidth()) - x)),
-      height(larger(0, smaller(top + down, onmap.getheight()) - y)) {
+      x(std::max(left, 0)),
+      y(std::max(top, 0)),
+      width(std::max(0, std::min(left + across, onmap.getwidth()) - x)),
+      height(std::max(0, std::min(top + down, onmap.getheight()) - y)) {
   if (width == 0 || height == 0) return;
   before = newbytes(2 * width * height);
   if (before) copycells(map, x, y, width, height, before.get(), false);
@@ -150,7 +148,7 @@ bool putlayout(mapweave& map, const mapweave_layout& layout) {
   cellbytes sets = newbytes(count);
   if (!blocks || !sets) return false;
   mapweave_parts next;
-  next.count = layout.header.num_of_tileweaves < MAXTWVS ? layout.header.num_of_tileweaves : MAXTWVS;
+  next.count = std::min<int>(layout.header.num_of_tileweaves, MAXTWVS);
   std::memcpy(next.serials, layout.serials, sizeof next.serials);
   next.palette = layout.header.palette_serial_num;
   if (map.release_displaced(next) != OK) return false;

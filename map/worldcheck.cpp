@@ -12,7 +12,6 @@
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "platform/installed.h"
-#include "platform/pc.h"
 #include "tileset/twv.h"
 
 namespace {
@@ -41,11 +40,8 @@ class checker {
     warn(file, what);
     ++result_.warnings;
   }
-  template <class Document>
-  bool load(Document& document, const std::string& path) {
-    pc::message_subject(shown_name(world_, path));
-    const bool good = document.load(path.c_str()) == NO_ERROR;
-    pc::message_subject("");
+  bool load(io_file& document, const std::string& path) {
+    const bool good = read_as(document, path, shown_name(world_, path));
     if (!good) ++result_.problems;
     return good;
   }

@@ -1,5 +1,6 @@
 #include "pixeleditor/zoomedit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -58,9 +59,6 @@ struct zoomgeometry {
 constexpr zoomgeometry LEVELS[MAXZOOMLEVEL] = {{8, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 8}};
 
 bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
-int clampto(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
-int smaller(int a, int b) { return a < b ? a : b; }
-int larger(int a, int b) { return a > b ? a : b; }
 
 // A filled rectangle in any colour: drawbox leaves the inside alone for
 // colour 0, so the rows go one by one, each its own one-row box.
@@ -376,11 +374,11 @@ bool zoomeditor::viewcommand(zoomeditor_command command) {
     case cmd::scroll_right: move_right(); return true;
     case cmd::toggle_grid: toggle_grid(); return true;
     case cmd::increase_zoom:
-      zoomlevel = smaller(zoomlevel + 1, MAXZOOMLEVEL);
+      zoomlevel = std::min(zoomlevel + 1, MAXZOOMLEVEL);
       updatezoom();
       return true;
     case cmd::decrease_zoom:
-      zoomlevel = larger(zoomlevel - 1, 1);
+      zoomlevel = std::max(zoomlevel - 1, 1);
       updatezoom();
       return true;
     case cmd::refresh_screen: updatezoom(); return true;
@@ -478,7 +476,7 @@ void zoomeditor::cellcorner(int bnum, int& x, int& y) const {
 // edited, in map-region mode those the map counts, never past its array.
 int zoomeditor::tileweavecount() const {
   if (!mwv) return 1;
-  return smaller(mwv->getnum_of_tileweaves(), MAXTWVS);
+  return std::min(mwv->getnum_of_tileweaves(), MAXTWVS);
 }
 
 // The picture a cell shows, or null for a cell with no block or one whose
@@ -584,8 +582,8 @@ int zoomeditor::image_2_screen(int imagex, int imagey, int& screenx, int& screen
 // of the next cell, and the gap after the last cell is the last pixel.
 void zoomeditor::screen_2_picture(int screenx, int screeny, int& imagex, int& imagey) const {
   screen_2_image(screenx, screeny, imagex, imagey);
-  imagex = clampto(imagex, 0, imagewidth() - 1);
-  imagey = clampto(imagey, 0, imageheight() - 1);
+  imagex = std::clamp(imagex, 0, imagewidth() - 1);
+  imagey = std::clamp(imagey, 0, imageheight() - 1);
 }
 
 // Writing pixels.
@@ -701,10 +699,10 @@ int outlinebytes(const rect& r) { return 2 * (r.width + 1) + 2 * (r.height + 1);
 // included, that lies on the screen.
 rect onscreen(int left, int top, int right, int bottom) {
   rect r;
-  r.x = larger(left, 0);
-  r.y = larger(top, 0);
-  r.width = smaller(right, SCREENWIDTH - 1) - r.x + 1;
-  r.height = smaller(bottom, SCREENHEIGHT - 1) - r.y + 1;
+  r.x = std::max(left, 0);
+  r.y = std::max(top, 0);
+  r.width = std::min(right, SCREENWIDTH - 1) - r.x + 1;
+  r.height = std::min(bottom, SCREENHEIGHT - 1) - r.y + 1;
   return r;
 }
 
@@ -723,8 +721,8 @@ int zoomeditor::lastpicturey() const {
 }
 
 void zoomeditor::clamppointer() const {
-  const int x = clampto(mousestatus.x, IMAGEPOSX, lastpicturex());
-  const int y = clampto(mousestatus.y, IMAGEPOSY, lastpicturey());
+  const int x = std::clamp<int>(mousestatus.x, IMAGEPOSX, lastpicturex());
+  const int y = std::clamp<int>(mousestatus.y, IMAGEPOSY, lastpicturey());
   if (x != mousestatus.x || y != mousestatus.y) setmousepos(x, y);
 }
 
@@ -821,8 +819,8 @@ void zoomeditor::paintpixel() {
 // corners in any order.
 void zoomeditor::picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right,
                              int& bottom) const {
-  image_2_screen(smaller(ax, bx), smaller(ay, by), left, top);
-  image_2_screen(larger(ax, bx), larger(ay, by), right, bottom);
+  image_2_screen(std::min(ax, bx), std::min(ay, by), left, top);
+  image_2_screen(std::max(ax, bx), std::max(ay, by), right, bottom);
   right += zoompixelwidth - 1;
   bottom += zoompixelheight - 1;
 }
@@ -841,10 +839,10 @@ void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& b
     clamppointer();
     const int corner2x = mousestatus.x;
     const int corner2y = mousestatus.y;
-    topx = box ? smaller(corner1x, corner2x) : corner1x;
-    topy = box ? smaller(corner1y, corner2y) : corner1y;
-    bottomx = box ? larger(corner1x, corner2x) : corner2x;
-    bottomy = box ? larger(corner1y, corner2y) : corner2y;
+    topx = box ? std::min(corner1x, corner2x) : corner1x;
+    topy = box ? std::min(corner1y, corner2y) : corner1y;
+    bottomx = box ? std::max(corner1x, corner2x) : corner2x;
+    bottomy = box ? std::max(corner1y, corner2y) : corner2y;
     if (!buttondown()) return;
     int ax, ay, bx, by;
     screen_2_picture(topx, topy, ax, ay);
@@ -878,7 +876,7 @@ void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& b
 // as large as the zoom shows it; what lay under them is kept in saved,
 // pixel after pixel (a stepped line never covers a pixel twice).
 int zoomeditor::linebandbytes(int x1, int y1, int x2, int y2) const {
-  const int steps = larger(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
+  const int steps = std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1;
   return steps * zoompixelwidth * zoompixelheight;
 }
 
@@ -976,7 +974,7 @@ void zoomeditor::savebackground(int atx, int aty, unsigned char* background) con
   for (int y = 0; y < bitmapsizey; ++y)
     for (int x = 0; x < bitmapsizex; ++x) {
       const int color = imagepixel(atx + x, aty + y);
-      background[y * bitmapsizex + x] = static_cast<unsigned char>(color < 0 ? 0 : color);
+      background[y * bitmapsizex + x] = static_cast<unsigned char>(std::max(color, 0));
     }
 }
 
@@ -1019,11 +1017,11 @@ void zoomeditor::followpointer(int& curx, int& cury) {
     screen_2_image(mousestatus.x, mousestatus.y, curx, cury);
     if (curx >= 0 && cury >= 0 && curx + bitmapsizex <= imagewidth() && cury + bitmapsizey <= imageheight())
       continue;
-    curx = smaller(larger(curx, 0), imagewidth() - bitmapsizex);
-    cury = smaller(larger(cury, 0), imageheight() - bitmapsizey);
+    curx = std::min(std::max(curx, 0), imagewidth() - bitmapsizex);
+    cury = std::min(std::max(cury, 0), imageheight() - bitmapsizey);
     int screenx, screeny;
     image_2_screen(curx, cury, screenx, screeny);
-    setmousepos(clampto(screenx, 0, SCREENWIDTH - 1), clampto(screeny, 0, SCREENHEIGHT - 1));
+    setmousepos(std::clamp(screenx, 0, SCREENWIDTH - 1), std::clamp(screeny, 0, SCREENHEIGHT - 1));
   } while (curx == oldx && cury == oldy && mousestatus.button1);
 }
 
@@ -1220,12 +1218,12 @@ void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
 // Only colours the palette box offers are faded: the picker can choose
 // any colour, and the interface's own colours must stay.
 bool zoomeditor::fadeable() const {
-  return smaller(color1, color2) >= FADE_FIRST_COLOR && larger(color1, color2) <= FADE_LAST_COLOR;
+  return std::min(color1, color2) >= FADE_FIRST_COLOR && std::max(color1, color2) <= FADE_LAST_COLOR;
 }
 
 void zoomeditor::fade_palette() {
-  const int col1 = smaller(color1, color2);
-  const int col2 = larger(color1, color2);
+  const int col1 = std::min(color1, color2);
+  const int col2 = std::max(color1, color2);
   if (!fadeable()) return;
   char low[3], high[3];
   getpalreg(low[0], low[1], low[2], col1);

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/hostfiles.h"
+#include "platform/pathnames.h"
 
 namespace dos {
 
@@ -66,13 +67,7 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool has_drive_prefix(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return false;
-  char letter = upper(path[0]);
-  return letter >= 'A' && letter <= 'Z';
-}
+bool is_separator(char c) { return pc::is_folder_separator(c, pc::path_rules::dos); }
 
 std::string join(const std::string& directory, const std::string& name) {
   if (!directory.empty() && directory.back() == '/') return directory + name;
@@ -191,7 +186,7 @@ struct dos_path {
 
 // Splits a DOS path; fails for any drive but C:.
 std::optional<dos_path> parse(std::string_view path) {
-  if (has_drive_prefix(path)) {
+  if (pc::has_dos_drive(path)) {
     if (upper(path[0]) != 'C') return std::nullopt;
     path.remove_prefix(2);
   }
@@ -384,13 +379,6 @@ std::vector<found_entry> search(const host_parts& parts, const std::string& mask
   return found;
 }
 
-// Where the mask begins: after the last separator or the drive prefix.
-std::size_t mask_start(std::string_view path) {
-  std::size_t separator = path.find_last_of("\\/");
-  if (separator != std::string_view::npos) return separator + 1;
-  return has_drive_prefix(path) ? 2 : 0;
-}
-
 // Adds 'b' after the mode letter when it is missing; empty for a mode
 // stdio would not take.
 std::string binary_mode(std::string_view mode) {
@@ -439,7 +427,7 @@ int findfirst(const char* path, ffblk* block, int attrib) {
   block->next = 0;
   if (path == nullptr) return -1;
   std::string_view whole(path);
-  std::size_t start = mask_start(whole);
+  std::size_t start = pc::name_start(whole, pc::path_rules::dos);
   std::string mask(whole.substr(start));
   if (mask.empty()) return -1;
   std::optional<host_parts> directory = resolve_existing(whole.substr(0, start));

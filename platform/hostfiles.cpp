@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pathnames.h"
+
 namespace pc {
 
 namespace {
@@ -51,14 +53,8 @@ std::string joined(const std::vector<std::string>& names, std::size_t count) {
   return path.empty() ? "/" : path;
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 void sync_folder_of(const std::string& path) {
-  const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(host_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -131,7 +127,7 @@ std::string make_directory(const std::string& path) {
 
 std::string make_directories(const std::string& path) {
   if (path.empty() || is_directory(path)) return "";
-  const std::string parent = folder_of(path);
+  const std::string parent = host_folder(path);
   if (parent != path) {
     const std::string why = make_directories(parent);
     if (!why.empty()) return why;

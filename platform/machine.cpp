@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,6 @@ constexpr int PORT_DAC_DATA = 0x3C9;
 constexpr int COMPONENT_MASK = 63;
 // The driver counts the wheel in a signed byte.
 constexpr int WHEEL_COUNT_LIMIT = 127;
-
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 }  // namespace
 
@@ -129,7 +128,7 @@ int machine::mouse_status(int& column, int& row, int& wheel_steps) {
 }
 
 void machine::add_wheel_steps(int steps) {
-  wheel_steps_ = clamp(wheel_steps_ + steps, -WHEEL_COUNT_LIMIT, WHEEL_COUNT_LIMIT);
+  wheel_steps_ = std::clamp(wheel_steps_ + steps, -WHEEL_COUNT_LIMIT, WHEEL_COUNT_LIMIT);
 }
 
 void machine::mouse_set_position(int column, int row) {
@@ -144,8 +143,8 @@ void machine::mouse_set_shape(int hotspot_column, int hotspot_row, const int* ma
 }
 
 void machine::set_pointer(int column, int row) {
-  mouse_column_ = clamp(column, 0, MOUSE_COLUMNS - 1);
-  mouse_row_ = clamp(row, 0, SCREEN_ROWS - 1);
+  mouse_column_ = std::clamp(column, 0, MOUSE_COLUMNS - 1);
+  mouse_row_ = std::clamp(row, 0, SCREEN_ROWS - 1);
 }
 
 bool machine::kbhit() {

@@ -295,10 +295,10 @@ std::optional<text_match> scripted_machine::find_text(const glyph_source& font, 
                                                       int left, int top, int right, int bottom) const {
   const text_layout layout = lay_out(font, text);
   if (layout.ink.empty()) return std::nullopt;
-  if (left < 0) left = 0;
-  if (top < 0) top = 0;
-  if (right > SCREEN_COLUMNS) right = SCREEN_COLUMNS;
-  if (bottom > SCREEN_ROWS) bottom = SCREEN_ROWS;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, SCREEN_COLUMNS);
+  bottom = std::min(bottom, SCREEN_ROWS);
   const std::uint8_t* s = screen();
   for (int y = top; y + layout.height <= bottom; ++y) {
     for (int x = left; x + layout.width <= right; ++x) {

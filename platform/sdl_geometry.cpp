@@ -1,5 +1,7 @@
 #include "platform/sdl_geometry.h"
 
+#include <algorithm>
+
 #include "platform/machine.h"
 
 namespace pc {
@@ -7,8 +9,6 @@ namespace pc {
 namespace {
 
 constexpr extent PREFERRED_WINDOW = {960, 720};
-
-int clamp(int value, int low, int high) { return value < low ? low : (value > high ? high : value); }
 
 // Rounds towards minus infinity, as window points left of the picture
 // must land left of pixel 0 and not on it.
@@ -45,8 +45,8 @@ extent initial_window_size(extent usable_desktop) {
 }
 
 area picture_area(extent window) {
-  const int width = window.width < 1 ? 1 : window.width;
-  const int height = window.height < 1 ? 1 : window.height;
+  const int width = std::max(window.width, 1);
+  const int height = std::max(window.height, 1);
   area picture{0, 0, width, height};
   if (width * 3 <= height * 4)
     picture.height = width * 3 / 4;
@@ -65,8 +65,8 @@ point screen_pixel_at(const area& picture, point window_point) {
 }
 
 point window_point_of(const area& picture, point screen_pixel) {
-  const int x = clamp(screen_pixel.x, 0, SCREEN_COLUMNS - 1);
-  const int y = clamp(screen_pixel.y, 0, SCREEN_ROWS - 1);
+  const int x = std::clamp(screen_pixel.x, 0, SCREEN_COLUMNS - 1);
+  const int y = std::clamp(screen_pixel.y, 0, SCREEN_ROWS - 1);
   return {picture.x + centre_offset(x, SCREEN_COLUMNS, picture.width),
           picture.y + centre_offset(y, SCREEN_ROWS, picture.height)};
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <climits>
@@ -181,9 +182,9 @@ std::uint64_t host_ms() {
 // The shorter of two waits in milliseconds, where a negative one lasts
 // for ever (WAIT_FOREVER).
 int shorter_wait(long a, long b) {
-  const long shorter = a < 0 ? b : (b < 0 ? a : (a < b ? a : b));
+  const long shorter = a < 0 ? b : (b < 0 ? a : std::min(a, b));
   if (shorter < 0) return WAIT_FOREVER;
-  return shorter > INT_MAX ? INT_MAX : static_cast<int>(shorter);
+  return static_cast<int>(std::min<long>(shorter, INT_MAX));
 }
 
 bool is_ascii(const char* text) {

@@ -1,5 +1,6 @@
 #include "screen/vga.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,8 +12,6 @@ unsigned char* screen() { return pc::video_memory(); }
 
 bool on_screen(int x, int y) { return x >= 0 && x < SCREENWIDTH && y >= 0 && y < SCREENHEIGHT; }
 
-int at_least_zero(int value) { return value > 0 ? value : 0; }
-
 // The columns of a row span [x, x + length) that lie on the screen.
 struct span {
   int first;
@@ -20,10 +19,9 @@ struct span {
 };
 
 span clip_span(int x, int length) {
-  int first = x < 0 ? 0 : x;
-  int end = x + length;
-  if (end > SCREENWIDTH) end = SCREENWIDTH;
-  return {first, end > first ? end - first : 0};
+  const int first = std::max(x, 0);
+  const int end = std::min(x + length, SCREENWIDTH);
+  return {first, std::max(end - first, 0)};
 }
 
 void fill_row(int x, int y, int length, unsigned char color) {
@@ -70,8 +68,8 @@ void walk_line(int x1, int y1, int x2, int y2, Visit visit) {
 // visit(x, y, index).
 template <class Visit>
 void walk_outline(int x, int y, int xlength, int ylength, Visit visit) {
-  const int bottom = y + at_least_zero(ylength - 1);
-  const int right = x + at_least_zero(xlength - 1);
+  const int bottom = y + std::max(0, ylength - 1);
+  const int right = x + std::max(0, xlength - 1);
   int index = 0;
   for (int i = 0; i < xlength; ++i) visit(x + i, y, index++);
   for (int i = 0; i < xlength; ++i) visit(x + i, bottom, index++);
@@ -154,15 +152,15 @@ void cycle_palette(int startreg, int num_of_regs) {
 
 void drawbox(int x, int y, int xlength, int ylength, unsigned char border_color, unsigned char fill_color) {
   fill_row(x, y, xlength, border_color);
-  fill_row(x, y + at_least_zero(ylength - 1), xlength, border_color);
-  const int right = x + at_least_zero(xlength - 1);
+  fill_row(x, y + std::max(0, ylength - 1), xlength, border_color);
+  const int right = x + std::max(0, xlength - 1);
   for (int row = y; row < y + ylength; ++row) {
     setpixel(x, row, border_color);
     setpixel(right, row, border_color);
   }
   if (fill_color == 0) return;
   for (int row = y + 1; row <= y + ylength - 2; ++row)
-    fill_row(x + 1, row, at_least_zero(xlength - 2), fill_color);
+    fill_row(x + 1, row, std::max(0, xlength - 2), fill_color);
 }
 
 void storebitmap(int xpos, int ypos, int xlength, int ylength, unsigned char* storage) {
@@ -215,7 +213,7 @@ void drawline(int x1, int y1, int x2, int y2, unsigned char line_color) {
 int linemem(int x1, int y1, int x2, int y2) {
   const int columns = std::abs(x2 - x1) + 1;
   const int rows = std::abs(y2 - y1) + 1;
-  return columns > rows ? columns : rows;
+  return std::max(columns, rows);
 }
 
 void saveline(int x1, int y1, int x2, int y2, unsigned char* storage) {
@@ -227,21 +225,21 @@ void restoreline(int x1, int y1, int x2, int y2, const unsigned char* storage) {
 }
 
 void scroll_up(unsigned int pixels, const unsigned char* bitmap) {
-  const unsigned rows = pixels > SCREENHEIGHT ? SCREENHEIGHT : pixels;
+  const unsigned rows = std::min<unsigned>(pixels, SCREENHEIGHT);
   const unsigned moved = SCREENMEMORYSIZE - rows * SCREENWIDTH;
   std::memmove(screen() + rows * SCREENWIDTH, screen(), moved);
   std::memcpy(screen(), bitmap, rows * SCREENWIDTH);
 }
 
 void scroll_down(unsigned int pixels, const unsigned char* bitmap) {
-  const unsigned rows = pixels > SCREENHEIGHT ? SCREENHEIGHT : pixels;
+  const unsigned rows = std::min<unsigned>(pixels, SCREENHEIGHT);
   const unsigned moved = SCREENMEMORYSIZE - rows * SCREENWIDTH;
   std::memmove(screen(), screen() + rows * SCREENWIDTH, moved);
   std::memcpy(screen() + moved, bitmap, rows * SCREENWIDTH);
 }
 
 void scroll_left(unsigned int pixels, const unsigned char* bitmap) {
-  const unsigned columns = pixels > SCREENWIDTH ? SCREENWIDTH : pixels;
+  const unsigned columns = std::min<unsigned>(pixels, SCREENWIDTH);
   for (int row = 0; row < SCREENHEIGHT; ++row) {
     unsigned char* line = screen() + row * SCREENWIDTH;
     std::memmove(line + columns, line, SCREENWIDTH - columns);
@@ -250,7 +248,7 @@ void scroll_left(unsigned int pixels, const unsigned char* bitmap) {
 }
 
 void scroll_right(unsigned int pixels, const unsigned char* bitmap) {
-  const unsigned columns = pixels > SCREENWIDTH ? SCREENWIDTH : pixels;
+  const unsigned columns = std::min<unsigned>(pixels, SCREENWIDTH);
   for (int row = 0; row < SCREENHEIGHT; ++row) {
     unsigned char* line = screen() + row * SCREENWIDTH;
     std::memmove(line, line + columns, SCREENWIDTH - columns);

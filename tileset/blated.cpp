@@ -1,9 +1,10 @@
 #include "tileset/blated.h"
 
-#include <cstdint>
+#include <algorithm>
 
 #include "gui/guifunc.h"
 #include "screen/mouse.h"
+#include "tileset/blockfields.h"
 
 namespace {
 
@@ -25,17 +26,20 @@ constexpr int BUTTON_HEIGHT = 20;
 
 // The rows of the dialog, top to bottom: a flag on the left, a number on
 // the right.
-const char* const FLAG_LABELS[block_attribute_editor::ROWS] = {"Special Event", "Monsters", "Far Jump",
-                                                               "Local Jump", "Impassable"};
-const int FLAG_BITS[block_attribute_editor::ROWS] = {SPECIALEVENT_BIT, MONSTER_BIT, FARJUMP_BIT,
-                                                     LOCALJUMP_BIT, IMPASSABLE_BIT};
-const char* const NUMBER_PROMPTS[block_attribute_editor::ROWS] = {
-    "Event #:", "Domain:", "Jump #:", "Jump X:", "Jump Y:"};
+const struct {
+  block_field_id flag;
+  block_field_id number;
+} ROW_FIELDS[block_attribute_editor::ROWS] = {{BLOCK_EVENT, BLOCK_EVENTNUM},
+                                              {BLOCK_MONSTER, BLOCK_MONSTERDOMAIN},
+                                              {BLOCK_FARJUMP, BLOCK_FARJUMPNUM},
+                                              {BLOCK_LOCALJUMP, BLOCK_JUMPX},
+                                              {BLOCK_IMPASSABLE, BLOCK_JUMPY}};
 
-int larger(int a, int b) { return a > b ? a : b; }
+const block_field& flag_of(int row) { return block_field_of(ROW_FIELDS[row].flag); }
+const block_field& number_of(int row) { return block_field_of(ROW_FIELDS[row].number); }
 
 // Check boxes take their size from the font only when they are shown.
-int checkboxheight() { return larger(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT); }
+int checkboxheight() { return std::max(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT); }
 
 }  // namespace
 
@@ -62,12 +66,12 @@ void block_attribute_editor::placewidgets() {
   abox.setfont(&basefont);
   abox.settitle("Block Attributes");
   for (int i = 0; i < ROWS; ++i) {
-    flagboxes()[i]->setstring(FLAG_LABELS[i]);
+    flagboxes()[i]->setstring(flag_of(i).label);
     flagboxes()[i]->setfont(&basefont);
-    place(*numberboxes()[i], NUMBER_PROMPTS[i], NUMBER_X, 0, NUMBER_WIDTH);
+    place(*numberboxes()[i], number_of(i).label, NUMBER_X, 0, NUMBER_WIDTH);
   }
   boxrow rows[ROWS + 1];
-  const int rowheight = larger(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
+  const int rowheight = std::max(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
   for (int i = 0; i < ROWS; ++i) rows[i] = {FIRST_ROW_Y - NUMBER_RISE + i * ROW_STEP, rowheight};
   rows[ROWS] = {BUTTON_ROW_Y, textbuttonheight(basefont, BUTTON_HEIGHT)};
   const int height = layoutrows(abox, rows, ROWS + 1, ABOX_HEIGHT);
@@ -86,27 +90,19 @@ void block_attribute_editor::placewidgets() {
 }
 
 void block_attribute_editor::fillwidgets() {
-  for (int i = 0; i < ROWS; ++i) flagboxes()[i]->setchecked(block.infobyte & FLAG_BITS[i]);
-  eventnumbox.setnumber(block.eventnum);
-  domainbox.setnumber(block.monsterdomain);
-  jumpnumbox.setnumber(block.farjmpnum);
-  jumpxbox.setnumber(block.jumpx);
-  jumpybox.setnumber(block.jumpy);
+  for (int i = 0; i < ROWS; ++i) {
+    flagboxes()[i]->setchecked(block_field_value(block, flag_of(i)));
+    numberboxes()[i]->setnumber(block_field_value(block, number_of(i)));
+  }
 }
 
 // The bits the dialog does not show keep their values; the numbers are
 // cut to their fields' widths, not checked.
 void block_attribute_editor::takewidgets() {
   for (int i = 0; i < ROWS; ++i) {
-    const int bit = FLAG_BITS[i];
-    const int kept = block.infobyte & ~bit;
-    block.infobyte = static_cast<std::uint8_t>(flagboxes()[i]->getchecked() ? kept | bit : kept);
+    set_block_field_value(block, flag_of(i), flagboxes()[i]->getchecked());
+    set_block_field_value(block, number_of(i), numberboxes()[i]->getnumber());
   }
-  block.eventnum = static_cast<std::uint16_t>(eventnumbox.getnumber());
-  block.monsterdomain = static_cast<std::uint16_t>(domainbox.getnumber());
-  block.farjmpnum = static_cast<std::uint16_t>(jumpnumbox.getnumber());
-  block.jumpx = static_cast<std::uint8_t>(jumpxbox.getnumber());
-  block.jumpy = static_cast<std::uint8_t>(jumpybox.getnumber());
 }
 
 // Without memory for the box the block is left as it is.

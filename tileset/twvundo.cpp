@@ -1,5 +1,6 @@
 #include "tileset/twvundo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -82,15 +83,12 @@ class tileset_step : public history_step {
   ::blocks after;
 };
 
-int smaller(int a, int b) { return a < b ? a : b; }
-int larger(int a, int b) { return a > b ? a : b; }
-
 }  // namespace
 
 blocks_change::blocks_change(tileweave& onset, int from, int many)
     : set(onset),
-      first(larger(from, 0)),
-      count(onset.getblocks() ? larger(0, smaller(from + many, onset.getnumofblocks()) - first) : 0) {
+      first(std::max(from, 0)),
+      count(onset.getblocks() ? std::max(0, std::min(from + many, onset.getnumofblocks()) - first) : 0) {
   if (count > 0) before = copyof(set, first, count);
 }
 

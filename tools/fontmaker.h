@@ -23,6 +23,7 @@
 #include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
+#include "platform/pathnames.h"
 #include "platform/scripted.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
@@ -162,13 +163,8 @@ inline int fail(const std::string& message) {
 // The files go through the DOS drive, which only reaches below its root;
 // rooting the drive at the output's folder lets any host path work.
 inline std::string mountfolderof(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    dos::mount(".");
-    return path;
-  }
-  dos::mount(slash == 0 ? "/" : path.substr(0, slash));
-  return path.substr(slash + 1);
+  dos::mount(pc::host_folder(path));
+  return std::string(pc::name_without_folder(path, pc::path_rules::host));
 }
 
 }  // namespace mkfont
