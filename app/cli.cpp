@@ -53,7 +53,7 @@ constexpr command_shape COMMANDS[] = {
     {"render", 2, 2,
      "mapweave [-C WORLD] render [--scale N] MAP OUT.png\n  mapweave render --all [--scale N] WORLD OUTDIR",
      "the whole map as a picture, 24 x 20 pixels a cell (N x that, N from 1 to 8); --all: every\n"
-     "      map of MWV.TBL as OUTDIR/<map>.png, listed in OUTDIR/index.json"},
+     "      map of MWV.TBL as OUTDIR/<map>.png, listed in OUTDIR/render-index.json"},
     {"sheet", 2, 2, "mapweave [-C WORLD] sheet [--palette PAL] [--columns N] TILESET OUT.png",
      "the tile set's blocks in a grid, N to a row (default 10), in the colours of PAL\n"
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
@@ -65,7 +65,7 @@ constexpr command_shape COMMANDS[] = {
      "  mapweave export --all [--json | --format tmx|json] WORLD OUTDIR",
      "the map for Tiled: OUTDIR/<map>.tmx, a .tsx per slot and a .png per tile set\n"
      "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path; --all: every\n"
-     "      map of MWV.TBL, a tile set the maps share written once, listed in OUTDIR/index.json"},
+     "      map of MWV.TBL, a tile set the maps share written once, listed in OUTDIR/export-index.json"},
     {"import", 2, 2, "mapweave [-C WORLD] import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
      "a Tiled map back as the map TARGET.MWV, exactly, or refused naming the first cell or element at\n"
      "      fault; --tilesets also writes the block attributes changed in the tile sets"},
@@ -735,7 +735,7 @@ class world_run {
   // The index written and its path printed; the status of the run.
   int finish() {
     progress_->hide();
-    const std::string path = inside(folder(), WORLD_INDEX_NAME);
+    const std::string path = inside(folder(), world_index_name(line_.command));
     if (guard(path) || write_output(path, world_index_text(index_))) return EXIT_FILE_PROBLEM;
     std::printf("%s\n", path.c_str());
     return failed_ ? EXIT_FILE_PROBLEM : 0;
@@ -766,7 +766,10 @@ class world_run {
 int render_all(const command_line& line) {
   world_run run(line);
   if (const int status = run.start()) return status;
-  std::set<std::string> taken = {WORLD_INDEX_NAME};
+  // A Tiled export's pictures in the folder are left be: a map's picture
+  // takes another name.
+  std::set<std::string> taken = tiled_exported_names(output_folder_entries(run.folder()));
+  taken.insert(world_index_name(line.command));
   int done = 0;
   for (world_index_map& entry : run.maps()) {
     run.progress().hide();
@@ -912,7 +915,7 @@ int export_all(const command_line& line) {
   if (const int status = run.start()) return status;
   const std::string mark = tiled_world_mark(pc::real_path(line.world));
   std::set<std::string> taken = tiled_taken_names(output_folder_entries(run.folder()), mark);
-  taken.insert(WORLD_INDEX_NAME);
+  taken.insert(world_index_name(line.command));
   shared_sets sets(line, mark, taken);
   int done = 0;
   for (world_index_map& entry : run.maps()) {

@@ -43,7 +43,7 @@ std::string hashed_mark(const char* of, const std::string& identity) {
     hash *= 1099511628211ull;
   }
   static const char digits[] = "0123456789abcdef";
-  std::string text = std::string("mapweave export of ") + of + " ";
+  std::string text = std::string(TILED_MARK_START) + of + " ";
   for (int shift = 60; shift >= 0; shift -= 4) text += digits[(hash >> shift) & 15];
   return text;
 }
@@ -82,21 +82,37 @@ bool tiled_marked_kind(const std::string& name) {
   return false;
 }
 
-std::set<std::string> tiled_taken_names(const std::vector<tiled_folder_entry>& entries,
-                                        const std::string& mark) {
+namespace {
+
+// The names of the folder's files that carry the mark (any export's when
+// it is the marks' common start), with the pictures of such tile sets;
+// or, when others is true, the names of all the other files.
+std::set<std::string> names_by_mark(const std::vector<tiled_folder_entry>& entries, const std::string& mark,
+                                    bool others) {
   std::set<std::string> own;
   for (const tiled_folder_entry& e : entries)
     if (tiled_marked_kind(e.name) && e.head.substr(0, TILED_MARK_SPAN).find(mark) != std::string::npos)
       own.insert(lower(e.name));
-  std::set<std::string> taken;
+  std::set<std::string> names;
   for (const tiled_folder_entry& e : entries) {
     const std::string name = lower(e.name);
     bool mine = own.count(name) > 0;
     if (ends_with(name, ".png"))
       for (const char* end : TILESET_ENDINGS) mine = mine || own.count(stem_of(name) + end) > 0;
-    if (!mine) taken.insert(name);
+    if (mine != others) names.insert(name);
   }
-  return taken;
+  return names;
+}
+
+}  // namespace
+
+std::set<std::string> tiled_taken_names(const std::vector<tiled_folder_entry>& entries,
+                                        const std::string& mark) {
+  return names_by_mark(entries, mark, true);
+}
+
+std::set<std::string> tiled_exported_names(const std::vector<tiled_folder_entry>& entries) {
+  return names_by_mark(entries, TILED_MARK_START, false);
 }
 
 namespace {

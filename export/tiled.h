@@ -152,6 +152,7 @@ bool tiled_can_carry(const std::string& text);
 // The identity is the map file's real path; the mark holds a hash of it.
 // A file Tiled saved again has lost the mark: it is the designer's now.
 constexpr std::size_t TILED_MARK_SPAN = 512;
+constexpr const char* TILED_MARK_START = "mapweave export of ";
 std::string tiled_mark(const std::string& map_identity);
 // The same for the files of a whole world's export, by its folder's real
 // path: the maps', which a later export of the world may replace.
@@ -172,5 +173,8 @@ bool tiled_marked_kind(const std::string& name);
 // tile set file of the same name is one of them.
 std::set<std::string> tiled_taken_names(const std::vector<tiled_folder_entry>& entries,
                                         const std::string& mark);
+// The names (lower case) of the files in the folder that any export
+// wrote, and their pictures: what a command that is no export leaves be.
+std::set<std::string> tiled_exported_names(const std::vector<tiled_folder_entry>& entries);
 
 #endif

@@ -21,6 +21,8 @@ std::string as_utf8(const std::string& bytes) {
 
 }  // namespace
 
+std::string world_index_name(const std::string& command) { return command + "-index.json"; }
+
 std::string world_index_text(const world_index& index) {
   nlohmann::ordered_json maps = nlohmann::ordered_json::array();
   for (const world_index_map& m : index.maps) {

@@ -1,5 +1,6 @@
 // What a command over every map of a world wrote, for the build that runs
-// it: index.json in the output folder, one entry a map of MWV.TBL (what it
+// it: render-index.json or export-index.json in the output folder (so
+// that both commands may share one), one entry a map of MWV.TBL (what it
 // became, or that it failed) and one a tile set written for the maps.
 #ifndef EXPORT_WORLD_INDEX_H
 #define EXPORT_WORLD_INDEX_H
@@ -7,7 +8,8 @@
 #include <string>
 #include <vector>
 
-constexpr const char* WORLD_INDEX_NAME = "index.json";
+// "render-index.json", "export-index.json".
+std::string world_index_name(const std::string& command);
 
 struct world_index_map {
   int serial = 0;

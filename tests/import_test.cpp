@@ -747,8 +747,9 @@ TEST_F(whole_world_test, render_all_draws_every_map_it_can_and_lists_them) {
   const outcome said = run({"render", "--all", world->path().string(), in_world("OUT")});
   EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
   EXPECT_EQ(said.told, failures);
-  EXPECT_EQ(said.out, in_world("OUT") + "/index.json\n");
-  EXPECT_EQ(files_in("OUT"), (std::set<std::string>{"index.json", "island.png", "islet.png", "twice.png"}));
+  EXPECT_EQ(said.out, in_world("OUT") + "/render-index.json\n");
+  EXPECT_EQ(files_in("OUT"),
+            (std::set<std::string>{"render-index.json", "island.png", "islet.png", "twice.png"}));
   for (const char* map : {"ISLAND", "ISLET", "TWICE"}) {
     const std::string name = std::string(map) + ".png";
     ASSERT_EQ(run({"render", in_world(std::string("MAPS/") + map + ".MWV"), in_world("ONE.png")}).status, 0);
@@ -756,12 +757,22 @@ TEST_F(whole_world_test, render_all_draws_every_map_it_can_and_lists_them) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(read_bytes(*world / "OUT" / lower), read_bytes(*world / "ONE.png")) << map;
   }
-  const std::string index = to_text(read_bytes(*world / "OUT/index.json"));
+  const std::string index = to_text(read_bytes(*world / "OUT/render-index.json"));
   for (const char* entry :
        {"\"serial\": 0,\n      \"file\": \"MAPS\\\\ISLAND.MWV\",\n      \"output\": \"island.png\"",
         "\"serial\": 3,\n      \"file\": \"MAPS\\\\GONE.MWV\",\n      \"failed\": true",
         "\"serial\": 4,\n      \"file\": \"MAPS\\\\EMPTY.MWV\",\n      \"failed\": true"})
     EXPECT_NE(index.find(entry), std::string::npos) << entry << " in\n" << index;
+  // Beside a Tiled export of the world, whose tile set pictures are named
+  // as the maps are here, the maps' pictures take other names.
+  ASSERT_EQ(run({"export", "--all", world->path().string(), in_world("BOTH")}).status, EXIT_FILE_PROBLEM);
+  const bytes sets_picture = read_bytes(*world / "BOTH/terrain.png");
+  fs::rename(*world / "MAPS/ISLAND.MWV", *world / "MAPS/TERRAIN.MWV");
+  table("MWV.TBL", {"MAPS\\TERRAIN.MWV"});
+  EXPECT_EQ(run({"render", "--all", world->path().string(), in_world("BOTH")}).status, 0);
+  EXPECT_EQ(read_bytes(*world / "BOTH/terrain.png"), sets_picture);
+  EXPECT_TRUE(fs::exists(*world / "BOTH/terrain-2.png"));
+  EXPECT_TRUE(fs::exists(*world / "BOTH/export-index.json"));
   write_bytes(*world / "FILE", {1});
   const outcome onto_file = run({"render", "--all", world->path().string(), in_world("FILE")});
   EXPECT_EQ(onto_file.status, EXIT_FILE_PROBLEM);
@@ -778,9 +789,9 @@ TEST_F(whole_world_test, export_all_writes_a_shared_tile_set_once_and_every_map_
     EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
     EXPECT_EQ(said.told, failures);
     EXPECT_EQ(files_in("OUT"),
-              (std::set<std::string>{"index.json", "island.tmx", "islet.tmx", "terrain.png", "terrain.tsx",
-                                     "village.png", "village.tsx", "twice.tmx", "twice-terrain.png",
-                                     "twice-terrain.tsx", "twice-terrain-2.tsx"}))
+              (std::set<std::string>{"export-index.json", "island.tmx", "islet.tmx", "terrain.png",
+                                     "terrain.tsx", "village.png", "village.tsx", "twice.tmx",
+                                     "twice-terrain.png", "twice-terrain.tsx", "twice-terrain-2.tsx"}))
         << "pass " << pass;
   }
   const std::string island = to_text(read_bytes(*world / "OUT/island.tmx"));
@@ -794,7 +805,7 @@ TEST_F(whole_world_test, export_all_writes_a_shared_tile_set_once_and_every_map_
               read_bytes(*world / (std::string("MAPS/") + map + ".MWV")))
         << map;
   }
-  const std::string index = to_text(read_bytes(*world / "OUT/index.json"));
+  const std::string index = to_text(read_bytes(*world / "OUT/export-index.json"));
   EXPECT_NE(index.find("\"file\": \"TILES\\\\TERRAIN.TWV\",\n      \"palette\": 0,\n      \"output\": "
                        "\"terrain.tsx\",\n      \"picture\": \"terrain.png\""),
             std::string::npos)
@@ -819,9 +830,9 @@ TEST_F(whole_world_test, a_tile_set_in_other_colours_is_written_again_under_the_
   const outcome said = run({"export", "--all", world->path().string(), in_world("OUT")});
   EXPECT_EQ(said.status, 0) << (said.told.empty() ? "" : said.told[0]);
   EXPECT_EQ(files_in("OUT"),
-            (std::set<std::string>{"index.json", "island.tmx", "islet.tmx", "terrain.png", "terrain.tsx",
-                                   "village.png", "village.tsx", "terrain-dusk.png", "terrain-dusk.tsx",
-                                   "village-dusk.png", "village-dusk.tsx"}));
+            (std::set<std::string>{"export-index.json", "island.tmx", "islet.tmx", "terrain.png",
+                                   "terrain.tsx", "village.png", "village.tsx", "terrain-dusk.png",
+                                   "terrain-dusk.tsx", "village-dusk.png", "village-dusk.tsx"}));
 }
 
 }  // namespace
