@@ -496,12 +496,7 @@ std::FILE* fopen(const char* path, const char* mode) {
   const bool writing = !reading || host_mode.find('+') != std::string::npos;
   std::string host = reading ? existing_host_path(path) : creatable_host_path(path);
   if (host.empty() || !openable(host, writing)) return nullptr;
-  std::FILE* file = std::fopen(host.c_str(), host_mode.c_str());
-  // Documents are read a field at a time: a buffer of a whole map's or
-  // tile set's worth spares a call to the host for every 4 KiB.
-  constexpr std::size_t READ_BUFFER = 1 << 16;
-  if (file && !writing) std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER);
-  return file;
+  return std::fopen(host.c_str(), host_mode.c_str());
 }
 
 int remove(const char* path) {
