@@ -1124,6 +1124,7 @@ int run_command(const command_line& line) {
     return EXIT_USAGE;
   }
   dos::mount(line.world);
+  pc::keep_freed_memory();
   if (line.command == "render") return line.all ? render_all(line) : render(line);
   if (line.command == "sheet") return sheet(line);
   if (line.command == "import-sheet") return import_sheet_command(line);

@@ -104,6 +104,8 @@ class mapweave : public io_file {
   int getcellcount() const { return header.width * header.height; }
   unsigned char* getblock_data() { return block_data.get(); }
   unsigned char* gettileweave_data() { return tileweave_data.get(); }
+  const unsigned char* getblock_data() const { return block_data.get(); }
+  const unsigned char* gettileweave_data() const { return tileweave_data.get(); }
   int getblock_data(int i) const { return block_data[i]; }
   int gettileweave_data(int i) const { return tileweave_data[i]; }
 

@@ -1,5 +1,7 @@
 #include "map/worldcheck.h"
 
+#include <array>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -51,7 +53,7 @@ class checker {
   void check_map(const std::string& path);
   bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
   void check_cells(const mapweave& map, const std::string& map_name);
-  std::vector<int> blocks_of_slots(const mapweave& map) const;
+  std::array<int, 256> blocks_of_slots(const mapweave& map) const;
   void check_configuration();
   void check_font();
   bool in_map_table(const std::string& path) const;
@@ -142,26 +144,39 @@ bool checker::check_serial(table_state& t, int serial, const std::string& what, 
   return false;
 }
 
-// The blocks each slot's set has, for the cells to be measured against;
-// a slot whose set cannot be read (told already) takes any block.
-std::vector<int> checker::blocks_of_slots(const mapweave& map) const {
-  std::vector<int> blocks(static_cast<std::size_t>(map.getnum_of_tileweaves()), TWVMAXBLOCKS);
-  for (std::size_t k = 0; k < blocks.size(); ++k) {
+// The blocks each tile set index's set has, for the cells to be measured
+// against: none for an index past the map's slots, any for a slot whose
+// set cannot be read (told already).
+std::array<int, 256> checker::blocks_of_slots(const mapweave& map) const {
+  std::array<int, 256> blocks{};
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
     const int serial = map.tileweave_serial_num[k];
     const tileweave* set = serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
-    if (set) blocks[k] = set->hasblock(0) ? set->getnumofblocks() : 0;
+    blocks[k] = !set ? TWVMAXBLOCKS : set->hasblock(0) ? set->getnumofblocks() : 0;
   }
   return blocks;
 }
 
+// How many cells name a block their set does not have; a loop without a
+// branch, since nearly every map has none and 40 maps of 65 025 cells are
+// a check's largest part.
+int count_bad_cells(const mapweave& map, const std::array<int, 256>& blocks) {
+  const unsigned char* indices = map.gettileweave_data();
+  const unsigned char* cells = map.getblock_data();
+  int bad = 0;
+  for (int cell = 0; cell < map.getcellcount(); ++cell) bad += cells[cell] >= blocks[indices[cell]];
+  return bad;
+}
+
 void checker::check_cells(const mapweave& map, const std::string& map_name) {
   const int slots = map.getnum_of_tileweaves();
-  const std::vector<int> blocks = blocks_of_slots(map);
+  const std::array<int, 256> blocks = blocks_of_slots(map);
+  if (map.getcellcount() == 0 || count_bad_cells(map, blocks) == 0) return;
   int bad = 0;
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
     const int index = map.gettileweave_data(cell);
     const int block = map.getblock_data(cell);
-    if (index < slots && block < blocks[index]) continue;
+    if (block < blocks[index]) continue;
     std::string what;
     if (index >= slots) {
       what = "names tile set index " + std::to_string(index) + "; the map has " +

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -320,6 +321,12 @@ void remove_tree(const std::string& path) {
 }
 
 std::int64_t seconds_since_1970() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+void keep_freed_memory() {
+  constexpr int KEPT = 64 << 20;
+  mallopt(M_TRIM_THRESHOLD, KEPT);
+  mallopt(M_MMAP_THRESHOLD, KEPT);
+}
 
 bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
