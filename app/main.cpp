@@ -16,6 +16,7 @@
 #include "map/mwvedit.h"
 #include "palette/hwv.h"
 #include "platform/console.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -171,5 +172,6 @@ void forget_earlier_runs() {
   forget_title();
   forget_recovery();
   console::forget_read_ahead();
+  pc::log_disk_steps(nullptr);
   pc::refuse_storage(0);
 }

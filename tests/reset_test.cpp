@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/config.h"
 #include "files/history.h"
@@ -93,6 +94,7 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
   testing_support::world_folder elsewhere;  // mounted: the reset must put drive C: back
   hueweave palette;
   counting_listener listener;
+  std::vector<std::string> disk_steps;
   const struct {
     const char* what;
     std::function<void()> dirty;
@@ -163,6 +165,12 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          return listener.heard == before;
        }},
       {"the palette put up", [&] { palette.setpal(); }, [] { return hueweave::shownpalette() == nullptr; }},
+      {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
+       [&] {
+         const std::size_t before = disk_steps.size();
+         pc::replace_file((elsewhere.path() / "PROBE.TXT").string(), "probe");
+         return disk_steps.size() == before;
+       }},
       {"storage refusals", [] { pc::refuse_storage(2); }, [] { return !pc::refused_storage(); }},
   };
   for (const auto& c : cases) {
