@@ -12,7 +12,11 @@
 #include "files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
+#include "gui/str.h"
 #include "map/mwvedit.h"
+#include "palette/hwv.h"
+#include "platform/console.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -144,6 +148,14 @@ void renew(T& object) {
 
 }  // namespace
 
+// Each global goes back through the function kept beside it. Two are
+// left as they are on purpose: the list of live documents, which every
+// document keeps itself, and the counter of document versions, which
+// only has to go on counting so that no two contents share an identity
+// (documents made before the call, a test's own, still hold theirs). The
+// machine in use and drive C: are set by whoever runs the program: the
+// tests' fixture installs its machine and mounts its world folder before
+// calling this.
 void forget_earlier_runs() {
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
@@ -151,9 +163,15 @@ void forget_earlier_runs() {
   renew(twvtable);
   renew(hwvtable);
   renew(fileconfig);
-  history.clear();
+  renew(history);
+  setstatusannouncer(nullptr);
   setstatus("");
-  follow_title(nullptr);
-  stop_recovery();
+  takeendingpress();
+  io_file::forgetlisteners();
+  hueweave::forgetshown();
+  forget_title();
+  forget_recovery();
+  console::forget_read_ahead();
+  pc::log_disk_steps(nullptr);
   pc::refuse_storage(0);
 }

@@ -370,3 +370,5 @@ void end_recovery() {
 }
 
 void stop_recovery() { thekeeper().stop(); }
+
+void forget_recovery() { thekeeper() = keeper(); }

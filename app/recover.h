@@ -32,4 +32,8 @@ void end_recovery();
 // No more copies are kept, and those there stay.
 void stop_recovery();
 
+// The keeper of copies as a new process finds it: no store, no map, no
+// copies (its listening goes with io_file::forgetlisteners).
+void forget_recovery();
+
 #endif

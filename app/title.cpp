@@ -46,6 +46,8 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
   return title;
 }
 
+void forget_title() { followed = nullptr; }
+
 void follow_title(mapweave* map) {
   followed = map;
   io_file::listen(&listener);

@@ -18,4 +18,8 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
 // map, the plain program name).
 void follow_title(mapweave* map);
 
+// No map is followed, as in a new process; the listeners and announcers
+// follow_title set are put back with their own globals.
+void forget_title();
+
 #endif

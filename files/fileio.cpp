@@ -337,6 +337,10 @@ void io_file::listen(document_listener* l) {
     }
 }
 
+void io_file::forgetlisteners() {
+  for (document_listener*& slot : listeners) slot = nullptr;
+}
+
 void io_file::markchanged() {
   version = newversion();
   tell([&](document_listener& l) { l.changed(*this); });

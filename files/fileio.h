@@ -123,6 +123,8 @@ class io_file {
   io_file* nextdocument() const { return nextlive; }
   // At most four listeners, for the program's life.
   static void listen(document_listener* l);
+  // Nobody listens any more, as in a new process.
+  static void forgetlisteners();
 
   // What a snapshot of the document keeps besides its contents.
   struct state {

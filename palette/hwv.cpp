@@ -125,6 +125,11 @@ void hueweave::setpal() {
 hueweave* hueweave::lastshown = nullptr;
 long hueweave::lastshownidentity = 0;
 
+void hueweave::forgetshown() {
+  lastshown = nullptr;
+  lastshownidentity = 0;
+}
+
 hueweave* hueweave::shownpalette() {
   return lastshown && io_file::withidentity(lastshownidentity) == lastshown ? lastshown : nullptr;
 }

@@ -53,6 +53,8 @@ class hueweave : public io_file {
   // The palette whose colours the registers show (the last one put up
   // that still holds those contents); null when there is none.
   static hueweave* shownpalette();
+  // No palette counts as put up, as in a new process.
+  static void forgetshown();
   // Takes the run back from the registers, first widening it to cover
   // every editable register changed since setpal.
   void getpal();

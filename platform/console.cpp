@@ -208,6 +208,8 @@ void write(const std::string& text) {
   std::fflush(stdout);
 }
 
+void forget_read_ahead() { read_ahead.clear(); }
+
 bool key_ready() {
   if (!read_ahead.empty()) return true;
   // A terminal in its usual line mode holds keys back until Enter.

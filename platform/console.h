@@ -16,6 +16,8 @@ bool wait_for_key(int timeout_ms, int wake);
 // Reads one key without echo; its bytes are the BIOS codes (0 and a scan
 // code for an extended key). End of input counts as Enter.
 std::string read_key();
+// Drops a byte read ahead, as a new process has none.
+void forget_read_ahead();
 
 }  // namespace console
 

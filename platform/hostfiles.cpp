@@ -24,6 +24,19 @@ namespace {
 
 std::string reason() { return std::strerror(errno); }
 
+std::vector<std::string>* disk_steps = nullptr;
+
+void log_step(const char* step, const std::string& file) {
+  if (disk_steps) disk_steps->push_back(std::string(step) + " " + file);
+}
+
+// The bytes of an open file on the disk, not just in the kernel's cache.
+bool synced(std::FILE* file, const std::string& target) {
+  if (::fsync(::fileno(file)) != 0) return false;
+  log_step("sync", target);
+  return true;
+}
+
 std::string current_folder() {
   std::vector<char> buffer(PATH_MAX);
   return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
@@ -204,7 +217,7 @@ void replacement::abandon() {
 // could leave the name on an empty file.
 bool replacement::finish() {
   if (!file_) return false;
-  const bool written = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+  const bool written = std::fflush(file_) == 0 && synced(file_, target_);
   if (!written) why_ = reason();
   const bool closed = std::fclose(file_) == 0;
   if (written && !closed) why_ = reason();
@@ -225,6 +238,7 @@ bool replacement::put_in_place() {
     ::unlink(temporary_.c_str());
     return false;
   }
+  log_step("rename", target_);
   sync_folder_of(target_);
   return true;
 }
@@ -270,6 +284,8 @@ std::string replace_files(const std::vector<output_file>& outputs, std::string& 
   }
   return "";
 }
+
+void log_disk_steps(std::vector<std::string>* log) { disk_steps = log; }
 
 std::string replace_file(const std::string& path, const std::string& bytes) {
   std::string failed;

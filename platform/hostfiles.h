@@ -83,6 +83,12 @@ class replacement {
   std::string why_;
 };
 
+// For tests of the order in which replacements reach the disk: while a
+// log is given, "sync FILE" is added to it when a new file is on the disk
+// and "rename FILE" when it has taken its name, FILE the file replaced.
+// Null (as a process starts): nothing is logged.
+void log_disk_steps(std::vector<std::string>* log);
+
 // Writes bytes as the file path through a replacement. The empty string,
 // or what went wrong.
 std::string replace_file(const std::string& path, const std::string& bytes);

@@ -3,6 +3,7 @@
 // shell gives found inside the world folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -497,6 +498,7 @@ TEST_F(world_command_test, info_says_each_count_in_the_number_it_takes) {
       {"M1.MWV", map_of(1), 0, ": map, 1 x 1 cell\n"},
       {"M1.MWV", map_of(1), 0, "\ntile set 0: serial 0, 1 cell\n"},
       {"M2.MWV", map_of(2), 0, "\ntile set 0: serial 0, 2 cells\n"},
+      {"X0.MWV", map_of(1, 1), 0, "\n1 cell naming no tile set of the map\n"},  // just past the one slot
       {"X1.MWV", map_of(1, 5), 0, "\n1 cell naming no tile set of the map\n"},
       {"X2.MWV", map_of(2, 5), 0, "\n2 cells naming no tile set of the map\n"},
       {"E0.TBL", {}, 0, ": serial table, 0 entries\n"},
@@ -513,6 +515,41 @@ TEST_F(world_command_test, info_says_each_count_in_the_number_it_takes) {
     EXPECT_EQ(said.status, 0) << c.file;
     EXPECT_NE(said.out.find(c.line), std::string::npos) << c.file << " said:\n" << said.out;
   }
+}
+
+// Every output of an export is on the disk before any of them takes its
+// name: a crash midway leaves the old files or whole new ones, never a
+// name on bytes the kernel had not yet written.
+TEST_F(world_command_test, an_export_syncs_every_output_before_the_first_rename) {
+  using namespace testing_support;
+  world_folder world;
+  write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+  write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+  table("TWV.TBL", {"T.TWV"});
+  table("HWV.TBL", {"P.HWV"});
+  write_bytes(world / "M.MWV", map_of(4));
+  std::vector<std::string> steps;
+  pc::log_disk_steps(&steps);
+  const outcome said = run(world, {"export", (world / "M.MWV").string(), (world / "out").string()});
+  pc::log_disk_steps(nullptr);
+  ASSERT_EQ(said.status, 0) << (said.told.empty() ? "" : said.told[0]);
+  std::vector<std::string> synced, renamed;
+  for (const std::string& step : steps) {
+    const std::size_t space = step.find(' ');
+    const std::string what = step.substr(0, space);
+    const std::string file = step.substr(space + 1);
+    EXPECT_TRUE(what == "rename" || renamed.empty()) << step << " after a rename";
+    (what == "sync" ? synced : renamed).push_back(file);
+  }
+  std::vector<std::string> outputs;
+  for (const fs::directory_entry& e : fs::directory_iterator(world / "out"))
+    outputs.push_back(e.path().string());
+  std::sort(outputs.begin(), outputs.end());
+  std::sort(synced.begin(), synced.end());
+  std::sort(renamed.begin(), renamed.end());
+  EXPECT_EQ(outputs.size(), 3u) << "the map, its slot's tile set and picture";
+  EXPECT_EQ(synced, outputs);
+  EXPECT_EQ(renamed, outputs);
 }
 
 // The map CONFIG.MED names is a map of the world: told when it is not

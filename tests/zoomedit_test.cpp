@@ -736,6 +736,22 @@ TEST_F(zoom_test, the_picker_takes_the_colour_under_the_pointer_for_its_button) 
   EXPECT_EQ(z.getcolor1(), 100) << "a cell past the edge changes nothing";
 }
 
+// Every pixel of the block a colour of its own, by its place: a row read
+// with another stride than the block's width, or x and y traded, picks
+// another pixel's colour.
+TEST_F(zoom_test, the_picker_takes_the_pixel_of_its_row_and_column) {
+  for (int i = 0; i < TWVBITMAPSIZE; ++i) picture(0, 0)[i] = static_cast<unsigned char>(i % 251);
+  zoomeditor z;
+  open_block(z, 0);
+  const view v;
+  machine.key('c');
+  click(v, 5, 3);
+  click(v, 2, 7, mouse_button::right);
+  run(z);
+  EXPECT_EQ(z.getcolor1(), pixel_of(0, 0, 5, 3));
+  EXPECT_EQ(z.getcolor2(), pixel_of(0, 0, 2, 7));
+}
+
 TEST_F(zoom_test, undo_is_the_capital_u_and_restores_the_last_snapshot) {
   struct undo_case {
     const char* name;

@@ -105,9 +105,9 @@ class world_folder {
 
 // A test on the scripted machine: installed before the test, named after
 // it so that failure pictures say which test they belong to. Every global
-// of the program (mouse state, font, serial tables, configuration,
-// storage refusals) is as the program starts it before each test, and
-// drive C: is the current directory again after it.
+// of the program is as a new process finds it before each test
+// (forget_earlier_runs), and after it drive C: is the current directory
+// again, no storage is refused and no machine is installed.
 class machine_test : public ::testing::Test {
  protected:
   void SetUp() override;

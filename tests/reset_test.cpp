@@ -1,0 +1,184 @@
+// The fixture's reset between two tests: whatever one test leaves behind
+// in the program's globals, the next finds as a new process has it.
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/config.h"
+#include "files/history.h"
+#include "files/serial.h"
+#include "gui/font.h"
+#include "gui/status.h"
+#include "palette/hwv.h"
+#include "platform/console.h"
+#include "platform/dosfs.h"
+#include "platform/headless.h"
+#include "platform/hostfiles.h"
+#include "platform/pc.h"
+#include "platform/storage.h"
+#include "screen/mouse.h"
+#include "support/harness.h"
+#include "tileset/twv.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// While it lives, standard input is a terminal of the test's own (a
+// pseudo-terminal in raw mode), whose keys are those typed into it.
+class test_terminal {
+ public:
+  test_terminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const int terminal = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (terminal < 0) return;
+    termios raw{};
+    ::tcgetattr(terminal, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(terminal, TCSANOW, &raw);
+    saved_stdin_ = ::dup(STDIN_FILENO);
+    ::dup2(terminal, STDIN_FILENO);
+    ::close(terminal);
+  }
+  ~test_terminal() {
+    if (saved_stdin_ >= 0) {
+      ::dup2(saved_stdin_, STDIN_FILENO);
+      ::close(saved_stdin_);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  test_terminal(const test_terminal&) = delete;
+  test_terminal& operator=(const test_terminal&) = delete;
+  bool ready() const { return saved_stdin_ >= 0; }
+  void type(const std::string& bytes) const {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  int master_ = -1;
+  int saved_stdin_ = -1;
+};
+
+class counting_listener : public document_listener {
+ public:
+  void changed(io_file&) override { ++heard; }
+  int heard = 0;
+};
+
+int announced = 0;
+void announce() { ++announced; }
+
+class program_reset_test : public testing_support::machine_test {
+ protected:
+  // What the fixture does between one test and the next.
+  void reset() {
+    TearDown();
+    SetUp();
+  }
+};
+
+TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_process_has_it) {
+  const std::string start = pc::real_path(".");
+  test_terminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  pc::headless_machine other;
+  testing_support::world_folder elsewhere;  // mounted: the reset must put drive C: back
+  hueweave palette;
+  counting_listener listener;
+  std::vector<std::string> disk_steps;
+  const struct {
+    const char* what;
+    std::function<void()> dirty;
+    std::function<bool()> clean;
+  } cases[] = {
+      {"a key the console read ahead after an Esc",
+       [&] {
+         terminal.type(
+             "\x1b"
+             "1");
+         ASSERT_EQ(console::read_key(), "\x1b");
+       },
+       [] { return !console::key_ready(); }},
+      {"a machine of the test's own, with a message subject",
+       [&] {
+         pc::use_machine(&other);
+         pc::message_subject("LEFT.MWV");
+       },
+       [&] { return pc::installed_machine == &machine; }},
+      {"another world folder mounted as drive C:", [&] { dos::mount(elsewhere.path().string()); },
+       [&] { return pc::real_path(dos::existing_host_path("\\")) == start; }},
+      {"an entry in each serial table",
+       [] {
+         filepath entry;
+         entry.setpath("LEFT.TWV");
+         for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) {
+           t->setentry(0, entry);
+           t->setnum_of_entries(1);
+         }
+       },
+       [] {
+         return mwvtable.getnum_of_entries() + twvtable.getnum_of_entries() + hwvtable.getnum_of_entries() ==
+                0;
+       }},
+      {"a change to the configuration", [] { fileconfig.markchanged(); },
+       [] { return !fileconfig.getchanged(); }},
+      {"the font", [] { testing_support::make_test_font(basefont); },
+       [] { return basefont.getheight() == 0; }},
+      {"the pointer's state",
+       [] {
+         mousestatus.x = 7;
+         mousestatus.button1 = 1;
+       },
+       [] { return mousestatus.x == 0 && mousestatus.button1 == 0; }},
+      {"the status line", [] { setstatus("cell 1, 2"); }, [] { return getstatus().empty(); }},
+      {"whoever hears of the status line", [] { setstatusannouncer(announce); },
+       [] {
+         const int before = announced;
+         setstatus("probe");
+         return announced == before;
+       }},
+      {"the history's message and whoever hears of it",
+       [] {
+         history.setannouncer(announce);
+         history.undo(history_reach::anywhere);
+       },
+       [] {
+         const int before = announced;
+         const bool quiet = history.message()[0] == '\0';
+         history.undo(history_reach::anywhere);
+         return quiet && announced == before;
+       }},
+      {"a listener to every document", [&] { io_file::listen(&listener); },
+       [&] {
+         const int before = listener.heard;
+         tileweave changed;
+         changed.markchanged();
+         return listener.heard == before;
+       }},
+      {"the palette put up", [&] { palette.setpal(); }, [] { return hueweave::shownpalette() == nullptr; }},
+      {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
+       [&] {
+         const std::size_t before = disk_steps.size();
+         pc::replace_file((elsewhere.path() / "PROBE.TXT").string(), "probe");
+         return disk_steps.size() == before;
+       }},
+      {"storage refusals", [] { pc::refuse_storage(2); }, [] { return !pc::refused_storage(); }},
+  };
+  for (const auto& c : cases) {
+    c.dirty();
+    ASSERT_FALSE(c.clean()) << c.what << " is not what a test left behind";
+    reset();
+    EXPECT_TRUE(c.clean()) << c.what;
+  }
+}
+
+}  // namespace
