@@ -706,8 +706,8 @@ class world_run {
       tell(folder(), "cannot be made: " + why);
       return EXIT_FILE_PROBLEM;
     }
-    progress_ = std::make_unique<progress_line>(stderr, pc::error_stream_is_terminal(), line_.command,
-                                                static_cast<int>(index_.maps.size()));
+    progress_ = std::make_unique<progress_line>(pc::status_line, pc::error_stream_is_terminal(),
+                                                line_.command, static_cast<int>(index_.maps.size()));
     return 0;
   }
 
@@ -772,7 +772,6 @@ int render_all(const command_line& line) {
   taken.insert(world_index_name(line.command));
   int done = 0;
   for (world_index_map& entry : run.maps()) {
-    run.progress().hide();
     mapweave map;
     if (run.open(entry, map)) {
       const std::string name = tiled_free_stem(tiled_base_name(entry.file), {".png"}, taken) + ".png";
@@ -919,7 +918,6 @@ int export_all(const command_line& line) {
   shared_sets sets(line, mark, taken);
   int done = 0;
   for (world_index_map& entry : run.maps()) {
-    run.progress().hide();
     if (export_world_map(line, run, mark, sets, taken, entry)) run.failed();
     run.progress().show(++done);
   }

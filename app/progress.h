@@ -1,21 +1,23 @@
-// How far a long run over a world's maps has come, on one line of standard
-// error written over in place.
+// How far a long run over a world's maps has come, as the machine's
+// status line: on a terminal, one line written over in place below what
+// the run says.
 #ifndef APP_PROGRESS_H
 #define APP_PROGRESS_H
 
 #include <chrono>
-#include <cstdio>
+#include <functional>
 #include <string>
 
 // Shown only to someone watching (a terminal) and only once the run has
 // taken longer than a second, so that a short run and a build's log say
-// nothing; taken away before anything else is said on the stream.
+// nothing; it stays up while a map is worked on and goes at the end.
 class progress_line {
  public:
   using clock = std::chrono::steady_clock;
+  using drawing = std::function<void(const std::string&)>;  // "" takes the line away
   static constexpr std::chrono::milliseconds QUIET_SPAN{1000};
 
-  progress_line(std::FILE* stream, bool watched, const std::string& command, int total,
+  progress_line(drawing draw, bool watched, const std::string& command, int total,
                 clock::time_point start = clock::now());
   ~progress_line() { hide(); }
   progress_line(const progress_line&) = delete;
@@ -26,12 +28,12 @@ class progress_line {
   void hide();
 
  private:
-  std::FILE* const stream_;
+  const drawing draw_;
   const bool watched_;
   const std::string command_;
   const int total_;
   const clock::time_point start_;
-  int width_ = 0;  // of the line shown, 0 when none is
+  bool shown_ = false;
 };
 
 #endif

@@ -29,10 +29,25 @@ bool headless_machine::take_message(const char* title, const char* message) {
   if (std::strcmp(title, "Error") != 0) line += std::string(title) + ": ";
   line += message;
   messages_.push_back(line);
+  erase_status_line();
   std::fprintf(errors_, "%s\n", line.c_str());
+  draw_status_line();
   std::fflush(errors_);
   return true;
 }
+
+void headless_machine::show_status_line(const std::string& text) {
+  erase_status_line();
+  status_ = text;
+  draw_status_line();
+  std::fflush(errors_);
+}
+
+void headless_machine::erase_status_line() {
+  if (!status_.empty()) std::fprintf(errors_, "\r%*s\r", static_cast<int>(status_.size()), "");
+}
+
+void headless_machine::draw_status_line() { std::fputs(status_.c_str(), errors_); }
 
 void headless_machine::poll(poll_point) {
   if (++polls_ < POLLS_BEFORE_GIVING_UP) return;
@@ -41,7 +56,9 @@ void headless_machine::poll(poll_point) {
 }
 
 void headless_machine::emit_stdout(const std::string& text) {
+  erase_status_line();
   std::fputs(text.c_str(), errors_);
+  draw_status_line();
   std::fflush(errors_);
 }
 

@@ -25,6 +25,9 @@ class headless_machine : public machine {
   std::string installed_data_folder() const override { return data_folder_; }
   void set_installed_data_folder(const std::string& folder) { data_folder_ = folder; }
   void set_message_subject(const std::string& subject) override { subject_ = subject; }
+  // On the errors stream, taken away before each message line and drawn
+  // again after it.
+  void show_status_line(const std::string& text) override;
 
   // Every message line written so far, in order, without its newline.
   const std::vector<std::string>& messages() const { return messages_; }
@@ -42,7 +45,11 @@ class headless_machine : public machine {
  private:
   std::FILE* errors_;
   std::string data_folder_;
+  void erase_status_line();
+  void draw_status_line();
+
   std::string subject_;
+  std::string status_;
   std::vector<std::string> messages_;
   long polls_ = 0;
 };

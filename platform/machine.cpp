@@ -193,6 +193,8 @@ bool machine::take_message(const char*, const char*) { return false; }
 
 void machine::set_message_subject(const std::string&) {}
 
+void machine::show_status_line(const std::string&) {}
+
 void machine::exit(int status) {
   end_program(status);
   std::abort();  // an implementation that returned from ending the program

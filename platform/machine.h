@@ -138,6 +138,10 @@ class machine {
   // The file the messages that follow are about, for a machine that
   // takes them itself; empty when they are about no file.
   virtual void set_message_subject(const std::string& subject);
+  // A line saying how far a long command has come, kept below what the
+  // program says and written over in place; empty takes it away. Only a
+  // machine that reports on a terminal shows it.
+  virtual void show_status_line(const std::string& text);
 
  protected:
   // Called at every poll point before the machine answers.

@@ -78,6 +78,7 @@ inline bool machine_took_message(const char* title, const char* message) {
 }
 // Names the file the messages that follow are about.
 inline void message_subject(const std::string& subject) { current().set_message_subject(subject); }
+inline void status_line(const std::string& text) { current().show_status_line(text); }
 
 }  // namespace pc
 
