@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/binio.h"
+#include "files/config.h"
 #include "files/errors.h"
 #include "files/serial.h"
 #include "map/mwv.h"
@@ -112,6 +114,21 @@ bool copy_palettes() {
   return true;
 }
 
+// The sample's own maps, tile sets and palette go, and the configuration
+// opens the first of the 40 maps: the world holds what its tables name.
+bool leave_only_the_tables_files() {
+  for (const char* sample :
+       {mkworld::ISLAND, mkworld::ISLET, mkworld::TERRAIN, mkworld::VILLAGE, mkworld::PALETTE})
+    if (dos::remove(sample) != 0) return false;
+  filepath first;
+  first.setpath(numbered("MAPS", 0, "MWV").c_str());
+  dos::replacement file(mkworld::CONFIGURATION);
+  if (!file.file()) return false;
+  binwriter out(file.file());
+  out.bytes(first.getbytes(), CONFIG_FILE_SIZE);
+  return out.finish() && file.commit();
+}
+
 std::string make_big_world() {
   const worldmaps::world sample = worldmaps::build_world();
   for (int n = 0; n < COUNT; ++n) {
@@ -123,6 +140,7 @@ std::string make_big_world() {
   if (!save_table(mkworld::MAP_TABLE, "MAPS", "MWV") || !save_table(mkworld::TILESET_TABLE, "TILES", "TWV") ||
       !save_table(mkworld::PALETTE_TABLE, "PALETTE", "HWV"))
     return "cannot write the tables";
+  if (!leave_only_the_tables_files()) return "cannot take the sample's own files away";
   return "";
 }
 
@@ -136,8 +154,8 @@ int main(int argc, char** argv) {
   pc::scripted_machine quiet;
   quiet.type("    ");
   pc::use_machine(&quiet);
-  // The sample world first: its font, palette and folders; its tables
-  // are then written over with the 40 entries each.
+  // The sample world first, for its font, its palette's colours and its
+  // folders; its tables are then written over with the 40 entries each.
   std::string error = mkworld::make_world(argv[1]);
   if (error.empty()) error = make_big_world();
   pc::use_machine(nullptr);
