@@ -993,6 +993,8 @@ int check_tiled_map(const command_line& line) {
 
 int check(const command_line& line) {
   if (!line.operands.empty() && is_tiled_map_name(line.operands[0])) return check_tiled_map(line);
+  // Its documents are read and freed one after the other.
+  pc::keep_freed_memory();
   const world_check result = check_world(line.world == "." ? "" : line.world);
   std::printf("%s\n", result.summary.c_str());
   return result.problems > 0 ? EXIT_FILE_PROBLEM : 0;
@@ -1122,7 +1124,6 @@ int run_command(const command_line& line) {
     return EXIT_USAGE;
   }
   dos::mount(line.world);
-  pc::keep_freed_memory();
   if (line.command == "render") return line.all ? render_all(line) : render(line);
   if (line.command == "sheet") return sheet(line);
   if (line.command == "import-sheet") return import_sheet_command(line);

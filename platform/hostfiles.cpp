@@ -341,7 +341,6 @@ std::int64_t seconds_since_1970() { return static_cast<std::int64_t>(std::time(n
 void keep_freed_memory() {
   constexpr int KEPT = 64 << 20;
   mallopt(M_TRIM_THRESHOLD, KEPT);
-  mallopt(M_MMAP_THRESHOLD, KEPT);
 }
 
 bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }

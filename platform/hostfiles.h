@@ -133,9 +133,9 @@ std::int64_t seconds_since_1970();
 // The value of an environment variable; empty when it is not set.
 std::string environment_value(const char* name);
 
-// A command reads file after file of much the same sizes: the memory one
-// file's document frees is kept for the next rather than given back to
-// the system and faulted in again, and its buffers come from the heap.
+// For a command that reads file after file of much the same sizes: the
+// memory one file's document frees is kept for the next rather than given
+// back to the system and faulted in again.
 void keep_freed_memory();
 
 // Whether standard error is a terminal (someone watching), not a file or
