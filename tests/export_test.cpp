@@ -3,6 +3,7 @@
 // properties that keep everything the map file holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 
 #include "export/picture.h"
 #include "export/tiled.h"
+#include "export/world_index.h"
 #include "platform/machine.h"
 #include "support/harness.h"
 
@@ -126,6 +128,35 @@ TEST_F(export_pictures_test, a_cell_naming_the_block_just_past_the_set_is_missin
 
 // The grid of a tile set picture: exactly the tiles when a divisor of the
 // count fits, the one nearest to 10 columns (the larger on a tie).
+// A band past the last picture is register 0 wherever it is drawn, not
+// only in a buffer that was zero already.
+TEST(block_layout_test, the_cells_after_the_last_picture_are_register_zero_in_any_buffer) {
+  unsigned char block[TWVBITMAPSIZE];
+  std::fill(std::begin(block), std::end(block), 7);
+  const block_layout layout = grid_of({block, block, block}, 2, registers_of(nullptr), 2);
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(layout.width()) * layout.band_rows(), 0xaa);
+  layout.draw_band(1, band.data());
+  const int half = layout.width() / 2;
+  for (int y = 0; y < layout.band_rows(); ++y)
+    for (int x = 0; x < layout.width(); ++x)
+      ASSERT_EQ(band[static_cast<std::size_t>(y) * layout.width() + x], x < half ? 7 : 0) << x << ", " << y;
+}
+
+// A table path is bytes: each one past ASCII comes back as the character
+// of its code, and a failed map has no output.
+TEST(world_index_test, paths_of_any_bytes_come_back_and_failures_have_no_output) {
+  world_index index;
+  index.command = "render";
+  index.maps = {{0, "MAPS\\\xe9\x80\xff.MWV", "a.png"}, {3, "GONE.MWV", ""}};
+  const nlohmann::json read = nlohmann::json::parse(world_index_text(index));
+  EXPECT_EQ(read["maps"][0]["file"], "MAPS\\\u00e9\u0080\u00ff.MWV");
+  EXPECT_EQ(read["maps"][0]["output"], "a.png");
+  EXPECT_EQ(read["maps"][1]["serial"], 3);
+  EXPECT_EQ(read["maps"][1]["failed"], true);
+  EXPECT_FALSE(read["maps"][1].contains("output"));
+  EXPECT_FALSE(read.contains("tilesets")) << "render writes no tile sets";
+}
+
 TEST(tiled_grid_test, sheets_hold_exactly_their_tiles_and_always_fit) {
   const struct {
     int tiles;

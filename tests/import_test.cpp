@@ -812,6 +812,35 @@ TEST_F(whole_world_test, export_all_writes_a_shared_tile_set_once_and_every_map_
       << index;
 }
 
+// A map whose files cannot be written (here: its .tmx of an earlier run
+// made read-only) fails alone; the next map still writes the tile sets
+// they share, under their own names; two maps of one name in other
+// folders get a file each; the index names what is in the folder.
+TEST_F(whole_world_test, export_all_goes_on_past_a_map_it_cannot_write) {
+  fs::create_directories(*world / "MORE");
+  fs::copy_file(*world / "MAPS/ISLET.MWV", *world / "MORE/ISLET.MWV");
+  table("MWV.TBL", {mkworld::ISLAND, mkworld::ISLET, "MORE\\ISLET.MWV"});
+  ASSERT_EQ(run({"export", "--all", world->path().string(), in_world("OUT")}).status, 0);
+  const bytes island = read_bytes(*world / "OUT/island.tmx");
+  fs::permissions(*world / "OUT/island.tmx", fs::perms::owner_read);
+  for (const char* gone : {"terrain.png", "terrain.tsx", "village.png", "village.tsx"})
+    fs::remove(*world / "OUT" / gone);
+  const outcome said = run({"export", "--all", world->path().string(), in_world("OUT")});
+  fs::permissions(*world / "OUT/island.tmx", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
+  ASSERT_EQ(said.told.size(), 1u);
+  EXPECT_NE(said.told[0].find("island.tmx: cannot be written: the file is read-only"), std::string::npos)
+      << said.told[0];
+  EXPECT_EQ(read_bytes(*world / "OUT/island.tmx"), island);
+  EXPECT_EQ(files_in("OUT"),
+            (std::set<std::string>{"export-index.json", "island.tmx", "islet.tmx", "islet-2.tmx",
+                                   "terrain.png", "terrain.tsx", "village.png", "village.tsx"}));
+  const std::string index = to_text(read_bytes(*world / "OUT/export-index.json"));
+  for (const char* entry : {"\"output\": \"islet.tmx\"", "\"output\": \"islet-2.tmx\"",
+                            "\"output\": \"terrain.tsx\",\n      \"picture\": \"terrain.png\""})
+    EXPECT_NE(index.find(entry), std::string::npos) << entry << " in\n" << index;
+}
+
 // A palette of other colours makes a picture of its own for the set; a
 // palette of the same colours under another name does not.
 TEST_F(whole_world_test, a_tile_set_in_other_colours_is_written_again_under_the_palettes_name) {
@@ -833,6 +862,14 @@ TEST_F(whole_world_test, a_tile_set_in_other_colours_is_written_again_under_the_
             (std::set<std::string>{"export-index.json", "island.tmx", "islet.tmx", "terrain.png",
                                    "terrain.tsx", "village.png", "village.tsx", "terrain-dusk.png",
                                    "terrain-dusk.tsx", "village-dusk.png", "village-dusk.tsx"}));
+  const std::string index = to_text(read_bytes(*world / "OUT/export-index.json"));
+  EXPECT_NE(
+      index.find(
+          "\"file\": \"TILES\\\\TERRAIN.TWV\",\n      \"palette\": 2,\n      \"output\": \"terrain.tsx\""),
+      std::string::npos)
+      << index;
+  EXPECT_NE(index.find("\"palette\": 1,\n      \"output\": \"terrain-dusk.tsx\""), std::string::npos)
+      << index;
 }
 
 }  // namespace

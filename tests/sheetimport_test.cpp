@@ -57,8 +57,9 @@ TEST(png_files_test, an_indexed_picture_comes_back_with_its_registers_and_all_25
 // parts compressed apart (pictures of more than a megabyte), each with the
 // bytes before it as its dictionary, bands of one row, a last band
 // shorter than the others, one column. The pixels repeat along rows and
-// down them (as tiles do) and differ by position, so that a wrong
-// dictionary, row above or band order shows.
+// down them every few rows (within the 32 KiB a part's dictionary holds)
+// and differ by position, so that a wrong dictionary, row above or band
+// order shows.
 TEST(png_files_test, a_picture_drawn_in_bands_comes_back_pixel_for_pixel) {
   struct shape {
     int width, height, band_rows;
@@ -70,7 +71,7 @@ TEST(png_files_test, a_picture_drawn_in_bands_comes_back_pixel_for_pixel) {
     for (int y = 0; y < c.height; ++y)
       for (int x = 0; x < c.width; ++x)
         pixels[static_cast<std::size_t>(y) * c.width + x] =
-            static_cast<std::uint8_t>((x % 24) * 3 + (y % 20) * 11 + (x / 24 + y / 20) % 5 + y / 300);
+            static_cast<std::uint8_t>((x % 24) * 3 + (y % 4) * 11 + (x / 24 + y / 20) % 5 + y / 300);
     pc::indexed_bands bands;
     bands.width = c.width;
     bands.height = c.height;
