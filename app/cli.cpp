@@ -10,6 +10,7 @@
 
 #include "app/outputs.h"
 #include "app/progress.h"
+#include "app/tiled_extension.h"
 #include "export/picture.h"
 #include "export/sheetimport.h"
 #include "export/tiled.h"
@@ -26,6 +27,7 @@
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
+#include "platform/installed.h"
 #include "platform/pathnames.h"
 #include "platform/pc.h"
 #include "platform/png_reader.h"
@@ -74,6 +76,9 @@ constexpr command_shape COMMANDS[] = {
      "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
+    {"tiled-extension", 0, 1, "mapweave tiled-extension [--install [--force] | --cache-for MAP]",
+     "where the Tiled extension installed with the program is; --install links it into the user's\n"
+     "      Tiled extensions folder; --cache-for: MAP's world folder and the extension's folder for it"},
 };
 
 const command_shape* shape_of(const std::string& name) {
@@ -158,6 +163,12 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.tilesets = true;
     } else if ((line.command == "render" || line.command == "export") && arg == "--all") {
       line.all = true;
+    } else if (line.command == "tiled-extension" && arg == "--install") {
+      line.install = true;
+    } else if (line.command == "tiled-extension" && arg == "--force") {
+      line.force = true;
+    } else if (line.command == "tiled-extension" && arg == "--cache-for") {
+      line.cache_for = true;
     } else {
       return wrong(line, "'" + arg + "' is no option of " + line.command);
     }
@@ -165,6 +176,13 @@ command_line parse_command_options(command_line line, const std::vector<std::str
   const command_shape& shape = *shape_of(line.command);
   if (line.operands.size() < shape.least) return wrong(line, line.command + " needs more operands");
   if (line.operands.size() > shape.most) return wrong(line, line.command + " takes fewer operands");
+  if (line.command == "tiled-extension") {
+    if (line.force && !line.install) return wrong(line, "--force is for --install");
+    if (line.install && line.cache_for) return wrong(line, "--install and --cache-for are two things to ask");
+    if (line.cache_for != (line.operands.size() == 1))
+      return wrong(line, line.cache_for ? "--cache-for needs a map file"
+                                        : "tiled-extension takes a map only with --cache-for");
+  }
   if (line.all) {
     if (line.world_given)
       return wrong(line, "the world folder is given twice (-C and " + line.command + " --all WORLD)");
@@ -1116,9 +1134,51 @@ int info(const command_line& line) {
   return EXIT_FILE_PROBLEM;
 }
 
+// The Tiled extension: where it is, linked into the user's Tiled, and the
+// folders it reads and writes a map's Tiled files in.
+int tiled_extension_command(const command_line& line) {
+  if (line.cache_for) {
+    const std::string& map = line.operands[0];
+    const std::string world = world_of_map(map);
+    if (world.empty()) {
+      tell(map, "no folder at or above it holds a TWV.TBL: it is in no world");
+      return EXIT_FILE_PROBLEM;
+    }
+    const std::string cache = tiled_cache_of(pc::user_cache_folder(), world, map);
+    if (cache.empty()) {
+      std::fprintf(stderr, "mapweave: there is no cache folder: set XDG_CACHE_HOME or HOME\n");
+      return EXIT_FILE_PROBLEM;
+    }
+    std::printf("%s\n%s\n", world.c_str(), cache.c_str());
+    return 0;
+  }
+  const std::string data = pc::existing_data_folder_of(pc::running_program());
+  const std::string extension = installed_tiled_extension(data);
+  if (extension.empty()) {
+    std::fprintf(stderr,
+                 "mapweave: no Tiled extension is installed with the program (there is no %s/tiled/%s)\n",
+                 data.c_str(), TILED_EXTENSION_NAME);
+    return EXIT_FILE_PROBLEM;
+  }
+  if (!line.install) {
+    std::printf("%s\n", extension.c_str());
+    return 0;
+  }
+  const std::string folder = tiled_extensions_folder(pc::user_config_folder());
+  if (folder.empty()) {
+    std::fprintf(stderr, "mapweave: there is no settings folder for Tiled: set XDG_CONFIG_HOME or HOME\n");
+    return EXIT_FILE_PROBLEM;
+  }
+  std::string said;
+  const int status = install_tiled_extension(extension, folder, line.force, said);
+  std::fprintf(status ? stderr : stdout, "%s%s\n", status ? "mapweave: " : "", said.c_str());
+  return status;
+}
+
 }  // namespace
 
 int run_command(const command_line& line) {
+  if (line.command == "tiled-extension") return tiled_extension_command(line);
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());
     return EXIT_USAGE;

@@ -25,7 +25,10 @@ struct command_line {
   bool json = false;      // export in Tiled's JSON files
   bool tilesets = false;  // --tilesets of import and check
   bool all = false;       // --all of render and export: every map of the world
-  std::string error;      // why the line is wrong
+  bool install = false;   // tiled-extension --install, --force, --cache-for
+  bool force = false;
+  bool cache_for = false;
+  std::string error;  // why the line is wrong
 };
 
 command_line parse_command_line(const std::vector<std::string>& arguments);

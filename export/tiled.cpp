@@ -33,19 +33,23 @@ bool tiled_can_carry(const std::string& text) {
   return true;
 }
 
-namespace {
-
-std::string hashed_mark(const char* of, const std::string& identity) {
+std::string tiled_hash(const std::string& text) {
   // FNV-1a: a stable hash, the same on every host and in every build.
   std::uint64_t hash = 14695981039346656037ull;
-  for (char c : identity) {
+  for (char c : text) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 1099511628211ull;
   }
   static const char digits[] = "0123456789abcdef";
-  std::string text = std::string(TILED_MARK_START) + of + " ";
-  for (int shift = 60; shift >= 0; shift -= 4) text += digits[(hash >> shift) & 15];
-  return text;
+  std::string hex;
+  for (int shift = 60; shift >= 0; shift -= 4) hex += digits[(hash >> shift) & 15];
+  return hex;
+}
+
+namespace {
+
+std::string hashed_mark(const char* of, const std::string& identity) {
+  return std::string(TILED_MARK_START) + of + " " + tiled_hash(identity);
 }
 
 }  // namespace

@@ -154,6 +154,8 @@ bool tiled_can_carry(const std::string& text);
 constexpr std::size_t TILED_MARK_SPAN = 512;
 constexpr const char* TILED_MARK_START = "mapweave export of ";
 std::string tiled_mark(const std::string& map_identity);
+// The hash the marks hold: 16 hexadecimal digits of the text.
+std::string tiled_hash(const std::string& text);
 // The same for the files of a whole world's export, by its folder's real
 // path: the maps', which a later export of the world may replace.
 std::string tiled_world_mark(const std::string& world_identity);

@@ -350,12 +350,36 @@ std::string environment_value(const char* name) {
   return value ? value : "";
 }
 
-std::string user_state_folder() {
-  const std::string state = environment_value("XDG_STATE_HOME");
-  if (!state.empty() && state[0] == '/') return state + "/mapweave";
+namespace {
+
+// An XDG base directory: the variable when it is an absolute path, else
+// the fallback under the home folder.
+std::string base_directory(const char* variable, const char* under_home) {
+  const std::string set = environment_value(variable);
+  if (!set.empty() && set[0] == '/') return set;
   const std::string home = environment_value("HOME");
   if (home.empty() || home[0] != '/' || !is_directory(home)) return "";
-  return home + "/.local/state/mapweave";
+  return home + "/" + under_home;
+}
+
+}  // namespace
+
+std::string user_state_folder() {
+  const std::string state = base_directory("XDG_STATE_HOME", ".local/state");
+  return state.empty() ? "" : state + "/mapweave";
+}
+
+std::string user_config_folder() { return base_directory("XDG_CONFIG_HOME", ".config"); }
+
+std::string user_cache_folder() { return base_directory("XDG_CACHE_HOME", ".cache"); }
+
+std::string make_link(const std::string& target, const std::string& link) {
+  return ::symlink(target.c_str(), link.c_str()) == 0 ? "" : reason();
+}
+
+bool is_link(const std::string& path) {
+  struct stat about {};
+  return ::lstat(path.c_str(), &about) == 0 && S_ISLNK(about.st_mode);
 }
 
 }  // namespace pc

@@ -103,6 +103,11 @@ struct output_file {
 // were. "" when done; else why, with failed naming the output.
 std::string replace_files(const std::vector<output_file>& outputs, std::string& failed);
 
+// A symbolic link at `link` that leads to `target`: "" or why not.
+std::string make_link(const std::string& target, const std::string& link);
+// Whether the path is a symbolic link (whether or not it leads anywhere).
+bool is_link(const std::string& path);
+
 // Opens a file of the host for reading; null when it is not a file or
 // cannot be read.
 std::FILE* open_to_read(const std::string& path);
@@ -146,6 +151,11 @@ bool error_stream_is_terminal();
 // when HOME is not set or is no folder (XDG_STATE_HOME counts only as an
 // absolute path, as the XDG rules have it).
 std::string user_state_folder();
+// The user's folders for settings and for caches, as the XDG base
+// directories name them ($XDG_CONFIG_HOME, else ~/.config; $XDG_CACHE_HOME,
+// else ~/.cache); empty when neither says.
+std::string user_config_folder();
+std::string user_cache_folder();
 
 }  // namespace pc
 

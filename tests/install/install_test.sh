@@ -128,6 +128,10 @@ gzip -t "$doc/changelog.gz" || fail "no compressed share/doc/mapweave/changelog.
 # The font, and the installed program giving it to a new world folder.
 font="$prefix/share/mapweave/basefont.fff"
 [[ -s $font ]] || fail "no share/mapweave/basefont.fff"
+extension="$prefix/share/mapweave/tiled/mapweave.js"
+[[ -s $extension ]] || fail "no share/mapweave/tiled/mapweave.js"
+[[ $("$prefix/bin/mapweave" tiled-extension) == "$extension" ]] ||
+  fail "the installed program does not name the installed Tiled extension"
 for tool in xvfb-run xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The Tiled extension in Debian's Tiled, run headless with an extensions
+# folder and a cache of the test's own: it is installed by the program,
+# Tiled lists its format, saves our export of a map as the map file byte
+# for byte, reads a map file so that import gives it back byte for byte,
+# refuses what the file cannot hold with our message (the target left as
+# it was), writes tile sets only when the map asks for it, and says so
+# when the program cannot be found.
+# Usage: extension_test.sh MAPWEAVE MKWORLD OUTPUT_FOLDER
+set -euo pipefail
+
+program=$(realpath "${1:?usage: extension_test.sh MAPWEAVE MKWORLD OUTPUT_FOLDER}")
+mkworld=$(realpath "${2:?}")
+output=${3:?}
+rm -rf "$output"
+mkdir -p "$output"
+output=$(realpath "$output")
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$output/runtime"
+export XDG_CONFIG_HOME="$output/config" XDG_CACHE_HOME="$output/cache"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+command -v tiled >/dev/null || { echo "FAIL: tiled is not installed" >&2; exit 1; }
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# tiled_run NAME ARGS...: Tiled's status and what it said, in $status and $said.
+tiled_run() {
+  local name=$1
+  shift
+  set +e
+  timeout 120 tiled "$@" >"$output/$name.out" 2>"$output/$name.err" </dev/null
+  status=$?
+  set -e
+  said=$(cat "$output/$name.out" "$output/$name.err")
+}
+
+world="$output/world"
+"$mkworld" "$world"
+maps="$world/MAPS"
+# A map whose two slots name one tile set file (serials 0 and 0): 2 x 1
+# cells, one of each slot.
+python3 - "$maps/TWICE.MWV" <<'PY'
+import struct, sys
+header = b"MFF" + bytes([1]) + struct.pack("<H", 0) + bytes([2, 2, 1]) + struct.pack("<4H", 0, 0, 0, 0) + bytes(3)
+open(sys.argv[1], "wb").write(header + bytes([0, 0]) + bytes([5, 6]) + bytes([0, 1]))
+PY
+
+# --- installed by the program -------------------------------------------------
+
+"$program" tiled-extension --install >"$output/install.out" || fail "tiled-extension --install failed"
+link="$XDG_CONFIG_HOME/tiled/extensions/mapweave.js"
+[[ -L $link && $(readlink "$link") == "$("$program" tiled-extension)" ]] ||
+  fail "the extensions folder has no link to the installed extension"
+
+tiled_run formats --export-formats
+grep -qx " mapweave" "$output/formats.out" || fail "tiled --export-formats does not list mapweave: $said"
+
+# --- Tiled saves our export as the map file -------------------------------------
+
+for map in ISLAND ISLET TWICE; do
+  name=${map,,}
+  "$program" -C "$world" export "$maps/$map.MWV" "$output/export-$name" >/dev/null
+  tiled_run "save-$name" --export-map mapweave "$output/export-$name/$name.tmx" "$maps/SAVED.MWV"
+  [[ $status == 0 ]] || fail "Tiled could not save $name.tmx as a map: $said"
+  cmp -s "$maps/SAVED.MWV" "$maps/$map.MWV" || fail "$name.tmx saved by Tiled is not $map.MWV byte for byte"
+  rm -f "$maps/SAVED.MWV"
+
+  # --- and reads the map file, which import gives back -------------------------
+  tiled_run "read-$name" --export-map tmx "$maps/$map.MWV" "$output/read-$name.tmx"
+  [[ $status == 0 ]] || fail "Tiled could not read $map.MWV: $said"
+  "$program" -C "$world" import "$output/read-$name.tmx" "$maps/BACK.MWV" || fail "import of read-$name.tmx failed"
+  cmp -s "$maps/BACK.MWV" "$maps/$map.MWV" || fail "$map.MWV read by Tiled does not import back byte for byte"
+done
+[[ -z $(find "$world" -newer "$link" \( -name '*.tmx' -o -name '*.tsx' -o -name '*.png' \)) ]] ||
+  fail "the extension wrote Tiled files inside the world folder"
+
+# --- what the map file cannot hold: our message, the target as it was ---------
+
+cp "$maps/ISLET.MWV" "$maps/KEPT.MWV"
+python3 - "$output/export-island/island.tmx" "$output/export-island/flipped.tmx" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+m = re.search(r'<data encoding="csv">\s*(\d+)', text)
+flipped = str(int(m.group(1)) | 0x80000000)
+open(sys.argv[2], "w").write(text[:m.start(1)] + flipped + text[m.end(1):])
+PY
+tiled_run flipped --export-map mapweave "$output/export-island/flipped.tmx" "$maps/KEPT.MWV"
+[[ $status != 0 ]] || fail "Tiled saved a map with a flipped tile"
+grep -q "KEPT.MWV is not written: .*cell (0, 0) is flipped or rotated" "$output/flipped.err" ||
+  fail "a flipped tile is not refused with import's message: $said"
+cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
+
+# A tile set that is none of the world's: a copy of ours without its properties.
+folder="$output/export-island"
+python3 - "$folder" <<'PY'
+import re, sys
+folder = sys.argv[1]
+tsx = open(folder + "/island-terrain.tsx").read()
+open(folder + "/stranger.tsx", "w").write(re.sub(r"\s*<properties>.*?</properties>", "", tsx, count=1, flags=re.S))
+tmx = open(folder + "/island.tmx").read()
+open(folder + "/stranger.tmx", "w").write(tmx.replace('source="island-terrain.tsx"', 'source="stranger.tsx"'))
+PY
+tiled_run stranger --export-map mapweave "$folder/stranger.tmx" "$maps/KEPT.MWV"
+[[ $status != 0 ]] || fail "Tiled saved a map whose tile set is none of the world's"
+grep -q "KEPT.MWV is not written: .*has neither a 'slot' nor a 'file' property" "$output/stranger.err" ||
+  fail "an unknown tile set is not refused with import's message: $said"
+cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
+
+# Objects cannot be carried into the file: the map is saved without them,
+# and the warning is said.
+python3 - "$folder/island.tmx" "$folder/objects.tmx" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+layer = ' <objectgroup id="9" name="things">\n  <object id="1" x="10" y="10" width="5" height="5"/>\n </objectgroup>\n'
+open(sys.argv[2], "w").write(text.replace("</map>", layer + "</map>"))
+PY
+tiled_run objects --export-map mapweave "$folder/objects.tmx" "$maps/OBJECTS.MWV"
+[[ $status == 0 ]] || fail "Tiled could not save a map with an object layer: $said"
+cmp -s "$maps/OBJECTS.MWV" "$maps/ISLAND.MWV" || fail "the map saved with an object layer is not the map"
+grep -q "Warning: object layer 'things' is ignored" "$output/objects.err" || fail "the object layer left out is not said: $said"
+
+# --- block attributes go back only when the map asks -----------------------------
+
+python3 - "$folder" <<'PY'
+import re, sys
+folder = sys.argv[1]
+tsx = open(folder + "/island-terrain.tsx").read()
+tile0 = re.search(r'<tile id="0">.*?</tile>', tsx, re.S)
+changed = tile0.group(0).replace('name="impassable" type="bool" value="false"', 'name="impassable" type="bool" value="true"')
+assert changed != tile0.group(0)
+open(folder + "/island-terrain.tsx", "w").write(tsx[:tile0.start()] + changed + tsx[tile0.end():])
+tmx = open(folder + "/island.tmx").read()
+asked = tmx.replace("<properties>", '<properties>\n  <property name="mapweave.write-tilesets" type="bool" value="true"/>', 1)
+open(folder + "/asked.tmx", "w").write(asked)
+PY
+terrain="$world/TILES/TERRAIN.TWV"
+cp "$terrain" "$output/terrain-before.twv"
+tiled_run unasked --export-map mapweave "$folder/island.tmx" "$maps/ISLAND.MWV"
+[[ $status == 0 ]] || fail "Tiled could not save the map with a changed tile property: $said"
+cmp -s "$terrain" "$output/terrain-before.twv" || fail "a save without mapweave.write-tilesets changed a tile set"
+tiled_run asked --export-map mapweave "$folder/asked.tmx" "$maps/ISLAND.MWV"
+[[ $status == 0 ]] || fail "Tiled could not save the map asking for its tile sets: $said"
+cmp -s "$terrain" "$output/terrain-before.twv" && fail "mapweave.write-tilesets did not write the tile set"
+"$program" -C "$world" info "$terrain" | grep -q "^impassable: 1 block\|^impassable: [0-9]* blocks" ||
+  fail "the written tile set cannot be read"
+
+# --- no program to run ---------------------------------------------------------
+
+bare="$output/bare"
+mkdir -p "$bare/tiled/extensions"
+cp "$(readlink "$link")" "$bare/tiled/extensions/mapweave.js"
+set +e
+XDG_CONFIG_HOME="$bare" PATH=/usr/bin:/bin timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" "$output/none.tmx" \
+  >"$output/none.out" 2>"$output/none.err" </dev/null
+status=$?
+set -e
+[[ $status != 0 ]] || fail "Tiled read a map without the program"
+grep -q "the program 'mapweave' cannot be run" "$output/none.err" ||
+  fail "a missing program is not said: $(cat "$output/none.err")"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "the Tiled extension: all cases passed"
