@@ -135,19 +135,86 @@ bool slot_count(const tiled_map_file& tiled, int& count, tiled_note& problem) {
   return true;
 }
 
+std::string set_named(const tiled_set_file& set);
+
+// Whether the map has none of the properties an export gives a map: one
+// made in Tiled from the export's tile sets.
+bool made_in_tiled(const tiled_map_file& tiled) {
+  for (const read_property& p : tiled.properties)
+    if (p.name == TILED_MAP_PALETTE || slot_serial_property(p.name) >= 0) return false;
+  return true;
+}
+
+// The slots of a map made in Tiled, from its tile sets as the export
+// writes them: each carries its serial, and a slot's own its slot; those
+// with a file alone take the free slots in the order of their first gids.
+bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots, tiled_note& problem) {
+  std::vector<const tiled_set_file*> sets;
+  for (const tiled_set_file& set : tiled.tilesets)
+    if (!find_property(set.properties, TILED_MISSING)) sets.push_back(&set);
+  std::stable_sort(sets.begin(), sets.end(), [](const tiled_set_file* a, const tiled_set_file* b) {
+    return a->firstgid < b->firstgid;
+  });
+  std::vector<int> serial_of(MAXTWVS, -1);
+  std::vector<const tiled_set_file*> unplaced;
+  for (const tiled_set_file* set : sets) {
+    const read_property* serial = find_property(set->properties, TILED_SET_SERIAL);
+    const read_property* slot = find_property(set->properties, TILED_SET_SLOT);
+    long number = 0, place = 0;
+    if (!serial || !tiled_whole_number(serial->value, 0, MAX_U8, number)) {
+      problem = {set->file, set_named(*set) + " has no serial number (property '" + TILED_SET_SERIAL +
+                                "'), and the map none of the export's properties to take it from"};
+      return false;
+    }
+    if (!slot) {
+      unplaced.push_back(set);
+      continue;
+    }
+    if (!tiled_whole_number(slot->value, 0, MAXTWVS - 1, place) || serial_of[place] >= 0) {
+      problem = {set->file, set_named(*set) + " has slot '" + slot->value +
+                                "', which is not a free slot from 0 to " + std::to_string(MAXTWVS - 1)};
+      return false;
+    }
+    serial_of[place] = static_cast<int>(number);
+  }
+  for (const tiled_set_file* set : unplaced) {
+    const auto free = std::find(serial_of.begin(), serial_of.end(), -1);
+    if (free == serial_of.end()) {
+      problem = {tiled.file, "the map has more than " + std::to_string(MAXTWVS) + " tile sets"};
+      return false;
+    }
+    long number = 0;
+    tiled_whole_number(find_property(set->properties, TILED_SET_SERIAL)->value, 0, MAX_U8, number);
+    *free = static_cast<int>(number);
+  }
+  slots = 0;
+  for (int k = 0; k < MAXTWVS; ++k)
+    if (serial_of[k] >= 0) slots = k + 1;
+  for (int k = 0; k < slots; ++k) {
+    if (serial_of[k] < 0) {
+      problem = {tiled.file, "no tile set of the map has slot " + std::to_string(k) +
+                                 ", though one has slot " + std::to_string(slots - 1)};
+      return false;
+    }
+    map.tileweave_serial_num[k] = static_cast<unsigned char>(serial_of[k]);
+  }
+  return true;
+}
+
 bool read_header(const tiled_map_file& tiled, mapweave& map, tiled_note& problem) {
   mwvheader& h = map.header;
   h = mwvheader();
   long palette = 0, above = 0, below = 0, left = 0, right = 0;
   int slots = 0;
-  if (!map_number(tiled, TILED_MAP_PALETTE, MAX_U16, true, palette, problem) ||
-      !slot_count(tiled, slots, problem) ||
+  const bool new_map = made_in_tiled(tiled);
+  if (!map_number(tiled, TILED_MAP_PALETTE, MAX_U16, !new_map, palette, problem) ||
+      !(new_map ? slots_from_tile_sets(tiled, map, slots, problem) : slot_count(tiled, slots, problem)) ||
       !map_number(tiled, TILED_MAP_ABOVE, MAX_U16, false, above, problem) ||
       !map_number(tiled, TILED_MAP_BELOW, MAX_U16, false, below, problem) ||
       !map_number(tiled, TILED_MAP_LEFT, MAX_U16, false, left, problem) ||
       !map_number(tiled, TILED_MAP_RIGHT, MAX_U16, false, right, problem))
     return false;
-  for (int k = 0; k < slots; ++k) {
+  for (int k = 0; k < slots && !new_map; ++k) {
     long serial = 0;
     const std::string name = TILED_MAP_TILESET + std::to_string(k);
     if (!map_number(tiled, name.c_str(), MAX_U8, true, serial, problem)) return false;

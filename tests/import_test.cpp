@@ -714,12 +714,68 @@ TEST_F(tiled_round_trip_test, export_then_import_keeps_two_slots_of_one_file_apa
   EXPECT_EQ(round_trip("MAPS/ODD.MWV"), file);
 }
 
+std::string to_text(const bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A map made in Tiled from the export's tile sets has none of the map
+// properties: its slots and serials come from the tile sets, its palette
+// is serial 0 (said as a warning), and what cannot be had is refused.
+TEST_F(tiled_round_trip_test, a_map_made_in_tiled_takes_its_slots_from_its_tile_sets) {
+  const std::string folder = in_world("made");
+  ASSERT_EQ(run({"export", in_world("MAPS/ISLAND.MWV"), folder}).status, 0);
+  const auto made = [&](const std::string& terrain, const std::string& village) {
+    const std::string text =
+        "<?xml version=\"1.0\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"2\" height=\"1\" "
+        "tilewidth=\"24\" tileheight=\"20\" infinite=\"0\">\n <tileset firstgid=\"5\" source=\"" +
+        terrain + "\"/>\n <tileset firstgid=\"500\" source=\"" + village +
+        "\"/>\n <layer id=\"1\" name=\"l\" width=\"2\" height=\"1\"><data "
+        "encoding=\"csv\">8,501</data></layer>\n</map>\n";
+    write_bytes(*world / "made/new.tmx", bytes(text.begin(), text.end()));
+    return run({"import", folder + "/new.tmx", in_world("MAPS/NEW.MWV")});
+  };
+  const outcome good = made("island-terrain.tsx", "island-village.tsx");
+  ASSERT_EQ(good.status, 0) << (good.told.empty() ? "" : good.told[0]);
+  fileheader h;
+  h.count = 2;
+  h.width = 2;
+  h.height = 1;
+  EXPECT_EQ(read_bytes(*world / "MAPS/NEW.MWV"), mapfile(h, {0, 1}, {3, 1}, {0, 1}));
+  EXPECT_NE(std::find(good.told.begin(), good.told.end(),
+                      "made/new.tmx: Warning: the map has no property 'palette': it is 0"),
+            good.told.end());
+
+  const std::string tsx = to_text(read_bytes(*world / "made/island-village.tsx"));
+  const auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
+    std::string text = tsx;
+    text.replace(text.find(from), from.size(), to);
+    write_bytes(*world / ("made/" + name), bytes(text.begin(), text.end()));
+  };
+  variant("no-serial.tsx", "name=\"serial\"", "name=\"other\"");
+  variant("slot-0.tsx", "name=\"slot\" type=\"int\" value=\"1\"", "name=\"slot\" type=\"int\" value=\"0\"");
+  variant("slot-2.tsx", "name=\"slot\" type=\"int\" value=\"1\"", "name=\"slot\" type=\"int\" value=\"2\"");
+  const struct {
+    const char* village;
+    const char* told;
+  } refusals[] = {
+      {"no-serial.tsx",
+       "made/no-serial.tsx: tile set 'TILES\\VILLAGE.TWV' has no serial number (property "
+       "'serial'), and the map none of the export's properties to take it from"},
+      {"slot-0.tsx",
+       "made/slot-0.tsx: tile set 'TILES\\VILLAGE.TWV' has slot '0', which is not a free slot from 0 "
+       "to 7"},
+      {"slot-2.tsx", "made/new.tmx: no tile set of the map has slot 1, though one has slot 2"},
+  };
+  for (const auto& r : refusals) {
+    const outcome said = made("island-terrain.tsx", r.village);
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM) << r.village;
+    EXPECT_NE(std::find(said.told.begin(), said.told.end(), r.told), said.told.end())
+        << r.village << ": " << (said.told.empty() ? "" : said.told.back());
+  }
+}
+
 // Every map of MWV.TBL: the sample maps (which share both tile sets and
 // the palette), a map naming one file in two slots, a missing map and a
 // map without cells. The two that fail are told and listed as failed;
 // the others are done as the commands on one map do them.
-std::string to_text(const bytes& b) { return std::string(b.begin(), b.end()); }
-
 class whole_world_test : public tiled_round_trip_test {
  protected:
   void SetUp() override {

@@ -77,6 +77,39 @@ done
 [[ -z $(find "$world" -newer "$link" \( -name '*.tmx' -o -name '*.tsx' -o -name '*.png' \)) ]] ||
   fail "the extension wrote Tiled files inside the world folder"
 
+# --- a map made in Tiled from the export's tile sets ------------------------------
+# Tile sets of one map's export (with their slots) and of a world's (with
+# their files alone, taking slots in the order of their first gids), at
+# first gids Tiled chose; no map properties: palette 0, no neighbours.
+"$program" export --all "$world" "$output/all" >/dev/null || true
+python3 - "$output" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def new_map(folder, sets, name):
+    # 3 x 2 cells: (gid offset in the set's range, the set)
+    cells = [(sets[0], 0), (sets[1], 2), (sets[0], 5), (sets[1], 0), (sets[0], 7), (sets[0], 1)]
+    gids = ",".join(str(first + block) for (_, first), block in cells)
+    tilesets = "".join(f' <tileset firstgid="{first}" source="{source}"/>\n' for source, first in sets)
+    open(f"{folder}/{name}", "w").write(
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" '
+        'width="3" height="2" tilewidth="24" tileheight="20" infinite="0" nextlayerid="2" nextobjectid="1">\n'
+        + tilesets +
+        ' <layer id="1" name="painted" width="3" height="2">\n'
+        f'  <data encoding="csv">{gids}</data>\n </layer>\n</map>\n')
+new_map(out + "/export-island", [("island-terrain.tsx", 7), ("island-village.tsx", 300)], "new.tmx")
+new_map(out + "/all", [("terrain.tsx", 1), ("village.tsx", 90)], "new.tmx")
+# What the file must hold: slot 0 the terrain set (serial 0), slot 1 the village set (serial 1).
+header = b"MFF" + bytes([1]) + struct.pack("<H", 0) + bytes([2, 3, 2]) + struct.pack("<4H", 0, 0, 0, 0) + bytes(3)
+open(out + "/new.mwv", "wb").write(header + bytes([0, 1]) + bytes([0, 2, 5, 0, 7, 1]) + bytes([0, 1, 0, 1, 0, 0]))
+PY
+for made in export-island all; do
+  tiled_run "new-$made" --export-map mapweave "$output/$made/new.tmx" "$maps/NEW.MWV"
+  [[ $status == 0 ]] || fail "a map made in Tiled from the tile sets of $made could not be saved: $said"
+  cmp -s "$maps/NEW.MWV" "$output/new.mwv" || fail "a map made in Tiled from $made's tile sets is not saved as drawn"
+  rm -f "$maps/NEW.MWV"
+done
+
 # --- what the map file cannot hold: our message, the target as it was ---------
 
 cp "$maps/ISLET.MWV" "$maps/KEPT.MWV"
