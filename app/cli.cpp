@@ -78,7 +78,8 @@ constexpr command_shape COMMANDS[] = {
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
     {"tiled-extension", 0, 1, "mapweave tiled-extension [--install [--force] | --cache-for MAP]",
      "where the Tiled extension installed with the program is; --install links it into the user's\n"
-     "      Tiled extensions folder; --cache-for: MAP's world folder and the extension's folder for it"},
+     "      Tiled extensions folder (--force: over another file of that name); --cache-for: MAP's world\n"
+     "      folder (the nearest at or above it holding TWV.TBL) and the extension's folder for it"},
 };
 
 const command_shape* shape_of(const std::string& name) {
@@ -1147,6 +1148,12 @@ int tiled_extension_command(const command_line& line) {
     const std::string cache = tiled_cache_of(pc::user_cache_folder(), world, map);
     if (cache.empty()) {
       std::fprintf(stderr, "mapweave: there is no cache folder: set XDG_CACHE_HOME or HOME\n");
+      return EXIT_FILE_PROBLEM;
+    }
+    if (is_inside(cache, world)) {
+      std::fprintf(stderr,
+                   "mapweave: the cache folder %s lies in the world %s: set XDG_CACHE_HOME elsewhere\n",
+                   cache.c_str(), world.c_str());
       return EXIT_FILE_PROBLEM;
     }
     std::printf("%s\n%s\n", world.c_str(), cache.c_str());

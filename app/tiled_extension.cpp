@@ -66,8 +66,23 @@ std::string world_of_map(const std::string& map_file) {
 std::string tiled_cache_of(const std::string& cache_folder, const std::string& world,
                            const std::string& map_file) {
   if (cache_folder.empty()) return "";
-  const std::string name =
-      tiled_base_name(std::string(pc::name_without_folder(map_file, pc::path_rules::host)));
-  return cache_folder + "/mapweave/tiled/" + tiled_hash(pc::real_path(world)) + "-" +
-         (name.empty() ? "map" : name);
+  const std::string file(pc::name_without_folder(map_file, pc::path_rules::host));
+  const std::string name = tiled_base_name(file);
+  // The map by its folder's real path and its name: every spelling of one
+  // map shares a folder, and two maps of one name in two folders do not.
+  const std::string folder = pc::real_path(pc::host_folder(map_file));
+  const std::string identity =
+      pc::real_path(world) + "\n" + (folder.empty() ? pc::host_folder(map_file) : folder) + "/" + file;
+  return cache_folder + "/mapweave/tiled/" + tiled_hash(identity) + "-" + (name.empty() ? "map" : name);
+}
+
+bool is_inside(const std::string& path, const std::string& folder) {
+  const std::string real = pc::real_path(folder);
+  if (real.empty()) return false;
+  // The path's longest start that exists, by its real path.
+  std::string start = path;
+  while (!start.empty() && start != "/" && start != "." && pc::real_path(start).empty())
+    start = pc::host_folder(start);
+  const std::string resolved = pc::real_path(start.empty() ? "." : start);
+  return resolved == real || resolved.compare(0, real.size() + 1, real + "/") == 0;
 }

@@ -29,9 +29,13 @@ int install_tiled_extension(const std::string& extension, const std::string& fol
 std::string world_of_map(const std::string& map_file);
 
 // Where the extension keeps the Tiled files of a map of that world:
-// <cache>/mapweave/tiled/<hash of the world's real path>-<map name>, never
-// inside the world.
+// <cache>/mapweave/tiled/<hash of the world and the map's real path>-<map
+// name>, one folder for each map.
 std::string tiled_cache_of(const std::string& cache_folder, const std::string& world,
                            const std::string& map_file);
+
+// Whether a host path (there or not) lies in the folder, links followed:
+// the cache must not lie in the world.
+bool is_inside(const std::string& path, const std::string& folder);
 
 #endif

@@ -45,6 +45,10 @@ constexpr const char* TILED_MAP_BELOW = "below";
 constexpr const char* TILED_MAP_LEFT = "left";
 constexpr const char* TILED_MAP_RIGHT = "right";
 constexpr const char* TILED_MAP_RESERVED = "reserved";
+// The map property by which a map saved through the Tiled extension asks
+// for its tile sets' attributes to be written too; the extension reads
+// it, the import passes it by in silence.
+constexpr const char* TILED_MAP_WRITE_TILESETS = "mapweave.write-tilesets";
 
 // Tile set properties of a slot's tile set.
 constexpr const char* TILED_SET_SLOT = "slot";

@@ -110,7 +110,7 @@ bool map_number(const tiled_map_file& tiled, const char* name, long high, bool n
 
 bool is_header_property(const std::string& name) {
   for (const char* known : {TILED_MAP_PALETTE, TILED_MAP_ABOVE, TILED_MAP_BELOW, TILED_MAP_LEFT,
-                            TILED_MAP_RIGHT, TILED_MAP_RESERVED})
+                            TILED_MAP_RIGHT, TILED_MAP_RESERVED, TILED_MAP_WRITE_TILESETS})
     if (name == known) return true;
   return false;
 }

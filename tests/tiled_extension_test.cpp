@@ -35,7 +35,7 @@ TEST(tiled_extension_test, a_maps_world_is_the_nearest_folder_with_the_tile_set_
   touch(top / "south/twv.tbl");
   touch(top / "south/SEA.MWV");
   touch(top / "nowhere/LOST.MWV");
-  fs::create_directories(top / "north/MAPS/TWV.TBL.d");
+  fs::create_directories(top / "north/MAPS/TWV.TBL");  // a folder of that name is no table
   const struct {
     fs::path map;
     fs::path world;  // empty: none
@@ -54,8 +54,8 @@ TEST(tiled_extension_test, a_maps_world_is_the_nearest_folder_with_the_tile_set_
 TEST(tiled_extension_test, each_world_and_map_has_a_cache_folder_of_its_own) {
   testing_support::world_folder root;
   const fs::path top = fs::canonical(root.path());
-  fs::create_directories(top / "a");
-  fs::create_directories(top / "b");
+  fs::create_directories(top / "a/MAPS/sub");
+  fs::create_directories(top / "b/MAPS");
   const std::string cache = (top / "cache").string();
   const std::string island =
       tiled_cache_of(cache, (top / "a").string(), (top / "a/MAPS/ISLAND.MWV").string());
@@ -63,9 +63,33 @@ TEST(tiled_extension_test, each_world_and_map_has_a_cache_folder_of_its_own) {
   EXPECT_EQ(island.substr(island.size() - 7), "-island") << island;
   EXPECT_NE(island, tiled_cache_of(cache, (top / "b").string(), (top / "b/MAPS/ISLAND.MWV").string()));
   EXPECT_NE(island, tiled_cache_of(cache, (top / "a").string(), (top / "a/MAPS/ISLET.MWV").string()));
-  EXPECT_EQ(island, tiled_cache_of(cache, (top / "a/.").string(), (top / "a/MAPS/ISLAND.MWV").string()))
-      << "the world by its real path";
+  EXPECT_EQ(island,
+            tiled_cache_of(cache, (top / "a/.").string(), (top / "a/MAPS/sub/../ISLAND.MWV").string()))
+      << "the world and the map by their real paths";
+  EXPECT_NE(island, tiled_cache_of(cache, (top / "a").string(), (top / "a/MAPS/sub/ISLAND.MWV").string()))
+      << "two maps of one name in two folders";
   EXPECT_EQ(tiled_cache_of("", (top / "a").string(), "X.MWV"), "");
+}
+
+// The cache may not lie in the world: a path is inside a folder when its
+// longest start that exists is, links followed.
+TEST(tiled_extension_test, a_path_is_inside_a_folder_by_its_real_path) {
+  testing_support::world_folder root;
+  const fs::path top = fs::canonical(root.path());
+  fs::create_directories(top / "world/MAPS");
+  fs::create_directories(top / "elsewhere");
+  fs::create_directory_symlink(top / "world", top / "link");
+  const struct {
+    fs::path path;
+    bool inside;
+  } cases[] = {{top / "world/.cache/mapweave/tiled/x", true},
+               {top / "world", true},
+               {top / "link/new/folder", true},
+               {top / "worldly/cache", false},
+               {top / "elsewhere/cache", false},
+               {top / "world/../elsewhere/c", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(is_inside(c.path.string(), (top / "world").string()), c.inside) << c.path;
 }
 
 // A link is made where there is none, left where it leads to the
@@ -95,6 +119,8 @@ TEST(tiled_extension_test, install_links_the_extension_and_keeps_another_file_un
   fs::create_symlink(root / "nowhere.js", link);  // a link that leads nowhere is another file too
   EXPECT_EQ(install_tiled_extension(extension.string(), folder.string(), false, said), 1);
   EXPECT_EQ(fs::read_symlink(link), root / "nowhere.js");
+  EXPECT_EQ(install_tiled_extension(extension.string(), folder.string(), true, said), 0) << said;
+  EXPECT_EQ(fs::read_symlink(link), extension);
 }
 
 }  // namespace

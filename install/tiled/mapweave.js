@@ -11,48 +11,61 @@
  */
 (function () {
   var PROGRAM_NAME = "mapweave";
+  var INSTALLED_AS = "/share/mapweave/tiled/mapweave.js";
   var WRITE_TILESETS = "mapweave.write-tilesets";
+  var CACHE_MARK = "/mapweave/tiled/";
 
-  // Where this file lies once the link to it is followed, and so the
-  // program installed with it: <prefix>/bin/mapweave (a build folder keeps
-  // it at <build>/mapweave).
+  function isProgram(path) {
+    return new Process().exec("test", ["-f", path, "-a", "-x", path], false) === 0;
+  }
+
+  // Where this file lies once the link to it is followed: when that is
+  // <prefix>/share/mapweave/tiled/mapweave.js, the program installed with
+  // it is <prefix>/bin/mapweave (a build folder keeps it at <build>/mapweave).
   function programBeside() {
-    var link = tiled.extensionsPath + "/mapweave.js";
     var process = new Process();
-    if (process.exec("readlink", ["-f", link], false) !== 0) return null;
+    if (process.exec("readlink", ["-f", tiled.extensionsPath + "/mapweave.js"], false) !== 0) return null;
     var file = process.readStdOut().trim();
-    var prefix = FileInfo.path(FileInfo.path(FileInfo.path(FileInfo.path(file))));
+    if (file.length <= INSTALLED_AS.length || file.slice(-INSTALLED_AS.length) !== INSTALLED_AS) return null;
+    var prefix = file.slice(0, -INSTALLED_AS.length);
     var candidates = [prefix + "/bin/" + PROGRAM_NAME, prefix + "/" + PROGRAM_NAME];
     for (var k = 0; k < candidates.length; ++k)
-      if (File.exists(candidates[k])) return candidates[k];
+      if (isProgram(candidates[k])) return candidates[k];
     return null;
   }
 
   var program = programBeside() || PROGRAM_NAME;
 
-  // Runs the program; its standard output, or throws with what it said.
-  function run(args) {
-    var process = new Process();
-    var status = process.exec(program, args, false);
-    if (status < 0)
-      throw new Error("Mapweave: the program '" + program + "' cannot be run (it is neither beside this " +
-                      "extension nor on PATH): install Mapweave, or put mapweave on PATH");
-    var out = process.readStdOut();
-    var said = process.readStdErr().trim();
-    if (status !== 0) throw new Error(said || "mapweave " + args.join(" ") + " failed (exit status " + status + ")");
-    if (said) warned(said);
-    return out;
-  }
-
-  // What the program warns of (an object layer left out, a property of no
-  // meaning to the file) while it goes on: in Tiled's issues and on the
-  // terminal.
-  function warned(text) {
-    var lines = text.split("\n");
+  // What the program says while it goes on (a property of no meaning to
+  // the file, a block whose attributes were written): in Tiled's issues
+  // and on the terminal.
+  function warned(lines) {
     for (var k = 0; k < lines.length; ++k) {
       console.warn(lines[k]);
       if (typeof tiled.warn === "function") tiled.warn("Mapweave: " + lines[k]);
     }
+  }
+
+  // Runs the program; its standard output, or throws with what it said,
+  // the problem before the warnings. Paths in the cache are left out of
+  // what it said: they are the extension's, not the user's.
+  function run(args, cache) {
+    var process = new Process();
+    var status = process.exec(program, args, false);
+    if (status < 0)
+      throw new Error("the program '" + program + "' cannot be run (it is neither beside this " +
+                      "extension nor on PATH): install Mapweave, or put mapweave on PATH");
+    var out = process.readStdOut();
+    var said = process.readStdErr().trim();
+    var lines = said ? said.split("\n") : [];
+    if (cache) lines = lines.map(function (line) { return line.split(cache + "/").join(""); });
+    var warnings = lines.filter(function (line) { return line.indexOf(": Warning: ") >= 0; });
+    var problems = lines.filter(function (line) { return line.indexOf(": Warning: ") < 0; });
+    if (status !== 0)
+      throw new Error(problems.concat(warnings).join("\n") ||
+                      "mapweave " + args.join(" ") + " failed (exit status " + status + ")");
+    warned(warnings.concat(problems));
+    return out;
   }
 
   // The map's world folder and the folder its Tiled files are kept in.
@@ -61,11 +74,51 @@
     return { world: lines[0], cache: lines[1] };
   }
 
+  // The cache folder made, and emptied of an earlier read's files.
+  function freshCache(cache) {
+    File.makePath(cache);
+    if (cache.indexOf(CACHE_MARK) < 0) return;
+    var names = File.directoryEntries(cache, File.Files);
+    for (var k = 0; k < names.length; ++k) File.remove(cache + "/" + names[k]);
+  }
+
   // Said on the terminal too, as Tiled run from one shows nothing else.
-  function told(error) {
-    var text = String(error.message || error);
+  function told(text) {
     console.warn(text);
     return text;
+  }
+
+  function asked(value) {
+    return value === true || String(value).toLowerCase() === "true";
+  }
+
+  // Tile sets edited in Tiled but not saved yet: those of the cache are
+  // written there, so that the tile properties the import reads are the
+  // ones on the screen.
+  function saveCachedTilesets(map, cache) {
+    var tilesets = map.tilesets;
+    for (var k = 0; k < tilesets.length; ++k) {
+      var set = tilesets[k];
+      if (!set.fileName || set.fileName.indexOf(cache + "/") !== 0) continue;
+      var refused = tiled.tilesetFormat("tsx").write(set, set.fileName);
+      if (refused) throw new Error("Tiled could not write " + set.fileName + ": " + refused);
+    }
+  }
+
+  // The name of a layer the file cannot hold (objects, pictures): saving
+  // would lose it, so the map is not saved while it is there. More than one
+  // tile layer the program itself refuses.
+  function layerFileCannotHold(container) {
+    for (var k = 0; k < container.layerCount; ++k) {
+      var layer = container.layerAt(k);
+      if (layer.isGroupLayer) {
+        var inner = layerFileCannotHold(layer);
+        if (inner) return inner;
+      } else if (!layer.isTileLayer) {
+        return layer.name;
+      }
+    }
+    return null;
   }
 
   tiled.registerMapFormat("mapweave", {
@@ -75,29 +128,37 @@
     read: function (fileName) {
       try {
         var folders = foldersOf(fileName);
-        File.makePath(folders.cache);
+        freshCache(folders.cache);
         var tmx = run(["-C", folders.world, "export", fileName, folders.cache]).trim();
         var map = tiled.mapFormat("tmx").read(tmx);
-        if (!map) throw new Error("Mapweave: Tiled could not read " + tmx);
+        if (!map) throw new Error("Tiled could not read " + tmx);
         return map;
       } catch (error) {
-        throw new Error(told(error));
+        throw new Error(told("Mapweave: " + fileName + " cannot be opened: " + String(error.message || error)));
       }
     },
 
     write: function (map, fileName) {
       try {
+        var kept = layerFileCannotHold(map);
+        if (kept !== null)
+          throw new Error("layer '" + kept + "' holds objects or a picture, which a map file cannot hold: " +
+                          "remove it, or keep it in a map of Tiled's own, and save again");
         var folders = foldersOf(fileName);
         File.makePath(folders.cache);
         var tmx = folders.cache + "/saved.tmx";
-        var refused = tiled.mapFormat("tmx").write(map, tmx);
-        if (refused) throw new Error("Mapweave: Tiled could not write " + tmx + ": " + refused);
         var args = ["-C", folders.world, "import"];
-        if (map.property(WRITE_TILESETS) === true) args.push("--tilesets");
-        run(args.concat([tmx, fileName]));
+        if (asked(map.property(WRITE_TILESETS))) {
+          saveCachedTilesets(map, folders.cache);
+          args.push("--tilesets");
+        }
+        var refused = tiled.mapFormat("tmx").write(map, tmx);
+        if (refused) throw new Error("Tiled could not write " + tmx + ": " + refused);
+        var changed = run(args.concat([tmx, fileName]), folders.cache).trim();
+        if (changed) warned(changed.split("\n"));
         return "";
       } catch (error) {
-        return told(new Error("Mapweave: " + fileName + " is not written: " + String(error.message || error)));
+        return told("Mapweave: " + fileName + " is not written: " + String(error.message || error));
       }
     },
   });

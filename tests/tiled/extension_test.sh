@@ -58,9 +58,52 @@ link="$XDG_CONFIG_HOME/tiled/extensions/mapweave.js"
 tiled_run formats --export-formats
 grep -qx " mapweave" "$output/formats.out" || fail "tiled --export-formats does not list mapweave: $said"
 
+source_extension="$(dirname "$0")/../../install/tiled/mapweave.js"
+cmp -s "$(readlink "$link")" "$source_extension" || fail "the build's extension is not install/tiled/mapweave.js"
+
+# The first map opened, in a cache that is not there yet.
+XDG_CACHE_HOME="$output/fresh-cache" tiled_run first-read --export-map tmx "$maps/ISLET.MWV" "$output/first.tmx"
+[[ $status == 0 && -s $output/first.tmx ]] || fail "Tiled could not open a map with no cache folder yet: $said"
+
+# The command's own answers: a map in no world; a file of the user's in
+# the way, kept without --force and replaced with it.
+set +e
+"$program" tiled-extension --cache-for "$output/LOST.MWV" >/dev/null 2>"$output/lost.err"
+lost=$?
+set -e
+[[ $lost == 1 ]] && grep -q "it is in no world" "$output/lost.err" ||
+  fail "a map in no world: status $lost, $(cat "$output/lost.err")"
+other="$output/other-config/tiled/extensions/mapweave.js"
+mkdir -p "$(dirname "$other")"
+echo "// a script of the user's" >"$other"
+set +e
+XDG_CONFIG_HOME="$output/other-config" "$program" tiled-extension --install >/dev/null 2>"$output/other.err"
+refused=$?
+set -e
+[[ $refused == 1 && $(cat "$other") == "// a script of the user's" ]] ||
+  fail "--install over another file: status $refused, the file $(cat "$other")"
+XDG_CONFIG_HOME="$output/other-config" "$program" tiled-extension --install --force >/dev/null ||
+  fail "--install --force failed"
+[[ -L $other ]] || fail "--install --force did not put the link in place of the other file"
+
 # --- Tiled saves our export as the map file -------------------------------------
 
-for map in ISLAND ISLET TWICE; do
+# Odd maps: cells naming a slot the map lacks and a block past its set's
+# end, every header field set; and the largest map.
+python3 - "$maps" "$("$program" -C "$world" info "$world/TILES/TERRAIN.TWV" | sed -n 's/.*tile set, \([0-9]*\) blocks.*/\1/p')" <<'PY'
+import struct, sys
+maps, terrain = sys.argv[1], int(sys.argv[2])
+def mwv(palette, width, height, neighbours, reserved, serials, blocks, sets):
+    return (b"MFF" + bytes([1]) + struct.pack("<H", palette) + bytes([len(serials), width, height]) +
+            struct.pack("<4H", *neighbours) + bytes(reserved) + bytes(serials) + bytes(blocks) + bytes(sets))
+open(maps + "/ODD.MWV", "wb").write(
+    mwv(0, 3, 2, (65535, 1, 256, 4660), (0xff, 0x00, 0x7f), [0, 1], [0, 250, 3, 1, 7, 2], [0, 0, 5, 1, 0, 7]))
+side = 255
+blocks = [(x * 7 + y * 3) % terrain for y in range(side) for x in range(side)]
+open(maps + "/LARGE.MWV", "wb").write(mwv(0, side, side, (0, 0, 0, 0), (0, 0, 0), [0, 1], blocks,
+                                          [0] * (side * side)))
+PY
+for map in ISLAND ISLET TWICE ODD LARGE; do
   name=${map,,}
   "$program" -C "$world" export "$maps/$map.MWV" "$output/export-$name" >/dev/null
   tiled_run "save-$name" --export-map mapweave "$output/export-$name/$name.tmx" "$maps/SAVED.MWV"
@@ -142,18 +185,19 @@ grep -q "KEPT.MWV is not written: .*has neither a 'slot' nor a 'file' property" 
   fail "an unknown tile set is not refused with import's message: $said"
 cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
 
-# Objects cannot be carried into the file: the map is saved without them,
-# and the warning is said.
+# Objects cannot be carried into the file: the map is not saved while a
+# layer holds them, and the layer is named.
 python3 - "$folder/island.tmx" "$folder/objects.tmx" <<'PY'
 import sys
 text = open(sys.argv[1]).read()
 layer = ' <objectgroup id="9" name="things">\n  <object id="1" x="10" y="10" width="5" height="5"/>\n </objectgroup>\n'
 open(sys.argv[2], "w").write(text.replace("</map>", layer + "</map>"))
 PY
-tiled_run objects --export-map mapweave "$folder/objects.tmx" "$maps/OBJECTS.MWV"
-[[ $status == 0 ]] || fail "Tiled could not save a map with an object layer: $said"
-cmp -s "$maps/OBJECTS.MWV" "$maps/ISLAND.MWV" || fail "the map saved with an object layer is not the map"
-grep -q "Warning: object layer 'things' is ignored" "$output/objects.err" || fail "the object layer left out is not said: $said"
+tiled_run objects --export-map mapweave "$folder/objects.tmx" "$maps/KEPT.MWV"
+[[ $status != 0 ]] || fail "Tiled saved a map with an object layer, which the file cannot hold"
+grep -q "KEPT.MWV is not written: layer 'things' holds objects or a picture" "$output/objects.err" ||
+  fail "the object layer is not named: $said"
+cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
 
 # --- block attributes go back only when the map asks -----------------------------
 
@@ -179,6 +223,38 @@ tiled_run asked --export-map mapweave "$folder/asked.tmx" "$maps/ISLAND.MWV"
 cmp -s "$terrain" "$output/terrain-before.twv" && fail "mapweave.write-tilesets did not write the tile set"
 "$program" -C "$world" info "$terrain" | grep -q "^impassable: 1 block\|^impassable: [0-9]* blocks" ||
   fail "the written tile set cannot be read"
+grep -q "mapweave.write-tilesets' is ignored" "$output/asked.err" && fail "the extension's own map property is called ignored"
+grep -q "TERRAIN.TWV: block 0: impassable false -> true" "$output/asked.err" || fail "the written attribute is not said: $(cat "$output/asked.err")"
+cp "$output/terrain-before.twv" "$terrain"
+sed 's/name="mapweave.write-tilesets" type="bool" value="true"/name="mapweave.write-tilesets" value="true"/' \
+  "$folder/asked.tmx" >"$folder/asked-as-text.tmx"
+tiled_run asked-as-text --export-map mapweave "$folder/asked-as-text.tmx" "$maps/ISLAND.MWV"
+cmp -s "$terrain" "$output/terrain-before.twv" && fail "mapweave.write-tilesets typed as text 'true' did not write the tile set"
+
+# --- the program found beside an installed extension, or on PATH --------------
+
+build=$(dirname "$program")
+if [[ -f $build/cmake_install.cmake ]]; then
+  cmake --install "$build" --prefix "$output/prefix" >/dev/null
+  XDG_CONFIG_HOME="$output/installed-config" "$output/prefix/bin/mapweave" tiled-extension --install >/dev/null
+  set +e
+  XDG_CONFIG_HOME="$output/installed-config" PATH=/usr/bin:/bin timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" \
+    "$output/installed.tmx" >"$output/installed.out" 2>"$output/installed.err" </dev/null
+  status=$?
+  set -e
+  [[ $status == 0 ]] || fail "the installed extension does not run the program installed beside it: $(cat "$output/installed.err")"
+fi
+copied="$output/copied"
+mkdir -p "$copied/tiled/extensions"
+cp "$source_extension" "$copied/tiled/extensions/mapweave.js"
+mkdir -p "$output/onpath"
+ln -sf "$program" "$output/onpath/mapweave"
+set +e
+XDG_CONFIG_HOME="$copied" PATH="$output/onpath:/usr/bin:/bin" timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" \
+  "$output/onpath.tmx" >"$output/onpath.out" 2>"$output/onpath.err" </dev/null
+status=$?
+set -e
+[[ $status == 0 ]] || fail "a copy of the extension does not run the program on PATH: $(cat "$output/onpath.err")"
 
 # --- no program to run ---------------------------------------------------------
 
