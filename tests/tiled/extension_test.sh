@@ -237,38 +237,27 @@ build=$(dirname "$program")
 if [[ -f $build/cmake_install.cmake ]]; then
   cmake --install "$build" --prefix "$output/prefix" >/dev/null
   XDG_CONFIG_HOME="$output/installed-config" "$output/prefix/bin/mapweave" tiled-extension --install >/dev/null
-  set +e
-  XDG_CONFIG_HOME="$output/installed-config" PATH=/usr/bin:/bin timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" \
-    "$output/installed.tmx" >"$output/installed.out" 2>"$output/installed.err" </dev/null
-  status=$?
-  set -e
-  [[ $status == 0 ]] || fail "the installed extension does not run the program installed beside it: $(cat "$output/installed.err")"
+  XDG_CONFIG_HOME="$output/installed-config" PATH=/usr/bin:/bin \
+    tiled_run installed --export-map tmx "$maps/ISLET.MWV" "$output/installed.tmx"
+  [[ $status == 0 ]] || fail "the installed extension does not run the program installed beside it: $said"
 fi
 copied="$output/copied"
 mkdir -p "$copied/tiled/extensions"
 cp "$source_extension" "$copied/tiled/extensions/mapweave.js"
 mkdir -p "$output/onpath"
 ln -sf "$program" "$output/onpath/mapweave"
-set +e
-XDG_CONFIG_HOME="$copied" PATH="$output/onpath:/usr/bin:/bin" timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" \
-  "$output/onpath.tmx" >"$output/onpath.out" 2>"$output/onpath.err" </dev/null
-status=$?
-set -e
-[[ $status == 0 ]] || fail "a copy of the extension does not run the program on PATH: $(cat "$output/onpath.err")"
+XDG_CONFIG_HOME="$copied" PATH="$output/onpath:/usr/bin:/bin" \
+  tiled_run onpath --export-map tmx "$maps/ISLET.MWV" "$output/onpath.tmx"
+[[ $status == 0 ]] || fail "a copy of the extension does not run the program on PATH: $said"
 
 # --- no program to run ---------------------------------------------------------
 
 bare="$output/bare"
 mkdir -p "$bare/tiled/extensions"
-cp "$(readlink "$link")" "$bare/tiled/extensions/mapweave.js"
-set +e
-XDG_CONFIG_HOME="$bare" PATH=/usr/bin:/bin timeout 120 tiled --export-map tmx "$maps/ISLET.MWV" "$output/none.tmx" \
-  >"$output/none.out" 2>"$output/none.err" </dev/null
-status=$?
-set -e
+cp "$source_extension" "$bare/tiled/extensions/mapweave.js"
+XDG_CONFIG_HOME="$bare" PATH=/usr/bin:/bin tiled_run none --export-map tmx "$maps/ISLET.MWV" "$output/none.tmx"
 [[ $status != 0 ]] || fail "Tiled read a map without the program"
-grep -q "the program 'mapweave' cannot be run" "$output/none.err" ||
-  fail "a missing program is not said: $(cat "$output/none.err")"
+grep -q "the program 'mapweave' cannot be run" "$output/none.err" || fail "a missing program is not said: $said"
 
 if ((failures > 0)); then
   echo "$failures failure(s)" >&2
