@@ -1,6 +1,6 @@
 // What the commands on one map and the commands on a whole world share:
 // reading a map with its parts, the guard and writing of outputs, and the
-// pieces of an export. Defined in cli.cpp.
+// pieces of an export.
 #ifndef APP_COMMAND_PARTS_H
 #define APP_COMMAND_PARTS_H
 
@@ -39,6 +39,7 @@ int write_output(const std::string& path, const std::string& bytes);
 // A picture written as an indexed PNG, refused when too large; 0 or the
 // exit status.
 int write_picture(const std::string& path, const block_layout& layout);
+int write_picture(const std::string& path, const indexed_picture& picture);
 std::string png_of(const indexed_picture& picture);
 
 // A name inside a host folder.
@@ -56,10 +57,6 @@ int export_names(const command_line& line, const mapweave& map, const std::strin
 // export reads; 0 or the exit status.
 int export_files(const command_line& line, const std::vector<read_file>& reads, const std::string& folder,
                  const tiled_export& out, std::vector<pc::output_file>& files);
-
-// render --all and export --all (world_commands.cpp).
-int render_all(const command_line& line);
-int export_all(const command_line& line);
 
 }  // namespace commands
 

@@ -1,5 +1,5 @@
-// The commands on a whole world: every map of MWV.TBL rendered or exported
-// into one folder, what each became listed in an index.
+#include "app/world_commands.h"
+
 #include <chrono>
 #include <cstdio>
 #include <map>
