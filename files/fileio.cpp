@@ -858,3 +858,11 @@ int filebrowser::browse() {
   dropkeys();
   return result;
 }
+
+outcome outcome::failure(int code, const char* path, const char* why) {
+  outcome result;
+  result.code = code;
+  if (path != nullptr) result.file.setpath(path);
+  std::snprintf(result.reason, sizeof result.reason, "%s", why != nullptr ? why : "");
+  return result;
+}

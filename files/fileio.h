@@ -54,6 +54,22 @@ class filepath {
   char path[MAX_PATH_LENGTH] = {};
 };
 
+constexpr int MAX_REASON_LENGTH = 100;
+
+// What a load, a save or a create came to: NO_ERROR, or an error code with
+// the file it concerns and the message that tells the user why. Documents
+// never show it; the editor's flows put the reason in the error box and the
+// command line writes it on standard error.
+struct outcome {
+  int code = NO_ERROR;
+  filepath file;
+  char reason[MAX_REASON_LENGTH] = "";
+
+  bool ok() const { return code == NO_ERROR; }
+  static outcome success() { return outcome{}; }
+  static outcome failure(int code, const char* path, const char* why);
+};
+
 // The base of every document that lives in a file: it owns the document's
 // path and everything the user sees around loading and saving.
 class io_file;
