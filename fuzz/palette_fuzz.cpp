@@ -1,5 +1,5 @@
 // A palette file, loaded through the palette's own load; then put into
-// the colour registers and taken back from them, as a save does. A
+// the colour registers and written as a save writes it. A
 // palette that loads must have a run inside the 256 registers: the
 // registers wrap, so a run past them shows no memory fault of its own.
 #include <cstdio>
@@ -22,7 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   s.step([&] {
     palette.setpal();
-    palette.getpal();
+    std::FILE* file = std::tmpfile();
+    if (file) {
+      palette.writecontents(file);
+      std::fclose(file);
+    }
   });
   return 0;
 }

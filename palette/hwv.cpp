@@ -19,12 +19,25 @@ std::unique_ptr<rgbcolor[]> newcolors(int count) {
 
 // A new palette shows what the video BIOS puts in its registers, so a
 // palette created on request changes nothing on the screen.
-void takedefaultcolors(rgbcolor* colors, int first, int count) {
+void takedefaultcolors(rgbcolor* colors) {
   const std::uint8_t* bios = pc::default_vga_palette();
-  for (int k = 0; k < count; ++k) {
-    const std::uint8_t* entry = bios + 3 * (first + k);
-    colors[k] = rgbcolor{entry[0], entry[1], entry[2]};
-  }
+  for (int k = 0; k < PALETTE_REGISTERS; ++k) colors[k] = rgbcolor{bios[3 * k], bios[3 * k + 1], bios[3 * k + 2]};
+}
+
+// New storage for all the colours, holding those of colors (the defaults
+// when there are none), for a load or an import to read a run into.
+std::unique_ptr<rgbcolor[]> copyofcolors(const rgbcolor* colors) {
+  std::unique_ptr<rgbcolor[]> copy = newcolors(PALETTE_REGISTERS);
+  if (!copy) return copy;
+  if (colors)
+    std::copy(colors, colors + PALETTE_REGISTERS, copy.get());
+  else
+    takedefaultcolors(copy.get());
+  return copy;
+}
+
+bool samecolor(const rgbcolor& a, const rgbcolor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
 bool readheader(binreader& in, hwvheader& header) {
@@ -66,14 +79,6 @@ int writerun(std::FILE* file, const hwvheader& header, const rgbcolor* colors) {
   return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
 }
 
-// The colours of a run of registers as they are now.
-void readregisters(int first, int count, rgbcolor* colors) {
-  unsigned char registers[3 * PALETTE_REGISTERS];
-  storepalette(first, count, registers);
-  for (int k = 0; k < count; ++k)
-    colors[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
-}
-
 }  // namespace
 
 bool palette_run_fits(int first, int count) {
@@ -83,13 +88,13 @@ bool palette_run_fits(int first, int count) {
 // Without room for the colours the palette is an empty run and keeps the
 // base's mask and type word.
 hueweave::hueweave() {
-  col = newcolors(DEFAULT_NUM_OF_COLORS);
+  col = newcolors(PALETTE_REGISTERS);
   if (!col) {
     header.num_of_colors = 0;
     errmsg("Error allocating memory for palette");
     return;
   }
-  takedefaultcolors(col.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
+  takedefaultcolors(col.get());
   setdefault_mask("*.HWV");
   setfile_type_string("Hueweave");
 }
@@ -100,26 +105,50 @@ int hueweave::create() { return NO_ERROR; }
 // forgotten: either way nothing of the old file can be saved under another.
 void hueweave::release() {
   forgetfile();
-  std::unique_ptr<rgbcolor[]> colors = newcolors(DEFAULT_NUM_OF_COLORS);
+  std::unique_ptr<rgbcolor[]> colors = copyofcolors(nullptr);
   if (!colors) return;
-  takedefaultcolors(colors.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
   header = hwvheader{};
   col = std::move(colors);
   shown = false;  // new contents: nothing of them is on the screen yet
 }
 
+// The registers outside the run are not the palette's to set: they keep
+// what the screen showed (an earlier palette's colours, the interface's),
+// and the palette takes those as its own. Taking all 256 back also keeps
+// the six bits of each component a register holds, so the palette holds
+// exactly what the screen shows.
 void hueweave::setpal() {
+  if (!col) return forgetshown();
   unsigned char registers[3 * PALETTE_REGISTERS];
+  const rgbcolor* run = getcolors();
   for (int k = 0; k < header.num_of_colors; ++k) {
-    registers[3 * k] = col[k].red;
-    registers[3 * k + 1] = col[k].green;
-    registers[3 * k + 2] = col[k].blue;
+    registers[3 * k] = run[k].red;
+    registers[3 * k + 1] = run[k].green;
+    registers[3 * k + 2] = run[k].blue;
   }
   setpalette(header.first_color, header.num_of_colors, registers);
-  storepalette(FIRST_EDITABLE, EDITABLE, shownregisters);
+  storepalette(0, PALETTE_REGISTERS, registers);
+  for (int k = 0; k < PALETTE_REGISTERS; ++k)
+    col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
+  std::copy(col.get() + FIRST_EDITABLE, col.get() + FIRST_EDITABLE + EDITABLE, showncolors);
   shown = true;
   lastshown = this;
   lastshownidentity = getidentity();
+}
+
+rgbcolor hueweave::getcolor(int reg) const {
+  if (!col || reg < 0 || reg >= PALETTE_REGISTERS) return rgbcolor{};
+  return col[reg];
+}
+
+void hueweave::setcolor(int reg, rgbcolor color) {
+  if (!col || reg < 0 || reg >= PALETTE_REGISTERS) return;
+  constexpr unsigned char SIX_BITS = 63;
+  color = rgbcolor{static_cast<unsigned char>(color.red & SIX_BITS),
+                   static_cast<unsigned char>(color.green & SIX_BITS),
+                   static_cast<unsigned char>(color.blue & SIX_BITS)};
+  col[reg] = color;
+  if (onscreen()) setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue), reg);
 }
 
 hueweave* hueweave::lastshown = nullptr;
@@ -135,63 +164,45 @@ hueweave* hueweave::shownpalette() {
 }
 
 // A run of 64..127 whose user changed colour 150 becomes 64..150, so the
-// save keeps that change; registers outside the editable ones, and a
+// save keeps that change; colours outside the editable ones, and a
 // palette never put up, keep the run as the file had it.
 void hueweave::changedrun(int& first, int& count) const {
   first = header.first_color;
   count = header.num_of_colors;
-  if (!shown) return;
-  unsigned char now[3 * EDITABLE];
-  storepalette(FIRST_EDITABLE, EDITABLE, now);
+  if (!shown || !col) return;
   int last = first + count - 1;
   for (int k = 0; k < EDITABLE; ++k)
-    if (std::memcmp(now + 3 * k, shownregisters + 3 * k, 3) != 0) {
+    if (!samecolor(col[FIRST_EDITABLE + k], showncolors[k])) {
       first = std::min(first, FIRST_EDITABLE + k);
       last = std::max(last, FIRST_EDITABLE + k);
     }
   count = last - first + 1;
 }
 
-void hueweave::getpal() {
-  int first = 0, count = 0;
-  changedrun(first, count);
-  if (first != header.first_color || count != header.num_of_colors) {
-    std::unique_ptr<rgbcolor[]> colors = newcolors(count);
-    // Without room for the wider run the file's own run is still saved whole.
-    if (colors) {
-      header.first_color = static_cast<std::int16_t>(first);
-      header.num_of_colors = static_cast<std::int16_t>(count);
-      col = std::move(colors);
-    }
-  }
-  readregisters(header.first_color, header.num_of_colors, col.get());
-}
-
-// What a save would write now, left in the registers: the copy of a
-// palette is written while the editor works, and must not take the
-// colours back behind its back.
+// The palette's own run is left as it is: the copy of a palette is
+// written while the editor works, and must not widen it behind its back.
 int hueweave::writecontents(std::FILE* file) {
+  hwvheader run = header;
   int first = 0, count = 0;
   changedrun(first, count);
-  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
-  if (!colors) return MEMORY_ERROR;
-  readregisters(first, count, colors.get());
-  hwvheader run = header;
   run.first_color = static_cast<std::int16_t>(first);
   run.num_of_colors = static_cast<std::int16_t>(count);
-  return writerun(file, run, colors.get());
+  return writerun(file, run, col ? col.get() + first : nullptr);
 }
 
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
 int hueweave::save(const char* path) {
-  getpal();
+  int first = 0, count = 0;
+  changedrun(first, count);
+  header.first_color = static_cast<std::int16_t>(first);
+  header.num_of_colors = static_cast<std::int16_t>(count);
   dos::replacement file(path);
   if (!file.file()) {
     errmsg("Error opening palette file");
     return FILE_OPEN_ERROR;
   }
-  if (writerun(file.file(), header, col.get()) != NO_ERROR || !file.commit()) {
+  if (writerun(file.file(), header, getcolors()) != NO_ERROR || !file.commit()) {
     errmsg("Error writing palette file");
     return FILE_WRITE_ERROR;
   }
@@ -222,9 +233,9 @@ int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
     return refusedread("This editor supports palette format 1", INVALID_FORMAT_ERROR, why);
   if (!palette_run_fits(loaded.first_color, loaded.num_of_colors))
     return refusedread("Invalid palette file", INVALID_FORMAT_ERROR, why);
-  std::unique_ptr<rgbcolor[]> colors = newcolors(loaded.num_of_colors);
+  std::unique_ptr<rgbcolor[]> colors = copyofcolors(col.get());
   if (!colors) return refusedread("Error allocating memory for new palette", MEMORY_ERROR, why);
-  if (!readcolors(in, colors.get(), loaded.num_of_colors) || (whole && !in.atend()))
+  if (!readcolors(in, colors.get() + loaded.first_color, loaded.num_of_colors) || (whole && !in.atend()))
     return refusedread("Error reading palette file", FILE_READ_ERROR, why);
   header = loaded;
   col = std::move(colors);
@@ -241,7 +252,7 @@ int hueweave::importbmp(const char* filename, int start, int count) {
     return GENERIC_ERROR;
   }
   bmp picture;
-  std::unique_ptr<rgbcolor[]> colors = newcolors(count);
+  std::unique_ptr<rgbcolor[]> colors = copyofcolors(col.get());
   if (!colors) {
     errmsg("Unable to allocate memory for new palette");
     return MEMORY_ERROR;
@@ -250,7 +261,7 @@ int hueweave::importbmp(const char* filename, int start, int count) {
     errmsg("Error loading bmp file");
     return GENERIC_ERROR;
   }
-  for (int i = start; i < start + count; ++i) colors[i - start] = picture.getpalette(i);
+  for (int i = start; i < start + count; ++i) colors[i] = picture.getpalette(i);
   header.first_color = static_cast<std::int16_t>(start);
   header.num_of_colors = static_cast<std::int16_t>(count);
   col = std::move(colors);

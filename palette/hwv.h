@@ -1,7 +1,8 @@
-// The palette document: a run of consecutive VGA colour registers, its
-// first register and count, and one red/green/blue entry per register.
-// The registers are the live copy while editing; the document takes them
-// back (getpal) when it is saved and puts them up (setpal) when asked.
+// The palette document: a colour for each of the 256 VGA colour registers,
+// and the run of them its file holds (first register and count). The
+// palette editor changes the document's colours, and the document shows
+// them in the registers; saving, recovery copies and undo work on the
+// document alone.
 #ifndef PALETTE_HWV_H
 #define PALETTE_HWV_H
 
@@ -40,31 +41,33 @@ class hueweave : public io_file {
   int save(const char* path) override;
   int load(const char* path) override;
   bool keepscopy() const override { return true; }
-  // What a save would write now: the colours as the registers hold them
-  // (the palette itself is left as it is).
+  // What a save would write now (the palette's run is left as it is).
   int writecontents(std::FILE* file) override;
 
   // Back to the colours a new palette has, holding no file.
   void release();
-  // Puts the run into the registers, and remembers what the editable
-  // registers then held, so that getpal can tell which ones the user
-  // changed since.
+  // Shows the palette: its run goes into the registers, and it remembers
+  // its editable colours as shown, so that a save can tell which ones the
+  // user changed since.
   void setpal();
   // The palette whose colours the registers show (the last one put up
   // that still holds those contents); null when there is none.
   static hueweave* shownpalette();
   // No palette counts as put up, as in a new process.
   static void forgetshown();
-  // Takes the run back from the registers, first widening it to cover
-  // every editable register changed since setpal.
-  void getpal();
   int importbmp(const char* filename, int start, int count);
+
+  // The colour the palette gives register reg (0 to 255).
+  rgbcolor getcolor(int reg) const;
+  // A register keeps six bits of each component, and so does the palette;
+  // the palette on the screen shows the new colour at once.
+  void setcolor(int reg, rgbcolor color);
 
   const hwvheader& getheader() const { return header; }
   int getfirst_color() const { return header.first_color; }
   int getnum_of_colors() const { return header.num_of_colors; }
   // Entry k of the run, the colour of register first_color + k.
-  const rgbcolor* getcolors() const { return col.get(); }
+  const rgbcolor* getcolors() const { return col ? col.get() + header.first_color : nullptr; }
 
  protected:
   int readcontents(std::FILE* file, bool whole, const char*& why) override;
@@ -75,15 +78,18 @@ class hueweave : public io_file {
   static constexpr int FIRST_EDITABLE = 64;
   static constexpr int EDITABLE = 128;
 
-  // The run getpal would take back from the registers.
+  // The run a save writes: the file's, widened to every editable colour
+  // changed since setpal.
   void changedrun(int& first, int& count) const;
+  bool onscreen() const { return shownpalette() == this; }
 
   hwvheader header;
+  // All 256 colours, register by register; null without memory for them.
   std::unique_ptr<rgbcolor[]> col;
   bool shown = false;
   static hueweave* lastshown;
   static long lastshownidentity;
-  unsigned char shownregisters[3 * EDITABLE] = {};
+  rgbcolor showncolors[EDITABLE] = {};
 };
 
 // Whether first .. first + count - 1 are all colour registers.

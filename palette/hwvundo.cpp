@@ -1,25 +1,30 @@
 #include "palette/hwvundo.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 
 #include "files/history.h"
-#include "screen/vga.h"
 
 namespace {
 
-// The run of registers from the first that changed to the last.
+bool samecolor(const rgbcolor& a, const rgbcolor& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+// The run of colours from the first that changed to the last.
 class colours_step : public history_step {
  public:
-  colours_step(hueweave& palette, const char* what, int from, int many, const unsigned char* was,
-               const unsigned char* now)
+  colours_step(hueweave& palette, const char* what, int from, int many, const rgbcolor* was,
+               const rgbcolor* now)
       : history_step(palette, what), first(from), count(many) {
-    std::memcpy(before, was + 3 * first, 3 * count);
-    std::memcpy(after, now + 3 * first, 3 * count);
+    std::copy(was + first, was + first + count, before);
+    std::copy(now + first, now + first + count, after);
   }
 
-  bool put(io_file&, bool undoing) override {
-    setpalette(first, count, undoing ? before : after);
+  bool put(io_file& document, bool undoing) override {
+    hueweave& palette = static_cast<hueweave&>(document);
+    const rgbcolor* colors = undoing ? before : after;
+    for (int k = 0; k < count; ++k) palette.setcolor(first + k, colors[k]);
     return true;
   }
   std::size_t bytes() const override { return sizeof *this; }
@@ -27,25 +32,30 @@ class colours_step : public history_step {
  private:
   int first;
   int count;
-  unsigned char before[3 * PALETTE_REGISTERS];
-  unsigned char after[3 * PALETTE_REGISTERS];
+  rgbcolor before[PALETTE_REGISTERS];
+  rgbcolor after[PALETTE_REGISTERS];
 };
+
+void takecolors(const hueweave& palette, rgbcolor* colors) {
+  for (int reg = 0; reg < PALETTE_REGISTERS; ++reg) colors[reg] = palette.getcolor(reg);
+}
 
 }  // namespace
 
-colours_change::colours_change() : palette(hueweave::shownpalette()) {
-  storepalette(0, PALETTE_REGISTERS, before);
+colours_change::colours_change(hueweave* onpalette)
+    : palette(onpalette), identity(onpalette ? onpalette->getidentity() : 0) {
+  if (palette) takecolors(*palette, before);
 }
 
 void colours_change::commit(const char* what) {
-  if (!palette || palette != hueweave::shownpalette()) return;
-  unsigned char after[3 * PALETTE_REGISTERS];
-  storepalette(0, PALETTE_REGISTERS, after);
+  if (!palette || io_file::withidentity(identity) != palette) return;
+  rgbcolor after[PALETTE_REGISTERS];
+  takecolors(*palette, after);
   int first = 0;
-  while (first < PALETTE_REGISTERS && std::memcmp(before + 3 * first, after + 3 * first, 3) == 0) ++first;
+  while (first < PALETTE_REGISTERS && samecolor(before[first], after[first])) ++first;
   if (first == PALETTE_REGISTERS) return;
   int last = PALETTE_REGISTERS - 1;
-  while (std::memcmp(before + 3 * last, after + 3 * last, 3) == 0) --last;
+  while (samecolor(before[last], after[last])) --last;
   history.record(std::unique_ptr<history_step>(
                      new (std::nothrow) colours_step(*palette, what, first, last - first + 1, before, after)),
                  *palette);

@@ -1,7 +1,6 @@
-// What the history keeps of the palette: the colour registers an action
-// changed (they are the palette's live copy), taken before the change
-// and committed after it; a commit that finds nothing changed records
-// nothing.
+// What the history keeps of a palette: the colours an action changed,
+// taken from the palette document before the change and committed after
+// it; a commit that finds nothing changed records nothing.
 #ifndef PALETTE_HWVUNDO_H
 #define PALETTE_HWVUNDO_H
 
@@ -9,13 +8,15 @@
 
 class colours_change {
  public:
-  // On the palette the registers show; without one nothing is recorded.
-  colours_change();
+  // Without a palette nothing is recorded.
+  explicit colours_change(hueweave* palette);
+  // Records nothing when the palette's contents were replaced since.
   void commit(const char* what);
 
  private:
   hueweave* palette;
-  unsigned char before[3 * PALETTE_REGISTERS];
+  long identity;
+  rgbcolor before[PALETTE_REGISTERS];
 };
 
 #endif

@@ -10,7 +10,6 @@
 #include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
-#include "palette/hwvundo.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -34,23 +33,6 @@ constexpr int BAND_COLOR = 31;
 constexpr int STAMP_FRAME_COLOR = 15;
 constexpr int MAXZOOMLEVEL = 5;
 
-// Swatches are drawn one pixel closer than their size, so neighbours
-// share their border lines.
-constexpr int PALETTE_STEPX = PALETTEBOXWIDTH - 1;
-constexpr int PALETTE_STEPY = PALETTEBOXHEIGHT - 1;
-constexpr int PALETTE_PAGE_COLORS = PALETTECOLUMNS * PALETTEROWS;
-constexpr int FIRST_PAGE_COLOR = 64;
-constexpr int PALETTE_BOX_WIDTH = 80;
-constexpr int PALETTE_BOX_HEIGHT = 72;
-constexpr int SWITCH_BUTTON_X = 82;
-constexpr int SWITCH_BUTTON_WIDTH = 15;
-
-// The colours the palette box offers: the only ones the fade may change,
-// so that the interface colours below and the fixed colours above stay.
-constexpr int FADE_FIRST_COLOR = FIRST_PAGE_COLOR;
-constexpr int FADE_LAST_COLOR = FIRST_PAGE_COLOR + 2 * PALETTE_PAGE_COLORS - 1;
-constexpr int REGISTERS = 256;
-
 // Cells across (and down) and screen pixels per block pixel, by level.
 struct zoomgeometry {
   int blocks;
@@ -68,7 +50,6 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
 
 // Plots a line from (x1, y1) to (x2, y2), both ends included, stepping
 // along the axis that changes more and by the error term along the other.
-// Lines of pixels and the colour fade both step this way.
 template <class Plot>
 void steppedline(int x1, int y1, int x2, int y2, Plot plot) {
   const int xdiff = x2 > x1 ? x2 - x1 : x1 - x2;
@@ -100,12 +81,6 @@ zoomeditor::zoomeditor() {
   for (int& b : blocknum) b = -1;
   for (int& b : undoblocknum) b = -1;
   placebuttons();
-  palette_box.setlengthx(PALETTE_BOX_WIDTH);
-  palette_box.setlengthy(PALETTE_BOX_HEIGHT);
-  palette_box.setx(PALETTEPOSX);
-  palette_box.sety(PALETTEPOSY);
-  switch_palette_button.setparent(&palette_box);
-  place(switch_palette_button, SWITCH_BUTTON_X, 0, SWITCH_BUTTON_WIDTH, PALETTE_BOX_HEIGHT);
   bitmapbuffer = pc::newstorage<unsigned char>(MAXZOOMIMAGESIZE, true);
   if (!bitmapbuffer) errmsg("Error allocating memory for bitmap buffer");
   undobuffer = pc::newstorage<unsigned char>(MAXZOOMIMAGESIZE, true);
@@ -188,19 +163,14 @@ void zoomeditor::edit() {
 // Only the area the press began in acts: a tool may leave the pointer
 // anywhere, and what lies there must not take the press as well.
 zoomeditor_command zoomeditor::runbutton(zoomeditor_command keyed) {
-  const guihost& host = palette_box;
-  const int switchx = host.getx() + switch_palette_button.getx();
-  const int switchy = host.gety() + switch_palette_button.gety();
-  const bool onswitch =
-      switchx <= mousestatus.x && mousestatus.x < switchx + switch_palette_button.getlengthx() &&
-      switchy <= mousestatus.y && mousestatus.y < switchy + switch_palette_button.getlengthy();
+  const bool onswitch = palette.pointedatswitch();
   if (mouse_is_in(editor_control)) return parse_editor_control();
-  if (mouse_is_in(palette_box)) {
+  if (palette.pointedat()) {
     execute_palette_box();
   } else if (mouse_is_in(image_box)) {
     execute_image_box();
   } else if (onswitch) {
-    switch_palette_button.activate();
+    palette.pressswitch();
     return cmd::switch_palette;
   }
   return keyed;
@@ -338,18 +308,7 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::bitmappaint_tool:
     case cmd::bitmapinject_tool: selecttool(command); break;
     case cmd::switch_palette: switch_palette_page(); break;
-    case cmd::equalize_palette: {
-      if (!fadeable()) {
-        putmessage("Gradient", ("A gradient needs two colours from " + std::to_string(FADE_FIRST_COLOR) +
-                                " to " + std::to_string(FADE_LAST_COLOR))
-                                   .c_str());
-        break;
-      }
-      colours_change change;
-      fade_palette();
-      change.commit("colour fade");
-      break;
-    }
+    case cmd::equalize_palette: palettebox::gradient(color1, color2); break;
     case cmd::undo: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
     case cmd::history_undo: movehistory(true); break;
     case cmd::history_redo: movehistory(false); break;
@@ -1051,186 +1010,4 @@ void zoomeditor::paintbitmap() {
     putbitmap(oldx, oldy, background.get());
   }
   putbitmap(curx, cury, bitmapbuffer.get());
-}
-
-// The palette box.
-
-void zoomeditor::showpalettebox() {
-  for (int i = 0; i < PALETTEROWS; ++i)
-    for (int j = 0; j < PALETTECOLUMNS; ++j)
-      drawbox(PALETTEPOSX + j * PALETTE_STEPX, PALETTEPOSY + i * PALETTE_STEPY, PALETTEBOXWIDTH,
-              PALETTEBOXHEIGHT, PALETTEBORDERCOLOR,
-              static_cast<unsigned char>(topcolor + i * PALETTECOLUMNS + j));
-  const int d1 = color1 - topcolor;
-  if (d1 >= 0 && d1 < PALETTE_PAGE_COLORS)
-    drawbox(PALETTEPOSX + (d1 % PALETTECOLUMNS) * PALETTE_STEPX,
-            PALETTEPOSY + (d1 / PALETTECOLUMNS) * PALETTE_STEPY, PALETTEBOXWIDTH, PALETTEBOXHEIGHT,
-            COLOR1BOXCOLOR, static_cast<unsigned char>(color1));
-  const int d2 = color2 - topcolor;
-  if (d2 >= 0 && d2 < PALETTE_PAGE_COLORS)
-    drawbox(PALETTEPOSX + (d2 % PALETTECOLUMNS) * PALETTE_STEPX + 1,
-            PALETTEPOSY + (d2 / PALETTECOLUMNS) * PALETTE_STEPY + 1, PALETTEBOXWIDTH - 2,
-            PALETTEBOXHEIGHT - 2, COLOR2BOXCOLOR, static_cast<unsigned char>(color2));
-  palette_box.show();
-}
-
-// A second click on the swatch a button has already chosen opens the
-// colour dialog for it.
-void zoomeditor::execute_palette_box() {
-  const int column = (mousestatus.x - PALETTEPOSX) / PALETTE_STEPX;
-  const int row = (mousestatus.y - PALETTEPOSY) / PALETTE_STEPY;
-  const int index = row * PALETTECOLUMNS + column + topcolor;
-  if (!buttondown()) return;
-  int& chosen = mousestatus.button1 ? color1 : color2;
-  const int before = chosen;
-  chosen = index;
-  showpalettebox();
-  waitforrelease();
-  if (chosen != before) return;
-  colours_change change;
-  change_palette(chosen);
-  change.commit(("colour " + std::to_string(chosen)).c_str());
-}
-
-void zoomeditor::switch_palette_page() {
-  palette_page = 1 - palette_page;
-  topcolor = PALETTE_PAGE_COLORS * palette_page + FIRST_PAGE_COLOR;
-  showpalettebox();
-}
-
-namespace {
-
-constexpr int COLBOX_X = 20;
-constexpr int COLBOX_Y = 35;
-constexpr int COLBOX_WIDTH = 130;
-constexpr int COLBOX_HEIGHT = 105;
-constexpr int ENTRY_X = 10;
-constexpr int ENTRY_WIDTH = 70;
-constexpr int TESTCOLOR_X = 90;
-constexpr int TESTCOLOR_WIDTH = 30;
-constexpr int TESTCOLOR_HEIGHT = 55;
-constexpr int TESTCOLOR_OUTLINE = 31;
-constexpr int DIALOG_BUTTON_WIDTH = 40;
-
-// The "Set Color" dialog: three numbers beside a swatch of the colour
-// being edited, over OK and Cancel.
-struct colordialog {
-  colordialog(int col, const char* components);
-  bool numberchanged();
-  guibox colbox;
-  numeric_entrybox redbox{&colbox};
-  numeric_entrybox greenbox{&colbox};
-  numeric_entrybox bluebox{&colbox};
-  textbutton okbutton{&colbox};
-  textbutton cancelbutton{&colbox};
-  colorbox testcolor{&colbox};
-};
-
-void placeentry(numeric_entrybox& entry, const char* prompt, int value) {
-  entry.setpromptstring(prompt);
-  entry.setpromptfont(&basefont);
-  entry.setinputfont(&basefont);
-  entry.setnumber(value);
-  entry.setx(ENTRY_X);
-  entry.setlengthx(ENTRY_WIDTH);
-}
-
-// A font too tall for the rows' places moves them down, and the swatch
-// grows with them.
-colordialog::colordialog(int col, const char* components) {
-  colbox.setfont(&basefont);
-  colbox.settitle("Set Color");
-  placeentry(redbox, "Red", components[0]);
-  placeentry(greenbox, "Green", components[1]);
-  placeentry(bluebox, "Blue", components[2]);
-  boxrow rows[] = {{20, redbox.getlengthy()},
-                   {40, greenbox.getlengthy()},
-                   {60, bluebox.getlengthy()},
-                   {80, textbuttonheight(basefont, 20)}};
-  const int height = layoutrows(colbox, rows, 4, COLBOX_HEIGHT);
-  colbox.setlengthx(COLBOX_WIDTH);
-  colbox.setlengthy(height);
-  colbox.setx(COLBOX_X);
-  colbox.sety(keptonscreen(COLBOX_Y, height));
-  redbox.sety(rows[0].y);
-  greenbox.sety(rows[1].y);
-  bluebox.sety(rows[2].y);
-  place(okbutton, "OK", COLBOX_WIDTH / 2 - 50, rows[3].y, DIALOG_BUTTON_WIDTH, rows[3].height);
-  place(cancelbutton, "Cancel", COLBOX_WIDTH / 2 + 10, rows[3].y, DIALOG_BUTTON_WIDTH, rows[3].height);
-  place(testcolor, TESTCOLOR_X, rows[0].y, TESTCOLOR_WIDTH, TESTCOLOR_HEIGHT + rows[2].y - 60);
-  testcolor.setoutlinecolor(TESTCOLOR_OUTLINE);
-  testcolor.setfillcolor(col);
-}
-
-bool colordialog::numberchanged() {
-  const bool used = redbox.getwasclicked() || greenbox.getwasclicked() || bluebox.getwasclicked();
-  redbox.resetwasclicked();
-  greenbox.resetwasclicked();
-  bluebox.resetwasclicked();
-  return used;
-}
-
-}  // namespace
-
-// Every number entered goes into the register at once, so the colour
-// changes everywhere on the screen while the dialog is up; Cancel puts
-// back what the register held when it opened.
-void zoomeditor::change_palette(int col) {
-  char old[3];
-  getpalreg(old[0], old[1], old[2], col);
-  const pointer_keeper pointer;
-  colordialog d(col, old);
-  hidemouse();
-  if (d.colbox.show() != NO_ERROR) return;
-  showmouse();
-  bool cancelled = false;
-  rundialog(d.colbox, {false,
-                       [&] {
-                         if (d.numberchanged())
-                           setpalreg(static_cast<char>(d.redbox.getnumber()),
-                                     static_cast<char>(d.greenbox.getnumber()),
-                                     static_cast<char>(d.bluebox.getnumber()), col);
-                         const bool ok = d.okbutton.getwasclicked() != 0;
-                         cancelled = d.cancelbutton.getwasclicked() != 0;
-                         d.okbutton.resetwasclicked();
-                         d.cancelbutton.resetwasclicked();
-                         return ok || cancelled;
-                       },
-                       nullptr, &d.cancelbutton});
-  if (cancelled) setpalreg(old[0], old[1], old[2], col);
-  closedialog(d.colbox);
-  dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
-}
-
-namespace {
-
-// Steps one colour component from the lower colour's value to the upper
-// one's against the colour index, as a line from (col1, from) to (col2,
-// to); a colour stepped more than once keeps the last value.
-void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
-  steppedline(col1, from, col2, to, [out](int c, int value) {
-    if (c >= 0 && c < REGISTERS) out[c] = static_cast<unsigned char>(value);
-  });
-}
-
-}  // namespace
-
-// Only colours the palette box offers are faded: the picker can choose
-// any colour, and the interface's own colours must stay.
-bool zoomeditor::fadeable() const {
-  return std::min(color1, color2) >= FADE_FIRST_COLOR && std::max(color1, color2) <= FADE_LAST_COLOR;
-}
-
-void zoomeditor::fade_palette() {
-  const int col1 = std::min(color1, color2);
-  const int col2 = std::max(color1, color2);
-  if (!fadeable()) return;
-  char low[3], high[3];
-  getpalreg(low[0], low[1], low[2], col1);
-  getpalreg(high[0], high[1], high[2], col2);
-  unsigned char faded[3][REGISTERS] = {};
-  for (int k = 0; k < 3; ++k) fadecomponent(low[k], high[k], col1, col2, faded[k]);
-  for (int c = col1; c <= col2; ++c)
-    setpalreg(static_cast<char>(faded[0][c]), static_cast<char>(faded[1][c]), static_cast<char>(faded[2][c]),
-              c);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/pixel/palettebox.h"
 #include "gui/gui.h"
 #include "tileset/twv.h"
 
@@ -23,16 +24,6 @@ constexpr int MAXZOOMCELLS = MAXZOOMBLOCKSX * MAXZOOMBLOCKSY;
 constexpr int MAXZOOMIMAGESIZE = MAXZOOMBLOCKSX * TWVBLOCKWIDTH * MAXZOOMBLOCKSY * TWVBLOCKHEIGHT;
 constexpr int GRIDWIDTH = 1;
 constexpr int GRIDHEIGHT = 1;
-
-constexpr int PALETTEPOSX = 0;
-constexpr int PALETTEPOSY = 115;
-constexpr int PALETTECOLUMNS = 8;
-constexpr int PALETTEROWS = 8;
-constexpr int PALETTEBOXWIDTH = 11;
-constexpr int PALETTEBOXHEIGHT = 10;
-constexpr int PALETTEBORDERCOLOR = 24;
-constexpr int COLOR1BOXCOLOR = 31;
-constexpr int COLOR2BOXCOLOR = 31;
 
 enum class zoomeditor_tool {
   pixelpaint = 0,
@@ -97,8 +88,8 @@ class zoomeditor {
   int getgridheight() const { return gridheight; }
   int getcolor1() const { return color1; }
   int getcolor2() const { return color2; }
-  int gettopcolor() const { return topcolor; }
-  int getpalette_page() const { return palette_page; }
+  int gettopcolor() const { return palette.gettopcolor(); }
+  int getpalette_page() const { return palette.getpage(); }
   int getblocknum(int bnum) const { return blocknum[bnum]; }
   int gettwvnum(int bnum) const { return twvnum[bnum]; }
   int getbitmapsizex() const { return bitmapsizex; }
@@ -156,14 +147,14 @@ class zoomeditor {
   void getbox(int& topx, int& topy, int& bottomx, int& bottomy);
   void changeline(int x1, int y1, int x2, int y2, int color);
 
-  // The palette box.
-  void showpalettebox();
-  void execute_palette_box();
-  void switch_palette_page();
-  void change_palette(int col);
-  void fade_palette();
+  // The palette box (editors/pixel/palettebox.h).
+  void showpalettebox() { palette.show(color1, color2); }
+  void execute_palette_box() { palette.press(color1, color2); }
+  void switch_palette_page() { palette.switchpage(color1, color2); }
+  void change_palette(int col) { palette.setcolor(col); }
+  void fade_palette() { palettebox::fade(color1, color2); }
   // Whether both chosen colours are ones the palette box offers.
-  bool fadeable() const;
+  bool fadeable() const { return palettebox::fadeable(color1, color2); }
 
  private:
   void placebuttons();
@@ -222,8 +213,6 @@ class zoomeditor {
   int coordshown = 0;
   int color1 = 64;
   int color2 = 80;
-  int topcolor = 64;
-  int palette_page = 0;
   guipanel editor_control;
   textbutton paintpixelbutton;
   textbutton paintlinebutton;
@@ -245,8 +234,7 @@ class zoomeditor {
   textbutton undobutton;
   textbutton gridbutton;
   textbutton equalizebutton;
-  button switch_palette_button;
-  phantom_host palette_box;
+  palettebox palette;
   phantom_host image_box;
   int blocknum[MAXZOOMCELLS];
   int twvnum[MAXZOOMCELLS] = {};

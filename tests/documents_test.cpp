@@ -17,7 +17,6 @@
 #include "files/errors.h"
 #include "map/mwv.h"
 #include "palette/hwv.h"
-#include "screen/vga.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
@@ -183,9 +182,13 @@ struct palette_traits {
   }
   static void after_refusals(hueweave&, const world_folder&) {}
 
-  // A palette saves the registers of its run: they are its live copy.
-  static void make_saved(hueweave&, const world_folder&) { setpalette(0, 256, colorbytes(256, 3).data()); }
-  static void change(hueweave&, const world_folder&) { setpalette(0, 256, colorbytes(256, 4).data()); }
+  static void setall(hueweave& palette, int seed) {
+    const bytes colors = colorbytes(256, seed);
+    for (int reg = 0; reg < 256; ++reg)
+      palette.setcolor(reg, rgbcolor{colors[3 * reg], colors[3 * reg + 1], colors[3 * reg + 2]});
+  }
+  static void make_saved(hueweave& palette, const world_folder&) { setall(palette, 3); }
+  static void change(hueweave& palette, const world_folder&) { setall(palette, 4); }
   static std::vector<save_failure> save_failures() {
     return {{"KEEP.HWV", 100, FILE_WRITE_ERROR, "Error writing palette file"},
             {"NODIR\\KEEP.HWV", 100, FILE_OPEN_ERROR, "Error opening palette file"}};

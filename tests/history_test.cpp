@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -610,37 +611,132 @@ TEST_F(history_unit_test, a_step_without_memory_drops_the_history_not_the_edit) 
   EXPECT_NE(machine.output().find("Not enough memory to keep the history"), std::string::npos);
 }
 
-// The rectangle of a cells step is clipped to the map on every side; a
-// commit that finds the cells as they were records nothing.
+// The rectangle of a cells step is clipped to the map on every side, on
+// maps wider than high and higher than wide as on square ones; a commit
+// that finds the cells as they were records nothing.
 TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges) {
   auto cells = [](mapweave& map) {
     bytes all(map.getblock_data(), map.getblock_data() + map.getcellcount());
     all.insert(all.end(), map.gettileweave_data(), map.gettileweave_data() + map.getcellcount());
     return all;
   };
-  mapweave map;
-  const int w = map.getwidth(), h = map.getheight();
   const struct {
-    int x, y, width, height;
-  } rectangles[] = {{w - 2, 0, 4, 2}, {-1, -1, 3, 3}, {0, h - 2, 2, 4}, {w - 1, h - 1, 3, 3}};
-  for (const auto& r : rectangles) {
+    int w, h;
+  } shapes[] = {{64, 64}, {5, 3}, {3, 5}};
+  for (const auto& shape : shapes) {
+    mapweave map;
+    ASSERT_EQ(map.resizecells(shape.w, shape.h), NO_ERROR);
+    const int w = shape.w, h = shape.h;
+    // Every cell its own, so that a cell copied to or from the wrong place shows.
+    for (int i = 0; i < map.getcellcount(); ++i) {
+      map.getblock_data()[i] = static_cast<unsigned char>(i % 200);
+      map.gettileweave_data()[i] = static_cast<unsigned char>(i % 7);
+    }
+    const struct {
+      int x, y, width, height;
+    } rectangles[] = {{w - 2, 0, 4, 2}, {-1, -1, 3, 3}, {0, h - 2, 2, 4}, {w - 1, h - 1, 3, 3}, {0, 0, w, h}};
+    for (const auto& r : rectangles) {
+      const std::string where = std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(r.x) +
+                                "," + std::to_string(r.y);
+      history.clear();
+      const bytes before = cells(map);
+      cells_change change(map, r.x, r.y, r.width, r.height);
+      for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w); ++x) {
+          map.getblock_data()[y * w + x] = 250;
+          map.gettileweave_data()[y * w + x] = 7;
+        }
+      const bytes after = cells(map);
+      change.commit("stamp");
+      EXPECT_TRUE(history.undo(history_reach::map_editor)) << where;
+      EXPECT_EQ(cells(map), before) << where;
+      EXPECT_TRUE(history.redo(history_reach::map_editor)) << where;
+      EXPECT_EQ(cells(map), after) << where;
+      history.undo(history_reach::map_editor);
+    }
     history.clear();
-    const bytes before = cells(map);
-    cells_change change(map, r.x, r.y, r.width, r.height);
-    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h); ++y)
-      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, w); ++x) {
-        map.getblock_data()[y * w + x] = 7;
-        map.gettileweave_data()[y * w + x] = 1;
-      }
-    change.commit("stamp");
-    EXPECT_TRUE(history.undo(history_reach::map_editor)) << r.x << "," << r.y;
-    EXPECT_EQ(cells(map), before) << r.x << "," << r.y;
+    cells_change unchanged(map, 0, 0, 4, 4);
+    unchanged.commit("stamp");
+    EXPECT_EQ(history.getcount(), 0) << w << " x " << h;
+    EXPECT_FALSE(map.getchanged()) << "every step undone, and the last commit found nothing";
   }
-  history.clear();
-  cells_change unchanged(map, 0, 0, 4, 4);
-  unchanged.commit("stamp");
-  EXPECT_EQ(history.getcount(), 0);
-  EXPECT_FALSE(map.getchanged());
+}
+
+// Any one thing of a document changed alone is a step of its own, and
+// the document counts as changed: each field of a map's header, a tile
+// set's serial, the block count of a set (its first blocks untouched) and
+// the first colour register of a palette.
+TEST_F(history_unit_test, each_change_alone_is_one_step_and_marks_its_document_changed) {
+  struct documents {
+    mapweave map;
+    tileweave set;
+    hueweave palette;
+  };
+  using header_edit = void (*)(mwvheader&);
+  auto map_settings = [](documents& d, header_edit edit) -> io_file& {
+    map_change change(d.map);
+    edit(d.map.header);
+    change.commit("map settings");
+    return d.map;
+  };
+  const struct {
+    const char* name;
+    std::function<io_file&(documents&)> change;
+  } cases[] = {
+      {"palette serial", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.palette_serial_num = 1; });
+       }},
+      {"tile set count", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.num_of_tileweaves = 2; });
+       }},
+      {"top border", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.topborder = 3; });
+       }},
+      {"bottom border", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.bottomborder = 3; });
+       }},
+      {"left border", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.leftborder = 3; });
+       }},
+      {"right border", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.rightborder = 3; });
+       }},
+      {"reserved", [&](documents& d) -> io_file& {
+         return map_settings(d, [](mwvheader& h) { h.reserved[2] = 1; });
+       }},
+      {"size", [](documents& d) -> io_file& {
+         map_change change(d.map);
+         EXPECT_EQ(d.map.resizecells(5, 3), NO_ERROR);
+         change.commit("map settings");
+         return d.map;
+       }},
+      {"a tile set's serial", [](documents& d) -> io_file& {
+         map_change change(d.map);
+         d.map.tileweave_serial_num[0] = 4;
+         change.commit("map settings");
+         return d.map;
+       }},
+      {"block count 6 to 4", [](documents& d) -> io_file& {
+         EXPECT_EQ(d.set.resizeblocks(6), NO_ERROR);
+         tileset_change change(d.set);
+         EXPECT_EQ(d.set.resizeblocks(4), NO_ERROR);
+         change.commit("block count 6 to 4");
+         return d.set;
+       }},
+      {"colour register 0", [](documents& d) -> io_file& {
+         colours_change change(&d.palette);
+         d.palette.setcolor(0, rgbcolor{1, 2, 3});
+         change.commit("colour 0");
+         return d.palette;
+       }},
+  };
+  for (const auto& c : cases) {
+    history.clear();
+    documents d;
+    io_file& changed = c.change(d);
+    EXPECT_EQ(history.getcount(), 1) << c.name;
+    EXPECT_TRUE(changed.getchanged()) << c.name;
+  }
 }
 
 // Every field of a block counts as a change, up to the set's last block;
@@ -694,17 +790,44 @@ TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_p
   EXPECT_EQ(set.getblocks()[5].eventnum, 9);
 }
 
-// Colours changed after the palette shown was replaced by other contents
-// belong to no step of the old ones.
-TEST_F(history_unit_test, colours_are_recorded_only_for_the_palette_still_shown) {
+// Colours changed after the palette was replaced by other contents belong
+// to no step of the old ones.
+TEST_F(history_unit_test, colours_are_recorded_only_for_the_contents_they_were_taken_from) {
   hueweave palette;
   palette.setpal();
-  colours_change change;
+  colours_change change(&palette);
   palette.release();
-  const unsigned char red[3] = {63, 0, 0};
-  setpalette(70, 1, red);
+  palette.setcolor(70, rgbcolor{63, 0, 0});
   change.commit("colour 70");
   EXPECT_EQ(history.getcount(), 0);
+}
+
+// A colours step goes back and forth in the palette; the registers follow
+// only while that palette is the one on the screen, and colours set on
+// the screen behind the palette's back are no part of a step.
+TEST_F(history_unit_test, a_colours_step_puts_the_palettes_colours_and_shows_them_when_on_the_screen) {
+  const unsigned char grey[3] = {20, 20, 20};
+  for (bool onscreen : {true, false}) {
+    history.clear();
+    hueweave palette;
+    hueweave other;
+    palette.setpal();
+    if (!onscreen) other.setpal();
+    const rgbcolor was = palette.getcolor(70);
+    colours_change change(&palette);
+    palette.setcolor(70, rgbcolor{63, 0, 0});
+    setpalette(71, 1, grey);
+    change.commit("colour 70");
+    ASSERT_EQ(history.getcount(), 1) << onscreen;
+    setpalette(70, 1, grey);
+    EXPECT_TRUE(history.undo(history_reach::anywhere)) << onscreen;
+    EXPECT_EQ(palette.getcolor(70).red, was.red) << onscreen;
+    EXPECT_EQ(machine.registers()[3 * 70], onscreen ? was.red : 20) << onscreen;
+    EXPECT_EQ(machine.registers()[3 * 71], 20) << onscreen;
+    EXPECT_TRUE(history.redo(history_reach::anywhere)) << onscreen;
+    EXPECT_EQ(palette.getcolor(70).red, 63) << onscreen;
+    EXPECT_EQ(machine.registers()[3 * 70], onscreen ? 63 : 20) << onscreen;
+  }
 }
 
 }  // namespace

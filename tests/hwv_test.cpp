@@ -66,17 +66,17 @@ class hwv_test : public machine_test {
   world_folder world;
 };
 
-TEST_F(hwv_test, a_new_palette_saves_its_header_and_registers_64_to_191) {
+// The registers are only where a palette is shown: what they hold is no
+// part of what it saves.
+TEST_F(hwv_test, a_new_palette_saves_its_header_and_its_own_colours_64_to_191) {
   hueweave palette;
   EXPECT_STREQ(palette.getdefault_mask(), "*.HWV");
   EXPECT_STREQ(palette.getfile_type_string(), "Hueweave");
-  EXPECT_EQ(colorsof(palette), bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192))
-      << "a new palette holds the video BIOS's colours";
-  const bytes live = colorbytes(256, 1);
-  setpalette(0, 256, live.data());
+  const bytes bios(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192);
+  EXPECT_EQ(colorsof(palette), bios) << "a new palette holds the video BIOS's colours";
+  setpalette(0, 256, colorbytes(256, 1).data());
   ASSERT_EQ(palette.save("NEW.HWV"), NO_ERROR);
-  const bytes expected = palettefile("PFF", 1, 64, 128, bytes(live.begin() + 3 * 64, live.begin() + 3 * 192));
-  EXPECT_EQ(read_bytes(world / "NEW.HWV"), expected);
+  EXPECT_EQ(read_bytes(world / "NEW.HWV"), palettefile("PFF", 1, 64, 128, bios));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1)
       << "nothing is left beside the file";
 }
@@ -95,55 +95,100 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
   EXPECT_EQ(registers(machine, 0, 256), colors);
 }
 
-TEST_F(hwv_test, setpal_and_getpal_touch_only_the_run) {
-  write_bytes(world / "RUN.HWV", palettefile("PFF", 1, 10, 3, colorbytes(3, 2)));
+// Showing sets the registers of the run only; those outside it keep what
+// they showed, and the palette takes them as its colours there, with the
+// six bits of each component a register keeps.
+TEST_F(hwv_test, setpal_sets_only_the_run_and_the_palette_holds_what_the_screen_shows) {
+  write_bytes(world / "RUN.HWV", palettefile("PFF", 1, 10, 3, {1, 2, 3, 64 + 4, 5, 6, 7, 8, 255}));
   hueweave palette;
   ASSERT_EQ(palette.load("RUN.HWV"), NO_ERROR);
-  const bytes before = registers(machine, 0, 256);
-  palette.setpal();
-  bytes expected = before;
-  const bytes run = colorsof(palette);
+  setpalette(0, 256, colorbytes(256, 5).data());
+  bytes expected = registers(machine, 0, 256);
+  const bytes run = {1, 2, 3, 4, 5, 6, 7, 8, 63};
   std::copy(run.begin(), run.end(), expected.begin() + 30);
+  palette.setpal();
   EXPECT_EQ(registers(machine, 0, 256), expected);
-  setpalreg(1, 2, 3, 11);
-  setpalreg(9, 9, 9, 13);
-  palette.getpal();
-  EXPECT_EQ(colorsof(palette), (bytes{expected[30], expected[31], expected[32], 1, 2, 3, expected[36],
-                                      expected[37], expected[38]}));
+  bytes held;
+  for (int reg = 0; reg < 256; ++reg) {
+    const rgbcolor c = palette.getcolor(reg);
+    held.insert(held.end(), {c.red, c.green, c.blue});
+  }
+  EXPECT_EQ(held, expected);
+}
+
+// A colour set in the palette is shown at once while the palette is on
+// the screen, and only then; a register keeps six bits of a component,
+// and so does the palette.
+TEST_F(hwv_test, setcolor_changes_the_palette_and_shows_it_only_on_the_screen) {
+  hueweave palette;
+  hueweave other;
+  const struct {
+    const char* name;
+    hueweave* shown;
+    int reg;
+    rgbcolor color;
+    rgbcolor kept;
+  } cases[] = {{"on the screen", &palette, 0, {1, 2, 3}, {1, 2, 3}},
+               {"too bright", &palette, 255, {64 + 9, 200, 63}, {9, 8, 63}},
+               {"another palette shown", &other, 100, {7, 8, 9}, {7, 8, 9}}};
+  for (const auto& c : cases) {
+    c.shown->setpal();
+    const bytes before = registers(machine, 0, 256);
+    palette.setcolor(c.reg, c.color);
+    const rgbcolor now = palette.getcolor(c.reg);
+    EXPECT_EQ((bytes{now.red, now.green, now.blue}), (bytes{c.kept.red, c.kept.green, c.kept.blue})) << c.name;
+    bytes expected = before;
+    if (c.shown == &palette) {
+      expected[3 * c.reg] = c.kept.red;
+      expected[3 * c.reg + 1] = c.kept.green;
+      expected[3 * c.reg + 2] = c.kept.blue;
+    }
+    EXPECT_EQ(registers(machine, 0, 256), expected) << c.name;
+  }
 }
 
 // Edits the palette editor makes to its colours (64..191) outside the
-// file's run are saved too: the run widens to take them in. Untouched, or
-// changed only outside those colours, the file is written as it was read.
+// file's run are saved too: the run widens to take them in. Untouched,
+// changed only outside those colours, or changed on the screen behind the
+// palette's back, the file is written as it was read.
 TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
   struct widen_case {
     const char* name;
-    int changed;  // the register set after setpal; -1 for none
+    int changed;  // the colour set after setpal; -1 for none
+    bool inpalette;  // set in the palette, not in the registers alone
     int first, count;
-  } cases[] = {{"nothing changed", -1, 64, 64},
-               {"inside the run", 100, 64, 64},
-               {"above it", 150, 64, 87},
-               {"below the editable colours", 20, 64, 64}};
+  } cases[] = {{"nothing changed", -1, true, 64, 64},
+               {"inside the run", 100, true, 64, 64},
+               {"above it", 150, true, 64, 87},
+               {"below the editable colours", 20, true, 64, 64},
+               {"a register above it", 150, false, 64, 64}};
   const bytes file = palettefile("PFF", 1, 64, 64, colorbytes(64, 3));
   for (const widen_case& c : cases) {
     write_bytes(world / "HALF.HWV", file);
     hueweave palette;
     ASSERT_EQ(palette.load("HALF.HWV"), NO_ERROR);
     palette.setpal();
-    if (c.changed >= 0) setpalreg(11, 22, 33, c.changed);
+    if (c.changed >= 0 && c.inpalette) palette.setcolor(c.changed, rgbcolor{11, 22, 33});
+    if (!c.inpalette) setpalreg(11, 22, 33, c.changed);
     // A recovery copy writes what the save is about to, and leaves the
     // palette's own run and colours as they were.
+    const bytes run = colorsof(palette);
     const bytes copy = contents_of(palette);
     EXPECT_EQ(palette.getnum_of_colors(), 64) << c.name;
-    EXPECT_EQ(colorsof(palette), colorbytes(64, 3)) << c.name;
+    EXPECT_EQ(colorsof(palette), run) << c.name;
     ASSERT_EQ(palette.save("HALF.HWV"), NO_ERROR) << c.name;
     EXPECT_EQ(copy, read_bytes(world / "HALF.HWV")) << c.name;
     hueweave saved;
     ASSERT_EQ(saved.load("HALF.HWV"), NO_ERROR) << c.name;
     EXPECT_EQ(saved.getfirst_color(), c.first) << c.name;
     EXPECT_EQ(saved.getnum_of_colors(), c.count) << c.name;
-    EXPECT_EQ(colorsof(saved), registers(machine, c.first, c.count)) << c.name;
-    if (c.changed < 0) {
+    bytes held;
+    for (int reg = c.first; reg < c.first + c.count; ++reg) {
+      const rgbcolor k = palette.getcolor(reg);
+      held.insert(held.end(), {k.red, k.green, k.blue});
+    }
+    EXPECT_EQ(colorsof(saved), held) << c.name;
+    if (c.changed < 0 || !c.inpalette) {
       EXPECT_EQ(read_bytes(world / "HALF.HWV"), file) << "written as it was read";
     }
   }

@@ -96,12 +96,12 @@ class map_files_test : public machine_test {
     showmouse();
     before = files();
   }
-  // An unsaved edit in the tile set and one in the palette's registers,
-  // with the map changed as well: every document has something to lose.
+  // An unsaved edit in the tile set and one in the palette (on the
+  // screen), with the map changed as well: every document has something
+  // to lose.
   void edit() {
     map.bitdata[0].getblocks()[0].bitmap[0] = EDITED;
-    const unsigned char colour[3] = {EDITED % 64, 0, 0};
-    setpalette(FIRST_COLOR, 1, colour);
+    map.paldata.setcolor(FIRST_COLOR, rgbcolor{EDITED % 64, 0, 0});
     changeall();
   }
   void changeall() {

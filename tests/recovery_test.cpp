@@ -542,8 +542,9 @@ TEST_F(recovery_test, yes_opens_the_map_that_was_open_with_its_tile_set_and_pale
     tileweave* tiles = static_cast<tileweave*>(document_named("GROUND.TWV"));
     for (unsigned char& pixel : tiles->getblocks()[MAP_BLOCK].bitmap) pixel = CHANGED_COLOUR;
     tiles->markchanged();
-    setpalreg(1, 2, 3, CHANGED_REGISTER);
-    document_named("COLOURS.HWV")->markchanged();
+    hueweave* colours = static_cast<hueweave*>(document_named("COLOURS.HWV"));
+    colours->setcolor(CHANGED_REGISTER, rgbcolor{1, 2, 3});
+    colours->markchanged();
   });
   let_time_pass(10000);
   machine.call([&] {

@@ -293,7 +293,7 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
   make_world();
   hueweave colours;
   ASSERT_EQ(colours.load("COLOURS.HWV"), NO_ERROR);
-  setpalreg(7, 9, 11, 100);  // the palette file gets its own colour for register 100
+  colours.setcolor(100, rgbcolor{7, 9, 11});  // the palette file gets its own colour for register 100
   colours.save("COLOURS.HWV");
   std::filesystem::remove(world / "GROUND.TWV");
   std::vector<int> register_100;

@@ -28,7 +28,6 @@
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "platform/scripted.h"
-#include "screen/vga.h"
 #include "tileset/twv.h"
 #include "tools/world.h"
 #include "tools/worldart.h"
@@ -77,22 +76,14 @@ outcome make_font() {
   return "";
 }
 
-// The palette document takes its colours from the registers when saved,
-// so they go into the registers of the graphics mode first. Text mode
-// comes back after, for the messages of whatever follows.
 outcome make_palette() {
   hueweave palette;
   if (palette.getfirst_color() != worldart::FIRST_REGISTER ||
       palette.getnum_of_colors() != worldart::REGISTER_COUNT)
     return "a new palette does not run over registers 64 to 191";
-  std::vector<unsigned char> registers;
-  for (const rgbcolor& c : worldart::world_colors())
-    registers.insert(registers.end(), {c.red, c.green, c.blue});
-  initvga();
-  setpalette(worldart::FIRST_REGISTER, worldart::REGISTER_COUNT, registers.data());
-  const int saved = palette.save(PALETTE);
-  closevga();
-  return saved == NO_ERROR ? "" : cannot_write(PALETTE);
+  int reg = worldart::FIRST_REGISTER;
+  for (const rgbcolor& c : worldart::world_colors()) palette.setcolor(reg++, c);
+  return palette.save(PALETTE) == NO_ERROR ? "" : cannot_write(PALETTE);
 }
 
 outcome make_tileset(const char* path, const std::vector<tileweaveblock>& blocks) {
