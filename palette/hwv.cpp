@@ -21,7 +21,8 @@ std::unique_ptr<rgbcolor[]> newcolors(int count) {
 // palette created on request changes nothing on the screen.
 void takedefaultcolors(rgbcolor* colors) {
   const std::uint8_t* bios = pc::default_vga_palette();
-  for (int k = 0; k < PALETTE_REGISTERS; ++k) colors[k] = rgbcolor{bios[3 * k], bios[3 * k + 1], bios[3 * k + 2]};
+  for (int k = 0; k < PALETTE_REGISTERS; ++k)
+    colors[k] = rgbcolor{bios[3 * k], bios[3 * k + 1], bios[3 * k + 2]};
 }
 
 // New storage for all the colours, holding those of colors (the defaults
@@ -148,7 +149,9 @@ void hueweave::setcolor(int reg, rgbcolor color) {
                    static_cast<unsigned char>(color.green & SIX_BITS),
                    static_cast<unsigned char>(color.blue & SIX_BITS)};
   col[reg] = color;
-  if (onscreen()) setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue), reg);
+  if (onscreen())
+    setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue),
+              reg);
 }
 
 hueweave* hueweave::lastshown = nullptr;

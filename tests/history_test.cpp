@@ -620,9 +620,7 @@ TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges
     all.insert(all.end(), map.gettileweave_data(), map.gettileweave_data() + map.getcellcount());
     return all;
   };
-  const struct {
-    int w, h;
-  } shapes[] = {{64, 64}, {5, 3}, {3, 5}};
+  const struct { int w, h; } shapes[] = {{64, 64}, {5, 3}, {3, 5}};
   for (const auto& shape : shapes) {
     mapweave map;
     ASSERT_EQ(map.resizecells(shape.w, shape.h), NO_ERROR);
@@ -672,58 +670,50 @@ TEST_F(history_unit_test, each_change_alone_is_one_step_and_marks_its_document_c
     tileweave set;
     hueweave palette;
   };
-  using header_edit = void (*)(mwvheader&);
-  auto map_settings = [](documents& d, header_edit edit) -> io_file& {
-    map_change change(d.map);
-    edit(d.map.header);
-    change.commit("map settings");
-    return d.map;
+  // A settings change that edits the map's header alone.
+  auto header = [](void (*edit)(mwvheader&)) {
+    return [edit](documents& d) -> io_file& {
+      map_change change(d.map);
+      edit(d.map.header);
+      change.commit("map settings");
+      return d.map;
+    };
   };
   const struct {
     const char* name;
     std::function<io_file&(documents&)> change;
   } cases[] = {
-      {"palette serial", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.palette_serial_num = 1; });
-       }},
-      {"tile set count", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.num_of_tileweaves = 2; });
-       }},
-      {"top border", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.topborder = 3; });
-       }},
-      {"bottom border", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.bottomborder = 3; });
-       }},
-      {"left border", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.leftborder = 3; });
-       }},
-      {"right border", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.rightborder = 3; });
-       }},
-      {"reserved", [&](documents& d) -> io_file& {
-         return map_settings(d, [](mwvheader& h) { h.reserved[2] = 1; });
-       }},
-      {"size", [](documents& d) -> io_file& {
+      {"palette serial", header([](mwvheader& h) { h.palette_serial_num = 1; })},
+      {"tile set count", header([](mwvheader& h) { h.num_of_tileweaves = 2; })},
+      {"top border", header([](mwvheader& h) { h.topborder = 3; })},
+      {"bottom border", header([](mwvheader& h) { h.bottomborder = 3; })},
+      {"left border", header([](mwvheader& h) { h.leftborder = 3; })},
+      {"right border", header([](mwvheader& h) { h.rightborder = 3; })},
+      {"reserved", header([](mwvheader& h) { h.reserved[2] = 1; })},
+      {"size",
+       [](documents& d) -> io_file& {
          map_change change(d.map);
          EXPECT_EQ(d.map.resizecells(5, 3), NO_ERROR);
          change.commit("map settings");
          return d.map;
        }},
-      {"a tile set's serial", [](documents& d) -> io_file& {
+      {"a tile set's serial",
+       [](documents& d) -> io_file& {
          map_change change(d.map);
          d.map.tileweave_serial_num[0] = 4;
          change.commit("map settings");
          return d.map;
        }},
-      {"block count 6 to 4", [](documents& d) -> io_file& {
+      {"block count 6 to 4",
+       [](documents& d) -> io_file& {
          EXPECT_EQ(d.set.resizeblocks(6), NO_ERROR);
          tileset_change change(d.set);
          EXPECT_EQ(d.set.resizeblocks(4), NO_ERROR);
          change.commit("block count 6 to 4");
          return d.set;
        }},
-      {"colour register 0", [](documents& d) -> io_file& {
+      {"colour register 0",
+       [](documents& d) -> io_file& {
          colours_change change(&d.palette);
          d.palette.setcolor(0, rgbcolor{1, 2, 3});
          change.commit("colour 0");

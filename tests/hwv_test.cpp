@@ -136,7 +136,8 @@ TEST_F(hwv_test, setcolor_changes_the_palette_and_shows_it_only_on_the_screen) {
     const bytes before = registers(machine, 0, 256);
     palette.setcolor(c.reg, c.color);
     const rgbcolor now = palette.getcolor(c.reg);
-    EXPECT_EQ((bytes{now.red, now.green, now.blue}), (bytes{c.kept.red, c.kept.green, c.kept.blue})) << c.name;
+    EXPECT_EQ((bytes{now.red, now.green, now.blue}), (bytes{c.kept.red, c.kept.green, c.kept.blue}))
+        << c.name;
     bytes expected = before;
     if (c.shown == &palette) {
       expected[3 * c.reg] = c.kept.red;
@@ -154,7 +155,7 @@ TEST_F(hwv_test, setcolor_changes_the_palette_and_shows_it_only_on_the_screen) {
 TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
   struct widen_case {
     const char* name;
-    int changed;  // the colour set after setpal; -1 for none
+    int changed;     // the colour set after setpal; -1 for none
     bool inpalette;  // set in the palette, not in the registers alone
     int first, count;
   } cases[] = {{"nothing changed", -1, true, 64, 64},

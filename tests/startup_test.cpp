@@ -293,7 +293,8 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
   make_world();
   hueweave colours;
   ASSERT_EQ(colours.load("COLOURS.HWV"), NO_ERROR);
-  colours.setcolor(100, rgbcolor{7, 9, 11});  // the palette file gets its own colour for register 100
+  // The palette file gets its own colour for register 100.
+  colours.setcolor(100, rgbcolor{7, 9, 11});
   colours.save("COLOURS.HWV");
   std::filesystem::remove(world / "GROUND.TWV");
   std::vector<int> register_100;

@@ -180,7 +180,8 @@ bool colordialog::numberchanged() {
 
 // No range is checked: a number keeps its low byte, as a register does.
 rgbcolor colordialog::entered() {
-  return rgbcolor{static_cast<unsigned char>(redbox.getnumber()), static_cast<unsigned char>(greenbox.getnumber()),
+  return rgbcolor{static_cast<unsigned char>(redbox.getnumber()),
+                  static_cast<unsigned char>(greenbox.getnumber()),
                   static_cast<unsigned char>(bluebox.getnumber())};
 }
 
