@@ -75,8 +75,9 @@ class mapweave : public io_file {
   int release_displaced(const mapweave_parts& next, int which = TILEWEAVES | HUEWEAVE);
   // Loads the files the map names that its objects do not hold yet; a
   // set held in another place of the list moves instead of being read
-  // again. 0, or -1 when a load failed. The palette goes into the
-  // registers only when it was loaded: until then they are its live copy.
+  // again. 0, or -1 when a load failed. The palette is put up again only
+  // when it was loaded: one that already holds its file keeps the colours
+  // it shows, edits included.
   int settle_tileweaves();
   int settle_hueweave();
 

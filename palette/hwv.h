@@ -46,7 +46,8 @@ class hueweave : public io_file {
 
   // Back to the colours a new palette has, holding no file.
   void release();
-  // Shows the palette: its run goes into the registers, and it remembers
+  // Shows the palette: its run goes into the registers, the others keep
+  // what they showed and become the palette's colours there. It remembers
   // its editable colours as shown, so that a save can tell which ones the
   // user changed since.
   void setpal();
