@@ -1,17 +1,15 @@
 #include "pixeleditor/zoomedit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "editors/pixel/zoomkeys.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
 #include "palette/hwvundo.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
 #include "screen/mouse.h"
@@ -206,40 +204,7 @@ zoomeditor_command zoomeditor::runbutton(zoomeditor_command keyed) {
   return keyed;
 }
 
-zoomeditor_command zoomeditor::parse_keyboard() {
-  const keypress k = readkey();
-  if (k.extended()) {
-    switch (k.scan) {
-      case keys::SCAN_UP: return cmd::scroll_up;
-      case keys::SCAN_DOWN: return cmd::scroll_down;
-      case keys::SCAN_LEFT: return cmd::scroll_left;
-      case keys::SCAN_RIGHT: return cmd::scroll_right;
-      case keys::SCAN_F1: return cmd::show_keys;
-      default: return cmd::nothing;
-    }
-  }
-  // Undo is the capital only: a slip of the finger off "u" loses nothing.
-  if (k.code == 'U') return cmd::undo;
-  if (const int step = historykey(k.code)) return step < 0 ? cmd::history_undo : cmd::history_redo;
-  switch (std::toupper(k.code)) {
-    case 'P': return cmd::pixelpaint_tool;
-    case 'L': return cmd::linedraw_tool;
-    case 'A': return cmd::areapaint_tool;
-    case 'C': return cmd::colorinject_tool;
-    case 'S': return cmd::solidboxpaint_tool;
-    case 'H': return cmd::hollowboxpaint_tool;
-    case 'B': return cmd::bitmappaint_tool;
-    case 'I': return cmd::bitmapinject_tool;
-    case 'W': return cmd::switch_palette;
-    case 'G': return cmd::toggle_grid;
-    case 'R': return cmd::refresh_screen;
-    case '=': return cmd::equalize_palette;
-    case '+': return cmd::increase_zoom;
-    case '-': return cmd::decrease_zoom;
-    case keys::ESC: return cmd::quit;
-    default: return cmd::nothing;
-  }
-}
+zoomeditor_command zoomeditor::parse_keyboard() { return zoomeditor_keys().commandof(readkey(), cmd::nothing); }
 
 zoomeditor_command zoomeditor::parse_editor_control() {
   const struct {
@@ -254,7 +219,7 @@ zoomeditor_command zoomeditor::parse_editor_control() {
       {&painthollowboxbutton, cmd::hollowboxpaint_tool},
       {&paintbitmapbutton, cmd::bitmappaint_tool},
       {&injectbitmapbutton, cmd::bitmapinject_tool},
-      {&undobutton, cmd::undo},
+      {&undobutton, cmd::restore_snapshot},
       {&gridbutton, cmd::toggle_grid},
       {&equalizebutton, cmd::equalize_palette},
   };
@@ -350,10 +315,10 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
       change.commit("colour fade");
       break;
     }
-    case cmd::undo: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
+    case cmd::restore_snapshot: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
     case cmd::history_undo: movehistory(true); break;
     case cmd::history_redo: movehistory(false); break;
-    case cmd::show_keys: showkeys(keyscreen::pixel_editor); break;
+    case cmd::show_keys: zoomeditor_keys().show(); break;
     default: break;
   }
   return command;

@@ -65,7 +65,7 @@ enum class zoomeditor_command {
   increase_zoom = 16,
   decrease_zoom = 17,
   refresh_screen = 18,
-  undo = 19,
+  restore_snapshot = 19,  // U: the pictures as the last snapshot of the view had them
   quit = 20,
   history_undo = 21,
   history_redo = 22,

@@ -6,6 +6,10 @@
 #include <iterator>
 #include <string>
 
+#include "editors/files/bmpviewkeys.h"
+#include "editors/map/mapkeys.h"
+#include "editors/pixel/zoomkeys.h"
+#include "editors/tileset/tilesetkeys.h"
 #include "gui/keyhelp.h"
 
 namespace {
@@ -42,8 +46,9 @@ TEST(keyhelp_test, the_manual_page_and_the_guide_list_every_screen_as_the_keys_b
   ASSERT_NE(manual.find(".SH KEYS\n"), std::string::npos);
   ASSERT_NE(guide.find("## Keys\n"), std::string::npos);
   const std::string keys = manual.substr(manual.find(".SH KEYS\n"));
-  for (int s = 0; s < KEYSCREENS; ++s) {
-    const keylist& list = allkeylists()[s];
+  const keylist lists[] = {mapeditor_keys().help(), tileseteditor_keys().help(), zoomeditor_keys().help(),
+                           overview_keys().help(), bmpviewer_keys().help()};
+  for (const keylist& list : lists) {
     EXPECT_NE(keys.find(manualsection(list)), std::string::npos) << "the manual page's KEYS section needs\n"
                                                                  << manualsection(list);
     EXPECT_NE(guide.find(guidetable(list)), std::string::npos) << "the guide's Keys section needs\n"
