@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/pixel/painttools.h"
 #include "gui/gui.h"
 #include "tileset/twv.h"
 
@@ -203,8 +204,10 @@ class zoomeditor {
   bool growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity, int needed) const;
   void waitformove(int x, int y);
   void picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right, int& bottom) const;
-  void savebackground(int atx, int aty, unsigned char* background) const;
-  void putbitmap(int atx, int aty, const unsigned char* bitmap);
+  pictureview clipview(unsigned char* bytes) const;
+  void putbitmap(int atx, int aty, unsigned char* bytes);
+  pictureview takeview();
+  void putview(const pixelrect& changed, int colour);
   bool showframe(int atx, int aty, std::unique_ptr<unsigned char[]>& outline, std::size_t& capacity,
                  int frame[4]) const;
   void followpointer(int& curx, int& cury);
@@ -266,6 +269,10 @@ class zoomeditor {
   // first position after an erase is always printed.
   int lastx = -1;
   int lasty = -1;
+  // The picture the paint tools work on (takeview), and its holes. Part of
+  // the editor, so that painting never waits on storage of its own.
+  unsigned char viewbytes[MAXZOOMIMAGESIZE] = {};
+  unsigned char viewholes[MAXZOOMIMAGESIZE] = {};
 };
 
 #endif
