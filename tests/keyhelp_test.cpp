@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "editors/files/bmpviewkeys.h"
@@ -11,6 +12,11 @@
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
 #include "gui/keyhelp.h"
+#include "platform/keys.h"
+#include "platform/pc.h"
+#include "screen/mouse.h"
+#include "screen/vga.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -54,6 +60,46 @@ TEST(keyhelp_test, the_manual_page_and_the_guide_list_every_screen_as_the_keys_b
     EXPECT_NE(guide.find(guidetable(list)), std::string::npos) << "the guide's Keys section needs\n"
                                                                << guidetable(list);
   }
+}
+
+class keybox_test : public testing_support::machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    testing_support::make_system_font(basefont);
+    initvga();
+    initmouse();
+  }
+  testing_support::font_glyphs glyphs{basefont};
+};
+
+// On the whole screen the box is headed by the title's line, its dashes
+// as plain ones. Too long for the screen, it loses the program's name and
+// then its end, here just after a dash: that dash stays whole, and the
+// line shows nothing past it.
+TEST_F(keybox_test, a_title_line_cut_after_a_dash_keeps_the_dash_whole) {
+  const int room = SCREENWIDTH - 2 * 6;  // the screen within the box's margins
+  const std::string dash = " \xE2\x80\x94 ";
+  std::string first = "WORLD.MWV";
+  while (basefont.getwidth((first + " - W").c_str()) <= room) first += 'W';
+  pc::set_title("Mapweave" + dash + first + dash + "WWWWWWWW");
+  machine.set_shows_title(false);
+  const keyrow<int> rows[] = {{{"F1", "these keys"}}};
+  const keytable<int> table("Test", rows);
+  std::optional<pc::text_match> heading;
+  int ink = -1;
+  machine.wait_for_text(glyphs, "Test keys").call([&] {
+    heading = machine.find_text(glyphs, first + " -");
+    if (!heading) return;
+    ink = 0;
+    for (int y = heading->y; y < heading->y + basefont.getheight(); ++y)
+      for (int x = 0; x < SCREENWIDTH; ++x) ink += machine.pixel(x, y) == heading->colour;
+  });
+  machine.key(keys::ESC);
+  table.show();
+  ASSERT_TRUE(heading) << "the line up to the dash, its dash a plain one";
+  EXPECT_EQ(ink, testing_support::ink_of(basefont, first + " -")) << "nothing else on the line";
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 }  // namespace
