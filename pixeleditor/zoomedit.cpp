@@ -104,7 +104,7 @@ void zoomeditor::placebuttons() {
       {&paintbitmapbutton, "B", 47, 25, &paintbitmapnum},
       {&injectbitmapbutton, "I", 69, 25, &injectbitmapnum},
       {&gridbutton, "G", 3, 47, nullptr},
-      {&undobutton, "U", 3, 69, nullptr},
+      {&snapshotbutton, "U", 3, 69, nullptr},
       {&equalizebutton, "=", 25, 69, nullptr},
   };
   editor_control.setlengthx(PANEL_SIZE);
@@ -115,7 +115,7 @@ void zoomeditor::placebuttons() {
     p.b->setparent(&editor_control);
     p.b->setfont(&basefont);
     place(*p.b, p.label, p.x, p.y, TOOLBUTTON_SIZE, TOOLBUTTON_SIZE);
-    p.b->setstayspressed(p.b != &undobutton && p.b != &equalizebutton);
+    p.b->setstayspressed(p.b != &snapshotbutton && p.b != &equalizebutton);
     if (p.num) *p.num = toolset.addbutton(p.b);
   }
   toolset.setselection(paintpixelnum);
@@ -195,7 +195,7 @@ zoomeditor_command zoomeditor::parse_editor_control() {
       {&painthollowboxbutton, cmd::hollowboxpaint_tool},
       {&paintbitmapbutton, cmd::bitmappaint_tool},
       {&injectbitmapbutton, cmd::bitmapinject_tool},
-      {&undobutton, cmd::restore_snapshot},
+      {&snapshotbutton, cmd::restore_snapshot},
       {&gridbutton, cmd::toggle_grid},
       {&equalizebutton, cmd::equalize_palette},
   };

@@ -245,7 +245,7 @@ class zoomeditor {
   int painthollowboxnum = 0;
   int paintbitmapnum = 0;
   int injectbitmapnum = 0;
-  textbutton undobutton;
+  textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
   button switch_palette_button;
