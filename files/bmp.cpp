@@ -223,7 +223,8 @@ void viewbmp() {
   }
   // F1's box is drawn in the editor's colours, the picture's come back
   // after it.
-  while (bmpviewer_keys().commandof(waitforkeyorclick(), bmpviewer_command::back) == bmpviewer_command::show_keys) {
+  while (bmpviewer_keys().commandof(waitforkeyorclick(), bmpviewer_command::back) ==
+         bmpviewer_command::show_keys) {
     unsigned char shown[3 * bmp::PALETTE_ENTRIES];
     storepalette(0, bmp::PALETTE_ENTRIES, shown);
     setpalette(0, bmp::PALETTE_ENTRIES, saved);

@@ -71,7 +71,8 @@ template <class Command>
 class keytable {
  public:
   template <int N>
-  constexpr keytable(const char* name, const keyrow<Command> (&rows)[N]) : name_(name), rows_(rows), count_(N) {
+  constexpr keytable(const char* name, const keyrow<Command> (&rows)[N])
+      : name_(name), rows_(rows), count_(N) {
     static_assert(N <= MAXKEYLINES, "more lines than the box takes");
   }
 

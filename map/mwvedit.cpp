@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "editors/map/mapkeys.h"
 #include "files/bmp.h"
 #include "files/config.h"
 #include "files/history.h"
-#include "editors/map/mapkeys.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "gui/marks.h"
@@ -222,7 +222,9 @@ void mapweave_editor::edit() {
   }
 }
 
-mapweave_command mapweave_editor::parse_keyboard() { return mapeditor_keys().commandof(readkey(), cmd::nothing); }
+mapweave_command mapweave_editor::parse_keyboard() {
+  return mapeditor_keys().commandof(readkey(), cmd::nothing);
+}
 
 mapweave_command mapweave_editor::parse_mouse() {
   const int x = mousestatus.x;

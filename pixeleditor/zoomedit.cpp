@@ -180,23 +180,20 @@ zoomeditor_command zoomeditor::runbutton(zoomeditor_command keyed) {
   return keyed;
 }
 
-zoomeditor_command zoomeditor::parse_keyboard() { return zoomeditor_keys().commandof(readkey(), cmd::nothing); }
+zoomeditor_command zoomeditor::parse_keyboard() {
+  return zoomeditor_keys().commandof(readkey(), cmd::nothing);
+}
 
 zoomeditor_command zoomeditor::parse_editor_control() {
   const struct {
     textbutton* b;
     cmd command;
   } order[] = {
-      {&paintpixelbutton, cmd::pixelpaint_tool},
-      {&paintlinebutton, cmd::linedraw_tool},
-      {&paintareabutton, cmd::areapaint_tool},
-      {&injectcolorbutton, cmd::colorinject_tool},
-      {&paintsolidboxbutton, cmd::solidboxpaint_tool},
-      {&painthollowboxbutton, cmd::hollowboxpaint_tool},
-      {&paintbitmapbutton, cmd::bitmappaint_tool},
-      {&injectbitmapbutton, cmd::bitmapinject_tool},
-      {&snapshotbutton, cmd::restore_snapshot},
-      {&gridbutton, cmd::toggle_grid},
+      {&paintpixelbutton, cmd::pixelpaint_tool},       {&paintlinebutton, cmd::linedraw_tool},
+      {&paintareabutton, cmd::areapaint_tool},         {&injectcolorbutton, cmd::colorinject_tool},
+      {&paintsolidboxbutton, cmd::solidboxpaint_tool}, {&painthollowboxbutton, cmd::hollowboxpaint_tool},
+      {&paintbitmapbutton, cmd::bitmappaint_tool},     {&injectbitmapbutton, cmd::bitmapinject_tool},
+      {&snapshotbutton, cmd::restore_snapshot},        {&gridbutton, cmd::toggle_grid},
       {&equalizebutton, cmd::equalize_palette},
   };
   editor_control.activate();
@@ -746,7 +743,8 @@ void zoomeditor::fillarea() {
     return;
   }
   pictureview view = takeview();
-  putview(::fillarea(view, startx, starty, static_cast<unsigned char>(color), bounds, queue.get(), inregion.get()),
+  putview(::fillarea(view, startx, starty, static_cast<unsigned char>(color), bounds, queue.get(),
+                     inregion.get()),
           color);
 }
 
@@ -766,8 +764,9 @@ void zoomeditor::paintpixel() {
     } else if (screen_2_image(x, y, imagex, imagey) == 0 && inimage(imagex, imagey)) {
       const pixelpoint points[2] = {{fromx, fromy}, {imagex, imagey}};
       pictureview view = takeview();
-      putview(paintstroke(view, joined ? points : points + 1, joined ? 2 : 1, static_cast<unsigned char>(color)),
-              color);
+      putview(
+          paintstroke(view, joined ? points : points + 1, joined ? 2 : 1, static_cast<unsigned char>(color)),
+          color);
       joined = true;
       fromx = imagex;
       fromy = imagey;
@@ -907,7 +906,8 @@ void zoomeditor::paintbox(bool solid) {
   // Taken again: the outline may have changed a block that the inside
   // shows too.
   view = takeview();
-  putview(fillbox(view, {left + 1, top + 1, right - 1, bottom - 1}, static_cast<unsigned char>(color2)), color2);
+  putview(fillbox(view, {left + 1, top + 1, right - 1, bottom - 1}, static_cast<unsigned char>(color2)),
+          color2);
 }
 
 void zoomeditor::paintsolidbox() { paintbox(true); }
@@ -928,7 +928,9 @@ void zoomeditor::injectbitmap() {
 }
 
 // The clip, or a buffer of its size.
-pictureview zoomeditor::clipview(unsigned char* bytes) const { return {bitmapsizex, bitmapsizey, bytes, nullptr}; }
+pictureview zoomeditor::clipview(unsigned char* bytes) const {
+  return {bitmapsizex, bitmapsizey, bytes, nullptr};
+}
 
 // Stamps bytes, a clip-sized picture, at image (atx, aty) into the
 // blocks; pixels outside the image or on cells without a picture are

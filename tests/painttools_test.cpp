@@ -26,7 +26,11 @@ struct drawn {
     std::vector<std::string> out(height);
     for (int i = 0; i < width * height; ++i) {
       const int v = bytes[i];
-      out[i / width] += holes[i] ? 'x' : v == 1 ? '.' : v == 9 ? '#' : v == PAINT ? 'o' : static_cast<char>('0' + v);
+      out[i / width] += holes[i]     ? 'x'
+                        : v == 1     ? '.'
+                        : v == 9     ? '#'
+                        : v == PAINT ? 'o'
+                                     : static_cast<char>('0' + v);
     }
     return out;
   }
@@ -57,6 +61,7 @@ TEST(painttools_test, each_tool_paints_its_pixels_and_says_where) {
     std::vector<std::string> after;
     const char* painted;
   } cases[] = {
+      // clang-format off
       {"dot", BLANK, [](pictureview& p) { return paintdot(p, 2, 1, PAINT); },
        {"......", "..o...", "......", "......"}, "2,1 to 2,1"},
       {"dot outside", BLANK, [](pictureview& p) { return paintdot(p, 6, 0, PAINT); }, BLANK, "empty"},
@@ -82,6 +87,7 @@ TEST(painttools_test, each_tool_paints_its_pixels_and_says_where) {
        {"......", ".ooo..", ".ooo..", "......"}, "1,1 to 3,2"},
       {"filled box of no width", BLANK, [](pictureview& p) { return fillbox(p, {3, 1, 2, 1}, PAINT); }, BLANK,
        "empty"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     drawn d(c.before);
@@ -106,6 +112,7 @@ TEST(painttools_test, a_fill_takes_its_region_and_nothing_past_its_edges) {
     std::vector<std::string> after;
     const char* painted;
   } cases[] = {
+      // clang-format off
       {"below a falling step", falling, 0, 4, whole,
        {"oo#.....", "ooo#....", "oooo#...", "ooooo#..", "oooooo#."}, "0,0 to 5,4"},
       {"above a falling step", falling, 7, 0, whole,
@@ -126,6 +133,7 @@ TEST(painttools_test, a_fill_takes_its_region_and_nothing_past_its_edges) {
        {"o.......", "........", "........", "........", "........"}, "empty"},
       {"pressed outside its bounds", {"........", "........", "........", "........", "........"}, 0, 0,
        {2, 1, 5, 3}, {"........", "........", "........", "........", "........"}, "empty"},
+      // clang-format on
   };
   for (const auto& c : cases) {
     drawn d(c.before);

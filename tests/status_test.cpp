@@ -10,11 +10,11 @@
 
 #include "app/main.h"
 #include "app/title.h"
-#include "files/serial.h"
 #include "editors/files/bmpviewkeys.h"
 #include "editors/map/mapkeys.h"
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
+#include "files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
@@ -139,7 +139,8 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
       {"map editor", mapeditor_keys().help(), [](pc::scripted_machine&) {},
        [](pc::scripted_machine& m) { m.click(30, 30, pc::mouse_button::right); },
        [](pc::scripted_machine&) {}},
-      {"tile set editor", tileseteditor_keys().help(), [](pc::scripted_machine& m) { m.key('b'); }, plus, esc},
+      {"tile set editor", tileseteditor_keys().help(), [](pc::scripted_machine& m) { m.key('b'); }, plus,
+       esc},
       {"pixel editor", zoomeditor_keys().help(), [](pc::scripted_machine& m) { m.key('e'); }, plus, esc},
       {"overview", overview_keys().help(), [](pc::scripted_machine& m) { m.key('m'); }, plus, esc},
       {"BMP viewer", bmpviewer_keys().help(),

@@ -80,7 +80,8 @@ pixelrect fillarea(pictureview& p, int x, int y, unsigned char colour, const pix
                    unsigned char* seen) {
   pixelrect painted;
   const auto within = [&](int px, int py) {
-    return inside(p, px, py) && px >= bounds.left && px <= bounds.right && py >= bounds.top && py <= bounds.bottom;
+    return inside(p, px, py) && px >= bounds.left && px <= bounds.right && py >= bounds.top &&
+           py <= bounds.bottom;
   };
   if (!within(x, y) || hole(p, x, y) || p.bytes[y * p.width + x] == colour) return painted;
   const unsigned char old = p.bytes[y * p.width + x];
