@@ -2,11 +2,10 @@
 
 #include <new>
 
+#include "editors/files/bmpviewkeys.h"
 #include "files/binio.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "platform/dosfs.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -224,11 +223,12 @@ void viewbmp() {
   }
   // F1's box is drawn in the editor's colours, the picture's come back
   // after it.
-  while (waitforkeyorclick().scan == keys::SCAN_F1) {
+  while (bmpviewer_keys().commandof(waitforkeyorclick(), bmpviewer_command::back) ==
+         bmpviewer_command::show_keys) {
     unsigned char shown[3 * bmp::PALETTE_ENTRIES];
     storepalette(0, bmp::PALETTE_ENTRIES, shown);
     setpalette(0, bmp::PALETTE_ENTRIES, saved);
-    showkeys(keyscreen::bmp_viewer);
+    bmpviewer_keys().show();
     setpalette(0, bmp::PALETTE_ENTRIES, shown);
   }
   setpalette(0, bmp::PALETTE_ENTRIES, saved);

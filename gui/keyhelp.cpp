@@ -1,6 +1,7 @@
 #include "gui/keyhelp.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "gui/font.h"
@@ -11,107 +12,6 @@
 #include "screen/vga.h"
 
 namespace {
-
-// clang-format off
-// The box shows the first half of a list on the left, the rest on the
-// right, so each list puts its long keys first and its letters after.
-const keyline MAP_EDITOR[] = {
-    {"Arrows", "move the cursor"},
-    {"Shift+arrows", "cursor size"},
-    {"Ctrl+arrows", "scroll the view"},
-    {"Wheel", "scroll up, down"},
-    {"Shift+wheel", "scroll across"},
-    {"Left click", "move the cursor"},
-    {"Right click", "stamp there"},
-    {"Space", "stamp the buffer"},
-    {"Enter", "pick up the cells"},
-    {"+ -", "step the cell's block"},
-    {"Ctrl+pad + -", "step the tile set"},
-    {"Ctrl+Z Ctrl+Y", "undo, redo"},
-    {"F1", "these keys"},
-    {"Esc", "quit"},
-    {"B", "tile set editor"},
-    {"E", "pixel editor"},
-    {"T", "attribute marks on, off"},
-    {"M", "overview map"},
-    {"V", "BMP viewer"},
-    {"L S N", "load, save, new map"},
-    {"C", "map settings"},
-    {"W", "editor configuration"},
-    {"A", "about"},
-    {"Cross mark", "impassable, top left", impassable_mark},
-    {"Arrow mark", "local jump, top right", localjump_mark},
-    {"Ring mark", "far jump, bottom right", farjump_mark},
-    {"Square mark", "monsters, bottom left", monster_mark},
-    {"! mark", "special event, middle", event_mark},
-};
-
-const keyline TILESET_EDITOR[] = {
-    {"Arrows, click", "move the cursor"},
-    {"Enter", "copy the block"},
-    {"Space", "put the copy down"},
-    {"S", "save the set"},
-    {"A", "about"},
-    {"Ctrl+Z Ctrl+Y", "undo, redo"},
-    {"F1", "these keys"},
-    {"Esc", "back to the map"},
-    {"P", "block to the map"},
-    {"T", "block attributes"},
-    {"E", "pixel editor"},
-    {"B", "BMP into the block"},
-    {"C", "clear the block"},
-    {"M", "mirror left to right"},
-    {"F", "flip top to bottom"},
-    {"V", "BMP viewer"},
-};
-
-const keyline PIXEL_EDITOR[] = {
-    {"Left button", "paint colour 1"},
-    {"Right button", "paint colour 2"},
-    {"Arrows", "move the view"},
-    {"+ - wheel", "zoom in, out"},
-    {"G", "grid"},
-    {"R", "redraw"},
-    {"U", "undo to the view"},
-    {"Ctrl+Z Ctrl+Y", "undo, redo"},
-    {"F1", "these keys"},
-    {"Esc", "back"},
-    {"P", "pixels"},
-    {"L", "line"},
-    {"A", "fill an area"},
-    {"C", "take a colour"},
-    {"S H", "solid, hollow box"},
-    {"B", "stamp the bitmap"},
-    {"I", "take a bitmap"},
-    {"W", "other palette page"},
-    {"=", "gradient of 1 to 2"},
-};
-
-const keyline OVERVIEW[] = {
-    {"Left click", "go to that cell"},
-    {"Right click", "back to the map"},
-    {"Any other key", "back to the map"},
-    {"F1", "these keys"},
-};
-
-const keyline BMP_VIEWER[] = {
-    {"Any key, click", "back"},
-    {"F1", "these keys"},
-};
-// clang-format on
-
-template <int N>
-constexpr keylist listof(keyscreen s, const char* name, const keyline (&lines)[N]) {
-  return {s, name, lines, N};
-}
-
-const keylist LISTS[KEYSCREENS] = {
-    listof(keyscreen::map_editor, "Map editor", MAP_EDITOR),
-    listof(keyscreen::tileset_editor, "Tile set editor", TILESET_EDITOR),
-    listof(keyscreen::pixel_editor, "Pixel editor", PIXEL_EDITOR),
-    listof(keyscreen::overview, "Overview", OVERVIEW),
-    listof(keyscreen::bmp_viewer, "BMP viewer", BMP_VIEWER),
-};
 
 constexpr int MARGIN = 6;
 constexpr int COLUMN_GAP = 12;
@@ -177,12 +77,13 @@ void drawline(const keyline& line, int x, int y, int keyscolumn) {
 
 }  // namespace
 
-const keylist* allkeylists() { return LISTS; }
+bool keychord::matches(const keypress& k) const {
+  if (code < 0 || (k.code != code && !(anycase && std::tolower(k.code) == std::tolower(code)))) return false;
+  if (code == 0 && k.scan != scan) return false;
+  return shift == keyshift::either || shiftheld() == (shift == keyshift::held);
+}
 
-const keylist& keysof(keyscreen s) { return LISTS[static_cast<int>(s)]; }
-
-void showkeys(keyscreen s) {
-  const keylist& list = keysof(s);
+void showkeys(const keylist& list) {
   const keyslayout l = layout(list);
   const pointer_keeper pointer;
   hidemouse();

@@ -1,24 +1,22 @@
 #include "map/mwvedit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "editors/map/mapkeys.h"
 #include "files/bmp.h"
 #include "files/config.h"
 #include "files/history.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "gui/marks.h"
 #include "gui/status.h"
 #include "map/mwvcntrl.h"
 #include "map/mwvmap.h"
 #include "map/mwvundo.h"
 #include "pixeleditor/zoomedit.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -225,45 +223,7 @@ void mapweave_editor::edit() {
 }
 
 mapweave_command mapweave_editor::parse_keyboard() {
-  const int ch = pc::getch();
-  if (ch == 0) {
-    const int code = static_cast<unsigned char>(pc::getch());
-    const bool shifted = shiftheld();
-    switch (code) {
-      case keys::SCAN_UP: return shifted ? cmd::decrement_blocksizey : cmd::cursor_up;
-      case keys::SCAN_DOWN: return shifted ? cmd::increment_blocksizey : cmd::cursor_down;
-      case keys::SCAN_LEFT: return shifted ? cmd::decrement_blocksizex : cmd::cursor_left;
-      case keys::SCAN_RIGHT: return shifted ? cmd::increment_blocksizex : cmd::cursor_right;
-      case keys::SCAN_CTRL_UP: return cmd::scroll_up;
-      case keys::SCAN_CTRL_DOWN: return cmd::scroll_down;
-      case keys::SCAN_CTRL_LEFT: return cmd::scroll_left;
-      case keys::SCAN_CTRL_RIGHT: return cmd::scroll_right;
-      case keys::SCAN_CTRL_KEYPAD_PLUS: return cmd::increment_current_tileweave;
-      case keys::SCAN_CTRL_KEYPAD_MINUS: return cmd::decrement_current_tileweave;
-      case keys::SCAN_F1: return cmd::show_keys;
-      default: return cmd::nothing;
-    }
-  }
-  if (const int step = historykey(ch)) return step < 0 ? cmd::undo : cmd::redo;
-  switch (std::toupper(ch)) {
-    case keys::ENTER: return cmd::set_defaultblock;
-    case keys::ESC: return cmd::quit;
-    case ' ': return cmd::set_cursorblock;
-    case '+': return cmd::increment_cursorblock;
-    case '-': return cmd::decrement_cursorblock;
-    case 'A': return cmd::show_about;
-    case 'B': return cmd::edit_tileweave;
-    case 'C': return cmd::control_mapweave;
-    case 'E': return cmd::edit_image;
-    case 'L': return cmd::load_mapweave;
-    case 'M': return cmd::show_map;
-    case 'N': return cmd::new_mapweave;
-    case 'S': return cmd::save_mapweave;
-    case 'T': return cmd::toggle_marks;
-    case 'V': return cmd::show_bmp;
-    case 'W': return cmd::editor_config;
-    default: return cmd::nothing;
-  }
+  return mapeditor_keys().commandof(readkey(), cmd::nothing);
 }
 
 mapweave_command mapweave_editor::parse_mouse() {
@@ -555,7 +515,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         showscreen();
         break;
       case cmd::show_about: about(); break;
-      case cmd::show_keys: showkeys(keyscreen::map_editor); break;
+      case cmd::show_keys: mapeditor_keys().show(); break;
       case cmd::toggle_marks: showmarks = !showmarks; break;
       case cmd::edit_image: editregion(); break;
       case cmd::quit: c = confirmquit(); break;

@@ -5,10 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "editors/map/mapkeys.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "map/mwv.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -87,8 +86,8 @@ bool mapweave_map::waitforkeyorbutton() const {
     drawbox(posx, posy, MWVSCREENWIDTH, MWVSCREENHEIGHT, OVERVIEW_FRAME_COLOR, 0);
     getmousestatus();
     if (pc::kbhit()) {
-      if (readkey().scan != keys::SCAN_F1) return true;
-      showkeys(keyscreen::overview);
+      if (overview_keys().commandof(readkey(), overview_command::back) == overview_command::back) return true;
+      overview_keys().show();
     }
     if (buttondown()) return false;
   }

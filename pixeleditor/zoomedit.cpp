@@ -1,13 +1,14 @@
 #include "pixeleditor/zoomedit.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "editors/pixel/painttools.h"
+#include "editors/pixel/zoomkeys.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "map/mwv.h"
 #include "platform/keys.h"
@@ -48,31 +49,6 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
   for (int row = 0; row < height; ++row) drawbox(x, y + row, width, 1, color, color);
 }
 
-// Plots a line from (x1, y1) to (x2, y2), both ends included, stepping
-// along the axis that changes more and by the error term along the other.
-template <class Plot>
-void steppedline(int x1, int y1, int x2, int y2, Plot plot) {
-  const int xdiff = x2 > x1 ? x2 - x1 : x1 - x2;
-  const int ydiff = y2 > y1 ? y2 - y1 : y1 - y2;
-  const int xdir = x2 >= x1 ? 1 : -1;
-  const int ydir = y2 >= y1 ? 1 : -1;
-  const bool alongx = xdiff > ydiff;
-  const int major = alongx ? xdiff : ydiff;
-  const int minor = alongx ? ydiff : xdiff;
-  int curx = x1;
-  int cury = y1;
-  int errorterm = 2 * minor <= major ? major / 2 : 0;
-  for (int i = 0; i <= major; ++i) {
-    errorterm += minor;
-    if (errorterm > major) {
-      (alongx ? cury : curx) += alongx ? ydir : xdir;
-      errorterm -= major;
-    }
-    plot(curx, cury);
-    (alongx ? curx : cury) += alongx ? xdir : ydir;
-  }
-}
-
 }  // namespace
 
 // Set-up.
@@ -105,7 +81,7 @@ void zoomeditor::placebuttons() {
       {&paintbitmapbutton, "B", 47, 25, &paintbitmapnum},
       {&injectbitmapbutton, "I", 69, 25, &injectbitmapnum},
       {&gridbutton, "G", 3, 47, nullptr},
-      {&undobutton, "U", 3, 69, nullptr},
+      {&snapshotbutton, "U", 3, 69, nullptr},
       {&equalizebutton, "=", 25, 69, nullptr},
   };
   editor_control.setlengthx(PANEL_SIZE);
@@ -116,7 +92,7 @@ void zoomeditor::placebuttons() {
     p.b->setparent(&editor_control);
     p.b->setfont(&basefont);
     place(*p.b, p.label, p.x, p.y, TOOLBUTTON_SIZE, TOOLBUTTON_SIZE);
-    p.b->setstayspressed(p.b != &undobutton && p.b != &equalizebutton);
+    p.b->setstayspressed(p.b != &snapshotbutton && p.b != &equalizebutton);
     if (p.num) *p.num = toolset.addbutton(p.b);
   }
   toolset.setselection(paintpixelnum);
@@ -177,38 +153,7 @@ zoomeditor_command zoomeditor::runbutton(zoomeditor_command keyed) {
 }
 
 zoomeditor_command zoomeditor::parse_keyboard() {
-  const keypress k = readkey();
-  if (k.extended()) {
-    switch (k.scan) {
-      case keys::SCAN_UP: return cmd::scroll_up;
-      case keys::SCAN_DOWN: return cmd::scroll_down;
-      case keys::SCAN_LEFT: return cmd::scroll_left;
-      case keys::SCAN_RIGHT: return cmd::scroll_right;
-      case keys::SCAN_F1: return cmd::show_keys;
-      default: return cmd::nothing;
-    }
-  }
-  // Undo is the capital only: a slip of the finger off "u" loses nothing.
-  if (k.code == 'U') return cmd::undo;
-  if (const int step = historykey(k.code)) return step < 0 ? cmd::history_undo : cmd::history_redo;
-  switch (std::toupper(k.code)) {
-    case 'P': return cmd::pixelpaint_tool;
-    case 'L': return cmd::linedraw_tool;
-    case 'A': return cmd::areapaint_tool;
-    case 'C': return cmd::colorinject_tool;
-    case 'S': return cmd::solidboxpaint_tool;
-    case 'H': return cmd::hollowboxpaint_tool;
-    case 'B': return cmd::bitmappaint_tool;
-    case 'I': return cmd::bitmapinject_tool;
-    case 'W': return cmd::switch_palette;
-    case 'G': return cmd::toggle_grid;
-    case 'R': return cmd::refresh_screen;
-    case '=': return cmd::equalize_palette;
-    case '+': return cmd::increase_zoom;
-    case '-': return cmd::decrease_zoom;
-    case keys::ESC: return cmd::quit;
-    default: return cmd::nothing;
-  }
+  return zoomeditor_keys().commandof(readkey(), cmd::nothing);
 }
 
 zoomeditor_command zoomeditor::parse_editor_control() {
@@ -216,16 +161,11 @@ zoomeditor_command zoomeditor::parse_editor_control() {
     textbutton* b;
     cmd command;
   } order[] = {
-      {&paintpixelbutton, cmd::pixelpaint_tool},
-      {&paintlinebutton, cmd::linedraw_tool},
-      {&paintareabutton, cmd::areapaint_tool},
-      {&injectcolorbutton, cmd::colorinject_tool},
-      {&paintsolidboxbutton, cmd::solidboxpaint_tool},
-      {&painthollowboxbutton, cmd::hollowboxpaint_tool},
-      {&paintbitmapbutton, cmd::bitmappaint_tool},
-      {&injectbitmapbutton, cmd::bitmapinject_tool},
-      {&undobutton, cmd::undo},
-      {&gridbutton, cmd::toggle_grid},
+      {&paintpixelbutton, cmd::pixelpaint_tool},       {&paintlinebutton, cmd::linedraw_tool},
+      {&paintareabutton, cmd::areapaint_tool},         {&injectcolorbutton, cmd::colorinject_tool},
+      {&paintsolidboxbutton, cmd::solidboxpaint_tool}, {&painthollowboxbutton, cmd::hollowboxpaint_tool},
+      {&paintbitmapbutton, cmd::bitmappaint_tool},     {&injectbitmapbutton, cmd::bitmapinject_tool},
+      {&snapshotbutton, cmd::restore_snapshot},        {&gridbutton, cmd::toggle_grid},
       {&equalizebutton, cmd::equalize_palette},
   };
   editor_control.activate();
@@ -309,10 +249,10 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::bitmapinject_tool: selecttool(command); break;
     case cmd::switch_palette: switch_palette_page(); break;
     case cmd::equalize_palette: palettebox::gradient(color1, color2); break;
-    case cmd::undo: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
+    case cmd::restore_snapshot: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
     case cmd::history_undo: movehistory(true); break;
     case cmd::history_redo: movehistory(false); break;
-    case cmd::show_keys: showkeys(keyscreen::pixel_editor); break;
+    case cmd::show_keys: zoomeditor_keys().show(); break;
     default: break;
   }
   return command;
@@ -464,6 +404,43 @@ int zoomeditor::imagepixel(int imagex, int imagey) const {
   image_2_block(imagex, imagey, blockx, blocky, bnum);
   const unsigned char* picture = pictureof(bnum);
   return picture ? picture[blocky * TWVBLOCKWIDTH + blockx] : -1;
+}
+
+// The view's pictures side by side, as the paint tools see them: cells
+// without a picture are holes.
+pictureview zoomeditor::takeview() {
+  const int width = imagewidth();
+  for (int bnum = 0; bnum < cellcount(); ++bnum) {
+    const unsigned char* picture = pictureof(bnum);
+    const int left = (bnum % zoomblocksx) * TWVBLOCKWIDTH;
+    const int top = (bnum / zoomblocksx) * TWVBLOCKHEIGHT;
+    for (int row = 0; row < TWVBLOCKHEIGHT; ++row) {
+      unsigned char* bytes = viewbytes + (top + row) * width + left;
+      unsigned char* holes = viewholes + (top + row) * width + left;
+      if (picture)
+        std::memcpy(bytes, picture + row * TWVBLOCKWIDTH, TWVBLOCKWIDTH);
+      else
+        std::memset(bytes, 0, TWVBLOCKWIDTH);
+      std::memset(holes, picture ? 0 : 1, TWVBLOCKWIDTH);
+    }
+  }
+  return {width, imageheight(), viewbytes, viewholes};
+}
+
+// A block shown in several cells is one picture under all of them, so a
+// pixel of one copy that a tool left alone may still show what another
+// copy's pixel held before it was painted: it must not go back over it.
+// A tool of one colour (colour 0 and up) painted only pixels of that
+// colour, and those of them that had it already keep it, so those are
+// what is written. A clip (colour -1) painted every pixel of changed, and
+// they are written row after row as the clip lies, so that of two that
+// land on one block pixel the later one stays, as when written one by one.
+void zoomeditor::putview(const pixelrect& changed, int colour) {
+  for (int y = changed.top; y <= changed.bottom; ++y)
+    for (int x = changed.left; x <= changed.right; ++x) {
+      const unsigned char painted = viewbytes[y * imagewidth() + x];
+      if (colour < 0 || painted == static_cast<unsigned char>(colour)) changeimagepixel(painted, x, y);
+    }
 }
 
 // Navigation. The view may scroll until the map's last row and column
@@ -705,47 +682,31 @@ bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_
 // The 4-connected pixels of the pressed pixel's colour take the pressed
 // button's colour: in block mode only inside the pressed cell (the block
 // ends at its edge), on a map across the picture, where cells without a
-// picture bound the region. The region is found on the picture as it is
-// before anything is painted, so copies of a block that change on the way
-// do not change what is filled. Iterative, in storage the size of the
-// view.
+// picture bound the region. Iterative, in storage the size of the view.
 void zoomeditor::fillarea() {
   const int color = pressedcolor();
   int startx, starty;
   if (screen_2_image(mousestatus.x, mousestatus.y, startx, starty) != 0 || !inimage(startx, starty)) return;
   const int old = imagepixel(startx, starty);
   if (old < 0 || old == color) return;
-  int left = 0, top = 0, right = imagewidth(), bottom = imageheight();
+  pixelrect bounds{0, 0, imagewidth() - 1, imageheight() - 1};
   if (!mwv) {
-    left = startx - startx % TWVBLOCKWIDTH;
-    top = starty - starty % TWVBLOCKHEIGHT;
-    right = left + TWVBLOCKWIDTH;
-    bottom = top + TWVBLOCKHEIGHT;
+    bounds.left = startx - startx % TWVBLOCKWIDTH;
+    bounds.top = starty - starty % TWVBLOCKHEIGHT;
+    bounds.right = bounds.left + TWVBLOCKWIDTH - 1;
+    bounds.bottom = bounds.top + TWVBLOCKHEIGHT - 1;
   }
-  const int width = imagewidth();
-  const std::size_t pixels = static_cast<std::size_t>(width * imageheight());
+  const std::size_t pixels = static_cast<std::size_t>(imagewidth() * imageheight());
   std::unique_ptr<int[]> queue = pc::newstorage<int>(pixels, false);
   std::unique_ptr<unsigned char[]> inregion = pc::newstorage<unsigned char>(pixels, true);
   if (!queue || !inregion) {
     errmsg("Not enough memory to fill");
     return;
   }
-  std::size_t head = 0, tail = 0;
-  queue[tail++] = starty * width + startx;
-  inregion[starty * width + startx] = 1;
-  while (head < tail) {
-    const int at = queue[head++];
-    const int x = at % width, y = at / width;
-    const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-    for (const auto& n : next) {
-      if (n[0] < left || n[0] >= right || n[1] < top || n[1] >= bottom) continue;
-      const int k = n[1] * width + n[0];
-      if (inregion[k] || imagepixel(n[0], n[1]) != old) continue;
-      inregion[k] = 1;
-      queue[tail++] = k;
-    }
-  }
-  for (std::size_t k = 0; k < tail; ++k) changeimagepixel(color, queue[k] % width, queue[k] / width);
+  pictureview view = takeview();
+  putview(::fillarea(view, startx, starty, static_cast<unsigned char>(color), bounds, queue.get(),
+                     inregion.get()),
+          color);
 }
 
 // The pixels between two pointer reports are painted too, along the line
@@ -762,10 +723,11 @@ void zoomeditor::paintpixel() {
     if (mouse_is_in(image_box) != TRUE) {
       joined = false;
     } else if (screen_2_image(x, y, imagex, imagey) == 0 && inimage(imagex, imagey)) {
-      if (joined)
-        changeline(fromx, fromy, imagex, imagey, color);
-      else
-        changeimagepixel(color, imagex, imagey);
+      const pixelpoint points[2] = {{fromx, fromy}, {imagex, imagey}};
+      pictureview view = takeview();
+      putview(
+          paintstroke(view, joined ? points : points + 1, joined ? 2 : 1, static_cast<unsigned char>(color)),
+          color);
       joined = true;
       fromx = imagex;
       fromy = imagey;
@@ -869,7 +831,8 @@ void zoomeditor::getbox(int& topx, int& topy, int& bottomx, int& bottomy) {
 }
 
 void zoomeditor::changeline(int x1, int y1, int x2, int y2, int color) {
-  steppedline(x1, y1, x2, y2, [&](int x, int y) { changeimagepixel(color, x, y); });
+  pictureview view = takeview();
+  putview(::paintline(view, x1, y1, x2, y2, static_cast<unsigned char>(color)), color);
 }
 
 void zoomeditor::paintline() {
@@ -898,17 +861,14 @@ void zoomeditor::paintbox(bool solid) {
   int left, top, right, bottom;
   screen_2_picture(topx, topy, left, top);
   screen_2_picture(bottomx, bottomy, right, bottom);
-  for (int x = left; x <= right; ++x) {
-    changeimagepixel(color1, x, top);
-    changeimagepixel(color1, x, bottom);
-  }
-  for (int y = top; y <= bottom; ++y) {
-    changeimagepixel(color1, left, y);
-    changeimagepixel(color1, right, y);
-  }
+  pictureview view = takeview();
+  putview(::paintbox(view, {left, top, right, bottom}, static_cast<unsigned char>(color1)), color1);
   if (!solid) return;
-  for (int y = top + 1; y < bottom; ++y)
-    for (int x = left + 1; x < right; ++x) changeimagepixel(color2, x, y);
+  // Taken again: the outline may have changed a block that the inside
+  // shows too.
+  view = takeview();
+  putview(fillbox(view, {left + 1, top + 1, right - 1, bottom - 1}, static_cast<unsigned char>(color2)),
+          color2);
 }
 
 void zoomeditor::paintsolidbox() { paintbox(true); }
@@ -924,24 +884,21 @@ void zoomeditor::injectbitmap() {
   screen_2_picture(bottomx, bottomy, right, bottom);
   bitmapsizex = right - left + 1;
   bitmapsizey = bottom - top + 1;
-  savebackground(left, top, bitmapbuffer.get());
+  pictureview clip = clipview(bitmapbuffer.get());
+  takeclip(takeview(), left, top, clip);
 }
 
-// Copies the image pixels under a clip-sized rectangle at (atx, aty),
-// colour 0 where there is no picture.
-void zoomeditor::savebackground(int atx, int aty, unsigned char* background) const {
-  for (int y = 0; y < bitmapsizey; ++y)
-    for (int x = 0; x < bitmapsizex; ++x) {
-      const int color = imagepixel(atx + x, aty + y);
-      background[y * bitmapsizex + x] = static_cast<unsigned char>(std::max(color, 0));
-    }
+// The clip, or a buffer of its size.
+pictureview zoomeditor::clipview(unsigned char* bytes) const {
+  return {bitmapsizex, bitmapsizey, bytes, nullptr};
 }
 
-// Pixels that fall outside the image or on cells without a picture are
-// left out by changeimagepixel.
-void zoomeditor::putbitmap(int atx, int aty, const unsigned char* bitmap) {
-  for (int y = 0; y < bitmapsizey; ++y)
-    for (int x = 0; x < bitmapsizex; ++x) changeimagepixel(bitmap[y * bitmapsizex + x], atx + x, aty + y);
+// Stamps bytes, a clip-sized picture, at image (atx, aty) into the
+// blocks; pixels outside the image or on cells without a picture are
+// left out.
+void zoomeditor::putbitmap(int atx, int aty, unsigned char* bytes) {
+  pictureview view = takeview();
+  putview(putclip(view, clipview(bytes), atx, aty), -1);
 }
 
 // The frame around the clip at image (atx, aty), cut to the screen;
@@ -998,7 +955,8 @@ void zoomeditor::paintbitmap() {
   std::unique_ptr<unsigned char[]> outline;
   std::size_t capacity = 0;
   while (mousestatus.button1) {
-    savebackground(curx, cury, background.get());
+    pictureview under = clipview(background.get());
+    takeclip(takeview(), curx, cury, under);
     putbitmap(curx, cury, bitmapbuffer.get());
     int frame[4];
     if (!showframe(curx, cury, outline, capacity, frame))

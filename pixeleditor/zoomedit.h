@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editors/pixel/palettebox.h"
+#include "editors/pixel/painttools.h"
 #include "gui/gui.h"
 #include "tileset/twv.h"
 
@@ -56,7 +57,7 @@ enum class zoomeditor_command {
   increase_zoom = 16,
   decrease_zoom = 17,
   refresh_screen = 18,
-  undo = 19,
+  restore_snapshot = 19,  // U: the pictures as the last snapshot of the view had them
   quit = 20,
   history_undo = 21,
   history_redo = 22,
@@ -194,8 +195,10 @@ class zoomeditor {
   bool growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity, int needed) const;
   void waitformove(int x, int y);
   void picturerect(int ax, int ay, int bx, int by, int& left, int& top, int& right, int& bottom) const;
-  void savebackground(int atx, int aty, unsigned char* background) const;
-  void putbitmap(int atx, int aty, const unsigned char* bitmap);
+  pictureview clipview(unsigned char* bytes) const;
+  void putbitmap(int atx, int aty, unsigned char* bytes);
+  pictureview takeview();
+  void putview(const pixelrect& changed, int colour);
   bool showframe(int atx, int aty, std::unique_ptr<unsigned char[]>& outline, std::size_t& capacity,
                  int frame[4]) const;
   void followpointer(int& curx, int& cury);
@@ -231,7 +234,7 @@ class zoomeditor {
   int painthollowboxnum = 0;
   int paintbitmapnum = 0;
   int injectbitmapnum = 0;
-  textbutton undobutton;
+  textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
   palettebox palette;
@@ -254,6 +257,10 @@ class zoomeditor {
   // first position after an erase is always printed.
   int lastx = -1;
   int lasty = -1;
+  // The picture the paint tools work on (takeview), and its holes. Part of
+  // the editor, so that painting never waits on storage of its own.
+  unsigned char viewbytes[MAXZOOMIMAGESIZE] = {};
+  unsigned char viewholes[MAXZOOMIMAGESIZE] = {};
 };
 
 #endif

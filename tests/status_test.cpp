@@ -10,6 +10,10 @@
 
 #include "app/main.h"
 #include "app/title.h"
+#include "editors/files/bmpviewkeys.h"
+#include "editors/map/mapkeys.h"
+#include "editors/pixel/zoomkeys.h"
+#include "editors/tileset/tilesetkeys.h"
 #include "files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
@@ -122,7 +126,7 @@ TEST_F(status_test, the_title_follows_the_cursor_and_the_pointer_on_every_editin
 // screen is as it was, in the colours it had.
 struct keys_case {
   const char* screen;
-  keyscreen list;
+  keylist list;
   std::function<void(pc::scripted_machine&)> open;  // from the map editor
   std::function<void(pc::scripted_machine&)> close;
   std::function<void(pc::scripted_machine&)> leave;  // back to the map editor
@@ -132,13 +136,14 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
   const auto plus = [](pc::scripted_machine& m) { m.key('+'); };
   const auto esc = [](pc::scripted_machine& m) { m.key(keys::ESC); };
   const keys_case cases[] = {
-      {"map editor", keyscreen::map_editor, [](pc::scripted_machine&) {},
+      {"map editor", mapeditor_keys().help(), [](pc::scripted_machine&) {},
        [](pc::scripted_machine& m) { m.click(30, 30, pc::mouse_button::right); },
        [](pc::scripted_machine&) {}},
-      {"tile set editor", keyscreen::tileset_editor, [](pc::scripted_machine& m) { m.key('b'); }, plus, esc},
-      {"pixel editor", keyscreen::pixel_editor, [](pc::scripted_machine& m) { m.key('e'); }, plus, esc},
-      {"overview", keyscreen::overview, [](pc::scripted_machine& m) { m.key('m'); }, plus, esc},
-      {"BMP viewer", keyscreen::bmp_viewer,
+      {"tile set editor", tileseteditor_keys().help(), [](pc::scripted_machine& m) { m.key('b'); }, plus,
+       esc},
+      {"pixel editor", zoomeditor_keys().help(), [](pc::scripted_machine& m) { m.key('e'); }, plus, esc},
+      {"overview", overview_keys().help(), [](pc::scripted_machine& m) { m.key('m'); }, plus, esc},
+      {"BMP viewer", bmpviewer_keys().help(),
        [this](pc::scripted_machine& m) {
          m.key('v');
          m.wait_for_text(glyphs, "Cancel");
@@ -148,7 +153,7 @@ TEST_F(status_test, f1_shows_the_keys_of_each_screen_and_leaves_the_screen_as_it
   };
   std::vector<std::string> found;
   for (const keys_case& c : cases) {
-    const keylist& list = keysof(c.list);
+    const keylist& list = c.list;
     auto before = std::make_shared<std::vector<unsigned char>>();
     auto colours = std::make_shared<std::vector<unsigned char>>();
     c.open(machine);

@@ -607,6 +607,29 @@ TEST_F(zoom_test, a_solid_box_has_its_outline_in_colour_1_and_inside_in_colour_2
     }
 }
 
+// At level 1 a box from image column 2 to 30 covers block columns 2 and
+// 6 twice: on its sides, and inside (image columns 26 and 6). A hollow box
+// leaves its inside alone, so they keep the side's colour; a solid one
+// paints its inside last, so they take the inside's.
+TEST_F(zoom_test, a_box_over_copies_of_its_block_ends_as_painted_last) {
+  for (const char key : {'h', 's'}) {
+    paint_block(0, 0, 100);
+    zoomeditor z;
+    open_block(z, 0);
+    go_to_level(1);
+    machine.key(key);
+    drag(view{1, 0}, 2, 2, 30, 5);
+    run(z);
+    for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
+      for (int x = 0; x < TWVBLOCKWIDTH; ++x) {
+        const bool side = x == 2 || x == 6;
+        const int inside = key == 's' ? 80 : side ? 64 : 100;
+        const int expected = y == 2 || y == 5 ? 64 : y == 3 || y == 4 ? inside : 100;
+        ASSERT_EQ(pixel_of(0, 0, x, y), expected) << key << " at " << x << ", " << y;
+      }
+  }
+}
+
 TEST_F(zoom_test, a_hollow_box_keeps_its_inside) {
   paint_block(0, 0, 100);
   zoomeditor z;

@@ -1,15 +1,13 @@
 // The tile set editor and its control panel.
-#include <cctype>
 #include <cstring>
 #include <string>
 
+#include "editors/tileset/tilesetkeys.h"
 #include "files/bmp.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
-#include "gui/keyhelp.h"
 #include "gui/status.h"
 #include "pixeleditor/zoomedit.h"
-#include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -47,38 +45,6 @@ constexpr int SHOWN_BLOCKS = TWVCOLUMNS * TWVROWS;
 
 void placebutton(textbutton& b, const char* label, int x, int y) {
   place(b, label, x, y, PANEL_BUTTON_WIDTH, PANEL_BUTTON_HEIGHT);
-}
-
-cmd extendedkeycommand(int scan) {
-  switch (scan) {
-    case keys::SCAN_UP: return cmd::cursor_up;
-    case keys::SCAN_DOWN: return cmd::cursor_down;
-    case keys::SCAN_LEFT: return cmd::cursor_left;
-    case keys::SCAN_RIGHT: return cmd::cursor_right;
-    case keys::SCAN_F1: return cmd::show_keys;
-    default: return cmd::nothing;
-  }
-}
-
-cmd keycommand(int code) {
-  if (const int step = historykey(code)) return step < 0 ? cmd::undo : cmd::redo;
-  switch (std::toupper(code)) {
-    case keys::ENTER: return cmd::store_block;
-    case ' ': return cmd::write_block;
-    case keys::ESC: return cmd::quit;
-    case 'A': return cmd::show_about;
-    case 'B': return cmd::import_bitmap;
-    case 'C': return cmd::clear_block;
-    case 'E': return cmd::edit_image;
-    case 'F': return cmd::flip_block;
-    case 'L': return cmd::load_tileweave;
-    case 'M': return cmd::mirror_block;
-    case 'P': return cmd::pick_block;
-    case 'S': return cmd::save_tileweave;
-    case 'T': return cmd::edit_block_attributes;
-    case 'V': return cmd::show_bmp;
-    default: return cmd::nothing;
-  }
 }
 
 // Mirrored left to right, or flipped top to bottom. Every pixel moves, so
@@ -219,8 +185,7 @@ std::string tileweave_editor::where() const {
 
 tileweave_command tileweave_editor::parse_keyboard() {
   if (!pc::kbhit()) return cmd::nothing;
-  const keypress key = readkey();
-  return key.extended() ? extendedkeycommand(key.scan) : keycommand(key.code);
+  return tileseteditor_keys().commandof(readkey(), cmd::nothing);
 }
 
 // Everything right of the block area belongs to the panel, its frame
@@ -360,7 +325,7 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
       redraw();
       break;
     case cmd::show_about: about(); break;
-    case cmd::show_keys: showkeys(keyscreen::tileset_editor); break;
+    case cmd::show_keys: tileseteditor_keys().show(); break;
     default: break;  // nothing, show_map, editor_config and quit do nothing here
   }
 }

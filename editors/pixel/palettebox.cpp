@@ -1,8 +1,10 @@
 #include "editors/pixel/palettebox.h"
 
+
 #include <algorithm>
 #include <string>
 
+#include "editors/pixel/painttools.h"
 #include "gui/guifunc.h"
 #include "palette/hwvundo.h"
 #include "screen/mouse.h"
@@ -217,33 +219,11 @@ namespace {
 
 // Steps one colour component from the lower colour's value to the upper
 // one's against the colour index, as a line from (col1, from) to (col2,
-// to) is drawn: along whichever changes more, the other following by an
-// error term. A colour stepped more than once keeps the last value.
+// to) is drawn; a colour stepped more than once keeps the last value.
 void fadecomponent(int from, int to, int col1, int col2, unsigned char* out) {
-  const int coldiff = col2 - col1;
-  const int diff = to >= from ? to - from : from - to;
-  const int dir = to >= from ? 1 : -1;
-  const bool alongcolors = coldiff > diff;
-  const int major = alongcolors ? coldiff : diff;
-  const int minor = alongcolors ? diff : coldiff;
-  int col = col1;
-  int value = from;
-  int errorterm = 2 * minor <= major ? major / 2 : 0;
-  for (int i = 0; i <= major; ++i) {
-    errorterm += minor;
-    if (errorterm > major) {
-      if (alongcolors)
-        value += dir;
-      else
-        ++col;
-      errorterm -= major;
-    }
-    if (col >= 0 && col < PALETTE_REGISTERS) out[col] = static_cast<unsigned char>(value);
-    if (alongcolors)
-      ++col;
-    else
-      value += dir;
-  }
+  steppedline(col1, from, col2, to, [out](int c, int value) {
+    if (c >= 0 && c < PALETTE_REGISTERS) out[c] = static_cast<unsigned char>(value);
+  });
 }
 
 }  // namespace
