@@ -1,6 +1,5 @@
 #include "editors/pixel/palettebox.h"
 
-
 #include <algorithm>
 #include <string>
 
