@@ -6,6 +6,10 @@
 
 #include "app/recover.h"
 
+#include "editors/files/configdialog.h"
+#include "editors/files/docflow.h"
+#include "editors/files/serialedit.h"
+#include "editors/map/mapflow.h"
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/history.h"
@@ -37,9 +41,9 @@ void start_pointer() {
 // The configuration names the map to open; when it cannot be read the
 // user sets it in the configuration dialog, which is then saved.
 void load_configuration() {
-  if (fileconfig.quickload() != 0) {
-    fileconfig.edit();
-    fileconfig.quicksave();
+  if (docflow(fileconfig, [] { make_configuration(fileconfig); }).quickload() != 0) {
+    edit_configuration(fileconfig);
+    docflow(fileconfig).quicksave();
   }
 }
 
@@ -61,9 +65,10 @@ void load_tables() {
     t.table.setmember_default_mask(t.member_default_mask);
   }
   for (table_setup& t : tables) {
-    if (t.table.quickload(t.file) == 0) continue;
-    edit_serial_table(t.table);
-    t.table.quicksave(t.file);
+    serial_table& table = t.table;
+    if (docflow(table, [&table] { make_serial_table(table); }).quickload(t.file) == 0) continue;
+    edit_serial_table(table);
+    docflow(table).quicksave(t.file);
   }
 }
 
@@ -76,10 +81,10 @@ bool open_map(mapweave& map) {
   configured.getfilename(name);
   configured.getpath(path);
   if (name[0] == '\0') {
-    map.promptload();
+    mapweaveflow(map).promptload();
     return true;
   }
-  return map.quickload(path) == 0;
+  return mapweaveflow(map).quickload(path) == 0;
 }
 
 void say_goodbye() {
@@ -93,8 +98,8 @@ void say_goodbye() {
 // The title follows the map from the moment it is open.
 void run_editor(mapweave& map) {
   follow_title(&map);
-  map.load_hueweave();
-  map.load_tileweaves();
+  load_hueweave(map);
+  load_tileweaves(map);
   mapweave_editor editor;
   editor.setmwvdata(&map);
   editor.edit();

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/binio.h"
+#include "editors/files/bmpview.h"
 #include "files/bmp.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
@@ -228,7 +229,7 @@ int cutglyphs(const bmp& picture, fontblock* records) {
 // "create", which holds no picture) leaves the font untouched.
 int font::importbmp(const char* filename) {
   bmp picture;
-  const int loaded = picture.quickload(filename);
+  const int loaded = bitmapflow(picture).quickload(filename);
   if (loaded != NO_ERROR) return loaded;
   if (!picture.getbitmap()) return GENERIC_ERROR;
   if (picture.getheight() > LARGEST_GLYPH_SIDE) {

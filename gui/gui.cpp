@@ -12,11 +12,6 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
-void copybounded(char* buffer, int size, const char* text) {
-  if (size <= 0) return;
-  std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text ? text : "");
-}
-
 void place(guiobject& w, int x, int y, int width, int height) {
   w.setx(x);
   w.sety(y);

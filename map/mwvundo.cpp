@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "editors/map/mapflow.h"
 #include "files/history.h"
 #include "platform/storage.h"
 
@@ -151,14 +152,14 @@ bool putlayout(mapweave& map, const mapweave_layout& layout) {
   next.count = std::min<int>(layout.header.num_of_tileweaves, MAXTWVS);
   std::memcpy(next.serials, layout.serials, sizeof next.serials);
   next.palette = layout.header.palette_serial_num;
-  if (map.release_displaced(next) != OK) return false;
+  if (release_displaced(map, next) != OK) return false;
   std::memcpy(blocks.get(), layout.cells.get(), count);
   std::memcpy(sets.get(), layout.cells.get() + count, count);
   map.header = layout.header;
   std::memcpy(map.tileweave_serial_num, layout.serials, sizeof layout.serials);
   map.adoptcells(std::move(blocks), std::move(sets));
-  map.settle_tileweaves();
-  map.settle_hueweave();
+  settle_tileweaves(map);
+  settle_hueweave(map);
   return true;
 }
 

@@ -230,7 +230,7 @@ void checker::check_configuration() {
   if (!world_file_exists(CONFIG_FILE)) return;  // the editor asks for one at start
   const std::string name = shown_name(world_, CONFIG_FILE);
   config configuration;
-  if (configuration.load(CONFIG_FILE) != NO_ERROR) {
+  if (!configuration.load(CONFIG_FILE).ok()) {
     problem(name, CONFIG_REFUSED);
     return;
   }

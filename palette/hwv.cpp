@@ -6,6 +6,7 @@
 
 #include "files/binio.h"
 #include "files/bmp.h"
+#include "editors/files/bmpview.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
@@ -94,7 +95,7 @@ hueweave::hueweave() {
   setfile_type_string("Hueweave");
 }
 
-int hueweave::create() { return NO_ERROR; }
+outcome hueweave::create() { return outcome::success(); }
 
 // Without room for the default run the colours stay and only the file is
 // forgotten: either way nothing of the old file can be saved under another.
@@ -184,30 +185,21 @@ int hueweave::writecontents(std::FILE* file) {
 
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
-int hueweave::save(const char* path) {
+outcome hueweave::save(const char* path) {
   getpal();
   dos::replacement file(path);
-  if (!file.file()) {
-    errmsg("Error opening palette file");
-    return FILE_OPEN_ERROR;
-  }
-  if (writerun(file.file(), header, col.get()) != NO_ERROR || !file.commit()) {
-    errmsg("Error writing palette file");
-    return FILE_WRITE_ERROR;
-  }
-  return NO_ERROR;
+  if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening palette file");
+  if (writerun(file.file(), header, col.get()) != NO_ERROR || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing palette file");
+  return outcome::success();
 }
 
-int hueweave::load(const char* path) {
+outcome hueweave::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
-  if (!file) {
-    errmsg("Error opening palette file");
-    return FILE_OPEN_ERROR;
-  }
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening palette file");
   const char* why = "";
   const int result = readcontents(file.get(), false, why);
-  if (result != NO_ERROR) errmsg(why);
-  return result;
+  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
 }
 
 // Read into new storage and taken over only when the whole file is good,
@@ -246,7 +238,7 @@ int hueweave::importbmp(const char* filename, int start, int count) {
     errmsg("Unable to allocate memory for new palette");
     return MEMORY_ERROR;
   }
-  if (picture.quickload(filename) != 0 || !picture.getbitmap()) {
+  if (bitmapflow(picture).quickload(filename) != 0 || !picture.getbitmap()) {
     errmsg("Error loading bmp file");
     return GENERIC_ERROR;
   }

@@ -36,9 +36,9 @@ class hueweave : public io_file {
 
   hueweave();
 
-  int create() override;
-  int save(const char* path) override;
-  int load(const char* path) override;
+  outcome create() override;
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
   bool keepscopy() const override { return true; }
   // What a save would write now: the colours as the registers hold them
   // (the palette itself is left as it is).

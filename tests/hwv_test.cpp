@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/docflow.h"
 #include "palette/hwv.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
@@ -74,7 +75,7 @@ TEST_F(hwv_test, a_new_palette_saves_its_header_and_registers_64_to_191) {
       << "a new palette holds the video BIOS's colours";
   const bytes live = colorbytes(256, 1);
   setpalette(0, 256, live.data());
-  ASSERT_EQ(palette.save("NEW.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.save("NEW.HWV").code, NO_ERROR);
   const bytes expected = palettefile("PFF", 1, 64, 128, bytes(live.begin() + 3 * 64, live.begin() + 3 * 192));
   EXPECT_EQ(read_bytes(world / "NEW.HWV"), expected);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1)
@@ -86,7 +87,7 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
   write_bytes(world / "ALL.HWV", palettefile("PFF", 1, 0, 256, colors));
   const bytes before = registers(machine, 0, 256);
   hueweave palette;
-  ASSERT_EQ(palette.load("ALL.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.load("ALL.HWV").code, NO_ERROR);
   EXPECT_EQ(palette.getfirst_color(), 0);
   EXPECT_EQ(palette.getnum_of_colors(), 256);
   EXPECT_EQ(colorsof(palette), colors);
@@ -98,7 +99,7 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
 TEST_F(hwv_test, setpal_and_getpal_touch_only_the_run) {
   write_bytes(world / "RUN.HWV", palettefile("PFF", 1, 10, 3, colorbytes(3, 2)));
   hueweave palette;
-  ASSERT_EQ(palette.load("RUN.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.load("RUN.HWV").code, NO_ERROR);
   const bytes before = registers(machine, 0, 256);
   palette.setpal();
   bytes expected = before;
@@ -128,7 +129,7 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
   for (const widen_case& c : cases) {
     write_bytes(world / "HALF.HWV", file);
     hueweave palette;
-    ASSERT_EQ(palette.load("HALF.HWV"), NO_ERROR);
+    ASSERT_EQ(palette.load("HALF.HWV").code, NO_ERROR);
     palette.setpal();
     if (c.changed >= 0) setpalreg(11, 22, 33, c.changed);
     // A recovery copy writes what the save is about to, and leaves the
@@ -136,10 +137,10 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
     const bytes copy = contents_of(palette);
     EXPECT_EQ(palette.getnum_of_colors(), 64) << c.name;
     EXPECT_EQ(colorsof(palette), colorbytes(64, 3)) << c.name;
-    ASSERT_EQ(palette.save("HALF.HWV"), NO_ERROR) << c.name;
+    ASSERT_EQ(palette.save("HALF.HWV").code, NO_ERROR) << c.name;
     EXPECT_EQ(copy, read_bytes(world / "HALF.HWV")) << c.name;
     hueweave saved;
-    ASSERT_EQ(saved.load("HALF.HWV"), NO_ERROR) << c.name;
+    ASSERT_EQ(saved.load("HALF.HWV").code, NO_ERROR) << c.name;
     EXPECT_EQ(saved.getfirst_color(), c.first) << c.name;
     EXPECT_EQ(saved.getnum_of_colors(), c.count) << c.name;
     EXPECT_EQ(colorsof(saved), registers(machine, c.first, c.count)) << c.name;
@@ -209,7 +210,7 @@ TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
 TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
   write_bytes(world / "OLD.HWV", palettefile("PFF", 1, 64, 128, colorbytes(128, 5)));
   hueweave palette;
-  ASSERT_EQ(palette.quickload("OLD.HWV"), 0);
+  ASSERT_EQ(docflow(palette).quickload("OLD.HWV"), 0);
   ASSERT_NE(colorsof(palette),
             bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
   palette.release();

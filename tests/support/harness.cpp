@@ -102,7 +102,7 @@ void write_table(const char* file, const std::vector<const char*>& entries) {
     table.setentry(static_cast<int>(n), p);
   }
   table.setnum_of_entries(static_cast<int>(entries.size()));
-  ASSERT_EQ(table.save(file), NO_ERROR);
+  ASSERT_EQ(table.save(file).code, NO_ERROR);
 }
 
 void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map) {
@@ -112,10 +112,10 @@ void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, m
   write_table("MWV.TBL", "WORLD.MWV");
   write_table("TWV.TBL", "GROUND.TWV");
   write_table("HWV.TBL", "COLOURS.HWV");
-  ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+  ASSERT_EQ(tiles.save("GROUND.TWV").code, NO_ERROR);
   hueweave colours;
-  ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
-  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  ASSERT_EQ(colours.save("COLOURS.HWV").code, NO_ERROR);
+  ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
   write_bytes(world / "CONFIG.MED", configbytes("WORLD.MWV"));
 }
 
