@@ -15,7 +15,7 @@
 #include "files/bmp.h"
 #include "files/config.h"
 #include "files/serial.h"
-#include "gui/font.h"
+#include "files/fontfile.h"
 #include "import/tiled_import.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"

@@ -3,6 +3,7 @@
 // and as a font's glyph strip.
 #include <cstring>
 
+#include "editors/files/fontimport.h"
 #include "editors/files/bmpview.h"
 #include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     font glyphs;
-    glyphs.importbmp(s.path());
+    importbmp(glyphs, s.path());
   });
   return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "files/config.h"
 #include "files/serial.h"
-#include "gui/font.h"
+#include "files/fontfile.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "palette/hwv.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/fontimport.h"
 #include "editors/files/docflow.h"
 #include "files/binio.h"
 #include "files/config.h"
@@ -79,7 +80,7 @@ outcome make_font() {
   }
   if (no_font) {
     font imported;
-    if (imported.importbmp(FONT_PICTURE) != NO_ERROR)
+    if (importbmp(imported, FONT_PICTURE) != NO_ERROR)
       return std::string("cannot cut the font out of ") + FONT_PICTURE;
     if (imported.save(FONT) != NO_ERROR) return cannot_write(FONT);
   }
