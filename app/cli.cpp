@@ -14,8 +14,9 @@
 #include "files/binio.h"
 #include "files/bmp.h"
 #include "files/config.h"
-#include "files/serial.h"
 #include "files/fontfile.h"
+#include "files/notices.h"
+#include "files/serial.h"
 #include "import/tiled_import.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
@@ -803,7 +804,15 @@ int tiled_extension_command(const command_line& line) {
 
 using namespace commands;
 
+namespace {
+
+// A document's notice, on the command line: a line about the program.
+void tell_notice(const char* message) { tell("", message); }
+
+}  // namespace
+
 int run_command(const command_line& line) {
+  shownoticeswith(tell_notice);
   if (line.command == "tiled-extension") return tiled_extension_command(line);
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());

@@ -13,6 +13,7 @@
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/history.h"
+#include "files/notices.h"
 #include "files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
@@ -118,6 +119,7 @@ struct editor_session {
 }  // namespace
 
 int mapweave_main() {
+  shownoticeswith(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file(FONT_FILE);

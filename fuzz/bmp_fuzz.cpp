@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editors/files/fontimport.h"
+#include "editors/pixel/paletteimport.h"
 #include "editors/files/bmpview.h"
 #include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     hueweave palette;
-    if (palette.importbmp(s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
+    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
   });
   s.step([&] {
     font glyphs;

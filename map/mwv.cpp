@@ -9,7 +9,7 @@
 
 #include "files/binio.h"
 #include "files/serial.h"
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -76,7 +76,7 @@ mapweave::mapweave() {
   block_data = newcells(getcellcount());
   tileweave_data = newcells(getcellcount());
   if (!block_data || !tileweave_data) {
-    errmsg("Unable to allocate memory for mapweave");
+    notice("Unable to allocate memory for mapweave");
     pc::exit(255);
   }
   arraywidth = header.width;

@@ -6,8 +6,7 @@
 
 #include "files/binio.h"
 #include "files/bmp.h"
-#include "editors/files/bmpview.h"
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
@@ -87,7 +86,7 @@ hueweave::hueweave() {
   col = newcolors(DEFAULT_NUM_OF_COLORS);
   if (!col) {
     header.num_of_colors = 0;
-    errmsg("Error allocating memory for palette");
+    notice("Error allocating memory for palette");
     return;
   }
   takedefaultcolors(col.get(), DEFAULT_FIRST_COLOR, DEFAULT_NUM_OF_COLORS);
@@ -224,24 +223,13 @@ int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
   return NO_ERROR;
 }
 
-// A run that does not lie inside the registers is refused before the
-// picture is read; a missing picture that the user chose to "create"
-// holds no colours and counts as one that failed to load.
-int hueweave::importbmp(const char* filename, int start, int count) {
-  if (!palette_run_fits(start, count)) {
-    errmsg("Palette run must lie inside the 256 colour registers");
-    return GENERIC_ERROR;
-  }
-  bmp picture;
+// The colours change only when the run lies inside the registers and
+// there is room for it.
+int hueweave::takecolors(const bmp& picture, int start, int count, const char*& why) {
+  if (!palette_run_fits(start, count))
+    return refusedread("Palette run must lie inside the 256 colour registers", GENERIC_ERROR, why);
   std::unique_ptr<rgbcolor[]> colors = newcolors(count);
-  if (!colors) {
-    errmsg("Unable to allocate memory for new palette");
-    return MEMORY_ERROR;
-  }
-  if (bitmapflow(picture).quickload(filename) != 0 || !picture.getbitmap()) {
-    errmsg("Error loading bmp file");
-    return GENERIC_ERROR;
-  }
+  if (!colors) return refusedread("Unable to allocate memory for new palette", MEMORY_ERROR, why);
   for (int i = start; i < start + count; ++i) colors[i - start] = picture.getpalette(i);
   header.first_color = static_cast<std::int16_t>(start);
   header.num_of_colors = static_cast<std::int16_t>(count);

@@ -10,6 +10,8 @@
 
 #include "files/fileio.h"
 
+class bmp;
+
 constexpr int PALETTE_REGISTERS = 256;
 
 // One colour register's intensities, each 0 to 63.
@@ -58,7 +60,9 @@ class hueweave : public io_file {
   // Takes the run back from the registers, first widening it to cover
   // every editable register changed since setpal.
   void getpal();
-  int importbmp(const char* filename, int start, int count);
+  // Colours start .. start + count - 1 of a picture become the run; else
+  // an error code, with why set to what tells the user.
+  int takecolors(const bmp& picture, int start, int count, const char*& why);
 
   const hwvheader& getheader() const { return header; }
   int getfirst_color() const { return header.first_color; }

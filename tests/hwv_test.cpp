@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editors/files/docflow.h"
+#include "editors/pixel/paletteimport.h"
 #include "palette/hwv.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
@@ -154,7 +155,7 @@ TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
   write_bytes(world / "PIC.BMP", bmpfile());
   hueweave palette;
   const bytes before = registers(machine, 0, 256);
-  ASSERT_EQ(palette.importbmp("PIC.BMP", 16, 16), NO_ERROR);
+  ASSERT_EQ(importbmp(palette, "PIC.BMP", 16, 16), NO_ERROR);
   EXPECT_EQ(palette.getfirst_color(), 16);
   EXPECT_EQ(palette.getnum_of_colors(), 16);
   bytes expected;
@@ -196,7 +197,7 @@ TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
   for (const import_case& c : cases) {
     machine.clear_output();
     c.answer();
-    EXPECT_EQ(palette.importbmp(c.file, c.start, c.count), c.result) << c.name;
+    EXPECT_EQ(importbmp(palette, c.file, c.start, c.count), c.result) << c.name;
     EXPECT_EQ(machine.output(), c.output) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_EQ(palette.getfirst_color(), 64) << c.name;

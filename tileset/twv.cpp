@@ -7,7 +7,7 @@
 
 #include "files/binio.h"
 #include "files/bmp.h"
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/storage.h"
 
@@ -100,7 +100,7 @@ tileweave::tileweave() {
   block = newblocks(DEFAULTTWVBLOCKS);
   if (!block) {
     header.numofblocks = 0;
-    errmsg(NO_BLOCK_MEMORY);
+    notice(NO_BLOCK_MEMORY);
     return;
   }
   setdefault_mask("*.TWV");
@@ -139,7 +139,7 @@ int tileweave::resizeblocks(int count) {
   if (block && count == header.numofblocks) return NO_ERROR;
   std::unique_ptr<tileweaveblock[]> resized = newblocks(count);
   if (!resized) {
-    errmsg("Unable to allocate memory");
+    notice("Unable to allocate memory");
     return MEMORY_ERROR;
   }
   std::copy_n(block.get(), std::min(count, getnumofblocks()), resized.get());

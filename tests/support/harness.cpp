@@ -10,7 +10,9 @@
 
 #include "app/main.h"
 #include "files/config.h"
+#include "files/notices.h"
 #include "files/serial.h"
+#include "gui/guifunc.h"
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
@@ -169,6 +171,7 @@ void machine_test::SetUp() {
   machine.set_name(name);
   pc::use_machine(&machine);
   forget_earlier_runs();
+  shownoticeswith(errmsg);
 }
 
 // The next test's fixture builds its members (a map, a world folder)
