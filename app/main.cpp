@@ -19,6 +19,7 @@
 #include "gui/guifunc.h"
 #include "gui/str.h"
 #include "map/mwvedit.h"
+#include "map/mwvundo.h"
 #include "palette/hwv.h"
 #include "platform/console.h"
 #include "platform/hostfiles.h"
@@ -175,6 +176,8 @@ void forget_earlier_runs() {
   setstatus("");
   takeendingpress();
   io_file::forgetlisteners();
+  shownoticeswith(nullptr);
+  followpartswith(parts_follower{});
   hueweave::forgetshown();
   forget_title();
   forget_recovery();

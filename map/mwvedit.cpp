@@ -149,6 +149,13 @@ mapweave_command mapweave_control_panel::activate() {
 
 mapweave_editor::mapweave_editor() = default;
 
+// The map steps the editor undoes and redoes bring their tile sets and
+// palette with its questions.
+void mapweave_editor::setmwvdata(mapweave* m) {
+  mwvdata = m;
+  follow_undone_parts();
+}
+
 void mapweave_editor::writescreen(int xc, int yc) {
   const int width = mwvdata->getwidth();
   const int height = mwvdata->getheight();

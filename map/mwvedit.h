@@ -91,7 +91,7 @@ class mapweave_control_panel {
 class mapweave_editor {
  public:
   mapweave_editor();
-  void setmwvdata(mapweave* m) { mwvdata = m; }
+  void setmwvdata(mapweave* m);
   void edit();
   void writescreen(int xc, int yc);
   void showcursor();

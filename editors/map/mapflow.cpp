@@ -9,6 +9,7 @@
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "map/mwvcntrl.h"
+#include "map/mwvundo.h"
 
 namespace {
 
@@ -40,6 +41,16 @@ struct making {
 };
 
 }  // namespace
+
+void follow_undone_parts() {
+  parts_follower follower;
+  follower.release = [](mapweave& map, const mapweave_parts& next) { return release_displaced(map, next) == OK; };
+  follower.settle = [](mapweave& map) {
+    settle_tileweaves(map);
+    settle_hueweave(map);
+  };
+  followpartswith(follower);
+}
 
 // A cancelled new map is the old map, cells and all.
 int create_mapweave(mapweave& map) {

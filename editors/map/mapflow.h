@@ -46,4 +46,8 @@ int release_displaced(mapweave& map, const mapweave_parts& next,
 int settle_tileweaves(mapweave& map);
 int settle_hueweave(mapweave& map);
 
+// A map's undone and redone settings put its tile sets and palette in line
+// through these flows from now on (map/mwvundo.h).
+void follow_undone_parts();
+
 #endif
