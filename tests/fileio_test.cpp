@@ -321,6 +321,15 @@ class replacing_document : public test_document {
   }
 };
 
+// One that says why it refuses a file.
+class telling_document : public test_document {
+ public:
+  outcome load(const char* path) override {
+    const outcome read = test_document::load(path);
+    return read.ok() ? read : outcome::failure(read.code, path, "Not a test file");
+  }
+};
+
 // Where errmsg's OK button is.
 constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 70 + 40 + 10;
 
@@ -455,6 +464,20 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
 
   machine.click(CANCEL_X, CANCEL_Y);
   EXPECT_EQ(flow.promptload(), -1) << "a browser not answered with OK";
+}
+
+// The document only says why; the flow puts it in the error box, and the
+// document keeps what it held.
+TEST_F(document_test, the_reason_of_a_refused_load_goes_into_the_error_box) {
+  telling_document doc;
+  bool shown = false;
+  answer_error_box("Not a test file", shown);
+  EXPECT_EQ(docflow(doc).quickload("BAD.TST"), -1);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(doc.loads, 1);
+  EXPECT_EQ(doc.contents, "empty");
+  EXPECT_FALSE(doc.getholdsfile());
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 TEST_F(document_test, a_missing_file_raises_the_create_question) {

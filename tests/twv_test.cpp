@@ -127,6 +127,23 @@ TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
   EXPECT_EQ(machine.output(), "");
 }
 
+// A new set of a count given in code: no question, nothing on the screen.
+TEST_F(twv_test, create_makes_the_count_of_cleared_blocks_it_is_given_without_asking) {
+  tileweave set;
+  fill(set, 3);
+  ASSERT_TRUE(set.create(40).ok());
+  EXPECT_EQ(blockbytes(set), samples(0, 40)) << "the previous blocks are gone";
+  ASSERT_TRUE(set.create().ok());
+  EXPECT_EQ(set.getnumofblocks(), DEFAULTTWVBLOCKS);
+  for (int refused : {0, 256, -1}) {
+    const outcome result = set.create(refused);
+    EXPECT_EQ(result.code, GENERIC_ERROR) << refused;
+    EXPECT_EQ(set.getnumofblocks(), DEFAULTTWVBLOCKS) << refused;
+  }
+  EXPECT_EQ(machine.output(), "");
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // Sets that trade places (a map's list reordered) trade all that goes
 // with their contents: the changed mark, and the identity the history
 // names them by.
