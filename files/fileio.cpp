@@ -296,12 +296,6 @@ outcome io_file::loadfile() {
   return result;
 }
 
-outcome io_file::createfile() {
-  const outcome result = create();
-  if (result.ok()) madefile();
-  return result;
-}
-
 void io_file::madefile() {
   holdsfile = TRUE;
   arrived(default_path, false);

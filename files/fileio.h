@@ -173,8 +173,10 @@ class io_file {
   // saved them there.
   int recover(const std::string& copy, const char* path);
 
-  // The steps the flows of editors/files/docflow.h are made of.
-  // The name the document goes by; named says whether it has one.
+  // The steps the flows of editors/files/docflow.h are made of. A name
+  // taken is the path the document goes by from then on; setnamed says
+  // whether the path it has is a name it may be saved under without
+  // asking.
   void takename(const char* name);
   void setdefault_path(const filepath& p) { default_path = p; }
   void setnamed(int named) { has_default_filename = named; }
@@ -186,9 +188,8 @@ class io_file {
   outcome savefile();
   // load() of the document's name; on success it holds that file.
   outcome loadfile();
-  // create() for the document's name, which it then holds, changed.
-  outcome createfile();
-  // Contents made for the document's name some other way than create().
+  // New contents were made for the document's name (the create
+  // question's Yes): it holds that file, changed.
   void madefile();
 
  protected:

@@ -138,10 +138,10 @@ outcome mapweave::create() {
   return makecells();
 }
 
-// While create() runs, the header holds the new map's size and parts and
-// the arrays the old map's cells: a copy written then (on an alarm or a
-// stop, which come at any poll of its dialogs) would read past the arrays
-// and hold neither map, so none is written.
+// While a create runs its dialog (setcreating), the header holds the new
+// map's size and parts and the arrays the old map's cells: a copy written
+// then (on an alarm or a stop, which come at any poll of its dialogs)
+// would read past the arrays and hold neither map, so none is written.
 int mapweave::writecontents(std::FILE* file) {
   if (creating) return GENERIC_ERROR;
   binwriter out(file);

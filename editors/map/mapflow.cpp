@@ -30,8 +30,8 @@ bool offerdisplaced(mapweave& map, const bool* displaced, bool palettedisplaced)
 
 int tileweavecount(const mapweave& map) { return std::min<int>(map.header.num_of_tileweaves, MAXTWVS); }
 
-// Keeps the cells as they are until the dialog has said OK, and no
-// recovery copy is written while the header and the cells disagree.
+// While a create runs its dialog the header and the cells disagree, and
+// no recovery copy of the map is written.
 struct making {
   explicit making(mapweave& m) : map(m) { map.setcreating(true); }
   ~making() { map.setcreating(false); }
@@ -197,8 +197,8 @@ int edit_mapweave_config(mapweave* mwvdata) {
 namespace {
 
 // Header and arrays agree again at the size the arrays have, which is
-// the old size everywhere but inside create(), where it is the size
-// the create will replace anyway.
+// the old size everywhere but inside a create, where it is the size the
+// create will replace anyway.
 int keeparrays(mapweave* m, const char* message, int result) {
   m->header.width = static_cast<unsigned char>(m->getarraywidth());
   m->header.height = static_cast<unsigned char>(m->getarrayheight());
