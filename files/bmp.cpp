@@ -57,7 +57,8 @@ void readoldinfo(binreader& in, bmpinfo& info) {
 
 int checkinfo(const bmpinfo& info, const char*& why) {
   if (info.bitcount != 8) return refusedread("Only 8 bits/pixel supported", INVALID_FORMAT_ERROR, why);
-  if (info.compression != 0) return refusedread("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR, why);
+  if (info.compression != 0)
+    return refusedread("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR, why);
   if (info.width <= 0 || info.height <= 0)
     return refusedread("Bitmap width and height must be positive", INVALID_FORMAT_ERROR, why);
   if (static_cast<long long>(info.width) * info.height > bmp::MAX_PIXELS)
@@ -142,7 +143,9 @@ bmp::bmp() {
 
 outcome bmp::create() { return outcome::success(); }
 
-outcome bmp::save(const char* path) { return outcome::failure(GENERIC_ERROR, path, "Bitmaps cannot be saved"); }
+outcome bmp::save(const char* path) {
+  return outcome::failure(GENERIC_ERROR, path, "Bitmaps cannot be saved");
+}
 
 outcome bmp::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));

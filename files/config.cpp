@@ -46,4 +46,3 @@ outcome config::load(const char* path) {
   mwvfile.setbytes(bytes);
   return outcome::success();
 }
-

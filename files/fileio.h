@@ -220,7 +220,6 @@ class io_file {
   long identity;
   long version;
   long savedversion;
-
 };
 
 // A read that refuses its file (readcontents): why is set to the message

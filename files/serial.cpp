@@ -81,7 +81,8 @@ outcome serial_table::save(const char* path) {
   out.u8(static_cast<std::uint8_t>(header.version));
   out.u16(static_cast<std::uint16_t>(header.num_of_entries));
   for (int i = 0; i < header.num_of_entries; ++i) out.bytes(entry[i].getbytes(), MAX_PATH_LENGTH);
-  if (out.failed() || !file.commit()) return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
+  if (out.failed() || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
   return outcome::success();
 }
 
@@ -126,4 +127,3 @@ outcome serial_table::load(const char* path) {
   header = read;
   return readentries(file.get(), path);
 }
-

@@ -3,9 +3,9 @@
 // and as a font's glyph strip.
 #include <cstring>
 
+#include "editors/files/bmpview.h"
 #include "editors/files/fontimport.h"
 #include "editors/pixel/paletteimport.h"
-#include "editors/files/bmpview.h"
 #include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
 #include "fuzz/support.h"

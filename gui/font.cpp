@@ -21,4 +21,3 @@ void printstring(const font& f, const char* string, int x, int y, unsigned char 
     x += f.getwidth(*c) + f.gethspacing();
   }
 }
-

@@ -313,7 +313,7 @@ int quickmessage::show() {
   const int w = basefont->getwidth(message);
   const int h = basefont->getheight();
   printstring(*basefont, message, x + lengthx / 2 - w / 2, y + lengthy / 2 - h / 2,
-                        QUICKMESSAGE_MESSAGE_COLOR);
+              QUICKMESSAGE_MESSAGE_COLOR);
   return NO_ERROR;
 }
 
@@ -368,7 +368,7 @@ void textbutton::drawlabel() {
   const int w = basefont->getwidth(string);
   const int h = basefont->getheight();
   printstring(*basefont, string, screenx() + lengthx / 2 - w / 2, screeny() + lengthy / 2 - h / 2,
-                        TEXTBUTTON_TEXT_COLOR);
+              TEXTBUTTON_TEXT_COLOR);
 }
 
 void textbutton::show() {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "files/binio.h"
-#include "files/serial.h"
 #include "files/notices.h"
+#include "files/serial.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -237,7 +237,8 @@ int mapweave::holderof(int n, const wanted& w, const bool* taken) const {
   return -1;
 }
 
-void mapweave::finddisplaced(const mapweave_parts& next, int which, bool* displaced, bool& palettedisplaced) const {
+void mapweave::finddisplaced(const mapweave_parts& next, int which, bool* displaced,
+                             bool& palettedisplaced) const {
   const wanted w(next);
   bool kept[MAXTWVS] = {};
   for (int n = 0; n < w.count; ++n) {
@@ -308,4 +309,3 @@ void mapweave::restore(snapshot& s) {
 }
 
 void mapweave::restorename(const snapshot& s) { setstate(s.file); }
-

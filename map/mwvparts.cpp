@@ -33,7 +33,8 @@ void say(const std::string& file, const char* title, const std::string& what) {
   if (!pc::machine_took_message(title, what.c_str())) {
     const std::string prefix = std::string(std::strcmp(title, "Error") == 0 ? "" : title) +
                                (std::strcmp(title, "Error") == 0 ? "" : ": ");
-    std::fprintf(stderr, "%s: %s%s\n", file.empty() ? "mapweave" : file.c_str(), prefix.c_str(), what.c_str());
+    std::fprintf(stderr, "%s: %s%s\n", file.empty() ? "mapweave" : file.c_str(), prefix.c_str(),
+                 what.c_str());
   }
   pc::message_subject("");
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/config.h"
-#include "files/serial.h"
 #include "files/fontfile.h"
+#include "files/serial.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "palette/hwv.h"

@@ -9,9 +9,9 @@
 
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
+#include "editors/files/filebrowser.h"
 #include "editors/files/serialedit.h"
 #include "files/config.h"
-#include "editors/files/filebrowser.h"
 #include "files/fileio.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"

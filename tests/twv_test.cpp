@@ -174,8 +174,10 @@ TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
     const char* message;
   } cases[] = {
       {"resize", [](tileweave& s) { return s.resizeblocks(10); }, "Unable to allocate memory"},
-      {"load", [](tileweave& s) { return shown(s.load("TEN.TWV")); }, "Unable to allocate memory for new tileweave"},
-      {"create", [](tileweave& s) { return shown(s.create()); }, "Unable to allocate memory for tileweave blocks"},
+      {"load", [](tileweave& s) { return shown(s.load("TEN.TWV")); },
+       "Unable to allocate memory for new tileweave"},
+      {"create", [](tileweave& s) { return shown(s.create()); },
+       "Unable to allocate memory for tileweave blocks"},
   };
   for (const failure_case& c : cases) {
     tileweave set;

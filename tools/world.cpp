@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "editors/files/fontimport.h"
 #include "editors/files/docflow.h"
+#include "editors/files/fontimport.h"
 #include "files/binio.h"
 #include "files/config.h"
 #include "files/errors.h"
@@ -157,7 +157,8 @@ outcome make_configuration() {
   }
   config written;
   char path[MAX_PATH_LENGTH];
-  if (written.load(CONFIGURATION).code != NO_ERROR || std::strcmp(written.getmwvfile().getpath(path), ISLAND) != 0)
+  if (written.load(CONFIGURATION).code != NO_ERROR ||
+      std::strcmp(written.getmwvfile().getpath(path), ISLAND) != 0)
     return std::string(CONFIGURATION) + " does not read back";
   return "";
 }

@@ -50,7 +50,6 @@ configdialog::configdialog(const filepath& mwvfile) {
   place(cancelbutton, "Cancel", WIDTH / 2 + 10, 45, 40, 20);
 }
 
-
 }  // namespace
 
 int browse_configured_map(config& c) {

@@ -250,7 +250,8 @@ int docflow::promptcreate() {
 int docflow::getuserfilename(int function) {
   filebrowser browser;
   browser.setfilemask(doc.getdefault_mask());
-  browser.setboxtitle(((function == SAVE ? "Save " : "Load ") + std::string(doc.getfile_type_string())).c_str());
+  browser.setboxtitle(
+      ((function == SAVE ? "Save " : "Load ") + std::string(doc.getfile_type_string())).c_str());
   // The file to load is most often beside the one the document holds.
   if (function == LOAD && doc.gethas_default_filename()) browser.startbeside(doc.getdefault_path());
   lastchoice = browser.browse();

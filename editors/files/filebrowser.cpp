@@ -255,4 +255,3 @@ int filebrowser::browse() {
   dropkeys();
   return result;
 }
-

@@ -44,7 +44,9 @@ struct making {
 
 void follow_undone_parts() {
   parts_follower follower;
-  follower.release = [](mapweave& map, const mapweave_parts& next) { return release_displaced(map, next) == OK; };
+  follower.release = [](mapweave& map, const mapweave_parts& next) {
+    return release_displaced(map, next) == OK;
+  };
   follower.settle = [](mapweave& map) {
     settle_tileweaves(map);
     settle_hueweave(map);
