@@ -2,7 +2,7 @@
 // keyboard, together with the serial table editor it opens and what
 // edit_mapweave_config does with its answer: resizing, the save questions
 // about the old tile sets and palette, loading the new ones; and the two
-// callers that run it on their own, create() and load_hueweave().
+// callers that run it on their own, create_mapweave() and load_hueweave().
 #include <gtest/gtest.h>
 
 #include <cstring>
