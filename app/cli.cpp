@@ -14,8 +14,9 @@
 #include "files/binio.h"
 #include "files/bmp.h"
 #include "files/config.h"
+#include "files/fontfile.h"
+#include "files/notices.h"
 #include "files/serial.h"
-#include "gui/font.h"
 #include "import/tiled_import.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
@@ -397,10 +398,11 @@ int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) 
 
 int read_bmp_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
   bmp picture;
-  pc::message_subject(path);
-  const bool good = picture.read(file) == NO_ERROR;
-  pc::message_subject("");
-  if (!good) return EXIT_FILE_PROBLEM;
+  const outcome read = picture.read(file);
+  if (!read.ok()) {
+    tell(path, read.reason);
+    return EXIT_FILE_PROBLEM;
+  }
   sheet.width = picture.getwidth();
   sheet.height = picture.getheight();
   sheet.samples.assign(picture.getbitmap(),
@@ -492,10 +494,11 @@ int import_sheet_command(const command_line& line) {
   sheet_outcome outcome;
   if (const int status = sheet_into_set(line, have ? &palette : nullptr, palette_name, set, outcome))
     return status;
-  pc::message_subject(set_file);
-  const bool saved = set.save(dos_path.c_str()) == NO_ERROR;
-  pc::message_subject("");
-  if (!saved) return EXIT_FILE_PROBLEM;
+  const struct outcome saved = set.save(dos_path.c_str());
+  if (!saved.ok()) {
+    tell(set_file, saved.reason);
+    return EXIT_FILE_PROBLEM;
+  }
   tell_import(set_file, line.operands[0], outcome);
   return 0;
 }
@@ -724,7 +727,7 @@ int info_picture(const std::string& file, const std::string& dos_path) {
 
 int info_configuration(const std::string& file, const std::string& dos_path) {
   config configuration;
-  if (configuration.load(dos_path.c_str()) != NO_ERROR) {
+  if (!configuration.load(dos_path.c_str()).ok()) {
     tell(file, CONFIG_REFUSED);
     return EXIT_FILE_PROBLEM;
   }
@@ -801,7 +804,15 @@ int tiled_extension_command(const command_line& line) {
 
 using namespace commands;
 
+namespace {
+
+// A document's notice, on the command line: a line about the program.
+void tell_notice(const char* message) { tell("", message); }
+
+}  // namespace
+
 int run_command(const command_line& line) {
+  shownoticeswith(tell_notice);
   if (line.command == "tiled-extension") return tiled_extension_command(line);
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());

@@ -6,14 +6,20 @@
 
 #include "app/recover.h"
 
+#include "editors/files/configdialog.h"
+#include "editors/files/docflow.h"
+#include "editors/files/serialedit.h"
+#include "editors/map/mapflow.h"
 #include "files/config.h"
 #include "files/errors.h"
 #include "files/history.h"
+#include "files/notices.h"
 #include "files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
 #include "gui/str.h"
 #include "map/mwvedit.h"
+#include "map/mwvundo.h"
 #include "palette/hwv.h"
 #include "platform/console.h"
 #include "platform/hostfiles.h"
@@ -37,9 +43,9 @@ void start_pointer() {
 // The configuration names the map to open; when it cannot be read the
 // user sets it in the configuration dialog, which is then saved.
 void load_configuration() {
-  if (fileconfig.quickload() != 0) {
-    fileconfig.edit();
-    fileconfig.quicksave();
+  if (docflow(fileconfig, [] { make_configuration(fileconfig); }).quickload() != 0) {
+    edit_configuration(fileconfig);
+    docflow(fileconfig).quicksave();
   }
 }
 
@@ -61,9 +67,10 @@ void load_tables() {
     t.table.setmember_default_mask(t.member_default_mask);
   }
   for (table_setup& t : tables) {
-    if (t.table.quickload(t.file) == 0) continue;
-    edit_serial_table(t.table);
-    t.table.quicksave(t.file);
+    serial_table& table = t.table;
+    if (docflow(table, [&table] { make_serial_table(table); }).quickload(t.file) == 0) continue;
+    edit_serial_table(table);
+    docflow(table).quicksave(t.file);
   }
 }
 
@@ -76,10 +83,10 @@ bool open_map(mapweave& map) {
   configured.getfilename(name);
   configured.getpath(path);
   if (name[0] == '\0') {
-    map.promptload();
+    mapweaveflow(map).promptload();
     return true;
   }
-  return map.quickload(path) == 0;
+  return mapweaveflow(map).quickload(path) == 0;
 }
 
 void say_goodbye() {
@@ -93,8 +100,8 @@ void say_goodbye() {
 // The title follows the map from the moment it is open.
 void run_editor(mapweave& map) {
   follow_title(&map);
-  map.load_hueweave();
-  map.load_tileweaves();
+  load_hueweave(map);
+  load_tileweaves(map);
   mapweave_editor editor;
   editor.setmwvdata(&map);
   editor.edit();
@@ -113,6 +120,7 @@ struct editor_session {
 }  // namespace
 
 int mapweave_main() {
+  shownoticeswith(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file(FONT_FILE);
@@ -168,6 +176,8 @@ void forget_earlier_runs() {
   setstatus("");
   takeendingpress();
   io_file::forgetlisteners();
+  shownoticeswith(nullptr);
+  followpartswith(parts_follower{});
   hueweave::forgetshown();
   forget_title();
   forget_recovery();

@@ -1,7 +1,7 @@
 #include "app/outputs.h"
 
 #include "files/config.h"
-#include "gui/font.h"
+#include "files/fontfile.h"
 #include "map/mwvparts.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"

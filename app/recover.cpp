@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "editors/map/mapflow.h"
 #include "files/config.h"
 #include "files/fileio.h"
 #include "files/recovery.h"
@@ -298,7 +299,7 @@ bool openrecoveredmap(offered& o, mapweave& map) {
     open = fileconfig.getmwvfile().getpath(configured);
   }
   if (o.take(map, open.empty() ? nullptr : open.c_str())) return true;
-  return !open.empty() && map.quickload(open.c_str()) == 0;
+  return !open.empty() && mapweaveflow(map).quickload(open.c_str()) == 0;
 }
 
 // The tile sets and the palette the map names through the tables, from

@@ -60,7 +60,7 @@ bool save_tileset(const std::string& path, const std::vector<tileweaveblock>& bl
   tileweave set;
   if (set.resizeblocks(static_cast<int>(blocks.size())) != NO_ERROR) return false;
   for (std::size_t b = 0; b < blocks.size(); ++b) set.getblocks()[b] = blocks[b];
-  return set.save(path.c_str()) == NO_ERROR;
+  return set.save(path.c_str()).code == NO_ERROR;
 }
 
 // Map m's slot k is tile set 2m + k (of the 40): even serials are terrain
@@ -84,7 +84,7 @@ bool save_map(const std::string& path, int m, const worldmaps::world_map& island
       map.gettileweave_data()[i] = static_cast<unsigned char>(c.set + 2 * pair);
       map.getblock_data()[i] = other ? static_cast<unsigned char>((seed >> 8) % BLOCKS) : c.block;
     }
-  return map.save(path.c_str()) == NO_ERROR;
+  return map.save(path.c_str()).code == NO_ERROR;
 }
 
 bool save_table(const char* path, const char* folder, const char* extension) {
@@ -95,7 +95,7 @@ bool save_table(const char* path, const char* folder, const char* extension) {
     table.setentry(n, entry);
   }
   table.setnum_of_entries(COUNT);
-  return table.save(path) == NO_ERROR;
+  return table.save(path).code == NO_ERROR;
 }
 
 bool copy_palettes() {

@@ -2,13 +2,9 @@
 
 #include <new>
 
-#include "editors/files/bmpviewkeys.h"
 #include "files/binio.h"
-#include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
-#include "screen/mouse.h"
-#include "screen/vga.h"
 
 namespace {
 
@@ -26,11 +22,6 @@ struct picturefile {
   rgbcolor palette[bmp::PALETTE_ENTRIES] = {};
   std::unique_ptr<unsigned char[]> bitmap;
 };
-
-int failwith(const char* message, int code) {
-  errmsg(message);
-  return code;
-}
 
 void readfileheader(binreader& in, bmpfileheader& header) {
   header.type1 = static_cast<char>(in.u8());
@@ -64,22 +55,23 @@ void readoldinfo(binreader& in, bmpinfo& info) {
   info.bitcount = in.s16();
 }
 
-int checkinfo(const bmpinfo& info) {
-  if (info.bitcount != 8) return failwith("Only 8 bits/pixel supported", INVALID_FORMAT_ERROR);
-  if (info.compression != 0) return failwith("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR);
+int checkinfo(const bmpinfo& info, const char*& why) {
+  if (info.bitcount != 8) return refusedread("Only 8 bits/pixel supported", INVALID_FORMAT_ERROR, why);
+  if (info.compression != 0)
+    return refusedread("Compressed bitmaps are not supported", INVALID_FORMAT_ERROR, why);
   if (info.width <= 0 || info.height <= 0)
-    return failwith("Bitmap width and height must be positive", INVALID_FORMAT_ERROR);
+    return refusedread("Bitmap width and height must be positive", INVALID_FORMAT_ERROR, why);
   if (static_cast<long long>(info.width) * info.height > bmp::MAX_PIXELS)
-    return failwith("Bitmaps above 16 million pixels are not supported", INVALID_FORMAT_ERROR);
+    return refusedread("Bitmaps above 16 million pixels are not supported", INVALID_FORMAT_ERROR, why);
   if (static_cast<std::uint32_t>(info.colorsused) > bmp::PALETTE_ENTRIES)
-    return failwith("Bitmap palette has more than 256 colors", INVALID_FORMAT_ERROR);
+    return refusedread("Bitmap palette has more than 256 colors", INVALID_FORMAT_ERROR, why);
   return NO_ERROR;
 }
 
-int readheaders(binreader& in, picturefile& picture) {
+int readheaders(binreader& in, picturefile& picture, const char*& why) {
   readfileheader(in, picture.fileheader);
   picture.info.size = in.s32();
-  if (in.failed()) return failwith("Error reading file", FILE_READ_ERROR);
+  if (in.failed()) return refusedread("Error reading file", FILE_READ_ERROR, why);
   if (picture.info.size == bmp::INFO_SIZE) {
     readinfo(in, picture.info);
     picture.colorcount = picture.info.colorsused ? picture.info.colorsused : bmp::PALETTE_ENTRIES;
@@ -89,14 +81,14 @@ int readheaders(binreader& in, picturefile& picture) {
     picture.colorcount = bmp::PALETTE_ENTRIES;
     picture.entrysize = OLD_PALETTE_ENTRY_SIZE;
   } else {
-    return failwith("Error: unrecognized bitmap type", INVALID_FORMAT_ERROR);
+    return refusedread("Error: unrecognized bitmap type", INVALID_FORMAT_ERROR, why);
   }
-  if (in.failed()) return failwith("Error reading file", FILE_READ_ERROR);
-  return checkinfo(picture.info);
+  if (in.failed()) return refusedread("Error reading file", FILE_READ_ERROR, why);
+  return checkinfo(picture.info, why);
 }
 
 // 8-bit intensities (0..255) become VGA intensities (0..63).
-int readpalette(binreader& in, picturefile& picture) {
+int readpalette(binreader& in, picturefile& picture, const char*& why) {
   for (int i = 0; i < picture.colorcount; ++i) {
     const std::uint8_t blue = in.u8();
     const std::uint8_t green = in.u8();
@@ -105,7 +97,7 @@ int readpalette(binreader& in, picturefile& picture) {
     picture.palette[i] = rgbcolor{static_cast<unsigned char>(red / 4), static_cast<unsigned char>(green / 4),
                                   static_cast<unsigned char>(blue / 4)};
   }
-  if (in.failed()) return failwith("Error reading bitmap palette", FILE_READ_ERROR);
+  if (in.failed()) return refusedread("Error reading bitmap palette", FILE_READ_ERROR, why);
   return NO_ERROR;
 }
 
@@ -127,7 +119,7 @@ long pixelstart(std::FILE* file, const picturefile& picture) {
 
 // Rows are stored bottom row first, each padded to a multiple of 4 bytes.
 // The last row need not carry its padding.
-int readrows(std::FILE* file, picturefile& picture) {
+int readrows(std::FILE* file, picturefile& picture, const char*& why) {
   const long width = picture.info.width;
   const long height = picture.info.height;
   const long stride = (width + ROW_ALIGNMENT - 1) / ROW_ALIGNMENT * ROW_ALIGNMENT;
@@ -137,17 +129,9 @@ int readrows(std::FILE* file, picturefile& picture) {
     unsigned char* destination = picture.bitmap.get() + (height - 1 - row) * width;
     if (std::fseek(file, start + row * stride, SEEK_SET) != 0 ||
         !in.bytes(destination, static_cast<std::size_t>(width)))
-      return failwith("Error reading bitmap", FILE_READ_ERROR);
+      return refusedread("Error reading bitmap", FILE_READ_ERROR, why);
   }
   return NO_ERROR;
-}
-
-void packpalette(const rgbcolor* palette, unsigned char* registers) {
-  for (int i = 0; i < bmp::PALETTE_ENTRIES; ++i) {
-    registers[3 * i] = palette[i].red;
-    registers[3 * i + 1] = palette[i].green;
-    registers[3 * i + 2] = palette[i].blue;
-  }
 }
 
 }  // namespace
@@ -157,38 +141,37 @@ bmp::bmp() {
   setfile_type_string("Bitmap");
 }
 
-int bmp::create() {
-  putmessage("HAL 9000", "I'm sorry. I cannot create a bmp at this time");
-  return NO_ERROR;
+outcome bmp::create() { return outcome::success(); }
+
+outcome bmp::save(const char* path) {
+  return outcome::failure(GENERIC_ERROR, path, "Bitmaps cannot be saved");
 }
 
-int bmp::save(const char*) {
-  errmsg("Bitmaps cannot be saved");
-  return GENERIC_ERROR;
-}
-
-int bmp::load(const char* path) {
+outcome bmp::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
-  if (!file) return failwith("Error opening file", FILE_OPEN_ERROR);
-  return read(file.get());
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening file");
+  outcome result = read(file.get());
+  if (!result.ok()) result.file.setpath(path);
+  return result;
 }
 
-int bmp::read(std::FILE* file) {
+outcome bmp::read(std::FILE* file) {
   binreader in(file);
   picturefile picture;
-  int result = readheaders(in, picture);
-  if (result == NO_ERROR) result = readpalette(in, picture);
-  if (result != NO_ERROR) return result;
+  const char* why = "";
+  int result = readheaders(in, picture, why);
+  if (result == NO_ERROR) result = readpalette(in, picture, why);
+  if (result != NO_ERROR) return outcome::failure(result, nullptr, why);
   const long pixels = static_cast<long>(picture.info.width) * picture.info.height;
   picture.bitmap.reset(new (std::nothrow) unsigned char[pixels]);
-  if (!picture.bitmap) return failwith("Error allocating memory for bitmap", MEMORY_ERROR);
-  result = readrows(file, picture);
-  if (result != NO_ERROR) return result;
+  if (!picture.bitmap) return outcome::failure(MEMORY_ERROR, nullptr, "Error allocating memory for bitmap");
+  result = readrows(file, picture, why);
+  if (result != NO_ERROR) return outcome::failure(result, nullptr, why);
   fileheader = picture.fileheader;
   info = picture.info;
   for (int i = 0; i < PALETTE_ENTRIES; ++i) palette[i] = picture.palette[i];
   bitmap = std::move(picture.bitmap);
-  return NO_ERROR;
+  return outcome::success();
 }
 
 rgbcolor bmp::getpalette(int i) const {
@@ -196,40 +179,10 @@ rgbcolor bmp::getpalette(int i) const {
   return palette[i];
 }
 
-void bmp::display(int x, int y) const {
-  if (!bitmap) return;
-  if (info.width > SCREENWIDTH || info.height > SCREENHEIGHT) {
-    errmsg("Only 320x200 or smaller supported");
-    return;
+void bmp::getregisters(unsigned char* registers) const {
+  for (int i = 0; i < PALETTE_ENTRIES; ++i) {
+    registers[3 * i] = palette[i].red;
+    registers[3 * i + 1] = palette[i].green;
+    registers[3 * i + 2] = palette[i].blue;
   }
-  unsigned char registers[3 * PALETTE_ENTRIES];
-  packpalette(palette, registers);
-  setpalette(0, PALETTE_ENTRIES, registers);
-  writebitmap(x, y, info.width, info.height, bitmap.get());
-}
-
-// A load that ends without a picture (cancelled, failed, or a missing
-// file the user chose to "create") shows nothing.
-void viewbmp() {
-  bmp picture;
-  if (picture.promptload() != 0 || !picture.getbitmap()) return;
-  unsigned char saved[3 * bmp::PALETTE_ENTRIES];
-  storepalette(0, bmp::PALETTE_ENTRIES, saved);
-  {
-    const pointer_keeper pointer;
-    hidemouse();
-    clrscreen();
-    picture.display(0, 0);
-  }
-  // F1's box is drawn in the editor's colours, the picture's come back
-  // after it.
-  while (bmpviewer_keys().commandof(waitforkeyorclick(), bmpviewer_command::back) ==
-         bmpviewer_command::show_keys) {
-    unsigned char shown[3 * bmp::PALETTE_ENTRIES];
-    storepalette(0, bmp::PALETTE_ENTRIES, shown);
-    setpalette(0, bmp::PALETTE_ENTRIES, saved);
-    bmpviewer_keys().show();
-    setpalette(0, bmp::PALETTE_ENTRIES, shown);
-  }
-  setpalette(0, bmp::PALETTE_ENTRIES, saved);
 }

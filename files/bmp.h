@@ -1,6 +1,6 @@
 // 8-bit BMP pictures, read only: the way pictures from paint programs come
-// into the editor (block pictures, font glyphs, palette colours), and a
-// full-screen viewer for them.
+// into the editor (block pictures, font glyphs, palette colours). The
+// full-screen viewer is in editors/files/bmpview.h.
 #ifndef FILES_BMP_H
 #define FILES_BMP_H
 
@@ -46,13 +46,14 @@ class bmp : public io_file {
 
   bmp();
 
-  // Shows that a picture cannot be made here; changes nothing.
-  int create() override;
+  // Changes nothing: a picture cannot be made here.
+  outcome create() override;
   // Refuses: pictures are only read.
-  int save(const char* path) override;
-  int load(const char* path) override;
-  // The same from a file already open at its start, wherever it is.
-  int read(std::FILE* file);
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
+  // The same from a file already open at its start, wherever it is; the
+  // outcome names no file.
+  outcome read(std::FILE* file);
 
   int getwidth() const { return info.width; }
   int getheight() const { return info.height; }
@@ -65,10 +66,9 @@ class bmp : public io_file {
   const bmpfileheader& getfileheader() const { return fileheader; }
   const bmpinfo& getinfo() const { return info; }
 
-  // Puts the picture's 256 colours into the registers and draws it with
-  // its top left corner at (x, y); pictures larger than the screen are
-  // refused.
-  void display(int x, int y) const;
+  // The picture's 256 colours as the colour registers take them: red,
+  // green and blue of each, 768 bytes.
+  void getregisters(unsigned char* registers) const;
 
  private:
   bmpfileheader fileheader;
@@ -76,10 +76,5 @@ class bmp : public io_file {
   std::unique_ptr<unsigned char[]> bitmap;
   rgbcolor palette[PALETTE_ENTRIES] = {};
 };
-
-// Lets the user pick a BMP and shows it full-screen until a key or the
-// left button; the colour registers are put back afterwards, the screen
-// is left to the caller to redraw.
-void viewbmp();
 
 #endif

@@ -1,12 +1,14 @@
-// File handling shared by every document: DOS paths (filepath) and the
-// document base with its load and save prompts (io_file). The file
-// browser dialog is in files/filebrowser.h.
+// File handling shared by every document: DOS paths (filepath), the
+// outcome of a load, a save or a create, and the document base (io_file),
+// which reads and writes its file without a word to the user. The
+// questions around loading and saving are in editors/files/docflow.h.
 #ifndef FILES_FILEIO_H
 #define FILES_FILEIO_H
 
 #include <cstdio>
 #include <string>
 
+#include "files/bounded.h"
 #include "files/errors.h"
 
 constexpr int MAX_PATH_LENGTH = 80;
@@ -71,7 +73,7 @@ struct outcome {
 };
 
 // The base of every document that lives in a file: it owns the document's
-// path and everything the user sees around loading and saving.
+// path, whether the contents belong to that file, and their versions.
 class io_file;
 
 // What the rest of the program hears about documents: a change made to
@@ -92,14 +94,14 @@ class io_file {
   io_file(const io_file&) = delete;
   io_file& operator=(const io_file&) = delete;
 
-  virtual int create() = 0;
-  virtual int save(const char* path) = 0;
-  virtual int load(const char* path) = 0;
+  // New contents of the document's own kind, made without asking.
+  virtual outcome create() = 0;
+  virtual outcome save(const char* path) = 0;
+  virtual outcome load(const char* path) = 0;
 
   void setdefault_mask(const char* m);
   void setfile_type_string(const char* s);
   void setdefault_filename(const char* f);
-  int getlastchoice() const { return lastchoice; }
   const filepath& getdefault_path() const { return default_path; }
   int gethas_default_filename() const { return has_default_filename; }
   // The file's name without its folder, or unnamed for a document that
@@ -154,20 +156,6 @@ class io_file {
   state getstate() const;
   void setstate(const state& s);
 
-  int quicksave();
-  int quicksave(const char* name);
-  int promptsave();
-  int promptsave(const char* name);
-  // The save question asked before the contents are replaced: true when
-  // the caller may go on (saved, or No), false after Cancel or a save
-  // that failed, which leave the document as it is. An unchanged document
-  // is not asked about unless always is set.
-  bool offersave(bool always = false);
-  int quickload();
-  int quickload(const char* name);
-  int promptload();
-  int promptload(const char* name);
-
   // Recovery copies (files/recovery.h) keep the contents of maps, tile
   // sets and palettes in the form of their own files.
   virtual bool keepscopy() const { return false; }
@@ -185,12 +173,24 @@ class io_file {
   // saved them there.
   int recover(const std::string& copy, const char* path);
 
-  int getsavechoice();
-  int getuserfilename(int function);
-  int promptcreate();
-  int fileexists();
-  int savefile();
-  int loadfile();
+  // The steps the flows of editors/files/docflow.h are made of. A name
+  // taken is the path the document goes by from then on; setnamed says
+  // whether the path it has is a name it may be saved under without
+  // asking.
+  void takename(const char* name);
+  void setdefault_path(const filepath& p) { default_path = p; }
+  void setnamed(int named) { has_default_filename = named; }
+  // The contents no longer belong to the file (a load that failed).
+  void losefile() { holdsfile = FALSE; }
+  int fileexists() const;  // TRUE or FALSE
+  // save() under the document's name; on success it holds that file and
+  // counts as unchanged.
+  outcome savefile();
+  // load() of the document's name; on success it holds that file.
+  outcome loadfile();
+  // New contents were made for the document's name (the create
+  // question's Yes): it holds that file, changed.
+  void madefile();
 
  protected:
   // What load() and readhostfile() share: the contents read from an open
@@ -207,7 +207,6 @@ class io_file {
   char default_mask[MAX_MASK_LENGTH] = "*.*";
   char file_type_string[MAX_FILE_TYPE_LENGTH] = "file";
   int has_default_filename = FALSE;
-  int lastchoice = 0;
   int holdsfile = FALSE;
 
   // The contents were replaced by others: a new identity, unchanged when
@@ -221,14 +220,10 @@ class io_file {
   long identity;
   long version;
   long savedversion;
-
-  void takename(const char* name);
-  int savedresult(int result);
-  int saveunderchosenname();
 };
 
 // A read that refuses its file (readcontents): why is set to the message
-// that tells the user, for a load to show and a quiet read to keep; the
+// that tells the user, for a load to return and a quiet read to keep; the
 // error code is returned.
 inline int refusedread(const char* message, int result, const char*& why) {
   why = message;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/pc.h"
 
 edit_history history;
@@ -16,7 +16,7 @@ history_step::history_step(io_file& document, const char* action)
 void edit_history::record(std::unique_ptr<history_step> step, io_file& document) {
   if (!step) {
     clear();
-    errmsg("Not enough memory to keep the history; it starts again");
+    notice("Not enough memory to keep the history; it starts again");
     document.markchanged();
     return;
   }

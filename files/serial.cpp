@@ -7,51 +7,7 @@
 #include <string>
 
 #include "files/binio.h"
-#include "files/filebrowser.h"
-#include "gui/gui.h"
-#include "gui/guifunc.h"
 #include "platform/dosfs.h"
-#include "screen/mouse.h"
-
-// The modal dialog over one table: a list of the entries' file names,
-// the name of the selected one, and Ok, Edit, Add and Delete. Every
-// change stays in the table; there is no Cancel.
-class serial_table_editor {
- public:
-  serial_table_editor();
-  void settable(serial_table* t) { table = t; }
-
-  // The serial number selected when the dialog closes, or -1.
-  int edit();
-  // 0 when entry index was set from the file browser, -1 when not.
-  int browse_filename(int index);
-  // 0 when an entry was appended, -1 when not.
-  int addentry();
-  void editentry(int index);
-  void deleteentry(int index);
-
- private:
-  void placewidgets();
-  void fillnames();
-  void showname(int index);
-  bool handleclick();
-  void editselected();
-  void addnew();
-  void deleteselected();
-
-  serial_table* table = nullptr;
-  // Held in the object, so the list never needs memory it could fail to get.
-  char filenames[MAX_SERIAL_ENTRIES][MAX_MASK_LENGTH] = {};
-  char* filelist[MAX_SERIAL_ENTRIES] = {};
-  char selected_file[MAX_MASK_LENGTH] = {};
-  guibox editbox;
-  textinputbox filenamebox;
-  listbox filenamelist;
-  textbutton okbutton;
-  textbutton editbutton;
-  textbutton addbutton;
-  textbutton deletebutton;
-};
 
 // The tables through which maps name their tile sets and palettes.
 serial_table mwvtable;
@@ -63,16 +19,11 @@ namespace {
 // Room for the longest version message with a three-digit version.
 constexpr int VERSION_MESSAGE_LENGTH = 64;
 
-int refuse(const char* message, int result) {
-  errmsg(message);
-  return result;
-}
-
-int refuseversion(char version) {
+outcome refuseversion(char version, const char* path) {
   char message[VERSION_MESSAGE_LENGTH];
   std::snprintf(message, sizeof message, "Serial table version %d is not supported (%d expected)",
                 static_cast<unsigned char>(version), SERIAL_TABLE_VERSION);
-  return refuse(message, INVALID_FORMAT_ERROR);
+  return outcome::failure(INVALID_FORMAT_ERROR, path, message);
 }
 
 }  // namespace
@@ -84,11 +35,7 @@ serial_table::serial_table() {
   setfile_type_string("Table");
 }
 
-int serial_table::create() {
-  edit_serial_table(*this);
-  quicksave();
-  return NO_ERROR;
-}
+outcome serial_table::create() { return outcome::success(); }
 
 int serial_table::getpath(int n, char* dest) const {
   if (!inuse(n)) return -1;
@@ -126,237 +73,57 @@ void serial_table::setnum_of_entries(int n) {
 
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk: a failed save leaves the old table file intact.
-int serial_table::save(const char* path) {
+outcome serial_table::save(const char* path) {
   dos::replacement file(path);
-  if (!file.file()) return refuse("Error opening serial table for output", FILE_OPEN_ERROR);
+  if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening serial table for output");
   binwriter out(file.file());
   out.bytes(header.sig, sizeof header.sig);
   out.u8(static_cast<std::uint8_t>(header.version));
   out.u16(static_cast<std::uint16_t>(header.num_of_entries));
   for (int i = 0; i < header.num_of_entries; ++i) out.bytes(entry[i].getbytes(), MAX_PATH_LENGTH);
-  if (out.failed() || !file.commit()) return refuse("Error writing serial table", FILE_WRITE_ERROR);
-  return NO_ERROR;
+  if (out.failed() || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
+  return outcome::success();
 }
 
 namespace {
 
 // A header that does not fit the table is refused before anything of
 // the table changes.
-int readheader(std::FILE* file, serial_header& read) {
+outcome readheader(std::FILE* file, serial_header& read, const char* path) {
   binreader in(file);
   in.bytes(read.sig, sizeof read.sig);
   read.version = static_cast<char>(in.u8());
   read.num_of_entries = in.s16();
-  if (in.failed()) return refuse("Error reading serial table file", FILE_READ_ERROR);
+  if (in.failed()) return outcome::failure(FILE_READ_ERROR, path, "Error reading serial table file");
   if (std::memcmp(read.sig, "SFF", sizeof read.sig) != 0)
-    return refuse("Invalid serial table file", INVALID_FORMAT_ERROR);
-  if (read.version != SERIAL_TABLE_VERSION) return refuseversion(read.version);
+    return outcome::failure(INVALID_FORMAT_ERROR, path, "Invalid serial table file");
+  if (read.version != SERIAL_TABLE_VERSION) return refuseversion(read.version, path);
   if (read.num_of_entries < 0 || read.num_of_entries > MAX_SERIAL_ENTRIES)
-    return refuse("Invalid serial table file", INVALID_FORMAT_ERROR);
-  return NO_ERROR;
+    return outcome::failure(INVALID_FORMAT_ERROR, path, "Invalid serial table file");
+  return outcome::success();
 }
 
 }  // namespace
 
 // Each complete entry is taken over as it is read; one cut short is not.
-int serial_table::readentries(std::FILE* file) {
+outcome serial_table::readentries(std::FILE* file, const char* path) {
   binreader in(file);
   for (int i = 0; i < header.num_of_entries; ++i) {
     char bytes[MAX_PATH_LENGTH];
-    if (!in.bytes(bytes, sizeof bytes)) return refuse("Error reading serial table file", FILE_READ_ERROR);
+    if (!in.bytes(bytes, sizeof bytes))
+      return outcome::failure(FILE_READ_ERROR, path, "Error reading serial table file");
     entry[i].setbytes(bytes);
   }
-  return NO_ERROR;
+  return outcome::success();
 }
 
-int serial_table::load(const char* path) {
+outcome serial_table::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
-  if (!file) return refuse("Error opening serial table file", FILE_OPEN_ERROR);
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening serial table file");
   serial_header read;
-  const int result = readheader(file.get(), read);
-  if (result != NO_ERROR) return result;
+  const outcome result = readheader(file.get(), read, path);
+  if (!result.ok()) return result;
   header = read;
-  return readentries(file.get());
-}
-
-// The editor.
-
-namespace {
-
-constexpr int EDITBOX_X = 75;
-constexpr int EDITBOX_Y = 25;
-constexpr int EDITBOX_WIDTH = 170;
-constexpr int EDITBOX_HEIGHT = 150;
-constexpr int NAMEFIELD_LENGTH = 8;
-
-}  // namespace
-
-serial_table_editor::serial_table_editor() {
-  for (int i = 0; i < MAX_SERIAL_ENTRIES; ++i) filelist[i] = filenames[i];
-  placewidgets();
-}
-
-void serial_table_editor::placewidgets() {
-  editbox.setlengthx(EDITBOX_WIDTH);
-  editbox.setlengthy(EDITBOX_HEIGHT);
-  editbox.setx(EDITBOX_X);
-  editbox.sety(EDITBOX_Y);
-  editbox.setfont(&basefont);
-  editbox.settitle("Serial Table");
-  for (guiobject* w : {static_cast<guiobject*>(&filenamebox), static_cast<guiobject*>(&filenamelist),
-                       static_cast<guiobject*>(&okbutton), static_cast<guiobject*>(&editbutton),
-                       static_cast<guiobject*>(&addbutton), static_cast<guiobject*>(&deletebutton)})
-    w->setparent(&editbox);
-  filenamebox.setpromptstring("");
-  filenamebox.setpromptfont(&basefont);
-  filenamebox.setinputfont(&basefont);
-  filenamebox.setinputstring(selected_file);
-  filenamebox.setmaxlength(NAMEFIELD_LENGTH);
-  filenamebox.seteditable(FALSE);
-  filenamebox.setx(10);
-  filenamebox.sety(25);
-  filenamebox.setlengthx(70);
-  filenamelist.setfont(&basefont);
-  filenamelist.setstring(filelist);
-  place(filenamelist, 10, 45, 100, 90);
-  place(okbutton, "Ok", 120, 25, 40, 20);
-  place(editbutton, "Edit", 120, 55, 40, 20);
-  place(addbutton, "Add", 120, 85, 40, 20);
-  place(deletebutton, "Delete", 120, 115, 40, 20);
-}
-
-int serial_table_editor::browse_filename(int index) {
-  char type[MAX_FILE_TYPE_LENGTH];
-  char mask[MAX_MASK_LENGTH];
-  char title[MAX_FILE_TYPE_LENGTH];
-  table->getmember_default_mask(mask);
-  copybounded(title, sizeof title, ("Select " + std::string(table->getmember_file_type(type))).c_str());
-  filebrowser browser;
-  browser.setboxtitle(title);
-  browser.setfilemask(mask);
-  const int result = browser.browse();
-  filepath chosen = browser.getcurrent_selection();
-  char name[MAX_MASK_LENGTH];
-  if (result != OK || chosen.getfilename(name)[0] == '\0') return -1;
-  applymaskextension(chosen, mask);
-  table->setentry(index, chosen);
-  table->markchanged();
-  return 0;
-}
-
-int serial_table_editor::addentry() {
-  const int count = table->getnum_of_entries();
-  if (count >= MAX_SERIAL_ENTRIES) {
-    errmsg("Serial table is full");
-    return -1;
-  }
-  if (browse_filename(count) != 0) return -1;
-  table->setnum_of_entries(count + 1);
-  return 0;
-}
-
-void serial_table_editor::editentry(int index) { browse_filename(index); }
-
-// The later entries move down a place, and so get new serial numbers.
-void serial_table_editor::deleteentry(int index) {
-  const int count = table->getnum_of_entries();
-  if (index < 0 || index >= count) return;
-  for (int a = index; a < count - 1; ++a) {
-    table->setentry(a, table->getentry(a + 1));
-    showname(a);
-  }
-  const int selection = filenamelist.getselection();
-  if (selection >= count - 1) filenamelist.setselection(selection - 1);
-  table->setnum_of_entries(count - 1);
-  table->markchanged();
-  filenamelist.setnumofitems(count - 1);
-}
-
-// filenames[index] takes the file name of the table's entry index.
-void serial_table_editor::showname(int index) { table->getentry(index).getfilename(filenames[index]); }
-
-void serial_table_editor::fillnames() {
-  for (int i = 0; i < MAX_SERIAL_ENTRIES; ++i) showname(i);
-}
-
-void serial_table_editor::editselected() {
-  const int selection = filenamelist.getselection();
-  if (selection < 0) return;
-  editentry(selection);
-  showname(selection);
-  copybounded(selected_file, sizeof selected_file, filenames[selection]);
-  filenamebox.show();
-  filenamelist.show();
-}
-
-void serial_table_editor::addnew() {
-  if (addentry() == 0) showname(table->getnum_of_entries() - 1);
-  filenamelist.setnumofitems(table->getnum_of_entries());
-  filenamelist.show();
-}
-
-void serial_table_editor::deleteselected() {
-  const int selection = filenamelist.getselection();
-  if (selection < 0) return;
-  deleteentry(selection);
-  const int now = filenamelist.getselection();
-  copybounded(selected_file, sizeof selected_file, now >= 0 ? filenames[now] : "");
-  filenamelist.show();
-  filenamebox.show();
-}
-
-// Acts on the widgets the last click reached; true when the dialog is to
-// close.
-bool serial_table_editor::handleclick() {
-  bool closing = false;
-  if (filenamelist.getwasclicked()) {
-    filenamelist.resetwasclicked();
-    const int selection = filenamelist.getselection();
-    if (selection >= 0) {
-      copybounded(selected_file, sizeof selected_file, filenames[selection]);
-      filenamebox.show();
-    }
-    if (filenamelist.getdoubleclick()) closing = true;
-  }
-  if (okbutton.getwasclicked()) {
-    okbutton.resetwasclicked();
-    closing = true;
-  }
-  if (editbutton.getwasclicked()) {
-    editbutton.resetwasclicked();
-    editselected();
-  }
-  if (addbutton.getwasclicked()) {
-    addbutton.resetwasclicked();
-    addnew();
-  }
-  if (deletebutton.getwasclicked()) {
-    deletebutton.resetwasclicked();
-    deleteselected();
-  }
-  return closing;
-}
-
-int serial_table_editor::edit() {
-  const pointer_keeper pointer;
-  char type[MAX_FILE_TYPE_LENGTH];
-  char title[GUIBOX_MAX_TITLE_LENGTH];
-  copybounded(title, sizeof title, (std::string(table->getmember_file_type(type)) + " Serial Table").c_str());
-  editbox.settitle(title);
-  filenamelist.setnumofitems(table->getnum_of_entries());
-  selected_file[0] = '\0';
-  fillnames();
-  hidemouse();
-  if (editbox.show() != NO_ERROR) return -1;
-  showmouse();
-  rundialog(editbox, {true, [this] { return handleclick(); }, nullptr, &okbutton});
-  closedialog(editbox);
-  dropkeys();  // the editor reads no keys of its own
-  return filenamelist.getselection();
-}
-
-int edit_serial_table(serial_table& t) {
-  serial_table_editor editor;
-  editor.settable(&t);
-  return editor.edit();
+  return readentries(file.get(), path);
 }

@@ -1,6 +1,6 @@
 // Serial tables: numbered lists of file paths through which a map names
-// its tile sets and its palette by small serial numbers, and the dialog
-// that edits them and doubles as a chooser of one entry (edit_serial_table).
+// its tile sets and its palette by small serial numbers. The dialog that
+// edits them is in editors/files/serialedit.h.
 #ifndef FILES_SERIAL_H
 #define FILES_SERIAL_H
 
@@ -26,10 +26,10 @@ class serial_table : public io_file {
  public:
   serial_table();
 
-  // The editor on the table as it is, then a save under its name.
-  int create() override;
-  int save(const char* path) override;
-  int load(const char* path) override;
+  // The table as it is: its editor fills it in.
+  outcome create() override;
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
 
   int getnum_of_entries() const { return header.num_of_entries; }
   // 0 and the path (80 bytes) or file name (13 bytes) of entry n, or -1
@@ -52,16 +52,13 @@ class serial_table : public io_file {
 
  private:
   bool inuse(int n) const { return n >= 0 && n < header.num_of_entries; }
-  int readentries(std::FILE* file);
+  outcome readentries(std::FILE* file, const char* path);
 
   serial_header header;
   filepath entry[MAX_SERIAL_ENTRIES];
   char member_file_type[MAX_FILE_TYPE_LENGTH] = "File";
   char member_default_mask[MAX_MASK_LENGTH] = "*.*";
 };
-
-// Runs the editor on t; the serial number selected when it closed, or -1.
-int edit_serial_table(serial_table& t);
 
 // The tables of maps, tile sets and palettes, loaded at start.
 extern serial_table mwvtable, twvtable, hwvtable;

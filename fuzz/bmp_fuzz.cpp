@@ -3,6 +3,10 @@
 // and as a font's glyph strip.
 #include <cstring>
 
+#include "editors/files/bmpview.h"
+#include "editors/files/fontimport.h"
+#include "editors/pixel/paletteimport.h"
+#include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
 #include "fuzz/support.h"
 #include "gui/font.h"
@@ -13,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("INPUT.BMP", data, size);
   bmp picture;
   int loaded = -1;
-  s.step([&] { loaded = picture.load(s.path()); });
+  s.step([&] { loaded = picture.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
-  s.step([&] { picture.display(0, 0); });
+  s.step([&] { display_bmp(picture, 0, 0); });
   s.step([&] {
     tileweave set;
     if (set.resizeblocks(1) != NO_ERROR || !picture.getbitmap()) return;
@@ -25,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     hueweave palette;
-    if (palette.importbmp(s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
+    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
   });
   s.step([&] {
     font glyphs;
-    glyphs.importbmp(s.path());
+    importbmp(glyphs, s.path());
   });
   return 0;
 }

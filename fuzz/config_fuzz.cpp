@@ -1,6 +1,7 @@
 // An editor configuration file, loaded through the configuration's own
 // load; then the map it names asked for, as start-up does, and the
 // "Editor Configuration" dialog drawn with it.
+#include "editors/files/configdialog.h"
 #include "files/config.h"
 #include "fuzz/support.h"
 
@@ -8,12 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("CONFIG.MED", data, size);
   config c;
   int loaded = -1;
-  s.step([&] { loaded = c.load(s.path()); });
+  s.step([&] { loaded = c.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   s.step([&] {
     char path[MAX_PATH_LENGTH];
     c.getmwvfile().getpath(path);
   });
-  s.step([&] { c.edit(); });
+  s.step([&] { edit_configuration(c); });
   return 0;
 }

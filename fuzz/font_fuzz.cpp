@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const char c = static_cast<char>(code);
       f.getwidth(c);
       f.glyph(c);
-      f.printchar(c, code % 16 * 20, code / 16 * 12, 15);
+      printchar(f, c, code % 16 * 20, code / 16 * 12, 15);
       if (code != 0) all += c;
     }
     f.getwidth(all.c_str());
     clrscreen();
-    f.printstring(all.c_str(), 0, 0, 15);
+    printstring(f, all.c_str(), 0, 0, 15);
   });
   return 0;
 }

@@ -184,7 +184,7 @@ void sheets(const fs::path& world) {
   pc::scripted_machine quiet;
   pc::use_machine(&quiet);
   tileweave set;
-  const int loaded = set.load("TILES/TERRAIN.TWV");
+  const int loaded = set.load("TILES/TERRAIN.TWV").code;
   pc::use_machine(nullptr);
   if (loaded != NO_ERROR) {
     std::fprintf(stderr, "make_seeds: the sample world has no TILES/TERRAIN.TWV\n");

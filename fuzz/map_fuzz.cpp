@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("INPUT.MWV", data, size);
   mapweave m;
   int loaded = -1;
-  s.step([&] { loaded = m.load(s.path()); });
+  s.step([&] { loaded = m.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   givetilesets(m);
   s.step([&] {

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("INPUT.HWV", data, size);
   hueweave palette;
   int loaded = -1;
-  s.step([&] { loaded = palette.load(s.path()); });
+  s.step([&] { loaded = palette.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   const int first = palette.getfirst_color();
   const int count = palette.getnum_of_colors();

@@ -1,6 +1,7 @@
 // A serial table file, loaded through the table's own load; then every
 // entry's path and file name asked for, as a map's load does, and the
 // table's dialog drawn with the entries' names.
+#include "editors/files/serialedit.h"
 #include "files/serial.h"
 #include "fuzz/support.h"
 
@@ -8,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("INPUT.TBL", data, size);
   serial_table table;
   int loaded = -1;
-  s.step([&] { loaded = table.load(s.path()); });
+  s.step([&] { loaded = table.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   s.step([&] {
     char path[MAX_PATH_LENGTH];

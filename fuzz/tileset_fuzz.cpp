@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::session s("INPUT.TWV", data, size);
   tileweave set;
   int loaded = -1;
-  s.step([&] { loaded = set.load(s.path()); });
+  s.step([&] { loaded = set.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   s.step([&] {
     tileweave_editor editor;

@@ -12,11 +12,6 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
-void copybounded(char* buffer, int size, const char* text) {
-  if (size <= 0) return;
-  std::snprintf(buffer, static_cast<std::size_t>(size), "%s", text ? text : "");
-}
-
 void place(guiobject& w, int x, int y, int width, int height) {
   w.setx(x);
   w.sety(y);
@@ -163,8 +158,8 @@ void guibox::drawframe() {
   drawbox(x, y, lengthx, lengthy, GUIBOX_FRAME_COLOR, GUIBOX_FILL_COLOR);
   drawbox(x, y, lengthx, gettitleheight(), GUIBOX_FRAME_COLOR, GUIBOX_TITLEBAR_COLOR);
   const int w = basefont->getwidth(title);
-  basefont->printstring(title, x + lengthx / 2 - w / 2 + 1, y + 3, SHADOW_COLOR);
-  basefont->printstring(title, x + lengthx / 2 - w / 2, y + 2, BOXTITLE_COLOR);
+  printstring(*basefont, title, x + lengthx / 2 - w / 2 + 1, y + 3, SHADOW_COLOR);
+  printstring(*basefont, title, x + lengthx / 2 - w / 2, y + 2, BOXTITLE_COLOR);
 }
 
 int guibox::show() {
@@ -317,8 +312,8 @@ int quickmessage::show() {
   drawbox(x, y, lengthx, lengthy, QUICKMESSAGE_BORDER_COLOR, QUICKMESSAGE_FILL_COLOR);
   const int w = basefont->getwidth(message);
   const int h = basefont->getheight();
-  basefont->printstring(message, x + lengthx / 2 - w / 2, y + lengthy / 2 - h / 2,
-                        QUICKMESSAGE_MESSAGE_COLOR);
+  printstring(*basefont, message, x + lengthx / 2 - w / 2, y + lengthy / 2 - h / 2,
+              QUICKMESSAGE_MESSAGE_COLOR);
   return NO_ERROR;
 }
 
@@ -372,8 +367,8 @@ const char* textbutton::setstring(const char* s) {
 void textbutton::drawlabel() {
   const int w = basefont->getwidth(string);
   const int h = basefont->getheight();
-  basefont->printstring(string, screenx() + lengthx / 2 - w / 2, screeny() + lengthy / 2 - h / 2,
-                        TEXTBUTTON_TEXT_COLOR);
+  printstring(*basefont, string, screenx() + lengthx / 2 - w / 2, screeny() + lengthy / 2 - h / 2,
+              TEXTBUTTON_TEXT_COLOR);
 }
 
 void textbutton::show() {
@@ -411,7 +406,7 @@ void checkbox::show() {
   lengthx = basefont->getwidth(string) + boxwidth + CHECKBOX_TEXT_OFFSET;
   lengthy = std::max(basefont->getheight(), boxheight);
   draw();
-  basefont->printstring(string, screenx() + boxwidth + CHECKBOX_TEXT_OFFSET, screeny(), CHECKBOXTEXT_COLOR);
+  printstring(*basefont, string, screenx() + boxwidth + CHECKBOX_TEXT_OFFSET, screeny(), CHECKBOXTEXT_COLOR);
 }
 
 void checkbox::activate() {
@@ -496,7 +491,7 @@ int guitext::getlengthy() {
 
 void guitext::show() {
   measure();
-  basefont->printstring(text, screenx(), screeny(), GUITEXT_COLOR);
+  printstring(*basefont, text, screenx(), screeny(), GUITEXT_COLOR);
 }
 
 void guitext::hide() {
@@ -551,7 +546,7 @@ void textinputbox::placeinputbox() {
   inputbox.setbordercolor(INPUTBORDER_COLOR);
   inputbox.setboxx(screenx() + ::basefont.getwidth(promptstring) + PROMPT_SPACE);
   inputbox.setboxy(screeny());
-  promptfont->printstring(promptstring, screenx(), screeny() + TOP_YINPUT_INDENTATION, PROMPT_COLOR);
+  printstring(*promptfont, promptstring, screenx(), screeny() + TOP_YINPUT_INDENTATION, PROMPT_COLOR);
 }
 
 void textinputbox::show() {
@@ -666,12 +661,12 @@ void listbox::show() {
   const int texty = Y + LISTBOX_BORDER_OFFSETY;
   for (int i = firstdisplayed; i < firstdisplayed + numdisplayed && i < numofitems; ++i)
     if (i >= 0 && string && string[i])
-      basefont->printstring(string[i], textx, texty + (i - firstdisplayed) * itemheight, LISTBOX_TEXT_COLOR);
+      printstring(*basefont, string[i], textx, texty + (i - firstdisplayed) * itemheight, LISTBOX_TEXT_COLOR);
   if (!barshown || selection < 0 || selection >= numofitems || !string || !string[selection]) return;
   const int r = texty + (selection - firstdisplayed) * itemheight;
   drawbox(X + LISTBOX_SELECTIONBAR_BORDER, r - 1, boxwidth - 2 * LISTBOX_SELECTIONBAR_BORDER, itemheight,
           LISTBOX_SELECTIONBAR_COLOR, LISTBOX_SELECTIONBAR_COLOR);
-  basefont->printstring(string[selection], textx, r, LISTBOX_SELECTED_TEXT_COLOR);
+  printstring(*basefont, string[selection], textx, r, LISTBOX_SELECTED_TEXT_COLOR);
 }
 
 void listbox::activate() {

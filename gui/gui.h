@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "files/bounded.h"
 #include "gui/font.h"
 #include "gui/str.h"
 
@@ -80,9 +81,6 @@ constexpr int UP = 1;
 constexpr int DOWN = 2;
 
 class guihost;
-
-// Copies text into a buffer of size bytes, cut to fit, always terminated.
-void copybounded(char* buffer, int size, const char* text);
 
 class guiobject;
 // Puts a widget at (x, y) of its host with the given size.

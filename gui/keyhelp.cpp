@@ -71,8 +71,8 @@ void drawline(const keyline& line, int x, int y, int keyscolumn) {
   if (line.mark >= 0)
     drawmark(static_cast<attribute_mark>(line.mark), x, y + (basefont.getheight() - MARK_SIZE) / 2);
   else
-    basefont.printstring(line.keys, x, y, KEYS_COLOR);
-  basefont.printstring(line.does, x + keyscolumn + KEYS_GAP, y, DOES_COLOR);
+    printstring(basefont, line.keys, x, y, KEYS_COLOR);
+  printstring(basefont, line.does, x + keyscolumn + KEYS_GAP, y, DOES_COLOR);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void showkeys(const keylist& list) {
   if (box.show() != NO_ERROR) return;
   const int x = box.getx() + MARGIN;
   if (!heading.empty())
-    basefont.printstring(heading.c_str(), x, box.gety() + box.gettitleheight() + 3, KEYS_COLOR);
+    printstring(basefont, heading.c_str(), x, box.gety() + box.gettitleheight() + 3, KEYS_COLOR);
   const int secondx = x + l.keys[0] + KEYS_GAP + l.does[0] + COLUMN_GAP;
   for (int i = 0; i < list.count; ++i) {
     const int column = i < l.rows ? 0 : 1;

@@ -39,7 +39,7 @@ void stringbox::setfont(font* f) { strfont = f; }
 
 void stringbox::show() {
   drawbox(boxx, boxy, boxwidth, getboxheight(), bordercolor, boxcolor);
-  if (strptr) strfont->printstring(strptr, stringx, stringy, strcolor);
+  if (strptr) printstring(*strfont, strptr, stringx, stringy, strcolor);
 }
 
 void stringbox::measure() { strln = static_cast<int>(std::strlen(strptr)) + 1; }

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "files/binio.h"
+#include "files/notices.h"
 #include "files/serial.h"
-#include "gui/guifunc.h"
-#include "map/mwvcntrl.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
@@ -21,12 +20,6 @@ using cells = std::unique_ptr<unsigned char[]>;
 
 constexpr int VERSION = 1;
 constexpr int MAXSIDE = 255;
-
-template <typename T>
-T refuse(const char* message, T result) {
-  errmsg(message);
-  return result;
-}
 
 bool fitsside(int side) { return side >= 0 && side <= MAXSIDE; }
 
@@ -83,7 +76,7 @@ mapweave::mapweave() {
   block_data = newcells(getcellcount());
   tileweave_data = newcells(getcellcount());
   if (!block_data || !tileweave_data) {
-    errmsg("Unable to allocate memory for mapweave");
+    notice("Unable to allocate memory for mapweave");
     pc::exit(255);
   }
   arraywidth = header.width;
@@ -116,43 +109,39 @@ void mapweave::adoptcells(cells blocks, cells sets) {
   arrayheight = header.height;
 }
 
-// The cells stay as they are until the dialog has said OK: a cancelled
-// new map is the old map, cells and all.
-int mapweave::create() {
-  const struct making {
-    explicit making(bool& f) : flag(f) { flag = true; }
-    ~making() { flag = false; }
-    bool& flag;
-  } during(creating);
-  const mwvheader keptheader = header;
-  unsigned char keptserials[MAXTWVS];
-  std::memcpy(keptserials, tileweave_serial_num, sizeof keptserials);
+void mapweave::takenewsettings() {
   header.width = DEFAULT_MAPWEAVE_WIDTH;
   header.height = DEFAULT_MAPWEAVE_HEIGHT;
   header.palette_serial_num = 0;
   header.num_of_tileweaves = 1;
   header.topborder = header.bottomborder = header.leftborder = header.rightborder = 0;
   tileweave_serial_num[0] = 0;
-  if (edit_mapweave_config(this) == CANCEL) {
-    header = keptheader;
-    std::memcpy(tileweave_serial_num, keptserials, sizeof keptserials);
-    return CANCEL;
-  }
+}
+
+// Without memory for the new size the map keeps the size its arrays have,
+// every cell cleared.
+outcome mapweave::makecells() {
+  outcome result = outcome::success();
   if (resizecells(header.width, header.height) != NO_ERROR) {
-    errmsg("Error allocating memory for new mapweave");
+    result = outcome::failure(MEMORY_ERROR, nullptr, "Error allocating memory for new mapweave");
     header.width = static_cast<unsigned char>(arraywidth);
     header.height = static_cast<unsigned char>(arrayheight);
     std::memset(block_data.get(), 0, getcellcount());
     std::memset(tileweave_data.get(), 0, getcellcount());
   }
   ++arrivals;
-  return OK;
+  return result;
 }
 
-// While create() runs, the header holds the new map's size and parts and
-// the arrays the old map's cells: a copy written then (on an alarm or a
-// stop, which come at any poll of its dialogs) would read past the arrays
-// and hold neither map, so none is written.
+outcome mapweave::create() {
+  takenewsettings();
+  return makecells();
+}
+
+// While a create runs its dialog (setcreating), the header holds the new
+// map's size and parts and the arrays the old map's cells: a copy written
+// then (on an alarm or a stop, which come at any poll of its dialogs)
+// would read past the arrays and hold neither map, so none is written.
 int mapweave::writecontents(std::FILE* file) {
   if (creating) return GENERIC_ERROR;
   binwriter out(file);
@@ -165,20 +154,20 @@ int mapweave::writecontents(std::FILE* file) {
 
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
-int mapweave::save(const char* path) {
+outcome mapweave::save(const char* path) {
   dos::replacement file(path);
-  if (!file.file()) return refuse("Couldn't open file", FILE_OPEN_ERROR);
+  if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Couldn't open file");
   if (writecontents(file.file()) != NO_ERROR || !file.commit())
-    return refuse("Error writing to file", FILE_WRITE_ERROR);
-  return NO_ERROR;
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing to file");
+  return outcome::success();
 }
 
-int mapweave::load(const char* path) {
+outcome mapweave::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
-  if (!file) return refuse("Couldn't open file", FILE_OPEN_ERROR);
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Couldn't open file");
   const char* why = "";
   const int result = readcontents(file.get(), false, why);
-  return result == NO_ERROR ? NO_ERROR : refuse(why, result);
+  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
 }
 
 // Read into new storage and taken over only when the whole file is good,
@@ -219,22 +208,12 @@ std::string fileof(const io_file& document) {
   return document.getdefault_path().getpath(path);
 }
 
-// True when the question was answered without Cancel and any save it
-// asked for was made: a failed save counts as Cancel.
-bool offered(io_file& document) { return document.offersave(); }
-
 }  // namespace
 
-// The files a map's parts name, slot by slot.
-struct mapweave::wanted {
-  explicit wanted(const mapweave_parts& parts) : count(parts.count) {
-    for (int n = 0; n < count; ++n) wantedpath(twvtable, parts.serials[n], tileweave[n]);
-    wantedpath(hwvtable, parts.palette, hueweave);
-  }
-  int count;
-  char tileweave[MAXTWVS][MAX_PATH_LENGTH] = {};
-  char hueweave[MAX_PATH_LENGTH] = {};
-};
+mapweave::wanted::wanted(const mapweave_parts& parts) : count(parts.count) {
+  for (int n = 0; n < count; ++n) wantedpath(twvtable, parts.serials[n], tileweave[n]);
+  wantedpath(hwvtable, parts.palette, hueweave);
+}
 
 mapweave_parts mapweave::getparts() const {
   mapweave_parts parts;
@@ -244,8 +223,6 @@ mapweave_parts mapweave::getparts() const {
   return parts;
 }
 
-// Slot n has its file, or has tried it: a load that failed is not
-// repeated (nor its create question asked again) until the number changes.
 bool mapweave::settled(int n, const wanted& w) const {
   return n < w.count && w.tileweave[n][0] != '\0' && samefile(fileof(bitdata[n]).c_str(), w.tileweave[n]);
 }
@@ -260,15 +237,8 @@ int mapweave::holderof(int n, const wanted& w, const bool* taken) const {
   return -1;
 }
 
-bool mapweave::offerdisplaced(const bool* displaced, bool palettedisplaced) {
-  for (int m = 0; m < MAXTWVS; ++m)
-    if (displaced[m] && !offered(bitdata[m])) return false;
-  return !palettedisplaced || offered(paldata);
-}
-
-// Every question is answered before anything is let go, so a Cancel at
-// the last one leaves every object as it was.
-int mapweave::release_displaced(const mapweave_parts& next, int which) {
+void mapweave::finddisplaced(const mapweave_parts& next, int which, bool* displaced,
+                             bool& palettedisplaced) const {
   const wanted w(next);
   bool kept[MAXTWVS] = {};
   for (int n = 0; n < w.count; ++n) {
@@ -279,27 +249,28 @@ int mapweave::release_displaced(const mapweave_parts& next, int which) {
     const int holder = holderof(n, w, kept);
     if (holder >= 0) kept[holder] = true;
   }
-  bool displaced[MAXTWVS] = {};
   for (int m = 0; m < MAXTWVS; ++m)
     displaced[m] = (which & TILEWEAVES) && bitdata[m].getholdsfile() && !kept[m];
-  const bool palettedisplaced =
+  palettedisplaced =
       (which & HUEWEAVE) && paldata.getholdsfile() && !samefile(fileof(paldata).c_str(), w.hueweave);
-  if (!offerdisplaced(displaced, palettedisplaced)) {
-    lastchoice = CANCEL;
-    return CANCEL;
-  }
+}
+
+void mapweave::letgo(const bool* displaced, bool palettedisplaced) {
   for (int m = 0; m < MAXTWVS; ++m)
     if (displaced[m]) bitdata[m].release();
   if (palettedisplaced) paldata.release();
-  return OK;
 }
 
 // A set that a later slot wants is moved there before this slot is read
-// over, so it is neither lost nor read again.
-void mapweave::settleslot(int n, const wanted& w, int& result) {
+// over, so it is neither lost nor read again; true when slot n then has
+// its file.
+bool mapweave::movetoslot(int n, const wanted& w) {
   const bool none[MAXTWVS] = {};
   const int holder = holderof(n, w, none);
-  if (holder >= 0) return bitdata[n].swapwith(bitdata[holder]);
+  if (holder >= 0) {
+    bitdata[n].swapwith(bitdata[holder]);
+    return true;
+  }
   for (int k = n + 1; k < w.count && bitdata[n].getholdsfile();) {
     if (!settled(k, w) && samefile(fileof(bitdata[n]).c_str(), w.tileweave[k])) {
       bitdata[n].swapwith(bitdata[k]);
@@ -308,77 +279,7 @@ void mapweave::settleslot(int n, const wanted& w, int& result) {
       ++k;
     }
   }
-  if (bitdata[n].quickload(w.tileweave[n]) != 0) {
-    errmsg("Error loading tileweave");
-    result = -1;
-  }
-}
-
-// -1 also for a set that an earlier load could not read.
-int mapweave::settle_tileweaves() {
-  const wanted w(getparts());
-  int result = 0;
-  for (int n = 0; n < w.count; ++n)
-    if (!settled(n, w)) settleslot(n, w, result);
-  for (int n = 0; n < w.count; ++n)
-    if (!bitdata[n].getholdsfile()) result = -1;
-  return result;
-}
-
-int mapweave::settle_hueweave() {
-  char path[MAX_PATH_LENGTH];
-  wantedpath(hwvtable, header.palette_serial_num, path);
-  if (path[0] == '\0') return GENERIC_ERROR;
-  if (samefile(fileof(paldata).c_str(), path)) return paldata.getholdsfile() ? 0 : -1;
-  int result = 0;
-  if (paldata.quickload(path) != 0) {
-    errmsg("Error loading hueweave");
-    result = -1;
-  }
-  paldata.setpal();
-  return result;
-}
-
-// Every serial number is checked before any tile set is read; the user
-// puts wrong ones right in the settings dialog until all are good. A
-// number put right is a change the file does not hold yet.
-int mapweave::load_tileweaves() {
-  char path[MAX_PATH_LENGTH];
-  for (int n = 0; n < tileweavecount(header);) {
-    if (twvtable.getpath(tileweave_serial_num[n], path) == 0) {
-      ++n;
-      continue;
-    }
-    putmessage("Message", "Invalid tileweave serial number");
-    if (edit_mapweave_config(this) == OK) markchanged();
-    n = 0;
-  }
-  if (release_displaced(getparts(), TILEWEAVES) != OK) return GENERIC_ERROR;
-  return settle_tileweaves();
-}
-
-int mapweave::load_hueweave() {
-  char path[MAX_PATH_LENGTH];
-  while (hwvtable.getpath(header.palette_serial_num, path) != 0) {
-    putmessage("Message", "Invalid hueweave serial number");
-    if (edit_mapweave_config(this) == OK) markchanged();
-  }
-  if (release_displaced(getparts(), HUEWEAVE) != OK) return GENERIC_ERROR;
-  return settle_hueweave();
-}
-
-// Each set is offered as the file it holds, whatever the table now says
-// the number stands for; a set that holds no file has nothing to save.
-// The map's lastchoice follows each answer; Cancel ends the questions.
-int mapweave::save_tileweaves(bool onlychanged) {
-  lastchoice = NO;
-  for (int n = 0; n < tileweavecount(header); ++n) {
-    if (!bitdata[n].getholdsfile() || (onlychanged && !bitdata[n].getchanged())) continue;
-    if (bitdata[n].promptsave() != 0) return refuse("Error saving tileweave", GENERIC_ERROR);
-    lastchoice = bitdata[n].getlastchoice();
-    if (lastchoice == CANCEL) return 0;
-  }
-  return 0;
+  return false;
 }
 
 bool mapweave::anychanged() const {
@@ -388,18 +289,10 @@ bool mapweave::anychanged() const {
   return false;
 }
 
-int mapweave::save_hueweave(bool onlychanged) {
-  lastchoice = NO;
-  if (!paldata.getholdsfile() || (onlychanged && !paldata.getchanged())) return 0;
-  if (paldata.promptsave() != 0) return refuse("Error saving hueweave", GENERIC_ERROR);
-  lastchoice = paldata.getlastchoice();
-  return 0;
-}
-
 bool mapweave::takesnapshot(snapshot& s) const {
   s.blocks = newcells(getcellcount(), false);
   s.sets = newcells(getcellcount(), false);
-  if (!s.blocks || !s.sets) return refuse("Error allocating memory", false);
+  if (!s.blocks || !s.sets) return false;
   std::memcpy(s.blocks.get(), block_data.get(), getcellcount());
   std::memcpy(s.sets.get(), tileweave_data.get(), getcellcount());
   s.header = header;
@@ -416,68 +309,3 @@ void mapweave::restore(snapshot& s) {
 }
 
 void mapweave::restorename(const snapshot& s) { setstate(s.file); }
-
-// Map settings.
-
-// The working copies come back only once the objects the map would no
-// longer name have been offered for saving: a Cancel there is a Cancel of
-// the dialog, and the map stays as it was.
-int edit_mapweave_config(mapweave* mwvdata) {
-  const int oldwidth = mwvdata->getwidth();
-  const int oldheight = mwvdata->getheight();
-  mapweave_control_box box;
-  box.setdata(mwvdata->header);
-  box.settwvnumbers(mwvdata->tileweave_serial_num);
-  box.activate();
-  if (box.getlastchoice() != OK) return CANCEL;
-  const mwvheader chosen = box.getdata();
-  mapweave_parts next;
-  next.count = std::min<int>(chosen.num_of_tileweaves, MAXTWVS);
-  box.gettwvnumbers(next.serials);
-  next.palette = chosen.palette_serial_num;
-  if (mwvdata->release_displaced(next) != OK) return CANCEL;
-  mwvdata->header = chosen;
-  std::memcpy(mwvdata->tileweave_serial_num, next.serials, sizeof next.serials);
-  if (box.getsizechanged())
-    changesize(mwvdata, oldwidth, oldheight, mwvdata->getwidth(), mwvdata->getheight());
-  mwvdata->settle_tileweaves();
-  mwvdata->settle_hueweave();
-  return OK;
-}
-
-namespace {
-
-// Header and arrays agree again at the size the arrays have, which is
-// the old size everywhere but inside create(), where it is the size
-// create() will replace anyway.
-int keeparrays(mapweave* m, const char* message, int result) {
-  m->header.width = static_cast<unsigned char>(m->getarraywidth());
-  m->header.height = static_cast<unsigned char>(m->getarrayheight());
-  if (message) errmsg(message);
-  return result;
-}
-
-int kept(int old, int held, int now) { return std::max(std::min({old, held, now}), 0); }
-
-}  // namespace
-
-// The cells are read as the arrays lay them out: inside create() the
-// header already says 64 x 64 while the arrays still hold the old map,
-// so only what they really hold is copied.
-int changesize(mapweave* mwvdata, int oldwidth, int oldheight, int newwidth, int newheight) {
-  if (!fitsside(newwidth) || !fitsside(newheight)) return keeparrays(mwvdata, nullptr, GENERIC_ERROR);
-  cells blocks = mapweave::newcells(newwidth * newheight);
-  cells sets = mapweave::newcells(newwidth * newheight);
-  if (!blocks || !sets) return keeparrays(mwvdata, "Couldn't reallocate memory", MEMORY_ERROR);
-  const int from = mwvdata->getarraywidth();
-  const int keptwidth = kept(oldwidth, from, newwidth);
-  const int keptheight = kept(oldheight, mwvdata->getarrayheight(), newheight);
-  for (int y = 0; y < keptheight; ++y) {
-    std::memcpy(blocks.get() + y * newwidth, mwvdata->getblock_data() + y * from, keptwidth);
-    std::memcpy(sets.get() + y * newwidth, mwvdata->gettileweave_data() + y * from, keptwidth);
-  }
-  mwvdata->header.width = static_cast<unsigned char>(newwidth);
-  mwvdata->header.height = static_cast<unsigned char>(newheight);
-  mwvdata->adoptcells(std::move(blocks), std::move(sets));
-  return NO_ERROR;
-}

@@ -1,7 +1,8 @@
 // Maps: a grid of cells, each naming one block of one of the map's tile
 // sets, kept in "MFF" files with the serial numbers of its tile sets and
-// palette, and the map settings entry points. The map editor is in
-// map/mwvedit.h.
+// palette. The map's flows (its create with the settings dialog, the
+// loads and saves of its tile sets and palette) are in
+// editors/map/mapflow.h, the map editor in map/mwvedit.h.
 #ifndef MAP_MWV_H
 #define MAP_MWV_H
 
@@ -51,35 +52,47 @@ class mapweave : public io_file {
 
   mapweave();
 
-  int create() override;
-  int save(const char* path) override;
-  int load(const char* path) override;
+  // A new map of the default settings.
+  outcome create() override;
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
   bool keepscopy() const override { return true; }
   int writecontents(std::FILE* file) override;
 
-  int load_tileweaves();
-  int load_hueweave();
-  // The save questions of the map's tile sets and of its palette; with
-  // onlychanged those that did not change are not asked about.
-  int save_tileweaves(bool onlychanged = false);
-  int save_hueweave(bool onlychanged = false);
+  // The two halves of a create around the settings dialog: the default
+  // settings in the header (the cells stay as they are), then cells for
+  // the header's size, all cleared; without memory for them the map keeps
+  // its arrays' size, cleared. Either way the map counts as arrived.
+  void takenewsettings();
+  outcome makecells();
+  // While set, no recovery copy of the map is written (see writecontents).
+  void setcreating(bool on) { creating = on; }
+
   // The map, one of its tile sets or its palette changed.
   bool anychanged() const;
 
-  // A tile set or the palette is only ever saved as the file it holds.
-  // Before the map names other files, the objects that would hold a file
-  // the map no longer names are offered for saving under their own names
-  // and then let go; OK, or CANCEL (nothing changed) when a question was
-  // cancelled or a save failed.
+  // The files a map's parts name, slot by slot, through the serial tables;
+  // empty where a table has no such entry.
+  struct wanted {
+    explicit wanted(const mapweave_parts& parts);
+    int count;
+    char tileweave[MAXTWVS][MAX_PATH_LENGTH] = {};
+    char hueweave[MAX_PATH_LENGTH] = {};
+  };
   mapweave_parts getparts() const;
-  int release_displaced(const mapweave_parts& next, int which = TILEWEAVES | HUEWEAVE);
-  // Loads the files the map names that its objects do not hold yet; a
-  // set held in another place of the list moves instead of being read
-  // again. 0, or -1 when a load failed. The palette is put up again only
-  // when it was loaded: one that already holds its file keeps the colours
-  // it shows, edits included.
-  int settle_tileweaves();
-  int settle_hueweave();
+  // Slot n has its file, or has tried it: a load that failed is not
+  // repeated (nor its create question asked again) until the number
+  // changes.
+  bool settled(int n, const wanted& w) const;
+  // A tile set or the palette is only ever saved as the file it holds.
+  // The objects that would hold a file the parts next no longer name
+  // (which: TILEWEAVES, HUEWEAVE or both), and letting them go.
+  void finddisplaced(const mapweave_parts& next, int which, bool* displaced, bool& palettedisplaced) const;
+  void letgo(const bool* displaced, bool palettedisplaced);
+  // Slot n takes the set it wants from where another slot holds it, or
+  // hands on its own set to a later slot that wants it; true when slot n
+  // then has its file, false when it is still to be read.
+  bool movetoslot(int n, const wanted& w);
 
   // How many maps load and create have brought in, so a caller can tell
   // whether a prompted load replaced the map.
@@ -94,7 +107,7 @@ class mapweave : public io_file {
     std::unique_ptr<unsigned char[]> sets;
     io_file::state file;
   };
-  // False (with the error box) when there is no memory for the copy.
+  // False when there is no memory for the copy.
   bool takesnapshot(snapshot& s) const;
   void restore(snapshot& s);
   void restorename(const snapshot& s);
@@ -128,7 +141,7 @@ class mapweave : public io_file {
   // Takes over cell arrays of the header's size (used by changesize).
   void adoptcells(std::unique_ptr<unsigned char[]> blocks, std::unique_ptr<unsigned char[]> sets);
   // The size the cell arrays have. It is the header's at all times but
-  // one: while create() runs the settings dialog, the header already says
+  // one: while a create runs the settings dialog, the header already says
   // 64 x 64 and the arrays still hold the previous map.
   int getarraywidth() const { return arraywidth; }
   int getarrayheight() const { return arrayheight; }
@@ -139,11 +152,7 @@ class mapweave : public io_file {
   int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
-  struct wanted;
-  bool settled(int n, const wanted& w) const;
   int holderof(int n, const wanted& w, const bool* taken) const;
-  void settleslot(int n, const wanted& w, int& result);
-  bool offerdisplaced(const bool* displaced, bool palettedisplaced);
 
   std::unique_ptr<unsigned char[]> block_data;
   std::unique_ptr<unsigned char[]> tileweave_data;
@@ -152,13 +161,5 @@ class mapweave : public io_file {
   long arrivals = 0;
   bool creating = false;
 };
-
-// The map settings dialog on a map, with what follows from its answer:
-// OK or CANCEL.
-int edit_mapweave_config(mapweave* mwvdata);
-// Resizes the cell arrays from the old size to the new one (the header
-// already holds the new size), keeping the top-left cells; a failure
-// leaves the header and the arrays in agreement at the old size.
-int changesize(mapweave* mwvdata, int oldwidth, int oldheight, int newwidth, int newheight);
 
 #endif

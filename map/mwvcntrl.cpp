@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "editors/files/docflow.h"
+#include "editors/files/serialedit.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
 #include "screen/mouse.h"
@@ -115,7 +117,7 @@ void mapweave_control_box::editselected() {
   // Closed with nothing selected, the table leaves the slot as it was.
   tileweave_serial_num[selection] =
       static_cast<unsigned char>(chosen(edit_serial_table(twvtable), tileweave_serial_num[selection]));
-  twvtable.quicksave();
+  docflow(twvtable).quicksave();
   nametileweave(selection);
   tileweave_list.show();
 }
@@ -128,7 +130,7 @@ void mapweave_control_box::addtileweave() {
   twvchanged = TRUE;
   const int added = data.num_of_tileweaves++;
   tileweave_serial_num[added] = static_cast<unsigned char>(chosen(edit_serial_table(twvtable), NO_TILEWEAVE));
-  twvtable.quicksave();
+  docflow(twvtable).quicksave();
   nametileweave(added);
   tileweave_list.setnumofitems(data.num_of_tileweaves);
   tileweave_list.setselection(added);
@@ -158,7 +160,7 @@ void mapweave_control_box::choosehueweave() {
   hwvchanged = TRUE;
   data.palette_serial_num =
       static_cast<std::uint16_t>(chosen(edit_serial_table(hwvtable), data.palette_serial_num));
-  hwvtable.quicksave();
+  docflow(hwvtable).quicksave();
   namehueweave();
   hwvnamebox.show();
 }

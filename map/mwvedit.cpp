@@ -5,7 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "editors/files/bmpview.h"
+#include "editors/files/configdialog.h"
+#include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
+#include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
 #include "files/config.h"
 #include "files/history.h"
@@ -142,6 +146,13 @@ mapweave_command mapweave_control_panel::activate() {
 }
 
 mapweave_editor::mapweave_editor() = default;
+
+// The map steps the editor undoes and redoes bring their tile sets and
+// palette with its questions.
+void mapweave_editor::setmwvdata(mapweave* m) {
+  mwvdata = m;
+  follow_undone_parts();
+}
 
 void mapweave_editor::writescreen(int xc, int yc) {
   const int width = mwvdata->getwidth();
@@ -418,9 +429,12 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 // questions on the way out are asked only about what changed; Save asks
 // about everything.
 bool mapweave_editor::saveeverything(bool onlychanged) {
-  if (!mwvdata->offersave(!onlychanged)) return false;
-  if (mwvdata->save_tileweaves(onlychanged) != 0 || mwvdata->getlastchoice() == CANCEL) return false;
-  return mwvdata->save_hueweave(onlychanged) == 0 && mwvdata->getlastchoice() != CANCEL;
+  docflow mapfile = mapweaveflow(*mwvdata);
+  const bool offered = mapfile.offersave(!onlychanged);
+  lastchoice = mapfile.getlastchoice();
+  if (!offered) return false;
+  if (save_tileweaves(*mwvdata, lastchoice, onlychanged) != 0 || lastchoice == CANCEL) return false;
+  return save_hueweave(*mwvdata, lastchoice, onlychanged) == 0 && lastchoice != CANCEL;
 }
 
 // The tile sets and the palette are read only when another map came in;
@@ -431,9 +445,12 @@ bool mapweave_editor::saveeverything(bool onlychanged) {
 // write.
 void mapweave_editor::loadmap() {
   mapweave::snapshot before;
-  if (!mwvdata->takesnapshot(before)) return;
+  if (!mwvdata->takesnapshot(before)) {
+    errmsg("Error allocating memory");
+    return;
+  }
   const long arrivals = mwvdata->getarrivals();
-  mwvdata->promptload();
+  mapweaveflow(*mwvdata).promptload();
   if (mwvdata->getarrivals() == arrivals) {
     char now[MAX_PATH_LENGTH];
     char was[MAX_PATH_LENGTH];
@@ -443,9 +460,9 @@ void mapweave_editor::loadmap() {
       mwvdata->restorename(before);
     return;
   }
-  if (mwvdata->release_displaced(mwvdata->getparts()) != OK) return mwvdata->restore(before);
-  mwvdata->load_tileweaves();
-  mwvdata->load_hueweave();
+  if (release_displaced(*mwvdata, mwvdata->getparts()) != OK) return mwvdata->restore(before);
+  load_tileweaves(*mwvdata);
+  load_hueweave(*mwvdata);
 }
 
 bool mapweave_editor::runfilecommand(mapweave_command c) {
@@ -453,9 +470,9 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::load_mapweave: loadmap(); return true;
     case cmd::save_mapweave: saveeverything(false); return true;
     case cmd::new_mapweave:
-      if (!mwvdata->offersave()) return true;
+      if (!mapweaveflow(*mwvdata).offersave()) return true;
       xpos = ypos = xcorner = ycorner = 0;
-      if (mwvdata->create() != CANCEL) mwvdata->tooknewcontents();
+      if (create_mapweave(*mwvdata) != CANCEL) mwvdata->tooknewcontents();
       return true;
     case cmd::control_mapweave: {
       map_change change(*mwvdata);
@@ -465,7 +482,7 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::undo: history.undo(history_reach::map_editor); return true;
     case cmd::redo: history.redo(history_reach::map_editor); return true;
     case cmd::editor_config:
-      if (fileconfig.edit() == OK) fileconfig.quicksave();
+      if (edit_configuration(fileconfig) == OK) docflow(fileconfig).quicksave();
       return true;
     default: return false;
   }

@@ -91,7 +91,7 @@ class mapweave_control_panel {
 class mapweave_editor {
  public:
   mapweave_editor();
-  void setmwvdata(mapweave* m) { mwvdata = m; }
+  void setmwvdata(mapweave* m);
   void edit();
   void writescreen(int xc, int yc);
   void showcursor();
@@ -111,6 +111,8 @@ class mapweave_editor {
   int getblocksizex() const { return blocksizex; }
   int getblocksizey() const { return blocksizey; }
   int getcurrent_tileweave() const { return current_tileweave; }
+  // The answer the last of the save questions got.
+  int getlastchoice() const { return lastchoice; }
   const unsigned char* getblockbuffer() const { return blockbuffer; }
   const unsigned char* gettileweavebuffer() const { return tileweavebuffer; }
   bool getshowmarks() const { return showmarks; }
@@ -137,6 +139,7 @@ class mapweave_editor {
   void keepinrange();
 
   mapweave* mwvdata = nullptr;
+  int lastchoice = 0;
   int xpos = 0;
   int ypos = 0;
   int xcorner = 0;

@@ -1,8 +1,9 @@
 #include "map/mwvparts.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-#include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
 
@@ -22,27 +23,36 @@ std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + noun_for(n, one, many);
 }
 
-void tell(const std::string& file, const std::string& what) {
+namespace {
+
+// The machine of the command line writes each message as a line on
+// standard error; any other has no one to show a box to here, so the line
+// goes there directly.
+void say(const std::string& file, const char* title, const std::string& what) {
   pc::message_subject(file);
-  errmsg(what.c_str());
+  if (!pc::machine_took_message(title, what.c_str())) {
+    const std::string prefix = std::string(std::strcmp(title, "Error") == 0 ? "" : title) +
+                               (std::strcmp(title, "Error") == 0 ? "" : ": ");
+    std::fprintf(stderr, "%s: %s%s\n", file.empty() ? "mapweave" : file.c_str(), prefix.c_str(),
+                 what.c_str());
+  }
   pc::message_subject("");
 }
 
-void warn(const std::string& file, const std::string& what) {
-  pc::message_subject(file);
-  putmessage("Warning", what.c_str());
-  pc::message_subject("");
-}
+}  // namespace
+
+void tell(const std::string& file, const std::string& what) { say(file, "Error", what); }
+
+void warn(const std::string& file, const std::string& what) { say(file, "Warning", what); }
 
 bool world_file_exists(const std::string& dos_path) {
   return !dos::existing_host_path(dos_path.c_str()).empty();
 }
 
 bool read_as(io_file& document, const std::string& dos_path, const std::string& shown) {
-  pc::message_subject(shown);
-  const bool read = document.load(dos_path.c_str()) == NO_ERROR;
-  pc::message_subject("");
-  return read;
+  const outcome read = document.load(dos_path.c_str());
+  if (!read.ok() && read.reason[0] != '\0') tell(shown, read.reason);
+  return read.ok();
 }
 
 bool read_table(serial_table& table, const char* file, const std::string& world) {

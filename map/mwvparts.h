@@ -1,8 +1,7 @@
 // Reading a map's tile sets and palette through the serial tables when
 // nobody is there to answer: no question is asked and no dialog runs.
-// Every problem is told in the error box, about the file it concerns
-// (pc::message_subject), so that on the command line it is one line
-// "FILE: what is wrong".
+// Every problem is told about the file it concerns, as one line
+// "FILE: what is wrong" on standard error.
 #ifndef MAP_MWVPARTS_H
 #define MAP_MWVPARTS_H
 
@@ -26,9 +25,9 @@ const char* noun_for(int n, const char* one, const char* many);
 // "0 blocks", "2 blocks".
 std::string counted(int n, const char* one, const char* many);
 
-// Tells a problem about a file in the error box.
+// Tells a problem about a file.
 void tell(const std::string& file, const std::string& what);
-// The same as a warning (a message titled "Warning").
+// The same as a warning ("Warning: " before what).
 void warn(const std::string& file, const std::string& what);
 
 // Whether a DOS path names a file or folder of the world.

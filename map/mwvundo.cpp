@@ -139,9 +139,16 @@ bool takelayout(mapweave& map, mapweave_layout& layout) {
   return true;
 }
 
+namespace {
+
+parts_follower follower;
+
+}  // namespace
+
+void followpartswith(const parts_follower& f) { follower = f; }
+
 // The tile sets and the palette follow the serial numbers as they do
-// after the settings dialog: those no longer named are offered for
-// saving first, and a Cancel there leaves the map as it is.
+// after the settings dialog.
 bool putlayout(mapweave& map, const mapweave_layout& layout) {
   const int count = layout.header.width * layout.header.height;
   cellbytes blocks = newbytes(count);
@@ -151,14 +158,13 @@ bool putlayout(mapweave& map, const mapweave_layout& layout) {
   next.count = std::min<int>(layout.header.num_of_tileweaves, MAXTWVS);
   std::memcpy(next.serials, layout.serials, sizeof next.serials);
   next.palette = layout.header.palette_serial_num;
-  if (map.release_displaced(next) != OK) return false;
+  if (follower.release && !follower.release(map, next)) return false;
   std::memcpy(blocks.get(), layout.cells.get(), count);
   std::memcpy(sets.get(), layout.cells.get() + count, count);
   map.header = layout.header;
   std::memcpy(map.tileweave_serial_num, layout.serials, sizeof layout.serials);
   map.adoptcells(std::move(blocks), std::move(sets));
-  map.settle_tileweaves();
-  map.settle_hueweave();
+  if (follower.settle) follower.settle(map);
   return true;
 }
 

@@ -42,9 +42,20 @@ class map_change {
   bool taken;
 };
 
+// How a map's tile sets and palette follow the serial numbers a layout
+// put back names: first those it no longer names are let go (false when
+// that was called off: the layout is not put), then those it names are
+// read. The editor's flows do both, with their questions; until they are
+// given, nothing is let go or read.
+struct parts_follower {
+  bool (*release)(mapweave& map, const mapweave_parts& next) = nullptr;
+  void (*settle)(mapweave& map) = nullptr;
+};
+void followpartswith(const parts_follower& follower);
+
 // The map as a layout, and back; false (nothing changed) without memory
-// or, for put, when a question about the tile sets it lets go is
-// cancelled.
+// or, for put, when letting go of the tile sets it no longer names is
+// called off.
 bool takelayout(mapweave& map, mapweave_layout& layout);
 bool putlayout(mapweave& map, const mapweave_layout& layout);
 

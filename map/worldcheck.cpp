@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/config.h"
+#include "files/fontfile.h"
 #include "files/serial.h"
-#include "gui/font.h"
 #include "map/mwv.h"
 #include "map/mwvparts.h"
 #include "palette/hwv.h"
@@ -230,7 +230,7 @@ void checker::check_configuration() {
   if (!world_file_exists(CONFIG_FILE)) return;  // the editor asks for one at start
   const std::string name = shown_name(world_, CONFIG_FILE);
   config configuration;
-  if (configuration.load(CONFIG_FILE) != NO_ERROR) {
+  if (!configuration.load(CONFIG_FILE).ok()) {
     problem(name, CONFIG_REFUSED);
     return;
   }

@@ -6,7 +6,7 @@
 
 #include "files/binio.h"
 #include "files/bmp.h"
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
@@ -92,7 +92,7 @@ hueweave::hueweave() {
   col = newcolors(PALETTE_REGISTERS);
   if (!col) {
     header.num_of_colors = 0;
-    errmsg("Error allocating memory for palette");
+    notice("Error allocating memory for palette");
     return;
   }
   takedefaultcolors(col.get());
@@ -100,7 +100,7 @@ hueweave::hueweave() {
   setfile_type_string("Hueweave");
 }
 
-int hueweave::create() { return NO_ERROR; }
+outcome hueweave::create() { return outcome::success(); }
 
 // Without room for the default run the colours stay and only the file is
 // forgotten: either way nothing of the old file can be saved under another.
@@ -195,33 +195,24 @@ int hueweave::writecontents(std::FILE* file) {
 
 // Written beside the old file, which is replaced only once the whole new
 // file is on the disk.
-int hueweave::save(const char* path) {
+outcome hueweave::save(const char* path) {
   int first = 0, count = 0;
   changedrun(first, count);
   header.first_color = static_cast<std::int16_t>(first);
   header.num_of_colors = static_cast<std::int16_t>(count);
   dos::replacement file(path);
-  if (!file.file()) {
-    errmsg("Error opening palette file");
-    return FILE_OPEN_ERROR;
-  }
-  if (writerun(file.file(), header, getcolors()) != NO_ERROR || !file.commit()) {
-    errmsg("Error writing palette file");
-    return FILE_WRITE_ERROR;
-  }
-  return NO_ERROR;
+  if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening palette file");
+  if (writerun(file.file(), header, getcolors()) != NO_ERROR || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing palette file");
+  return outcome::success();
 }
 
-int hueweave::load(const char* path) {
+outcome hueweave::load(const char* path) {
   file_handle file(dos::fopen(path, "rb"));
-  if (!file) {
-    errmsg("Error opening palette file");
-    return FILE_OPEN_ERROR;
-  }
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening palette file");
   const char* why = "";
   const int result = readcontents(file.get(), false, why);
-  if (result != NO_ERROR) errmsg(why);
-  return result;
+  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
 }
 
 // Read into new storage and taken over only when the whole file is good,
@@ -246,24 +237,13 @@ int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
   return NO_ERROR;
 }
 
-// A run that does not lie inside the registers is refused before the
-// picture is read; a missing picture that the user chose to "create"
-// holds no colours and counts as one that failed to load.
-int hueweave::importbmp(const char* filename, int start, int count) {
-  if (!palette_run_fits(start, count)) {
-    errmsg("Palette run must lie inside the 256 colour registers");
-    return GENERIC_ERROR;
-  }
-  bmp picture;
+// The colours change only when the run lies inside the registers and
+// there is room for it.
+int hueweave::takecolors(const bmp& picture, int start, int count, const char*& why) {
+  if (!palette_run_fits(start, count))
+    return refusedread("Palette run must lie inside the 256 colour registers", GENERIC_ERROR, why);
   std::unique_ptr<rgbcolor[]> colors = copyofcolors(col.get());
-  if (!colors) {
-    errmsg("Unable to allocate memory for new palette");
-    return MEMORY_ERROR;
-  }
-  if (picture.quickload(filename) != 0 || !picture.getbitmap()) {
-    errmsg("Error loading bmp file");
-    return GENERIC_ERROR;
-  }
+  if (!colors) return refusedread("Unable to allocate memory for new palette", MEMORY_ERROR, why);
   for (int i = start; i < start + count; ++i) colors[i] = picture.getpalette(i);
   header.first_color = static_cast<std::int16_t>(start);
   header.num_of_colors = static_cast<std::int16_t>(count);

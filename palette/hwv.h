@@ -11,6 +11,8 @@
 
 #include "files/fileio.h"
 
+class bmp;
+
 constexpr int PALETTE_REGISTERS = 256;
 
 // One colour register's intensities, each 0 to 63.
@@ -37,9 +39,9 @@ class hueweave : public io_file {
 
   hueweave();
 
-  int create() override;
-  int save(const char* path) override;
-  int load(const char* path) override;
+  outcome create() override;
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
   bool keepscopy() const override { return true; }
   // What a save would write now (the palette's run is left as it is).
   int writecontents(std::FILE* file) override;
@@ -56,7 +58,9 @@ class hueweave : public io_file {
   static hueweave* shownpalette();
   // No palette counts as put up, as in a new process.
   static void forgetshown();
-  int importbmp(const char* filename, int start, int count);
+  // Colours start .. start + count - 1 of a picture become the run; else
+  // an error code, with why set to what tells the user.
+  int takecolors(const bmp& picture, int start, int count, const char*& why);
 
   // The colour the palette gives register reg (0 to 255).
   rgbcolor getcolor(int reg) const;

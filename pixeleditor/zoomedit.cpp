@@ -574,7 +574,7 @@ void zoomeditor::print_coordinates() {
     erase_coordinates();
     lastx = blockx;
     lasty = blocky;
-    basefont.printstring(text, 0, 0, READOUT_TEXT_COLOR);
+    printstring(basefont, text, 0, 0, READOUT_TEXT_COLOR);
   } else if (coordshown == 1) {
     coordshown = 0;
     const pointer_keeper pointer;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/bmpview.h"
 #include "files/bmp.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
@@ -113,7 +114,7 @@ TEST_F(bmp_test, reads_the_rows_bottom_up_into_a_picture_top_row_first) {
   put("BLOCK.BMP", b);
   const std::vector<unsigned char> file = b.bytes();
   bmp picture;
-  ASSERT_EQ(picture.load("BLOCK.BMP"), NO_ERROR);
+  ASSERT_EQ(picture.load("BLOCK.BMP").code, NO_ERROR);
   EXPECT_EQ(picture.getwidth(), 24);
   EXPECT_EQ(picture.getheight(), 20);
   ASSERT_EQ(pixelsof(picture).size(), 480u);
@@ -128,7 +129,7 @@ TEST_F(bmp_test, colours_become_vga_intensities) {
   b.colors[8] = {3, 4, 252};
   put("COLORS.BMP", b);
   bmp picture;
-  ASSERT_EQ(picture.load("COLORS.BMP"), NO_ERROR);
+  ASSERT_EQ(picture.load("COLORS.BMP").code, NO_ERROR);
   EXPECT_EQ(entry(picture, 7), (std::array<unsigned char, 3>{0, 32, 63}));
   EXPECT_EQ(entry(picture, 8), (std::array<unsigned char, 3>{63, 1, 0}));
 }
@@ -160,7 +161,7 @@ TEST_F(bmp_test, reads_the_same_picture_from_every_layout) {
     c.make(b);
     put("LAYOUT.BMP", b);
     bmp picture;
-    ASSERT_EQ(picture.load("LAYOUT.BMP"), NO_ERROR) << c.name;
+    ASSERT_EQ(picture.load("LAYOUT.BMP").code, NO_ERROR) << c.name;
     EXPECT_EQ(picture.getwidth(), b.width) << c.name;
     EXPECT_EQ(picture.getheight(), b.height) << c.name;
     EXPECT_EQ(pixelsof(picture), b.top_row_first()) << c.name;
@@ -209,38 +210,37 @@ TEST_F(bmp_test, refuses_what_it_cannot_read_and_keeps_the_previous_picture) {
   good.width = 8, good.height = 2;
   put("GOOD.BMP", good);
   bmp picture;
-  ASSERT_EQ(picture.load("GOOD.BMP"), NO_ERROR);
+  ASSERT_EQ(picture.load("GOOD.BMP").code, NO_ERROR);
   for (const refusal_case& c : cases) {
     bmpbuilder b;
     c.make(b);
     put("BAD.BMP", b);
     machine.clear_output();
-    machine.key(' ');
-    EXPECT_EQ(picture.load("BAD.BMP"), c.result) << c.name;
-    EXPECT_EQ(machine.output(), errorbox(c.message)) << c.name;
+    const outcome refused = picture.load("BAD.BMP");
+    EXPECT_EQ(refused.code, c.result) << c.name;
+    EXPECT_STREQ(refused.reason, c.message) << c.name;
+    EXPECT_EQ(machine.output(), "") << c.name;
     EXPECT_EQ(picture.getwidth(), 8) << c.name;
     EXPECT_EQ(pixelsof(picture), good.top_row_first()) << c.name;
     EXPECT_EQ(entry(picture, 200), good.vga(200)) << c.name;
   }
   machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(picture.load("MISSING.BMP"), FILE_OPEN_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Error opening file"));
+  const outcome missing = picture.load("MISSING.BMP");
+  EXPECT_EQ(missing.code, FILE_OPEN_ERROR);
+  EXPECT_STREQ(missing.reason, "Error opening file");
+  EXPECT_EQ(machine.output(), "");
 }
 
 TEST_F(bmp_test, cannot_be_saved_or_created) {
   bmp picture;
   EXPECT_STREQ(picture.getdefault_mask(), "*.BMP");
   EXPECT_STREQ(picture.getfile_type_string(), "Bitmap");
-  machine.key(' ');
-  EXPECT_EQ(picture.save("ANY.BMP"), GENERIC_ERROR);
-  EXPECT_EQ(machine.output(), errorbox("Bitmaps cannot be saved"));
+  const outcome saved = picture.save("ANY.BMP");
+  EXPECT_EQ(saved.code, GENERIC_ERROR);
+  EXPECT_STREQ(saved.reason, "Bitmaps cannot be saved");
   EXPECT_FALSE(std::filesystem::exists(world / "ANY.BMP"));
-  machine.clear_output();
-  machine.key(' ');
-  EXPECT_EQ(picture.create(), NO_ERROR);
-  EXPECT_EQ(machine.output(),
-            "\nHAL 9000\nI'm sorry. I cannot create a bmp at this time\nPress any key to continue...\n");
+  EXPECT_EQ(picture.create().code, NO_ERROR);
+  EXPECT_EQ(machine.output(), "") << "the flows say why no picture can be made";
   EXPECT_EQ(picture.getbitmap(), nullptr);
 }
 
@@ -249,10 +249,10 @@ TEST_F(bmp_test, display_sets_all_256_colours_and_draws_at_its_place) {
   b.colorsused = b.tableentries = 16;
   put("SMALL.BMP", b);
   bmp picture;
-  ASSERT_EQ(picture.load("SMALL.BMP"), NO_ERROR);
+  ASSERT_EQ(picture.load("SMALL.BMP").code, NO_ERROR);
   initvga();
   drawbox(0, 0, 320, 200, 9, 9);
-  picture.display(100, 50);
+  display_bmp(picture, 100, 50);
   for (int i = 0; i < 256; ++i)
     ASSERT_EQ((std::array<unsigned char, 3>{machine.registers()[3 * i], machine.registers()[3 * i + 1],
                                             machine.registers()[3 * i + 2]}),
@@ -270,10 +270,10 @@ TEST_F(bmp_test, display_refuses_a_picture_larger_than_the_screen) {
   b.width = 640, b.height = 480;
   put("BIG.BMP", b);
   bmp picture;
-  ASSERT_EQ(picture.load("BIG.BMP"), NO_ERROR) << "it loads; only showing it is refused";
+  ASSERT_EQ(picture.load("BIG.BMP").code, NO_ERROR) << "it loads; only showing it is refused";
   const std::vector<unsigned char> registers(machine.registers(), machine.registers() + 768);
   machine.key(' ');
-  picture.display(0, 0);
+  display_bmp(picture, 0, 0);
   EXPECT_EQ(machine.output(), errorbox("Only 320x200 or smaller supported"));
   EXPECT_EQ(count_colour(0), 64000);
   EXPECT_EQ(std::vector<unsigned char>(machine.registers(), machine.registers() + 768), registers);

@@ -7,8 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "editors/files/configdialog.h"
+#include "editors/files/docflow.h"
+#include "editors/files/filebrowser.h"
+#include "editors/files/serialedit.h"
 #include "files/config.h"
-#include "files/filebrowser.h"
 #include "files/fileio.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
@@ -60,9 +63,9 @@ class boxkeys_test : public machine_test {
 // A document with nothing in it, for its save and create questions.
 class blank_document : public io_file {
  public:
-  int create() override { return 0; }
-  int save(const char*) override { return 0; }
-  int load(const char*) override { return 0; }
+  outcome create() override { return outcome::success(); }
+  outcome save(const char*) override { return outcome::success(); }
+  outcome load(const char*) override { return outcome::success(); }
 };
 
 TEST_F(boxkeys_test, about_closes_on_any_key_and_reads_all_of_it) {
@@ -124,7 +127,7 @@ TEST_F(boxkeys_test, the_save_and_create_questions_take_no_extended_key_for_a_le
                {"Esc creates nothing", keys::SCAN_F9, keys::ESC, NO, true}};
   for (const question_case& c : cases) {
     typist.extended_key(c.scan).key(c.letter);
-    EXPECT_EQ(c.create ? doc.promptcreate() : doc.getsavechoice(), c.answer) << c.name;
+    EXPECT_EQ(c.create ? docflow(doc).promptcreate() : docflow(doc).getsavechoice(), c.answer) << c.name;
     EXPECT_EQ(typist.steps_left(), 0u) << c.name << ": the letter answered";
     EXPECT_FALSE(keys_waiting()) << c.name;
   }
@@ -147,7 +150,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
       {"message", [] { putmessage("Notice", "Saved."); }, 160, 70 + 40 + 10},
       {"error", [] { errmsg("Disk full"); }, 160, 70 + 40 + 10},
       {"input", [&] { getstring("Name", "Name:", buffer, sizeof buffer); }, 85 + 60 + 15, 70 + 45 + 10},
-      {"editor configuration", [&] { settings.edit(); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
+      {"editor configuration", [&] { edit_configuration(settings); }, 45 + 230 / 2 - 50 + 20, 55 + 45 + 10},
       {"file browser, cancelled", [&] { browser.browse(); }, 190, 175},
       {"serial table editor", [&] { edit_serial_table(table); }, 75 + 140, 25 + 35},
       {"map settings, cancelled", [&] { mapsettings.activate(); }, 15 + 175, 5 + 175},
@@ -186,7 +189,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
   } cases[] = {
       {"message", [] { return putmessage("Notice", "Saved."), 0; }, 0},
       {"input", [&] { return getstring("Name", "Name:", buffer, sizeof buffer)[0]; }, 0},
-      {"editor configuration", [&] { return settings.edit(); }, CANCEL},
+      {"editor configuration", [&] { return edit_configuration(settings); }, CANCEL},
       {"file browser", [&] { return browser.browse(); }, CANCEL},
       {"serial table editor", [&] { return edit_serial_table(table); }, -1},
       {"map settings", [&] { return mapsettings.activate(), mapsettings.getlastchoice(); }, CANCEL},

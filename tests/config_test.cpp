@@ -2,6 +2,8 @@
 // leaves, and the dialog with its file browser, driven by the scripted
 // machine.
 #include "files/config.h"
+#include "editors/files/configdialog.h"
+#include "editors/files/docflow.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ class config_test : public machine_test {
   // Gives c a map path the way a run would: from a configuration file.
   void seed(config& c, const std::string& path) {
     write_bytes(world / "SEED.MED", configbytes(path));
-    ASSERT_EQ(c.load("C:\\SEED.MED"), NO_ERROR);
+    ASSERT_EQ(c.load("C:\\SEED.MED").code, NO_ERROR);
     ASSERT_EQ(mwvpath(c), path);
   }
   void startdialogs() {
@@ -81,7 +83,7 @@ class config_test : public machine_test {
 
 TEST_F(config_test, a_new_configuration_saves_itself_as_config_med_without_asking) {
   config c;
-  EXPECT_EQ(c.quicksave(), 0);  // in text mode a question would wait for a key and end the run
+  EXPECT_EQ(docflow(c).quicksave(), 0);  // in text mode a question would wait for a key and end the run
   EXPECT_EQ(read_bytes(world / "CONFIG.MED"), std::vector<unsigned char>(CONFIG_FILE_SIZE, 0));
   EXPECT_TRUE(c.getmwvfile().empty());
 }
@@ -98,9 +100,9 @@ TEST_F(config_test, load_takes_the_80_bytes_and_save_writes_them_back) {
   for (const roundtrip_case& c : cases) {
     write_bytes(world / "CONFIG.MED", c.file);
     config loaded;
-    ASSERT_EQ(loaded.load("C:\\CONFIG.MED"), NO_ERROR) << c.path;
+    ASSERT_EQ(loaded.load("C:\\CONFIG.MED").code, NO_ERROR) << c.path;
     EXPECT_EQ(mwvpath(loaded), c.path);
-    ASSERT_EQ(loaded.save("C:\\OUT.MED"), NO_ERROR) << c.path;
+    ASSERT_EQ(loaded.save("C:\\OUT.MED").code, NO_ERROR) << c.path;
     const std::vector<unsigned char> saved = read_bytes(world / "OUT.MED");
     ASSERT_EQ(saved.size(), std::size_t{CONFIG_FILE_SIZE}) << c.path;
     EXPECT_EQ(std::string(saved.begin(), saved.begin() + c.path.size()), c.path);
@@ -149,7 +151,7 @@ TEST_F(config_test, browse_filename_takes_only_a_name_given_with_ok) {
       lists_only_maps = shows("FOREST.MWV") && !shows("NOTES.TXT");
     });
     b.script();
-    EXPECT_EQ(c.browse_filename(), b.result) << b.what;
+    EXPECT_EQ(browse_configured_map(c), b.result) << b.what;
     EXPECT_EQ(mwvpath(c), b.path) << b.what;
     EXPECT_TRUE(titled) << b.what;
     EXPECT_TRUE(lists_only_maps) << b.what;
@@ -180,7 +182,7 @@ TEST_F(config_test, typing_a_name_stores_it_in_upper_case_beside_the_old_map) {
     machine.type(t.typed).key(keys::ENTER);
     machine.call([&] { field_upper_cased = *t.typed ? shows(t.shown) && !shows(t.typed) : !shows(".MWV"); });
     machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
-    EXPECT_EQ(c.edit(), OK) << t.typed;
+    EXPECT_EQ(edit_configuration(c), OK) << t.typed;
     EXPECT_EQ(mwvpath(c), t.after);
     EXPECT_TRUE(field_upper_cased) << t.typed;
     EXPECT_TRUE(screen_restored()) << t.typed;
@@ -216,7 +218,7 @@ TEST_F(config_test, the_dialog_shows_the_map_name_and_cancel_undoes_every_change
     tofieldstart();
     machine.extended_key(keys::SCAN_DELETE).key(keys::ENTER);
     machine.click(e.button_x, DIALOG_BUTTON_Y);
-    const int result = c.edit();
+    const int result = edit_configuration(c);
     EXPECT_EQ(result, e.result);
     EXPECT_EQ(mwvpath(c), e.path);
     EXPECT_TRUE(titled_with_old_name);
@@ -236,10 +238,11 @@ TEST_F(config_test, a_missing_configuration_is_created_through_the_dialog_and_sa
   machine.call([&] { dialog_shown = shows("Editor Configuration"); });
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("town.mwv").key(keys::ENTER);
   machine.click(DIALOG_OK_X, DIALOG_BUTTON_Y);
-  EXPECT_EQ(c.quickload(), 0);
+  docflow flow(c, [&c] { make_configuration(c); });
+  EXPECT_EQ(flow.quickload(), 0);
   EXPECT_TRUE(asked);
   EXPECT_TRUE(dialog_shown);
-  EXPECT_EQ(c.getlastchoice(), YES);
+  EXPECT_EQ(flow.getlastchoice(), YES);
   EXPECT_EQ(read_bytes(world / "CONFIG.MED"), configbytes("TOWN.MWV"));
   EXPECT_EQ(machine.steps_left(), 0u);
 }

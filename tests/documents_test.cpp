@@ -104,7 +104,7 @@ struct tileset_traits {
 
   static void make_loaded(tileweave& set, const world_folder& world) {
     write_bytes(world / "GOOD.TWV", twvfile("TFF", 1, 3, 3));
-    ASSERT_EQ(set.load("GOOD.TWV"), NO_ERROR);
+    ASSERT_EQ(set.load("GOOD.TWV").code, NO_ERROR);
   }
   static std::vector<load_refusal> refusals() {
     bytes cut = twvfile("TFF", 1, 5, 4);
@@ -122,7 +122,7 @@ struct tileset_traits {
   // A later save must write the set the user had, not part of a file that
   // failed to load.
   static void after_refusals(tileweave& set, const world_folder& world) {
-    ASSERT_EQ(set.save("AFTER.TWV"), NO_ERROR);
+    ASSERT_EQ(set.save("AFTER.TWV").code, NO_ERROR);
     EXPECT_EQ(read_bytes(world / "AFTER.TWV"), read_bytes(world / "GOOD.TWV"));
   }
 
@@ -160,7 +160,7 @@ struct palette_traits {
 
   static void make_loaded(hueweave& palette, const world_folder& world) {
     write_bytes(world / "GOOD.HWV", palettefile("PFF", 1, 30, 2, colorbytes(2, 9)));
-    ASSERT_EQ(palette.load("GOOD.HWV"), NO_ERROR);
+    ASSERT_EQ(palette.load("GOOD.HWV").code, NO_ERROR);
   }
   static std::vector<load_refusal> refusals() {
     return {
@@ -267,9 +267,9 @@ struct map_traits {
   // loads over it.
   static void after_refusals(mapweave& m, const world_folder& world) {
     m.getblock_data()[255] = 77;
-    ASSERT_EQ(m.save("AFTER.MWV"), NO_ERROR);
+    ASSERT_EQ(m.save("AFTER.MWV").code, NO_ERROR);
     write_bytes(world / "WHOLE.MWV", wholemap());
-    ASSERT_EQ(m.load("WHOLE.MWV"), NO_ERROR);
+    ASSERT_EQ(m.load("WHOLE.MWV").code, NO_ERROR);
     EXPECT_EQ(m.getcellcount(), 400);
     EXPECT_EQ(blocksof(m), pattern(400, 5));
     const bytes after = read_bytes(world / "AFTER.MWV");
@@ -307,7 +307,7 @@ struct config_traits {
   // Gives c a map path the way a run would: from a configuration file.
   static void seed(config& c, const world_folder& world, const std::string& path) {
     write_bytes(world / "SEED.MED", configbytes(path));
-    ASSERT_EQ(c.load("C:\\SEED.MED"), NO_ERROR);
+    ASSERT_EQ(c.load("C:\\SEED.MED").code, NO_ERROR);
     ASSERT_EQ(state_of(c), path);
   }
   static void make_loaded(config& c, const world_folder& world) { seed(c, world, "C:\\OLD.MWV"); }
@@ -359,16 +359,14 @@ TYPED_TEST(failing_document_test, a_refused_load_keeps_the_document_as_it_was) {
     std::filesystem::remove(this->world / bad);
     if (c.file) write_bytes(this->world / bad, *c.file);
     this->machine.clear_output();
-    // A message waits for a key; one that says nothing leaves the script
-    // without one, and a message would end the run.
-    if (c.message) this->machine.key(' ');
-    int result = NO_ERROR;
+    outcome result;
     {
       const typename traits::storage_refusal refusal(c.storage_refusals);
       result = doc.load(bad.c_str());
     }
-    EXPECT_EQ(result, c.result) << c.name;
-    EXPECT_EQ(this->machine.output(), c.message ? errorbox(c.message) : "") << c.name;
+    EXPECT_EQ(result.code, c.result) << c.name;
+    EXPECT_STREQ(result.reason, c.message ? c.message : "") << c.name;
+    EXPECT_EQ(this->machine.output(), "") << c.name << ": the document shows nothing";
     traits::expect_same(before, doc, c.name);
   }
   traits::after_refusals(doc, this->world);
@@ -379,18 +377,19 @@ TYPED_TEST(failing_document_test, a_failed_save_leaves_the_old_file_and_nothing_
   typename traits::document doc;
   traits::make_saved(doc, this->world);
   const std::string keep = this->named("KEEP");
-  ASSERT_EQ(doc.save(keep.c_str()), NO_ERROR);
+  ASSERT_EQ(doc.save(keep.c_str()).code, NO_ERROR);
   const bytes old = read_bytes(this->world / keep);
   traits::change(doc, this->world);
   const std::vector<std::string> listing = folderlisting(this->world);
   for (const save_failure& f : traits::save_failures()) {
     this->machine.clear_output();
-    this->machine.key(' ');
     {
       const testing_support::file_size_limit limit(f.size_limit);
-      EXPECT_EQ(doc.save(f.path), f.result) << f.path;
+      const outcome saved = doc.save(f.path);
+      EXPECT_EQ(saved.code, f.result) << f.path;
+      EXPECT_STREQ(saved.reason, f.message) << f.path;
     }
-    EXPECT_EQ(this->machine.output(), errorbox(f.message)) << f.path;
+    EXPECT_EQ(this->machine.output(), "") << f.path << ": the document shows nothing";
     EXPECT_EQ(read_bytes(this->world / keep), old) << f.path;
     EXPECT_EQ(folderlisting(this->world), listing) << f.path << ": no half-written file stays";
   }
@@ -416,7 +415,6 @@ TYPED_TEST(failing_document_test, a_load_closes_its_file_whether_it_succeeds_or_
   for (const load_refusal& c : traits::refusals()) {
     std::filesystem::remove(this->world / bad);
     if (c.file) write_bytes(this->world / bad, *c.file);
-    if (c.message) this->machine.key(' ');
     {
       const typename traits::storage_refusal refusal(c.storage_refusals);
       doc.load(bad.c_str());

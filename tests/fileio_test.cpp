@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/filebrowser.h"
+#include "editors/files/docflow.h"
+#include "editors/files/filebrowser.h"
 #include "files/fileio.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
@@ -277,29 +278,29 @@ class test_document : public io_file {
     setdefault_mask("*.TST");
     setfile_type_string("Test");
   }
-  int create() override {
+  outcome create() override {
     ++creates;
     contents = "created";
-    return 0;
+    return outcome::success();
   }
-  int save(const char* path) override {
+  outcome save(const char* path) override {
     ++saves;
     std::FILE* f = dos::fopen(path, "wb");
-    if (!f) return FILE_OPEN_ERROR;
+    if (!f) return outcome::failure(FILE_OPEN_ERROR, path, "");
     std::fputs(contents.c_str(), f);
     std::fclose(f);
-    return 0;
+    return outcome::success();
   }
-  int load(const char* path) override {
+  outcome load(const char* path) override {
     ++loads;
     std::FILE* f = dos::fopen(path, "rb");
-    if (!f) return FILE_OPEN_ERROR;
+    if (!f) return outcome::failure(FILE_OPEN_ERROR, path, "");
     char text[40] = {};
     const std::size_t got = std::fread(text, 1, sizeof text - 1, f);
     std::fclose(f);
-    if (std::string(text, got) == "bad") return INVALID_FORMAT_ERROR;
+    if (std::string(text, got) == "bad") return outcome::failure(INVALID_FORMAT_ERROR, path, "");
     contents.assign(text, got);
-    return 0;
+    return outcome::success();
   }
   std::string path() const { return whole(default_path); }
   void point_at(const char* p) { default_path.setpath(p); }
@@ -311,15 +312,21 @@ class test_document : public io_file {
 // through a replacement, with an error box when there is no file to write.
 class replacing_document : public test_document {
  public:
-  int save(const char* path) override {
+  outcome save(const char* path) override {
     ++saves;
     dos::replacement file(path);
-    if (!file.file()) {
-      errmsg("Error opening file");
-      return FILE_OPEN_ERROR;
-    }
+    if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening file");
     std::fputs(contents.c_str(), file.file());
-    return file.commit() ? 0 : FILE_WRITE_ERROR;
+    return file.commit() ? outcome::success() : outcome::failure(FILE_WRITE_ERROR, path, "");
+  }
+};
+
+// One that says why it refuses a file.
+class telling_document : public test_document {
+ public:
+  outcome load(const char* path) override {
+    const outcome read = test_document::load(path);
+    return read.ok() ? read : outcome::failure(read.code, path, "Not a test file");
   }
 };
 
@@ -368,66 +375,69 @@ TEST_F(document_test, quicksave_asks_for_a_name_only_when_there_is_none) {
   test_document named;
   named.setdefault_filename("OLD.TST");
   named.contents = "changed";
-  EXPECT_EQ(named.quicksave(), 0);
+  EXPECT_EQ(docflow(named).quicksave(), 0);
   EXPECT_EQ(text_of("OLD.TST"), "changed");
 
   test_document unnamed;
+  docflow unnamedflow(unnamed);
   bool browser_titled = false;
   machine.call([&] { browser_titled = shows("Save Test"); });
   machine.click(CANCEL_X, CANCEL_Y);
-  EXPECT_EQ(unnamed.quicksave(), 0);
+  EXPECT_EQ(unnamedflow.quicksave(), 0);
   EXPECT_TRUE(browser_titled);
-  EXPECT_EQ(unnamed.getlastchoice(), CANCEL);
+  EXPECT_EQ(unnamedflow.getlastchoice(), CANCEL);
   EXPECT_EQ(unnamed.saves, 0);
 
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("fresh").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(unnamed.quicksave(), 0);
+  EXPECT_EQ(unnamedflow.quicksave(), 0);
   EXPECT_EQ(unnamed.path(), "C:\\FRESH.TST") << "the mask gives the extension";
   EXPECT_TRUE(std::filesystem::exists(world / "FRESH.TST"));
 }
 
 TEST_F(document_test, promptsave_follows_the_answer_to_its_question) {
   test_document doc;
+  docflow flow(doc);
   doc.setdefault_filename("OLD.TST");
   doc.contents = "mine";
   bool asks = false;
   machine.call([&] { asks = shows("Save OLD.TST?") && shows("Save Test"); });
   machine.key('x').key('n');  // other keys are no answer
-  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(flow.promptsave(), 0);
   EXPECT_TRUE(asks);
-  EXPECT_EQ(doc.getlastchoice(), NO);
+  EXPECT_EQ(flow.getlastchoice(), NO);
   EXPECT_EQ(text_of("OLD.TST"), "old");
 
   machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("other.tst").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(flow.promptsave(), 0);
   EXPECT_EQ(text_of("OTHER.TST"), "mine");
   EXPECT_EQ(doc.path(), "C:\\OTHER.TST");
 
   machine.key('Y');
   doc.contents = "again";
-  EXPECT_EQ(doc.promptsave(), 0);
+  EXPECT_EQ(flow.promptsave(), 0);
   EXPECT_EQ(text_of("OTHER.TST"), "again");
 
   machine.key('c');
-  EXPECT_EQ(doc.promptsave(), 0);
-  EXPECT_EQ(doc.getlastchoice(), CANCEL);
+  EXPECT_EQ(flow.promptsave(), 0);
+  EXPECT_EQ(flow.getlastchoice(), CANCEL);
 }
 
 TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   test_document doc;
+  docflow flow(doc);
   doc.setdefault_filename("OLD.TST");
   doc.markchanged();
   // Cancel at the save question: nothing is loaded, the old name stays.
   machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y);  // NEW.TST
   answer("Save OLD.TST?", 'c');
-  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(flow.promptload(), 0);
   EXPECT_EQ(doc.loads, 0);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
   // A failed load of the new file puts the old name back.
   machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y);  // BAD.TST
   answer("Save OLD.TST?", 'n');
-  EXPECT_EQ(doc.promptload(), -1);
+  EXPECT_EQ(flow.promptload(), -1);
   EXPECT_EQ(doc.path(), "OLD.TST");
 
   // Save As cancelled at its browser loads nothing; saved as another file
@@ -435,33 +445,48 @@ TEST_F(document_test, promptload_offers_to_save_the_open_document_first) {
   machine.click(FILE_LIST_X, file_row_y(1)).click(OK_X, OK_Y);
   answer("Save OLD.TST?", 'a');
   machine.click(CANCEL_X, CANCEL_Y);
-  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(flow.promptload(), 0);
   EXPECT_EQ(doc.loads, 1) << "only BAD.TST was read";
   EXPECT_EQ(doc.path(), "OLD.TST");
   machine.click(FILE_LIST_X, file_row_y(0)).click(OK_X, OK_Y);
   answer("Save OLD.TST?", 'a');
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("kept").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(doc.promptload(), -1);
+  EXPECT_EQ(flow.promptload(), -1);
   EXPECT_EQ(doc.path(), "C:\\KEPT.TST");
   EXPECT_EQ(doc.saves, 1);
 
   doc.markchanged();  // an edit after that save
   machine.click(FILE_LIST_X, file_row_y(2)).click(OK_X, OK_Y);
   answer("Save KEPT.TST?", 'n');
-  EXPECT_EQ(doc.promptload(), 0);
+  EXPECT_EQ(flow.promptload(), 0);
   EXPECT_EQ(doc.contents, "new");
   EXPECT_EQ(doc.path(), "C:\\NEW.TST");
 
   machine.click(CANCEL_X, CANCEL_Y);
-  EXPECT_EQ(doc.promptload(), -1) << "a browser not answered with OK";
+  EXPECT_EQ(flow.promptload(), -1) << "a browser not answered with OK";
+}
+
+// The document only says why; the flow puts it in the error box, and the
+// document keeps what it held.
+TEST_F(document_test, the_reason_of_a_refused_load_goes_into_the_error_box) {
+  telling_document doc;
+  bool shown = false;
+  answer_error_box("Not a test file", shown);
+  EXPECT_EQ(docflow(doc).quickload("BAD.TST"), -1);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(doc.loads, 1);
+  EXPECT_EQ(doc.contents, "empty");
+  EXPECT_FALSE(doc.getholdsfile());
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 TEST_F(document_test, a_missing_file_raises_the_create_question) {
   test_document doc;
+  docflow flow(doc);
   bool asks = false;
   machine.call([&] { asks = shows("GONE.TST doesn't exist.  Create it?") && shows("Create Test"); });
   machine.key('y');
-  EXPECT_EQ(doc.quickload("GONE.TST"), 0);
+  EXPECT_EQ(flow.quickload("GONE.TST"), 0);
   EXPECT_TRUE(asks);
   EXPECT_EQ(doc.creates, 1);
   EXPECT_EQ(doc.contents, "created");
@@ -469,15 +494,15 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_TRUE(doc.getchanged()) << "made for the file, not yet in it";
 
   machine.key('n');
-  EXPECT_EQ(doc.quickload("GONE.TST"), -1);
+  EXPECT_EQ(flow.quickload("GONE.TST"), -1);
   machine.key('N');
-  EXPECT_EQ(doc.loadfile(), FILE_NO_EXIST);
-  EXPECT_EQ(doc.getlastchoice(), NO);
+  EXPECT_EQ(flow.loadfile(), FILE_NO_EXIST);
+  EXPECT_EQ(flow.getlastchoice(), NO);
 
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("gone").key(keys::ENTER).click(OK_X, OK_Y);
   answer("GONE.TST doesn't exist.  Create it?", 'n');
   test_document fresh;
-  EXPECT_EQ(fresh.promptload(), FILE_NO_EXIST);
+  EXPECT_EQ(docflow(fresh).promptload(), FILE_NO_EXIST);
 }
 
 TEST_F(document_test, files_are_found_in_the_directory_the_path_names) {
@@ -502,13 +527,13 @@ TEST_F(document_test, a_save_without_a_name_is_refused_and_writes_nothing) {
   bool boxed = false;
   machine.click(OK_X, OK_Y);  // the name field left empty
   answer_error_box("Error opening file", boxed);
-  EXPECT_EQ(replaced.quicksave(), -1);
+  EXPECT_EQ(docflow(replaced).quicksave(), -1);
   EXPECT_TRUE(boxed);
   EXPECT_EQ(replaced.saves, 1);
 
   test_document in_place;
   machine.click(OK_X, OK_Y);
-  EXPECT_EQ(in_place.quicksave(), -1);
+  EXPECT_EQ(docflow(in_place).quicksave(), -1);
   EXPECT_EQ(in_place.saves, 1);
   EXPECT_EQ(host_names(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -518,11 +543,11 @@ TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and
   replacing_document replaced;
   replaced.contents = "beside";
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("abcdefghi").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(replaced.quicksave(), 0);
+  EXPECT_EQ(docflow(replaced).quicksave(), 0);
   test_document in_place;
   in_place.contents = "in place";
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("klmnopqrst").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(in_place.quicksave(), 0);
+  EXPECT_EQ(docflow(in_place).quicksave(), 0);
 
   EXPECT_EQ(text_of("ABCDEFGH.TST"), "beside");
   EXPECT_EQ(text_of("KLMNOPQR.TST"), "in place");
@@ -532,7 +557,7 @@ TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and
   EXPECT_EQ(in_place.fileexists(), TRUE);
 
   test_document reader;
-  EXPECT_EQ(reader.quickload("ABCDEFGHIJ.TST"), 0);
+  EXPECT_EQ(docflow(reader).quickload("ABCDEFGHIJ.TST"), 0);
   EXPECT_EQ(reader.contents, "beside");
   EXPECT_EQ(reader.creates, 0) << "no question whether to create it";
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -546,13 +571,13 @@ TEST_F(document_test, a_save_onto_a_read_only_file_fails_and_leaves_it) {
   replaced.contents = "replaced";
   bool boxed = false;
   answer_error_box("Error opening file", boxed);
-  EXPECT_EQ(replaced.quicksave(), -1);
+  EXPECT_EQ(docflow(replaced).quicksave(), -1);
   EXPECT_TRUE(boxed);
 
   test_document in_place;
   in_place.setdefault_filename("OLD.TST");
   in_place.contents = "in place";
-  EXPECT_EQ(in_place.quicksave(), -1);
+  EXPECT_EQ(docflow(in_place).quicksave(), -1);
 
   EXPECT_EQ(text_of("OLD.TST"), "old");
   struct stat info;
@@ -576,14 +601,14 @@ TEST_F(document_test, a_failed_save_under_a_chosen_name_keeps_the_name_it_had) {
   named.setdefault_filename("OLD.TST");
   machine.key('a').click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(keys::ENTER).click(OK_X, OK_Y);
   answer_error_box("Error opening file", boxed);
-  EXPECT_EQ(named.promptsave(), -1);
+  EXPECT_EQ(docflow(named).promptsave(), -1);
   EXPECT_TRUE(boxed);
   EXPECT_EQ(named.path(), "OLD.TST");
 
   replacing_document unnamed;
   machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("ro").key(keys::ENTER).click(OK_X, OK_Y);
   answer_error_box("Error opening file", boxed);
-  EXPECT_EQ(unnamed.quicksave(), -1);
+  EXPECT_EQ(docflow(unnamed).quicksave(), -1);
   EXPECT_EQ(unnamed.gethas_default_filename(), FALSE);
   EXPECT_EQ(text_of("RO.TST"), "ro");
   EXPECT_EQ(machine.steps_left(), 0u);

@@ -31,9 +31,9 @@ TEST_F(font_test, strings_advance_by_width_and_spacing) {
   EXPECT_EQ(f.getheight(), 3);
   EXPECT_EQ(f.getmaxwidth(), 4);
 
-  f.printstring("", 10, 10, 4);
+  printstring(f, "", 10, 10, 4);
   EXPECT_EQ(count_colour(4), 0);
-  f.printstring("AB", 10, 10, 4);
+  printstring(f, "AB", 10, 10, 4);
   // 'A': a diagonal of 2 and a bottom row of 2 (one shared); 'B' starts
   // after A's width and the spacing.
   EXPECT_EQ(machine.pixel(10, 10), 4);
@@ -45,8 +45,8 @@ TEST_F(font_test, strings_advance_by_width_and_spacing) {
 
 TEST_F(font_test, background_pixels_keep_what_was_under_them) {
   drawbox(0, 0, 40, 10, 7, 7);
-  f.printstring("AB", 5, 3, 4);
-  f.printstring("AB", 5, 3, 9);
+  printstring(f, "AB", 5, 3, 4);
+  printstring(f, "AB", 5, 3, 9);
   EXPECT_EQ(count_colour(4), 0);
   EXPECT_EQ(count_colour(9), 9);
   EXPECT_EQ(count_colour(7), 400 - 9);
@@ -56,12 +56,12 @@ TEST_F(font_test, codes_outside_the_font_are_skipped) {
   EXPECT_EQ(f.getwidth('\n'), 0);
   EXPECT_EQ(f.getwidth(static_cast<char>(200)), 0);
   EXPECT_EQ(f.getwidth("A\nB"), f.getwidth("AB"));
-  f.printstring("\x01\xff", 10, 10, 4);
+  printstring(f, "\x01\xff", 10, 10, 4);
   EXPECT_EQ(count_colour(4), 0);
 }
 
 TEST_F(font_test, text_past_the_screen_edge_is_clipped) {
-  f.printstring("ABCDABCD", 315, 198, 4);
+  printstring(f, "ABCDABCD", 315, 198, 4);
   EXPECT_GT(count_colour(4), 0);
 }
 
@@ -84,8 +84,8 @@ TEST_F(font_test, a_saved_font_has_the_file_layout_and_loads_back) {
   font loaded;
   ASSERT_EQ(loaded.load("test.fff"), NO_ERROR) << "names are found whatever their case";
   EXPECT_EQ(loaded.getwidth("Hello, world"), f.getwidth("Hello, world"));
-  loaded.printstring("AB", 50, 50, 4);
-  f.printstring("AB", 50, 60, 9);
+  printstring(loaded, "AB", 50, 50, 4);
+  printstring(f, "AB", 50, 60, 9);
   for (int x = 50; x < 60; ++x)
     for (int y = 0; y < 3; ++y) EXPECT_EQ(machine.pixel(x, 50 + y) == 4, machine.pixel(x, 60 + y) == 9);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/fontimport.h"
 #include "gui/font.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -73,7 +74,7 @@ TEST_F(fontimport_test, cuts_the_glyphs_between_the_markers_over_the_full_height
   put("MARKS.BMP", drawn({"1...21.....251.2", ".#.#.#.###.#.###", "..#..#.#.#.#.#.#"}));
   font f;
   testing_support::make_test_font(f);
-  ASSERT_EQ(f.importbmp("MARKS.BMP"), NO_ERROR);
+  ASSERT_EQ(importbmp(f, "MARKS.BMP"), NO_ERROR);
   EXPECT_EQ(machine.output(), "Loading MARKS.BMP");
   std::vector<int> expected(96, 0);
   expected[0] = 3, expected[1] = 5;
@@ -96,14 +97,14 @@ TEST_F(fontimport_test, cuts_the_glyphs_between_the_markers_over_the_full_height
   initvga();
   std::string all;
   for (int code = 32; code < 128; ++code) all += static_cast<char>(code);
-  reloaded.printstring(all.c_str(), 0, 0, 4);
+  printstring(reloaded, all.c_str(), 0, 0, 4);
   EXPECT_EQ(count_colour(4), 3 + 5) << "only the two glyphs' ink is drawn";
 }
 
 TEST_F(fontimport_test, index_0_is_ink_and_every_other_index_transparent) {
   put("INK.BMP", drawn({"1#7.25", "#1257.", ".#x#.#"}));
   font f;
-  ASSERT_EQ(f.importbmp("INK.BMP"), NO_ERROR);
+  ASSERT_EQ(importbmp(f, "INK.BMP"), NO_ERROR);
   EXPECT_EQ(inkof(f, ' '), (std::vector<std::string>{"#..", "...", "#.#"}));
 }
 
@@ -132,7 +133,7 @@ TEST_F(fontimport_test, scans_the_top_row_for_markers) {
   for (const scan_case& c : cases) {
     put("SCAN.BMP", drawn({c.toprow, std::string(c.toprow.size(), '#')}));
     font f;
-    ASSERT_EQ(f.importbmp("SCAN.BMP"), NO_ERROR) << c.name;
+    ASSERT_EQ(importbmp(f, "SCAN.BMP"), NO_ERROR) << c.name;
     std::vector<int> expected = c.found;
     expected.resize(96, 0);
     EXPECT_EQ(widths(f), expected) << c.name;
@@ -173,7 +174,7 @@ TEST_F(fontimport_test, a_picture_it_cannot_use_leaves_the_font_as_it_was) {
   for (const failure_case& c : cases) {
     machine.clear_output();
     c.answer();
-    EXPECT_EQ(f.importbmp(c.file), c.result) << c.name;
+    EXPECT_EQ(importbmp(f, c.file), c.result) << c.name;
     EXPECT_EQ(machine.output(), c.output) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_EQ(saved(f), before) << c.name;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/docflow.h"
 #include "files/fileio.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
@@ -24,9 +25,9 @@ using testing_support::machine_test;
 // A document with nothing in it, for its save and create questions.
 class blank_document : public io_file {
  public:
-  int create() override { return 0; }
-  int save(const char*) override { return 0; }
-  int load(const char*) override { return 0; }
+  outcome create() override { return outcome::success(); }
+  outcome save(const char*) override { return outcome::success(); }
+  outcome load(const char*) override { return outcome::success(); }
 };
 
 // The columns of a box's frame (colour 15) on one row of the screen.
@@ -275,13 +276,13 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
        "Name:",
        93},
       {"save question",
-       [&] { doc.getsavechoice(); },
+       [&] { docflow(doc).getsavechoice(); },
        {35, 65, 250, 70},
        {{45, 105, 50, 20}, {105, 105, 50, 20}, {165, 105, 50, 20}, {225, 105, 50, 20}},
        "Save FOREST.TWV?",
        85},
       {"create question",
-       [&] { doc.promptcreate(); },
+       [&] { docflow(doc).promptcreate(); },
        {50, 65, 220, 70},
        {{120, 105, 30, 20}, {170, 105, 30, 20}},
        "FOREST.TWV doesn't exist.  Create it?",
@@ -522,9 +523,9 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
          return 0;
        },
        0},
-      {"save question", "Cancel", [&] { return doc.getsavechoice(); }, CANCEL},
-      {"save question", "Save As", [&] { return doc.getsavechoice(); }, SAVE_AS},
-      {"create question", "Yes", [&] { return doc.promptcreate(); }, YES},
+      {"save question", "Cancel", [&] { return docflow(doc).getsavechoice(); }, CANCEL},
+      {"save question", "Save As", [&] { return docflow(doc).getsavechoice(); }, SAVE_AS},
+      {"create question", "Yes", [&] { return docflow(doc).promptcreate(); }, YES},
       // Under the button only: "Blocks:" reads as OK in this font.
       {"block count", "OK",
        [&] {

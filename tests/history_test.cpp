@@ -336,13 +336,13 @@ TEST_F(history_test, a_stroke_across_blocks_of_two_tile_sets_is_undone_at_once) 
     sets.setentry(sets.getnum_of_entries(), p);
     sets.setnum_of_entries(sets.getnum_of_entries() + 1);
   }
-  ASSERT_EQ(sets.save("TWV.TBL"), NO_ERROR);
+  ASSERT_EQ(sets.save("TWV.TBL").code, NO_ERROR);
   mapweave map;
   map.header.num_of_tileweaves = 2;
   map.tileweave_serial_num[1] = 1;
   for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
   map.gettileweave_data()[1] = 1;
-  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
   const bytes second = read_bytes(world / "SECOND.TWV");
   std::vector<int> shown;
   auto note_pixel = [&] { machine.call([&] { shown.push_back(machine.pixel(150, 20)); }); };
@@ -433,7 +433,7 @@ TEST_F(history_test, only_the_changed_palette_is_asked_about_and_its_colour_undo
   EXPECT_EQ(reds[1], 40) << "the second colour undone";
   EXPECT_EQ(titles, (std::vector<std::string>{"colour set: " + title(" *")}));
   hueweave saved;
-  ASSERT_EQ(saved.load("COLOURS.HWV"), NO_ERROR);
+  ASSERT_EQ(saved.load("COLOURS.HWV").code, NO_ERROR);
   EXPECT_EQ(saved.getcolors()[64 - saved.getfirst_color()].red, 40);
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), original_map);
   EXPECT_EQ(read_bytes(world / "GROUND.TWV"), original_set);
@@ -446,11 +446,14 @@ namespace {
 // A document of a few numbers, and a step that sets one of them.
 class numbers : public io_file {
  public:
-  int create() override { return NO_ERROR; }
-  int save(const char*) override { return NO_ERROR; }
-  int load(const char*) override { return NO_ERROR; }
+  outcome create() override { return outcome::success(); }
+  outcome save(const char*) override { return outcome::success(); }
+  outcome load(const char*) override { return outcome::success(); }
   // Saved: what it holds now is its file's.
-  void keep() { quicksave("NUMBERS.TST"); }
+  void keep() {
+    takename("NUMBERS.TST");
+    savefile();
+  }
   int value[4] = {};
 };
 

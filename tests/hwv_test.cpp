@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/docflow.h"
+#include "editors/pixel/paletteimport.h"
 #include "palette/hwv.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
@@ -75,7 +77,7 @@ TEST_F(hwv_test, a_new_palette_saves_its_header_and_its_own_colours_64_to_191) {
   const bytes bios(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192);
   EXPECT_EQ(colorsof(palette), bios) << "a new palette holds the video BIOS's colours";
   setpalette(0, 256, colorbytes(256, 1).data());
-  ASSERT_EQ(palette.save("NEW.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.save("NEW.HWV").code, NO_ERROR);
   EXPECT_EQ(read_bytes(world / "NEW.HWV"), palettefile("PFF", 1, 64, 128, bios));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(world.path()), {}), 1)
       << "nothing is left beside the file";
@@ -86,7 +88,7 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
   write_bytes(world / "ALL.HWV", palettefile("PFF", 1, 0, 256, colors));
   const bytes before = registers(machine, 0, 256);
   hueweave palette;
-  ASSERT_EQ(palette.load("ALL.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.load("ALL.HWV").code, NO_ERROR);
   EXPECT_EQ(palette.getfirst_color(), 0);
   EXPECT_EQ(palette.getnum_of_colors(), 256);
   EXPECT_EQ(colorsof(palette), colors);
@@ -101,7 +103,7 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
 TEST_F(hwv_test, setpal_sets_only_the_run_and_the_palette_holds_what_the_screen_shows) {
   write_bytes(world / "RUN.HWV", palettefile("PFF", 1, 10, 3, {1, 2, 3, 64 + 4, 5, 6, 7, 8, 255}));
   hueweave palette;
-  ASSERT_EQ(palette.load("RUN.HWV"), NO_ERROR);
+  ASSERT_EQ(palette.load("RUN.HWV").code, NO_ERROR);
   setpalette(0, 256, colorbytes(256, 5).data());
   bytes expected = registers(machine, 0, 256);
   const bytes run = {1, 2, 3, 4, 5, 6, 7, 8, 63};
@@ -167,7 +169,7 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
   for (const widen_case& c : cases) {
     write_bytes(world / "HALF.HWV", file);
     hueweave palette;
-    ASSERT_EQ(palette.load("HALF.HWV"), NO_ERROR);
+    ASSERT_EQ(palette.load("HALF.HWV").code, NO_ERROR);
     palette.setpal();
     if (c.changed >= 0 && c.inpalette) palette.setcolor(c.changed, rgbcolor{11, 22, 33});
     if (!c.inpalette) setpalreg(11, 22, 33, c.changed);
@@ -177,10 +179,10 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
     const bytes copy = contents_of(palette);
     EXPECT_EQ(palette.getnum_of_colors(), 64) << c.name;
     EXPECT_EQ(colorsof(palette), run) << c.name;
-    ASSERT_EQ(palette.save("HALF.HWV"), NO_ERROR) << c.name;
+    ASSERT_EQ(palette.save("HALF.HWV").code, NO_ERROR) << c.name;
     EXPECT_EQ(copy, read_bytes(world / "HALF.HWV")) << c.name;
     hueweave saved;
-    ASSERT_EQ(saved.load("HALF.HWV"), NO_ERROR) << c.name;
+    ASSERT_EQ(saved.load("HALF.HWV").code, NO_ERROR) << c.name;
     EXPECT_EQ(saved.getfirst_color(), c.first) << c.name;
     EXPECT_EQ(saved.getnum_of_colors(), c.count) << c.name;
     bytes held;
@@ -199,7 +201,7 @@ TEST_F(hwv_test, importbmp_takes_a_run_of_the_pictures_colours) {
   write_bytes(world / "PIC.BMP", bmpfile());
   hueweave palette;
   const bytes before = registers(machine, 0, 256);
-  ASSERT_EQ(palette.importbmp("PIC.BMP", 16, 16), NO_ERROR);
+  ASSERT_EQ(importbmp(palette, "PIC.BMP", 16, 16), NO_ERROR);
   EXPECT_EQ(palette.getfirst_color(), 16);
   EXPECT_EQ(palette.getnum_of_colors(), 16);
   bytes expected;
@@ -241,7 +243,7 @@ TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
   for (const import_case& c : cases) {
     machine.clear_output();
     c.answer();
-    EXPECT_EQ(palette.importbmp(c.file, c.start, c.count), c.result) << c.name;
+    EXPECT_EQ(importbmp(palette, c.file, c.start, c.count), c.result) << c.name;
     EXPECT_EQ(machine.output(), c.output) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_EQ(palette.getfirst_color(), 64) << c.name;
@@ -255,7 +257,7 @@ TEST_F(hwv_test, a_failed_import_leaves_the_palette_as_it_was) {
 TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
   write_bytes(world / "OLD.HWV", palettefile("PFF", 1, 64, 128, colorbytes(128, 5)));
   hueweave palette;
-  ASSERT_EQ(palette.quickload("OLD.HWV"), 0);
+  ASSERT_EQ(docflow(palette).quickload("OLD.HWV"), 0);
   ASSERT_NE(colorsof(palette),
             bytes(pc::default_vga_palette() + 3 * 64, pc::default_vga_palette() + 3 * 192));
   palette.release();

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "editors/files/docflow.h"
 #include "files/serial.h"
 #include "gui/marks.h"
 #include "map/mwvedit.h"
@@ -410,9 +411,9 @@ namespace {
 TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_question) {
   testing_support::world_folder world;
   // The tile sets and the palette hold files of their own.
-  ASSERT_EQ(map.bitdata[0].quicksave("SET.TWV"), 0);
-  ASSERT_EQ(map.bitdata[1].quicksave("SET2.TWV"), 0);
-  ASSERT_EQ(map.paldata.quicksave("COLOURS.HWV"), 0);
+  ASSERT_EQ(docflow(map.bitdata[0]).quicksave("SET.TWV"), 0);
+  ASSERT_EQ(docflow(map.bitdata[1]).quicksave("SET2.TWV"), 0);
+  ASSERT_EQ(docflow(map.paldata).quicksave("COLOURS.HWV"), 0);
   map.setdefault_filename("TEST.MWV");
   // Each has changes to lose, so each is asked about.
   map.markchanged();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/map/mapflow.h"
 #include "files/history.h"
 #include "files/serial.h"
 #include "map/mwvedit.h"
@@ -89,9 +90,9 @@ class map_files_test : public machine_test {
     write_bytes(world / "P1.HWV", palettefile(30));
     write_bytes(world / "MAP.MWV", mapfile(1, 1));
     write_bytes(world / "OTHER.MWV", mapfile(0, 0));
-    ASSERT_EQ(map.quickload("MAP.MWV"), 0);
-    ASSERT_EQ(map.load_hueweave(), 0);
-    ASSERT_EQ(map.load_tileweaves(), 0);
+    ASSERT_EQ(mapweaveflow(map).quickload("MAP.MWV"), 0);
+    ASSERT_EQ(load_hueweave(map), 0);
+    ASSERT_EQ(load_tileweaves(map), 0);
     editor.setmwvdata(&map);
     showmouse();
     before = files();
@@ -318,7 +319,7 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
 TEST_F(map_files_test, cancel_after_a_load_puts_back_a_map_that_holds_no_file_holding_none) {
   std::vector<std::string> asked;
   answer("GONE.MWV doesn't exist.  Create it?", 'n', asked);
-  ASSERT_EQ(map.quickload("GONE.MWV"), -1);
+  ASSERT_EQ(mapweaveflow(map).quickload("GONE.MWV"), -1);
   ASSERT_FALSE(map.getholdsfile());
   changeall();
   press('l');
@@ -413,7 +414,7 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
 TEST_F(map_files_test, only_load_opens_its_browser_in_the_folder_of_the_map) {
   std::filesystem::create_directories(world / "MAPS");
   write_bytes(world / "MAPS/TOWN.MWV", mapfile(1, 1));
-  ASSERT_EQ(map.quickload("MAPS\\TOWN.MWV"), 0);
+  ASSERT_EQ(mapweaveflow(map).quickload("MAPS\\TOWN.MWV"), 0);
   const struct {
     const char* how;
     bool named;
@@ -473,8 +474,8 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
   go();
   EXPECT_EQ(asked,
             (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
-  EXPECT_EQ(map.settle_tileweaves(), -1);
-  EXPECT_EQ(map.settle_hueweave(), -1);
+  EXPECT_EQ(settle_tileweaves(map), -1);
+  EXPECT_EQ(settle_hueweave(map), -1);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -552,7 +553,7 @@ TEST_F(map_files_test, save_as_cancelled_keeps_the_name_and_ends_the_questions) 
   go();
   char path[MAX_PATH_LENGTH];
   EXPECT_STREQ(map.getdefault_path().getpath(path), "MAP.MWV");
-  EXPECT_EQ(map.getlastchoice(), CANCEL);
+  EXPECT_EQ(editor.getlastchoice(), CANCEL);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -601,9 +602,9 @@ TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette
   map_change change(map);
   map.tileweave_serial_num[0] = 0;    // A.TWV
   map.header.palette_serial_num = 0;  // P0.HWV
-  ASSERT_EQ(map.release_displaced(map.getparts()), OK);
-  ASSERT_EQ(map.settle_tileweaves(), 0);
-  ASSERT_EQ(map.settle_hueweave(), 0);
+  ASSERT_EQ(release_displaced(map, map.getparts()), OK);
+  ASSERT_EQ(settle_tileweaves(map), 0);
+  ASSERT_EQ(settle_hueweave(map), 0);
   change.commit("map settings");
   ASSERT_EQ(map.bitdata[0].getnumofblocks(), 1);
   EXPECT_FALSE(history.undo(history_reach::editors)) << "in the map editor only";

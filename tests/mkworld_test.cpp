@@ -65,19 +65,19 @@ class mkworld_test : public machine_test {
   void make() { ASSERT_EQ(mkworld::make_world(world.path().string()), ""); }
 
   void load_tables() {
-    ASSERT_EQ(maps.load(mkworld::MAP_TABLE), NO_ERROR);
-    ASSERT_EQ(tilesets.load(mkworld::TILESET_TABLE), NO_ERROR);
-    ASSERT_EQ(palettes.load(mkworld::PALETTE_TABLE), NO_ERROR);
+    ASSERT_EQ(maps.load(mkworld::MAP_TABLE).code, NO_ERROR);
+    ASSERT_EQ(tilesets.load(mkworld::TILESET_TABLE).code, NO_ERROR);
+    ASSERT_EQ(palettes.load(mkworld::PALETTE_TABLE).code, NO_ERROR);
   }
 
   // A map of MWV.TBL with the tile sets its serial numbers name.
   std::unique_ptr<mapweave> load_map(const char* path) {
     auto map = std::make_unique<mapweave>();
-    EXPECT_EQ(map->load(path), NO_ERROR) << path;
+    EXPECT_EQ(map->load(path).code, NO_ERROR) << path;
     for (int n = 0; n < map->getnum_of_tileweaves(); ++n) {
       const int serial = map->tileweave_serial_num[n];
       EXPECT_LT(serial, tilesets.getnum_of_entries()) << path << " tile set " << n;
-      EXPECT_EQ(map->bitdata[n].load(path_of(tilesets, serial).c_str()), NO_ERROR)
+      EXPECT_EQ(map->bitdata[n].load(path_of(tilesets, serial).c_str()).code, NO_ERROR)
           << path << " tile set " << n;
     }
     return map;
@@ -113,12 +113,12 @@ TEST_F(mkworld_test, writes_a_world_whose_files_load_back_through_their_document
   EXPECT_EQ(entries(palettes), (std::vector<std::string>{mkworld::PALETTE}));
 
   config configured;
-  ASSERT_EQ(configured.load(mkworld::CONFIGURATION), NO_ERROR);
+  ASSERT_EQ(configured.load(mkworld::CONFIGURATION).code, NO_ERROR);
   char first_map[MAX_PATH_LENGTH];
   EXPECT_STREQ(configured.getmwvfile().getpath(first_map), mkworld::ISLAND);
 
   hueweave daylight;
-  ASSERT_EQ(daylight.load(mkworld::PALETTE), NO_ERROR);
+  ASSERT_EQ(daylight.load(mkworld::PALETTE).code, NO_ERROR);
   EXPECT_EQ(daylight.getfirst_color(), worldart::FIRST_REGISTER);
   ASSERT_EQ(daylight.getnum_of_colors(), worldart::REGISTER_COUNT);
   const std::vector<rgbcolor> drawn = worldart::world_colors();
@@ -131,7 +131,7 @@ TEST_F(mkworld_test, writes_a_world_whose_files_load_back_through_their_document
 
   for (const std::string& path : entries(maps)) {
     mapweave map;
-    ASSERT_EQ(map.load(path.c_str()), NO_ERROR) << path;
+    ASSERT_EQ(map.load(path.c_str()).code, NO_ERROR) << path;
     EXPECT_LT(map.header.palette_serial_num, palettes.getnum_of_entries()) << path;
   }
 }
@@ -157,7 +157,7 @@ TEST_F(mkworld_test, blocks_are_drawn_in_the_colours_of_the_palette) {
   make();
   for (const char* path : {mkworld::TERRAIN, mkworld::VILLAGE}) {
     tileweave set;
-    ASSERT_EQ(set.load(path), NO_ERROR);
+    ASSERT_EQ(set.load(path).code, NO_ERROR);
     for (int b = 0; b < set.getnumofblocks(); ++b)
       for (unsigned char colour : set.getblock(b).bitmap)
         ASSERT_TRUE(colour >= worldart::FIRST_REGISTER &&
@@ -212,8 +212,8 @@ TEST_F(mkworld_test, walkers_leave_a_map_only_by_a_far_jump_to_its_neighbour) {
 TEST_F(mkworld_test, water_walls_and_trees_stop_walkers_and_doors_lead_into_their_houses) {
   make();
   tileweave terrain_blocks, village_blocks;
-  ASSERT_EQ(terrain_blocks.load(mkworld::TERRAIN), NO_ERROR);
-  ASSERT_EQ(village_blocks.load(mkworld::VILLAGE), NO_ERROR);
+  ASSERT_EQ(terrain_blocks.load(mkworld::TERRAIN).code, NO_ERROR);
+  ASSERT_EQ(village_blocks.load(mkworld::VILLAGE).code, NO_ERROR);
   namespace terrain = worldsets::terrain;
   namespace village = worldsets::village;
   const auto stops = [](const tileweave& set, int b) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/map/mapflow.h"
 #include "files/errors.h"
 #include "files/serial.h"
 #include "map/mwv.h"
@@ -101,7 +102,7 @@ TEST_F(mwv_test, a_16_by_16_map_with_two_tile_sets_is_534_bytes_laid_out_field_b
   mapweave m;
   makesample(m);
   m.getblock_data()[17] = 200;
-  ASSERT_EQ(m.save("SAMPLE.MWV"), NO_ERROR);
+  ASSERT_EQ(m.save("SAMPLE.MWV").code, NO_ERROR);
   fileheader h;
   h.palette = 0x1234;
   h.count = 2;
@@ -118,7 +119,7 @@ TEST_F(mwv_test, a_16_by_16_map_with_two_tile_sets_is_534_bytes_laid_out_field_b
       << "nothing is left beside the file";
 
   mapweave loaded;
-  ASSERT_EQ(loaded.load("SAMPLE.MWV"), NO_ERROR);
+  ASSERT_EQ(loaded.load("SAMPLE.MWV").code, NO_ERROR);
   EXPECT_TRUE(sameheader(loaded.header, m.header));
   EXPECT_EQ(loaded.tileweave_serial_num[0], 5);
   EXPECT_EQ(loaded.tileweave_serial_num[1], 39);
@@ -134,11 +135,11 @@ TEST_F(mwv_test, a_255_by_255_map_saves_and_loads_whole) {
   ASSERT_EQ(m.resizecells(255, 255), NO_ERROR);
   EXPECT_EQ(m.getcellcount(), 65025);
   setcells(m, pattern(65025, 11), pattern(65025, 2));
-  ASSERT_EQ(m.save("BIG.MWV"), NO_ERROR);
+  ASSERT_EQ(m.save("BIG.MWV").code, NO_ERROR);
   EXPECT_EQ(read_bytes(world / "BIG.MWV").size(), 20u + 1 + 2 * 65025);
 
   mapweave loaded;
-  ASSERT_EQ(loaded.load("BIG.MWV"), NO_ERROR);
+  ASSERT_EQ(loaded.load("BIG.MWV").code, NO_ERROR);
   EXPECT_EQ(loaded.getwidth(), 255);
   EXPECT_EQ(loaded.getheight(), 255);
   EXPECT_EQ(blocksof(loaded), pattern(65025, 11));
@@ -230,16 +231,17 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
     file.resize(5 + 495, 0);
     write_bytes(world / name, file);
   }
-  ASSERT_EQ(m.load_tileweaves(), 0);
+  ASSERT_EQ(load_tileweaves(m), 0);
   for (int n = 0; n < 3; ++n) m.bitdata[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;
   machine.call([&] { first = asks("ONE.TWV"); }).key('y');
   machine.wait_for_text(glyphs, "Save TWO.TWV?").call([&] { second = asks("TWO.TWV"); }).key('c');
-  EXPECT_EQ(m.save_tileweaves(), 0);
+  int lastchoice = 0;
+  EXPECT_EQ(save_tileweaves(m, lastchoice), 0);
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);
-  EXPECT_EQ(m.getlastchoice(), CANCEL);
+  EXPECT_EQ(lastchoice, CANCEL);
   EXPECT_EQ(read_bytes(world / "ONE.TWV")[5 + 15], 10) << "Yes saved the first";
   EXPECT_EQ(read_bytes(world / "TWO.TWV"), two);
   EXPECT_EQ(read_bytes(world / "THREE.TWV"), two) << "the third was not asked about";

@@ -2,7 +2,7 @@
 // keyboard, together with the serial table editor it opens and what
 // edit_mapweave_config does with its answer: resizing, the save questions
 // about the old tile sets and palette, loading the new ones; and the two
-// callers that run it on their own, create() and load_hueweave().
+// callers that run it on their own, create_mapweave() and load_hueweave().
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/map/mapflow.h"
 #include "files/errors.h"
 #include "files/serial.h"
 #include "gui/gui.h"
@@ -161,8 +162,8 @@ class mwvcntrl_test : public machine_test {
   // every tile set and the palette changed too.
   void loadparts(mapweave& m) {
     writeparts();
-    ASSERT_EQ(m.load_hueweave(), 0);
-    ASSERT_EQ(m.load_tileweaves(), 0);
+    ASSERT_EQ(load_hueweave(m), 0);
+    ASSERT_EQ(load_tileweaves(m), 0);
     for (int n = 0; n < m.getnum_of_tileweaves(); ++n) {
       m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
       m.bitdata[n].markchanged();
@@ -427,10 +428,10 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
     mapweave_parts next;
     next.count = static_cast<int>(c.after.size());
     for (int n = 0; n < next.count; ++n) next.serials[n] = static_cast<unsigned char>(c.after[n]);
-    EXPECT_EQ(m.release_displaced(next), OK) << c.name;
+    EXPECT_EQ(release_displaced(m, next), OK) << c.name;
     m.header.num_of_tileweaves = static_cast<unsigned char>(next.count);
     std::memcpy(m.tileweave_serial_num, next.serials, sizeof next.serials);
-    EXPECT_EQ(m.settle_tileweaves(), 0) << c.name;
+    EXPECT_EQ(settle_tileweaves(m), 0) << c.name;
     EXPECT_EQ(asked, c.offered) << c.name;
     for (int n = 0; n < next.count; ++n) {
       const tileweave& t = m.bitdata[n];
@@ -539,7 +540,7 @@ TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_p
   click(OK_X, CLOSE_Y);
   // The palette holds no file yet, so nothing is offered for saving: a
   // question would wait for an answer the script does not give.
-  EXPECT_EQ(m.load_hueweave(), 0);
+  EXPECT_EQ(load_hueweave(m), 0);
   EXPECT_EQ(messages, 2);
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(m.header.palette_serial_num, 1);
@@ -566,7 +567,7 @@ TEST_F(mwvcntrl_test, an_invalid_tile_set_number_is_put_right_and_each_set_read_
   look_for(create_a, [&] { created += shows(create_a) ? 1 : 0; });
   machine.key('n');
   answer("Error loading tileweave", failed);
-  EXPECT_EQ(m.load_tileweaves(), -1) << "the set could not be had";
+  EXPECT_EQ(load_tileweaves(m), -1) << "the set could not be had";
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(created, 1);
   EXPECT_EQ(failed, 1);
@@ -583,7 +584,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   bool fresh = false;
   look_for("Mapweave Settings", [&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
   click(CANCEL_X, CLOSE_Y);
-  EXPECT_EQ(m.create(), CANCEL);
+  EXPECT_EQ(create_mapweave(m), CANCEL);
   EXPECT_TRUE(fresh) << "the dialog starts from a 64 x 64 map";
   EXPECT_EQ(m.getwidth(), 20);
   EXPECT_EQ(m.getnum_of_tileweaves(), 2);
@@ -600,7 +601,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   bool offered = false;
   look_for("Save B.TWV?", [&] { offered = shows("Save B.TWV?"); });
   machine.key('n');
-  EXPECT_EQ(m.create(), OK);
+  EXPECT_EQ(create_mapweave(m), OK);
   EXPECT_TRUE(offered);
   EXPECT_TRUE(edited(m.bitdata[0]));
   EXPECT_EQ(m.bitdata[1].getnumofblocks(), 0);

@@ -636,16 +636,16 @@ class random_run_test : public machine_test {
       int result = NO_ERROR;
       if (ext == ".mwv") {
         mapweave map;
-        result = map.load(dos_path.c_str());
+        result = map.load(dos_path.c_str()).code;
       } else if (ext == ".twv") {
         tileweave set;
-        result = set.load(dos_path.c_str());
+        result = set.load(dos_path.c_str()).code;
       } else if (ext == ".hwv") {
         hueweave palette;
-        result = palette.load(dos_path.c_str());
+        result = palette.load(dos_path.c_str()).code;
       } else if (ext == ".tbl") {
         serial_table table;
-        result = table.load(dos_path.c_str());
+        result = table.load(dos_path.c_str()).code;
         for (int n = 0; result == NO_ERROR && n < table.getnum_of_entries(); ++n) {
           char path[MAX_PATH_LENGTH] = {};
           table.getpath(n, path);

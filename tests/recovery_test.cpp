@@ -132,12 +132,12 @@ class recovery_test : public machine_test {
     tileweave tiles;
     for (int k = 0; k < tiles.getnumofblocks(); ++k)
       for (unsigned char& pixel : tiles.getblocks()[k].bitmap) pixel = colour_of_block(k);
-    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+    ASSERT_EQ(tiles.save("GROUND.TWV").code, NO_ERROR);
     hueweave colours;
-    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
+    ASSERT_EQ(colours.save("COLOURS.HWV").code, NO_ERROR);
     mapweave map;
     for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = MAP_BLOCK;
-    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+    ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
     configure("WORLD.MWV");
     map_before = read_bytes(world / "WORLD.MWV");
     state = fs::temp_directory_path() / ("mapweave-state-" + std::to_string(std::random_device{}()));
@@ -437,7 +437,7 @@ TEST_F(recovery_test, an_alarm_while_a_new_map_is_set_up_keeps_the_last_copy_of_
   mapweave small;
   ASSERT_EQ(small.resizecells(16, 16), NO_ERROR);
   for (int i = 0; i < small.getcellcount(); ++i) small.getblock_data()[i] = MAP_BLOCK;
-  ASSERT_EQ(small.save("WORLD.MWV"), NO_ERROR);
+  ASSERT_EQ(small.save("WORLD.MWV").code, NO_ERROR);
   bytes expected = read_bytes(world / "WORLD.MWV");
   expected[20 + 1 + 2 * 16 + 2] = 0;  // the first stamp, at (2, 2)
   close_about();

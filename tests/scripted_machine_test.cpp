@@ -94,7 +94,7 @@ TEST_F(scripted_machine_test, text_drawn_in_a_font_is_found_with_its_colour) {
   testing_support::make_test_font(f);
   testing_support::font_glyphs glyphs(f);
   drawbox(0, 0, 320, 200, 23, 23);
-  f.printstring("DCBA", 100, 60, 31);
+  printstring(f, "DCBA", 100, 60, 31);
   auto found = machine.find_text(glyphs, "DCBA");
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->x, 100);
@@ -119,7 +119,7 @@ TEST_F(scripted_machine_test, a_wait_for_text_holds_the_next_step_until_the_text
   int drawn_at = -1;
   while (!mousestatus.button1) {
     getmousestatus();
-    if (++polls == 30) f.printstring("DCBA", 100, 60, 31);
+    if (++polls == 30) printstring(f, "DCBA", 100, 60, 31);
     if (mousestatus.button1) drawn_at = polls;
   }
   EXPECT_GT(drawn_at, 30) << "the click came before the text";
@@ -131,7 +131,7 @@ TEST_F(scripted_machine_test, a_text_that_never_comes_stops_the_run_naming_it) {
   testing_support::make_test_font(f);
   testing_support::font_glyphs glyphs(f);
   drawbox(0, 0, 320, 200, 23, 23);
-  f.printstring("DCAB", 100, 60, 31);
+  printstring(f, "DCAB", 100, 60, 31);
   machine.wait_for_text(glyphs, "DCBA", 100).click(40, 40);
   int polls = 0;
   try {

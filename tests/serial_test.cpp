@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/docflow.h"
+#include "editors/files/serialedit.h"
 #include "files/errors.h"
 #include "files/serial.h"
 #include "platform/keys.h"
@@ -67,6 +69,12 @@ bytes tablefile(int version, int count, const std::vector<bytes>& entries) {
                 static_cast<unsigned char>((count >> 8) & 0xFF)};
   for (const bytes& e : entries) file.insert(file.end(), e.begin(), e.end());
   return file;
+}
+
+// The reason of an outcome in the error box, as the flows show it.
+int shown(const outcome& result) {
+  showoutcome(result);
+  return result.code;
 }
 
 void fill(serial_table& table, const std::vector<std::string>& paths) {
@@ -190,7 +198,7 @@ TEST_F(serial_test, a_missing_table_is_created_through_the_editor_and_saved_at_o
   machine.key('y');  // the create question
   look_for("Tileweave Serial Table", [&] { titled = shows("Tileweave Serial Table"); });
   clickbutton(OK_Y);
-  EXPECT_EQ(table.quickload("TWV.TBL"), 0);
+  EXPECT_EQ(docflow(table, [this] { make_serial_table(table); }).quickload("TWV.TBL"), 0);
   EXPECT_TRUE(titled);
   EXPECT_EQ(read_bytes(world / "TWV.TBL"), (bytes{'S', 'F', 'F', 2, 0, 0}));
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -205,13 +213,13 @@ TEST_F(serial_test, saving_writes_the_header_and_each_entry_as_held_and_loads_ba
     table.setentry(i, p);
   }
   table.setnum_of_entries(3);
-  ASSERT_EQ(table.save("THREE.TBL"), NO_ERROR);
+  ASSERT_EQ(table.save("THREE.TBL").code, NO_ERROR);
   const bytes written = read_bytes(world / "THREE.TBL");
   EXPECT_EQ(written.size(), 246u);
   EXPECT_EQ(written, tablefile(2, 3, held));
 
   serial_table loaded;
-  ASSERT_EQ(loaded.load("THREE.TBL"), NO_ERROR);
+  ASSERT_EQ(loaded.load("THREE.TBL").code, NO_ERROR);
   EXPECT_EQ(pathsof(loaded),
             (std::vector<std::string>{"C:\\GAME\\TILES\\FOREST.TWV", "C:\\CAVE.TWV", "TOWN.TWV"}));
   for (int i = 0; i < 3; ++i)
@@ -238,7 +246,7 @@ TEST_F(serial_test, getpath_and_getfilename_answer_only_for_entries_in_use) {
 
 TEST_F(serial_test, an_entry_without_terminator_is_cut_to_79_characters) {
   write_bytes(world / "LONG.TBL", tablefile(2, 1, {bytes(MAX_PATH_LENGTH, 'A')}));
-  ASSERT_EQ(table.load("LONG.TBL"), NO_ERROR);
+  ASSERT_EQ(table.load("LONG.TBL").code, NO_ERROR);
   EXPECT_EQ(pathsof(table), (std::vector<std::string>{std::string(79, 'A')}));
 }
 
@@ -267,7 +275,7 @@ TEST_F(serial_test, a_file_that_does_not_fit_is_refused_and_the_table_kept) {
     if (!c.file.empty()) write_bytes(world / "BAD.TBL", c.file);
     bool seen = false;
     answer_error(c.message, seen);
-    EXPECT_EQ(table.load("BAD.TBL"), c.result) << c.name;
+    EXPECT_EQ(shown(table.load("BAD.TBL")), c.result) << c.name;
     EXPECT_TRUE(seen) << c.name;
     EXPECT_EQ(pathsof(table), (std::vector<std::string>{"C:\\OLD\\A.TWV", "C:\\OLD\\B.TWV"})) << c.name;
     EXPECT_LE(basefont.getwidth(c.message.c_str()) + 40, 320) << c.name << ": the box fits on the screen";
@@ -283,14 +291,14 @@ TEST_F(serial_test, a_file_ending_inside_an_entry_keeps_the_header_and_complete_
   write_bytes(world / "CUT.TBL", file);
   bool seen = false;
   answer_error("Error reading serial table file", seen);
-  EXPECT_EQ(table.load("CUT.TBL"), FILE_READ_ERROR);
+  EXPECT_EQ(shown(table.load("CUT.TBL")), FILE_READ_ERROR);
   EXPECT_TRUE(seen);
   EXPECT_EQ(pathsof(table), (std::vector<std::string>{"C:\\NEW\\A.TWV", "C:\\NEW\\B.TWV", "C:\\OLD\\C.TWV"}));
 }
 
 TEST_F(serial_test, a_failed_save_reports_and_leaves_the_old_file) {
   fill(table, {"C:\\A.TWV", "C:\\B.TWV", "C:\\C.TWV"});
-  ASSERT_EQ(table.save("KEEP.TBL"), NO_ERROR);
+  ASSERT_EQ(table.save("KEEP.TBL").code, NO_ERROR);
   const bytes old = read_bytes(world / "KEEP.TBL");
   fill(table, {"C:\\D.TWV", "C:\\E.TWV", "C:\\F.TWV", "C:\\G.TWV"});
   const std::vector<std::string> listing = folderlisting(world.path());
@@ -307,7 +315,7 @@ TEST_F(serial_test, a_failed_save_reports_and_leaves_the_old_file) {
     int result = NO_ERROR;
     {
       const testing_support::file_size_limit limit(100);
-      result = table.save(c.path);
+      result = shown(table.save(c.path));
     }
     EXPECT_EQ(result, c.result) << c.path;
     EXPECT_TRUE(seen) << c.path;

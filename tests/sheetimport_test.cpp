@@ -181,7 +181,7 @@ class sheet_registers_test : public testing_support::machine_test {
     const std::uint8_t* vga = pc::default_vga_palette();
     const bytes colours = {vga[3], vga[4], vga[5], 10, 20, 30, 10, 20, 30, vga[6], vga[7], vga[8]};
     testing_support::write_bytes(world / "P.HWV", testing_support::palettefile("PFF", 1, 64, 4, colours));
-    ASSERT_EQ(palette.load("P.HWV"), NO_ERROR);
+    ASSERT_EQ(palette.load("P.HWV").code, NO_ERROR);
     colours8 = registers_of(&palette);
   }
   // r, g, b, a of register k's colour.

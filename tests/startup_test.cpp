@@ -44,7 +44,7 @@ class startup_test : public machine_test {
   void forget_earlier_runs() {
     for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
     make_config();
-    ASSERT_EQ(fileconfig.load("CONFIG.MED"), NO_ERROR);
+    ASSERT_EQ(fileconfig.load("CONFIG.MED").code, NO_ERROR);
     std::filesystem::remove(world / "CONFIG.MED");
   }
   void make_world_font() { ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR); }
@@ -56,11 +56,11 @@ class startup_test : public machine_test {
     write_table("TWV.TBL", "GROUND.TWV");
     write_table("HWV.TBL", "COLOURS.HWV");
     tileweave tiles;
-    ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+    ASSERT_EQ(tiles.save("GROUND.TWV").code, NO_ERROR);
     hueweave colours;
-    ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
+    ASSERT_EQ(colours.save("COLOURS.HWV").code, NO_ERROR);
     mapweave map;
-    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+    ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
     if (with_config) make_config("WORLD.MWV");
   }
   void make_tables(std::initializer_list<const char*> names) {
@@ -292,7 +292,7 @@ TEST_F(startup_test, a_world_font_is_used_as_it_is_and_never_replaced_by_the_ins
 TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) {
   make_world();
   hueweave colours;
-  ASSERT_EQ(colours.load("COLOURS.HWV"), NO_ERROR);
+  ASSERT_EQ(colours.load("COLOURS.HWV").code, NO_ERROR);
   // The palette file gets its own colour for register 100.
   colours.setcolor(100, rgbcolor{7, 9, 11});
   colours.save("COLOURS.HWV");
@@ -323,7 +323,7 @@ TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_
   {
     mapweave map;
     for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = 3;
-    ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+    ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
   }
   const auto before = read_bytes(world / "WORLD.MWV");
   // Close the about box, right-click map cell (2, 2) with the block buffer

@@ -1,6 +1,9 @@
 // The tile set document: its file, what failed loads, saves and
 // allocations leave, picture import, the block count dialog and the
 // drawing of blocks, driven by the scripted machine.
+#include "editors/files/docflow.h"
+#include "editors/tileset/blockdraw.h"
+#include "editors/tileset/twvflow.h"
 #include "tileset/twvedit.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +76,7 @@ TEST_F(twv_test, a_new_tile_set_saved_at_once_is_the_header_and_32_zero_blocks) 
   tileweave set;
   EXPECT_STREQ(set.getdefault_mask(), "*.TWV");
   EXPECT_STREQ(set.getfile_type_string(), "Tileweave");
-  ASSERT_EQ(set.save("NEW.TWV"), NO_ERROR);
+  ASSERT_EQ(set.save("NEW.TWV").code, NO_ERROR);
   bytes expected{'T', 'F', 'F', 1, 32};
   expected.resize(15845, 0);
   EXPECT_EQ(read_bytes(world / "NEW.TWV"), expected);
@@ -83,14 +86,14 @@ TEST_F(twv_test, a_new_tile_set_saved_at_once_is_the_header_and_32_zero_blocks) 
 TEST_F(twv_test, attributes_are_written_field_by_field_little_endian_and_read_back) {
   tileweave set;
   set.getblocks()[31] = sampleblock(0);
-  ASSERT_EQ(set.save("ATTR.TWV"), NO_ERROR);
+  ASSERT_EQ(set.save("ATTR.TWV").code, NO_ERROR);
   const bytes file = read_bytes(world / "ATTR.TWV");
   ASSERT_EQ(file.size(), 15845u);
   const bytes fields(file.begin() + 5 + 31 * 495, file.begin() + 5 + 31 * 495 + 15);
   EXPECT_EQ(fields, (bytes{IMPASSABLE_BIT, 1, 2, 0x34, 0x12, 0x00, 0xBE, 0x07, 0x00, 0xA0, 0xA1, 0xA2, 0xA3,
                            0xA4, 0xA5}));
   tileweave loaded;
-  ASSERT_EQ(loaded.load("ATTR.TWV"), NO_ERROR);
+  ASSERT_EQ(loaded.load("ATTR.TWV").code, NO_ERROR);
   EXPECT_EQ(loaded.getblock(31).farjmpnum, 0x1234);
   EXPECT_EQ(blockbytes(loaded), blockbytes(set));
 }
@@ -100,7 +103,7 @@ TEST_F(twv_test, a_file_of_255_blocks_loads_them_all) {
   ASSERT_EQ(file.size(), 5u + 126225u);
   write_bytes(world / "FULL.TWV", file);
   tileweave set;
-  ASSERT_EQ(set.load("FULL.TWV"), NO_ERROR);
+  ASSERT_EQ(set.load("FULL.TWV").code, NO_ERROR);
   EXPECT_EQ(set.getnumofblocks(), 255);
   EXPECT_EQ(blockbytes(set), bytes(file.begin() + 5, file.end()));
   EXPECT_EQ(encode(set.getblock(254)), encode(sampleblock(254))) << "block 254 is the last";
@@ -124,6 +127,23 @@ TEST_F(twv_test, resizing_keeps_the_blocks_that_remain_and_clears_new_ones) {
   EXPECT_EQ(machine.output(), "");
 }
 
+// A new set of a count given in code: no question, nothing on the screen.
+TEST_F(twv_test, create_makes_the_count_of_cleared_blocks_it_is_given_without_asking) {
+  tileweave set;
+  fill(set, 3);
+  ASSERT_TRUE(set.create(40).ok());
+  EXPECT_EQ(blockbytes(set), samples(0, 40)) << "the previous blocks are gone";
+  ASSERT_TRUE(set.create().ok());
+  EXPECT_EQ(set.getnumofblocks(), DEFAULTTWVBLOCKS);
+  for (int refused : {0, 256, -1}) {
+    const outcome result = set.create(refused);
+    EXPECT_EQ(result.code, GENERIC_ERROR) << refused;
+    EXPECT_EQ(set.getnumofblocks(), DEFAULTTWVBLOCKS) << refused;
+  }
+  EXPECT_EQ(machine.output(), "");
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // Sets that trade places (a map's list reordered) trade all that goes
 // with their contents: the changed mark, and the identity the history
 // names them by.
@@ -140,6 +160,12 @@ TEST_F(twv_test, a_trade_takes_the_changed_mark_and_identity_with_the_blocks) {
   EXPECT_EQ(kept.getidentity(), identity);
 }
 
+// The reason of an outcome in the error box, as the flows show it.
+int shown(const outcome& result) {
+  showoutcome(result);
+  return result.code;
+}
+
 TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
   write_bytes(world / "TEN.TWV", twvfile("TFF", 1, 10, 10));
   struct failure_case {
@@ -148,8 +174,10 @@ TEST_F(twv_test, without_memory_an_operation_leaves_the_set_as_it_was) {
     const char* message;
   } cases[] = {
       {"resize", [](tileweave& s) { return s.resizeblocks(10); }, "Unable to allocate memory"},
-      {"load", [](tileweave& s) { return s.load("TEN.TWV"); }, "Unable to allocate memory for new tileweave"},
-      {"create", [](tileweave& s) { return s.create(); }, "Unable to allocate memory for tileweave blocks"},
+      {"load", [](tileweave& s) { return shown(s.load("TEN.TWV")); },
+       "Unable to allocate memory for new tileweave"},
+      {"create", [](tileweave& s) { return shown(s.create()); },
+       "Unable to allocate memory for tileweave blocks"},
   };
   for (const failure_case& c : cases) {
     tileweave set;
@@ -186,7 +214,7 @@ TEST_F(storageless_test, a_set_without_storage_says_so_once_and_has_no_blocks) {
   EXPECT_EQ(encode(set->getblock(0)), encode(tileweaveblock{}));
   EXPECT_STREQ(set->getdefault_mask(), "*.*");
   EXPECT_STREQ(set->getfile_type_string(), "file");
-  EXPECT_EQ(set->importbmp(0), GENERIC_ERROR) << "no prompt for a block it does not have";
+  EXPECT_EQ(importbmp(*set, 0), GENERIC_ERROR) << "no prompt for a block it does not have";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
@@ -195,7 +223,7 @@ TEST_F(storageless_test, a_set_without_storage_never_writes_over_a_file) {
   const bytes old = read_bytes(world / "KEEP.TWV");
   machine.clear_output();
   machine.key(' ');
-  EXPECT_EQ(set->save("KEEP.TWV"), GENERIC_ERROR);
+  EXPECT_EQ(shown(set->save("KEEP.TWV")), GENERIC_ERROR);
   EXPECT_EQ(machine.output(), errorbox("Tileweave has no blocks to save"));
   EXPECT_EQ(read_bytes(world / "KEEP.TWV"), old);
   EXPECT_EQ(filesin(world), 1);
@@ -203,7 +231,7 @@ TEST_F(storageless_test, a_set_without_storage_never_writes_over_a_file) {
 
 TEST_F(storageless_test, a_load_or_a_resize_gives_a_set_without_storage_its_blocks) {
   write_bytes(world / "THREE.TWV", twvfile("TFF", 1, 3, 3));
-  ASSERT_EQ(set->load("THREE.TWV"), NO_ERROR);
+  ASSERT_EQ(set->load("THREE.TWV").code, NO_ERROR);
   EXPECT_EQ(blockbytes(*set), samples(3, 3));
   machine.key(' ');
   std::unique_ptr<tileweave> other;
@@ -288,11 +316,11 @@ TEST_F(twv_screen_test, the_count_dialog_resizes_keeping_the_blocks_that_remain)
 TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
   write_bytes(world / "OLD.TWV", twvfile("TFF", 1, 3, 3));
   tileweave set;
-  ASSERT_EQ(set.load("OLD.TWV"), NO_ERROR);
+  ASSERT_EQ(set.load("OLD.TWV").code, NO_ERROR);
   bool startsat32 = false;
   machine.call([&] { startsat32 = machine.find_text(glyphs, "32", 100, 80, 220, 105).has_value(); });
   answercount("40");
-  EXPECT_EQ(set.create(), NO_ERROR);
+  EXPECT_EQ(make_tileweave(set), NO_ERROR);
   EXPECT_TRUE(startsat32);
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 40);
@@ -304,7 +332,7 @@ TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
 TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_set) {
   write_bytes(world / "OLD.TWV", twvfile("TFF", 1, 3, 3));
   tileweave set;
-  ASSERT_EQ(set.load("OLD.TWV"), NO_ERROR);
+  ASSERT_EQ(set.load("OLD.TWV").code, NO_ERROR);
   const tileweaveblock* storage = set.getblocks();
   machine.call([] { storage_refusal::arm(); });
   answercount("40");
@@ -312,7 +340,7 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   const char* message = "Unable to allocate memory for tileweave blocks";
   machine.wait_for_text(glyphs, message).call([&] { said = machine.find_text(glyphs, message).has_value(); });
   machine.click(160, 120);
-  EXPECT_EQ(set.create(), MEMORY_ERROR);
+  EXPECT_EQ(make_tileweave(set), MEMORY_ERROR);
   EXPECT_TRUE(said);
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 3);
@@ -324,11 +352,11 @@ TEST_F(twv_screen_test, importbmp_replaces_only_the_picture_of_the_block) {
   write_bytes(world / "BLOCK.BMP", bmpfile(24, 20));
   tileweave set;
   fill(set, 8);
-  ASSERT_EQ(set.save("BEFORE.TWV"), NO_ERROR);
+  ASSERT_EQ(set.save("BEFORE.TWV").code, NO_ERROR);
   choosefile("block");
-  EXPECT_EQ(set.importbmp(5), NO_ERROR);
+  EXPECT_EQ(importbmp(set, 5), NO_ERROR);
   EXPECT_EQ(machine.steps_left(), 0u);
-  ASSERT_EQ(set.save("AFTER.TWV"), NO_ERROR);
+  ASSERT_EQ(set.save("AFTER.TWV").code, NO_ERROR);
   const bytes old = read_bytes(world / "BEFORE.TWV");
   const bytes now = read_bytes(world / "AFTER.TWV");
   ASSERT_EQ(now.size(), old.size());
@@ -370,7 +398,7 @@ TEST_F(twv_screen_test, an_import_without_a_fitting_picture_leaves_the_block) {
       machine.wait_for_text(glyphs, c.shown)
           .call([&] { shown = shows(c.shown); })
           .click(MESSAGE_OK_X, MESSAGE_OK_Y);
-    EXPECT_EQ(set.importbmp(5), c.result) << c.name;
+    EXPECT_EQ(importbmp(set, 5), c.result) << c.name;
     EXPECT_EQ(shown, c.shown != nullptr) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
     EXPECT_EQ(blockbytes(set), samples(8, 8)) << c.name;

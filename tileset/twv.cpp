@@ -7,13 +7,9 @@
 
 #include "files/binio.h"
 #include "files/bmp.h"
-#include "gui/gui.h"
-#include "gui/guifunc.h"
+#include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/storage.h"
-#include "screen/mouse.h"
-#include "screen/vga.h"
-#include "tileset/twvcount.h"
 
 namespace {
 
@@ -28,11 +24,6 @@ constexpr unsigned char MISSINGBLOCK_LIGHT_COLOR = 13;
 constexpr unsigned char MISSINGBLOCK_DARK_COLOR = 0;
 constexpr unsigned char MISSINGBLOCK_CROSS_COLOR = 15;
 constexpr int MISSINGBLOCK_SQUARE = 4;
-
-int refuse(const char* message, int result) {
-  errmsg(message);
-  return result;
-}
 
 void readheader(binreader& in, twvheader& header) {
   in.bytes(header.sig, sizeof header.sig);
@@ -97,21 +88,6 @@ blockpicture makemissingpattern() {
   return picture;
 }
 
-// Cells wholly off the screen are left before their pixel position is
-// worked out, so no cell number can overflow it.
-bool cellonscreen(int posx, int posy) {
-  constexpr int columns = (SCREENWIDTH + TWVBLOCKWIDTH - 1) / TWVBLOCKWIDTH;
-  constexpr int rows = (SCREENHEIGHT + TWVBLOCKHEIGHT - 1) / TWVBLOCKHEIGHT;
-  return posx >= 0 && posx < columns && posy >= 0 && posy < rows;
-}
-
-// writefixedbitmap copies whole rows and clips a cell cut by the edge of the
-// screen.
-void writecell(int posx, int posy, const unsigned char* picture) {
-  if (!cellonscreen(posx, posy)) return;
-  writefixedbitmap<TWVBLOCKWIDTH, TWVBLOCKHEIGHT>(posx * TWVBLOCKWIDTH, posy * TWVBLOCKHEIGHT, picture);
-}
-
 }  // namespace
 
 std::unique_ptr<tileweaveblock[]> tileweave::newblocks(int count) {
@@ -124,26 +100,24 @@ tileweave::tileweave() {
   block = newblocks(DEFAULTTWVBLOCKS);
   if (!block) {
     header.numofblocks = 0;
-    errmsg("Unable to allocate memory for tileweave blocks");
+    notice(NO_BLOCK_MEMORY);
     return;
   }
   setdefault_mask("*.TWV");
   setfile_type_string("Tileweave");
 }
 
-// The new set's zero blocks are taken before the count is asked for and
-// again for the count chosen; the set changes only once it has them all.
-int tileweave::create() {
-  std::unique_ptr<tileweaveblock[]> fresh = newblocks(DEFAULTTWVBLOCKS);
-  if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
-  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1);
-  if (count == 0) return MEMORY_ERROR;
-  if (count != DEFAULTTWVBLOCKS) fresh = newblocks(count);
-  if (!fresh) return refuse("Unable to allocate memory for tileweave blocks", MEMORY_ERROR);
+outcome tileweave::create() { return create(DEFAULTTWVBLOCKS); }
+
+// The set changes only once it has all its new blocks.
+outcome tileweave::create(int count) {
+  if (count < 1 || count >= TWVMAXBLOCKS) return outcome::failure(GENERIC_ERROR, nullptr, "");
+  std::unique_ptr<tileweaveblock[]> fresh = newblocks(count);
+  if (!fresh) return outcome::failure(MEMORY_ERROR, nullptr, NO_BLOCK_MEMORY);
   header = twvheader{};
   header.numofblocks = static_cast<unsigned char>(count);
   block = std::move(fresh);
-  return NO_ERROR;
+  return outcome::success();
 }
 
 void tileweave::swapwith(tileweave& other) {
@@ -164,7 +138,10 @@ int tileweave::resizeblocks(int count) {
   if (count < 1 || count >= TWVMAXBLOCKS) return GENERIC_ERROR;
   if (block && count == header.numofblocks) return NO_ERROR;
   std::unique_ptr<tileweaveblock[]> resized = newblocks(count);
-  if (!resized) return refuse("Unable to allocate memory", MEMORY_ERROR);
+  if (!resized) {
+    notice("Unable to allocate memory");
+    return MEMORY_ERROR;
+  }
   std::copy_n(block.get(), std::min(count, getnumofblocks()), resized.get());
   block = std::move(resized);
   header.numofblocks = static_cast<unsigned char>(count);
@@ -181,21 +158,22 @@ int tileweave::writecontents(std::FILE* file) {
 
 // A set without blocks is never written: the file would hold nothing the
 // editor loads, and writing it would replace the user's tile set.
-int tileweave::save(const char* path) {
-  if (!block || header.numofblocks == 0) return refuse("Tileweave has no blocks to save", GENERIC_ERROR);
+outcome tileweave::save(const char* path) {
+  if (!block || header.numofblocks == 0)
+    return outcome::failure(GENERIC_ERROR, path, "Tileweave has no blocks to save");
   dos::replacement file(path);
-  if (!file.file()) return refuse("Error opening file", FILE_OPEN_ERROR);
+  if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening file");
   if (writecontents(file.file()) != NO_ERROR || !file.commit())
-    return refuse("Error writing to file", FILE_WRITE_ERROR);
-  return NO_ERROR;
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing to file");
+  return outcome::success();
 }
 
-int tileweave::load(const char* path) {
+outcome tileweave::load(const char* path) {
   const file_handle file(dos::fopen(path, "rb"));
-  if (!file) return refuse("Error opening file", FILE_OPEN_ERROR);
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening file");
   const char* why = "";
   const int result = readcontents(file.get(), false, why);
-  return result == NO_ERROR ? NO_ERROR : refuse(why, result);
+  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
 }
 
 // Header and blocks are read into storage of their own and taken over
@@ -218,33 +196,14 @@ int tileweave::readcontents(std::FILE* file, bool whole, const char*& why) {
   return NO_ERROR;
 }
 
-// A cancelled browser gives CANCEL; a picture that could not be had (the
-// loader has shown why, or a missing file was "created") gives
-// GENERIC_ERROR. Either way the block stays as it was.
-int tileweave::importbmp(int blocknum) {
-  if (!hasblock(blocknum)) return GENERIC_ERROR;
-  bmp picture;
-  if (picture.promptload() != 0 || !picture.getbitmap())
-    return picture.getlastchoice() == CANCEL ? CANCEL : GENERIC_ERROR;
-  if (picture.getwidth() != TWVBLOCKWIDTH || picture.getheight() != TWVBLOCKHEIGHT)
-    return refuse("Bitmap must be 24x20 pixels!", INVALID_FILE_ERROR);
+int tileweave::setpicture(int blocknum, const bmp& picture) {
+  if (!hasblock(blocknum) || !picture.getbitmap()) return GENERIC_ERROR;
+  if (picture.getwidth() != TWVBLOCKWIDTH || picture.getheight() != TWVBLOCKHEIGHT) return INVALID_FILE_ERROR;
   std::memcpy(block[blocknum].bitmap, picture.getbitmap(), TWVBITMAPSIZE);
   return NO_ERROR;
 }
 
-void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy) {
-  if (!twv || !twv->hasblock(blocknum)) return write_missingblock(posx, posy);
-  writecell(posx, posy, twv->getblocks()[blocknum].bitmap);
-}
-
-void write_missingblock(int posx, int posy) { writecell(posx, posy, missingblockpicture()); }
-
 const unsigned char* missingblockpicture() {
   static const blockpicture pattern = makemissingpattern();
   return pattern.data();
-}
-
-void write_emptyblock(int posx, int posy) {
-  static const blockpicture empty{};
-  writecell(posx, posy, empty.data());
 }

@@ -1,6 +1,7 @@
 // Tile sets: numbered 24 x 20 blocks with the game attributes of the
-// cells that show them, kept in "TFF" files, and drawing a block on the
-// screen. The tile set editor and its dialogs are in tileset/twvedit.h.
+// cells that show them, kept in "TFF" files. Drawing blocks on the screen
+// is in editors/tileset/blockdraw.h, the tile set editor and its dialogs
+// in tileset/twvedit.h.
 #ifndef TILESET_TWV_H
 #define TILESET_TWV_H
 
@@ -8,6 +9,8 @@
 #include <memory>
 
 #include "files/fileio.h"
+
+class bmp;
 
 constexpr int TWVBLOCKWIDTH = 24;
 constexpr int TWVBLOCKHEIGHT = 20;
@@ -24,6 +27,9 @@ constexpr int LOCALJUMP_BIT = 2;
 constexpr int FARJUMP_BIT = 4;
 constexpr int MONSTER_BIT = 8;
 constexpr int SPECIALEVENT_BIT = 32;
+
+// Why a set could not have its blocks.
+constexpr char NO_BLOCK_MEMORY[] = "Unable to allocate memory for tileweave blocks";
 
 struct twvheader {
   unsigned char sig[3] = {'T', 'F', 'F'};
@@ -46,9 +52,13 @@ class tileweave : public io_file {
  public:
   tileweave();
 
-  int create() override;
-  int save(const char* path) override;
-  int load(const char* path) override;
+  // DEFAULTTWVBLOCKS cleared blocks.
+  outcome create() override;
+  // count (1..255) cleared blocks; the set as it was when they cannot be
+  // had.
+  outcome create(int count);
+  outcome save(const char* path) override;
+  outcome load(const char* path) override;
   bool keepscopy() const override { return true; }
   // NO_ERROR, or GENERIC_ERROR for a set without blocks (see save).
   int writecontents(std::FILE* file) override;
@@ -72,7 +82,10 @@ class tileweave : public io_file {
   // Trades blocks and file with another set, so a set can change places
   // in a map's list without being read again.
   void swapwith(tileweave& other);
-  int importbmp(int blocknum);
+  // The picture of block blocknum becomes picture's: GENERIC_ERROR for a
+  // block the set does not have or no picture, INVALID_FILE_ERROR for one
+  // that is not 24 x 20; the block stays as it was then.
+  int setpicture(int blocknum, const bmp& picture);
 
  protected:
   int readcontents(std::FILE* file, bool whole, const char*& why) override;
@@ -86,16 +99,8 @@ class tileweave : public io_file {
   std::unique_ptr<tileweaveblock[]> block;
 };
 
-// Copies block blocknum of twv to the screen cell (posx, posy), 24 x 20
-// pixels a cell. A block the set does not have is drawn as the missing
-// block pattern.
-void write_tileweaveblock(const tileweave* twv, int blocknum, int posx, int posy);
-// The pattern drawn for a cell that refers to no block: it must not pass
-// for a picture.
-void write_missingblock(int posx, int posy);
-// That pattern as a 24 x 20 picture, for screens that draw cells their
-// own way (enlarged, or between grid lines).
+// The pattern drawn for a cell that refers to no block, as a 24 x 20
+// picture: it must not pass for a picture.
 const unsigned char* missingblockpicture();
-// Clears a screen cell that shows nothing, so that it keeps no old picture.
-void write_emptyblock(int posx, int posy);
+
 #endif

@@ -2,7 +2,10 @@
 #include <cstring>
 #include <string>
 
+#include "editors/files/bmpview.h"
+#include "editors/tileset/blockdraw.h"
 #include "editors/tileset/tilesetkeys.h"
+#include "editors/tileset/twvflow.h"
 #include "files/bmp.h"
 #include "files/history.h"
 #include "gui/guifunc.h"
@@ -280,7 +283,7 @@ void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current)
     case cmd::write_block:
       if (bufferfilled) *current = blockbuffer;
       break;
-    case cmd::import_bitmap: twvdata->importbmp(editnum); break;
+    case cmd::import_bitmap: importbmp(*twvdata, editnum); break;
     case cmd::clear_block:
       if (confirm("Clear Block")) clear_twvblock(editnum);
       break;
@@ -306,7 +309,7 @@ void tileweave_editor::editimage() {
 
 void tileweave_editor::runsetcommand(tileweave_command c) {
   switch (c) {
-    case cmd::save_tileweave: twvdata->promptsave(); break;
+    case cmd::save_tileweave: docflow(*twvdata).promptsave(); break;
     case cmd::load_tileweave:
       putmessage("Load Tileweave", "Use the Mapweave Control Panel to load tileweaves");
       break;
@@ -333,8 +336,8 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
 // As the map editor's New: the set is offered for saving first, and a
 // Cancel or a failed save keeps it.
 void tileweave_editor::newset() {
-  if (!twvdata->offersave()) return;
-  if (twvdata->create() == NO_ERROR) {
+  if (!docflow(*twvdata).offersave()) return;
+  if (make_tileweave(*twvdata) == NO_ERROR) {
     twvdata->tooknewcontents();
     xpos = ypos = firstblock = 0;
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/fontimport.h"
 #include "files/binio.h"
 #include "files/errors.h"
 #include "gui/font.h"
@@ -149,7 +150,7 @@ inline std::string makefont(const char* picturename, const char* fontname) {
   if (!error.empty()) return "basefont_art.h: " + error;
   if (!writestrip(picturename, drawstrip(art))) return std::string("cannot write ") + picturename;
   font imported;
-  if (imported.importbmp(picturename) != NO_ERROR)
+  if (importbmp(imported, picturename) != NO_ERROR)
     return std::string("cannot cut the font out of ") + picturename;
   if (imported.save(fontname) != NO_ERROR) return std::string("cannot write ") + fontname;
   return "";

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/notices.h"
+#include "gui/guifunc.h"
 #include "platform/scripted.h"
 #include "tools/world.h"
 
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
   pc::scripted_machine quiet;
   quiet.type("    ");
   pc::use_machine(&quiet);
+  shownoticeswith(errmsg);
   const std::string error = mkworld::make_world(argv[1]);
   pc::use_machine(nullptr);
   if (!error.empty()) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/docflow.h"
+#include "editors/files/fontimport.h"
 #include "files/binio.h"
 #include "files/config.h"
 #include "files/errors.h"
@@ -43,6 +45,14 @@ using outcome = std::string;
 bool missing(const char* path) { return dos::existing_host_path(path).empty(); }
 
 outcome cannot_write(const char* path) { return std::string("cannot write ") + path; }
+
+// A save's reason goes into the error box, whose message the tool passes
+// on after what failed.
+outcome written(const ::outcome& saved, const char* path) {
+  if (saved.ok()) return "";
+  showoutcome(saved);
+  return cannot_write(path);
+}
 
 outcome make_folders() {
   for (const char* folder : FOLDERS) {
@@ -69,7 +79,7 @@ outcome make_font() {
   }
   if (no_font) {
     font imported;
-    if (imported.importbmp(FONT_PICTURE) != NO_ERROR)
+    if (importbmp(imported, FONT_PICTURE) != NO_ERROR)
       return std::string("cannot cut the font out of ") + FONT_PICTURE;
     if (imported.save(FONT) != NO_ERROR) return cannot_write(FONT);
   }
@@ -83,7 +93,7 @@ outcome make_palette() {
     return "a new palette does not run over registers 64 to 191";
   int reg = worldart::FIRST_REGISTER;
   for (const rgbcolor& c : worldart::world_colors()) palette.setcolor(reg++, c);
-  return palette.save(PALETTE) == NO_ERROR ? "" : cannot_write(PALETTE);
+  return written(palette.save(PALETTE), PALETTE);
 }
 
 outcome make_tileset(const char* path, const std::vector<tileweaveblock>& blocks) {
@@ -91,7 +101,7 @@ outcome make_tileset(const char* path, const std::vector<tileweaveblock>& blocks
   if (set.resizeblocks(static_cast<int>(blocks.size())) != NO_ERROR)
     return std::string("no room for the blocks of ") + path;
   std::copy(blocks.begin(), blocks.end(), set.getblocks());
-  return set.save(path) == NO_ERROR ? "" : cannot_write(path);
+  return written(set.save(path), path);
 }
 
 outcome make_map(const char* path, const worldmaps::world_map& m) {
@@ -109,7 +119,7 @@ outcome make_map(const char* path, const worldmaps::world_map& m) {
     map.getblock_data()[i] = m.cells[static_cast<std::size_t>(i)].block;
     map.gettileweave_data()[i] = m.cells[static_cast<std::size_t>(i)].set;
   }
-  return map.save(path) == NO_ERROR ? "" : cannot_write(path);
+  return written(map.save(path), path);
 }
 
 outcome make_table(const char* path, const std::vector<const char*>& entries) {
@@ -120,7 +130,7 @@ outcome make_table(const char* path, const std::vector<const char*>& entries) {
     table.setentry(static_cast<int>(n), entry);
   }
   table.setnum_of_entries(static_cast<int>(entries.size()));
-  return table.save(path) == NO_ERROR ? "" : cannot_write(path);
+  return written(table.save(path), path);
 }
 
 // The configuration document has no way to be told its map but through
@@ -138,7 +148,8 @@ outcome make_configuration() {
   }
   config written;
   char path[MAX_PATH_LENGTH];
-  if (written.load(CONFIGURATION) != NO_ERROR || std::strcmp(written.getmwvfile().getpath(path), ISLAND) != 0)
+  if (written.load(CONFIGURATION).code != NO_ERROR ||
+      std::strcmp(written.getmwvfile().getpath(path), ISLAND) != 0)
     return std::string(CONFIGURATION) + " does not read back";
   return "";
 }

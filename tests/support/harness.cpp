@@ -10,7 +10,9 @@
 
 #include "app/main.h"
 #include "files/config.h"
+#include "files/notices.h"
 #include "files/serial.h"
+#include "gui/guifunc.h"
 #include "palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
@@ -102,7 +104,7 @@ void write_table(const char* file, const std::vector<const char*>& entries) {
     table.setentry(static_cast<int>(n), p);
   }
   table.setnum_of_entries(static_cast<int>(entries.size()));
-  ASSERT_EQ(table.save(file), NO_ERROR);
+  ASSERT_EQ(table.save(file).code, NO_ERROR);
 }
 
 void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map) {
@@ -112,10 +114,10 @@ void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, m
   write_table("MWV.TBL", "WORLD.MWV");
   write_table("TWV.TBL", "GROUND.TWV");
   write_table("HWV.TBL", "COLOURS.HWV");
-  ASSERT_EQ(tiles.save("GROUND.TWV"), NO_ERROR);
+  ASSERT_EQ(tiles.save("GROUND.TWV").code, NO_ERROR);
   hueweave colours;
-  ASSERT_EQ(colours.save("COLOURS.HWV"), NO_ERROR);
-  ASSERT_EQ(map.save("WORLD.MWV"), NO_ERROR);
+  ASSERT_EQ(colours.save("COLOURS.HWV").code, NO_ERROR);
+  ASSERT_EQ(map.save("WORLD.MWV").code, NO_ERROR);
   write_bytes(world / "CONFIG.MED", configbytes("WORLD.MWV"));
 }
 
@@ -169,6 +171,7 @@ void machine_test::SetUp() {
   machine.set_name(name);
   pc::use_machine(&machine);
   forget_earlier_runs();
+  shownoticeswith(errmsg);
 }
 
 // The next test's fixture builds its members (a map, a world folder)

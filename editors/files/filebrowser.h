@@ -1,6 +1,6 @@
-// The file browser dialog of the document base's load and save prompts.
-#ifndef FILES_FILEBROWSER_H
-#define FILES_FILEBROWSER_H
+// The file browser dialog of the load and save flows.
+#ifndef EDITORS_FILES_FILEBROWSER_H
+#define EDITORS_FILES_FILEBROWSER_H
 
 #include "files/fileio.h"
 #include "gui/gui.h"

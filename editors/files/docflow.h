@@ -1,0 +1,60 @@
+// What the user sees around loading and saving a document: the Load and
+// Save browsers, the save question, "... doesn't exist.  Create it?", the
+// notice while a file is read or written, and the error box with the
+// reason of a load or a save that failed. The documents themselves only
+// return outcomes (files/fileio.h).
+#ifndef EDITORS_FILES_DOCFLOW_H
+#define EDITORS_FILES_DOCFLOW_H
+
+#include <functional>
+
+#include "files/fileio.h"
+
+// Makes new contents for a document at the create question's Yes, showing
+// whatever goes wrong; the document holds its file afterwards either way.
+using contentsmaker = std::function<void()>;
+
+// The error box with an outcome's reason; nothing for a success or a
+// failure without one.
+void showoutcome(const outcome& result);
+
+// The flows on one document. lastchoice is the answer the last question
+// or browser of the flow got (YES, NO, CANCEL, SAVE_AS, OK).
+class docflow {
+ public:
+  // Without a maker, the create question's Yes runs the document's own
+  // create().
+  explicit docflow(io_file& document, contentsmaker maker = nullptr);
+
+  // 0 when saved, or when the user cancelled; -1 when a save failed.
+  int quicksave();
+  int quicksave(const char* name);
+  int promptsave();
+  int promptsave(const char* name);
+  // The save question asked before the contents are replaced: true when
+  // the caller may go on (saved, or No), false after Cancel or a save
+  // that failed, which leave the document as it is. An unchanged document
+  // is not asked about unless always is set.
+  bool offersave(bool always = false);
+  int quickload();
+  int quickload(const char* name);
+  int promptload();
+  int promptload(const char* name);
+
+  int getsavechoice();
+  int getuserfilename(int function);
+  int promptcreate();
+  int savefile();
+  int loadfile();
+
+  int getlastchoice() const { return lastchoice; }
+
+ private:
+  int saveunderchosenname();
+
+  io_file& doc;
+  contentsmaker maker;
+  int lastchoice = 0;
+};
+
+#endif

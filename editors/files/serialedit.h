@@ -1,0 +1,14 @@
+// The serial table editor: the dialog that edits a table and doubles as a
+// chooser of one entry.
+#ifndef EDITORS_FILES_SERIALEDIT_H
+#define EDITORS_FILES_SERIALEDIT_H
+
+#include "files/serial.h"
+
+// Runs the editor on t; the serial number selected when it closed, or -1.
+int edit_serial_table(serial_table& t);
+// The editor on the table as it is, then a save under its name: what the
+// create question's Yes makes of a missing table.
+void make_serial_table(serial_table& t);
+
+#endif

@@ -1,0 +1,54 @@
+// The map's flows: a new map through the settings dialog, the settings
+// dialog with what follows from its answer, and the loads and save
+// questions of the map's tile sets and palette, with the settings dialog
+// on serial numbers that name nothing.
+#ifndef EDITORS_MAP_MAPFLOW_H
+#define EDITORS_MAP_MAPFLOW_H
+
+#include "editors/files/docflow.h"
+#include "map/mwv.h"
+
+// The settings dialog on the default settings: OK with new cleared cells
+// of the chosen size, or CANCEL with the map as it was, cells and all.
+int create_mapweave(mapweave& map);
+// The load and save flows on the map itself, whose create question's Yes
+// runs create_mapweave.
+docflow mapweaveflow(mapweave& map);
+
+// The map settings dialog on a map, with what follows from its answer:
+// OK or CANCEL.
+int edit_mapweave_config(mapweave* mwvdata);
+// Resizes the cell arrays from the old size to the new one (the header
+// already holds the new size), keeping the top-left cells; a failure
+// leaves the header and the arrays in agreement at the old size.
+int changesize(mapweave* mwvdata, int oldwidth, int oldheight, int newwidth, int newheight);
+
+// Every serial number is checked before any tile set is read; the user
+// puts wrong ones right in the settings dialog until all are good.
+int load_tileweaves(mapweave& map);
+int load_hueweave(mapweave& map);
+// The save questions of the map's tile sets and of its palette; with
+// onlychanged those that did not change are not asked about. lastchoice
+// takes the last answer (NO when nothing was asked); Cancel ends them.
+int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged = false);
+int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged = false);
+
+// Before the map names other files, the objects that would hold a file
+// the map no longer names are offered for saving under their own names
+// and then let go; OK, or CANCEL (nothing changed) when a question was
+// cancelled or a save failed.
+int release_displaced(mapweave& map, const mapweave_parts& next,
+                      int which = mapweave::TILEWEAVES | mapweave::HUEWEAVE);
+// Loads the files the map names that its objects do not hold yet; a
+// set held in another place of the list moves instead of being read
+// again. 0, or -1 when a load failed. The palette is put up again only
+// when it was loaded: one that already holds its file keeps the colours
+// it shows, edits included.
+int settle_tileweaves(mapweave& map);
+int settle_hueweave(mapweave& map);
+
+// A map's undone and redone settings put its tile sets and palette in line
+// through these flows from now on (map/mwvundo.h).
+void follow_undone_parts();
+
+#endif

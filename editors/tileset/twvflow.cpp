@@ -1,0 +1,39 @@
+#include "editors/tileset/twvflow.h"
+
+#include "editors/files/bmpview.h"
+#include "gui/guifunc.h"
+#include "platform/storage.h"
+#include "tileset/twvcount.h"
+
+namespace {
+
+bool roomforblocks(int count) { return pc::newstorage<tileweaveblock>(count, true) != nullptr; }
+
+}  // namespace
+
+int make_tileweave(tileweave& set) {
+  if (!roomforblocks(DEFAULTTWVBLOCKS)) {
+    errmsg(NO_BLOCK_MEMORY);
+    return MEMORY_ERROR;
+  }
+  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1);
+  if (count == 0) return MEMORY_ERROR;
+  const outcome made = set.create(count);
+  showoutcome(made);
+  return made.code;
+}
+
+docflow tileweaveflow(tileweave& set) {
+  return docflow(set, [&set] { make_tileweave(set); });
+}
+
+int importbmp(tileweave& set, int blocknum) {
+  if (!set.hasblock(blocknum)) return GENERIC_ERROR;
+  bmp picture;
+  docflow flow = bitmapflow(picture);
+  if (flow.promptload() != 0 || !picture.getbitmap())
+    return flow.getlastchoice() == CANCEL ? CANCEL : GENERIC_ERROR;
+  const int result = set.setpicture(blocknum, picture);
+  if (result == INVALID_FILE_ERROR) errmsg("Bitmap must be 24x20 pixels!");
+  return result;
+}
