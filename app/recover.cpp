@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
+#include "editors/pixel/paletteshow.h"
 #include "files/config.h"
 #include "files/fileio.h"
 #include "files/recovery.h"
@@ -309,7 +310,7 @@ void recoverparts(offered& o, mapweave& map) {
   for (int n = 0; n < map.getnum_of_tileweaves(); ++n)
     if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.bitdata[n], path);
   if (hwvtable.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.paldata, path))
-    map.paldata.setpal();
+    showpalette(map.paldata);
 }
 
 // What is left for the next start: copies older than their files go

@@ -6,6 +6,7 @@
 #include "editors/files/bmpview.h"
 #include "editors/files/fontimport.h"
 #include "editors/pixel/paletteimport.h"
+#include "editors/pixel/paletteshow.h"
 #include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
 #include "fuzz/support.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     hueweave palette;
-    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) palette.setpal();
+    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) showpalette(palette);
   });
   s.step([&] {
     font glyphs;

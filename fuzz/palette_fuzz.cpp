@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editors/pixel/paletteshow.h"
 #include "fuzz/support.h"
 #include "palette/hwv.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   s.step([&] {
-    palette.setpal();
+    showpalette(palette);
     std::FILE* file = std::tmpfile();
     if (file) {
       palette.writecontents(file);

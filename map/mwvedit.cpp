@@ -9,6 +9,7 @@
 #include "editors/files/configdialog.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
+#include "editors/pixel/paletteshow.h"
 #include "editors/tileset/blockdraw.h"
 #include "files/bmp.h"
 #include "files/config.h"
@@ -207,7 +208,7 @@ std::string mapweave_editor::where() const {
 void mapweave_editor::edit() {
   keepinrange();
   clamp();
-  mwvdata->paldata.setpal();
+  showpalette(mwvdata->paldata);
   showscreen();
   about();
   showmouse();

@@ -9,7 +9,6 @@
 #include "files/notices.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
-#include "screen/vga.h"
 
 namespace {
 
@@ -118,23 +117,15 @@ void hueweave::release() {
 // and the palette takes those as its own. Taking all 256 back also keeps
 // the six bits of each component a register holds, so the palette holds
 // exactly what the screen shows.
-void hueweave::setpal() {
+void hueweave::takeshown(const unsigned char* registers, display* to) {
   if (!col) return forgetshown();
-  unsigned char registers[3 * PALETTE_REGISTERS];
-  const rgbcolor* run = getcolors();
-  for (int k = 0; k < header.num_of_colors; ++k) {
-    registers[3 * k] = run[k].red;
-    registers[3 * k + 1] = run[k].green;
-    registers[3 * k + 2] = run[k].blue;
-  }
-  setpalette(header.first_color, header.num_of_colors, registers);
-  storepalette(0, PALETTE_REGISTERS, registers);
   for (int k = 0; k < PALETTE_REGISTERS; ++k)
     col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
   std::copy(col.get() + FIRST_EDITABLE, col.get() + FIRST_EDITABLE + EDITABLE, showncolors);
   shown = true;
   lastshown = this;
   lastshownidentity = getidentity();
+  lastdisplay = to;
 }
 
 rgbcolor hueweave::getcolor(int reg) const {
@@ -149,17 +140,17 @@ void hueweave::setcolor(int reg, rgbcolor color) {
                    static_cast<unsigned char>(color.green & SIX_BITS),
                    static_cast<unsigned char>(color.blue & SIX_BITS)};
   col[reg] = color;
-  if (onscreen())
-    setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue),
-              reg);
+  if (onscreen() && lastdisplay) lastdisplay->showcolor(reg, color);
 }
 
 hueweave* hueweave::lastshown = nullptr;
 long hueweave::lastshownidentity = 0;
+hueweave::display* hueweave::lastdisplay = nullptr;
 
 void hueweave::forgetshown() {
   lastshown = nullptr;
   lastshownidentity = 0;
+  lastdisplay = nullptr;
 }
 
 hueweave* hueweave::shownpalette() {

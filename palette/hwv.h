@@ -48,15 +48,22 @@ class hueweave : public io_file {
 
   // Back to the colours a new palette has, holding no file.
   void release();
-  // Shows the palette: its run goes into the registers, the others keep
-  // what they showed and become the palette's colours there. It remembers
-  // its editable colours as shown, so that a save can tell which ones the
-  // user changed since.
-  void setpal();
-  // The palette whose colours the registers show (the last one put up
-  // that still holds those contents); null when there is none.
+  // Whoever shows a palette hears of each colour it takes while it is
+  // shown (an edit, an undo), so the screen follows the document.
+  class display {
+   public:
+    virtual ~display() = default;
+    virtual void showcolor(int reg, rgbcolor color) = 0;
+  };
+  // The palette is shown: shown holds the 3 x 256 components the registers
+  // show now, its run put up, and the others become the palette's colours
+  // there. It remembers its editable colours as shown, so that a save can
+  // tell which ones the user changed since; to tells of later changes.
+  void takeshown(const unsigned char* shown, display* to);
+  // The palette whose colours the registers show (the last one shown that
+  // still holds those contents); null when there is none.
   static hueweave* shownpalette();
-  // No palette counts as put up, as in a new process.
+  // No palette counts as shown, as in a new process.
   static void forgetshown();
   // Colours start .. start + count - 1 of a picture become the run; else
   // an error code, with why set to what tells the user.
@@ -84,7 +91,7 @@ class hueweave : public io_file {
   static constexpr int EDITABLE = 128;
 
   // The run a save writes: the file's, widened to every editable colour
-  // changed since setpal.
+  // changed since it was shown.
   void changedrun(int& first, int& count) const;
   bool onscreen() const { return shownpalette() == this; }
 
@@ -94,6 +101,7 @@ class hueweave : public io_file {
   bool shown = false;
   static hueweave* lastshown;
   static long lastshownidentity;
+  static display* lastdisplay;
   rgbcolor showncolors[EDITABLE] = {};
 };
 

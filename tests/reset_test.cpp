@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/pixel/paletteshow.h"
 #include "files/config.h"
 #include "files/history.h"
 #include "files/serial.h"
@@ -164,7 +165,8 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          changed.markchanged();
          return listener.heard == before;
        }},
-      {"the palette put up", [&] { palette.setpal(); }, [] { return hueweave::shownpalette() == nullptr; }},
+      {"the palette put up", [&] { showpalette(palette); },
+       [] { return hueweave::shownpalette() == nullptr; }},
       {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
        [&] {
          const std::size_t before = disk_steps.size();

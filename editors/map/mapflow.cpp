@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/pixel/paletteshow.h"
 #include "editors/tileset/twvflow.h"
 #include "files/serial.h"
 #include "gui/guifunc.h"
@@ -110,7 +111,7 @@ int settle_hueweave(mapweave& map) {
     errmsg("Error loading hueweave");
     result = -1;
   }
-  map.paldata.setpal();
+  showpalette(map.paldata);
   return result;
 }
 
