@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "files/fileio.h"
-#include "palette/hwv.h"
+#include "files/rgbcolor.h"
 
 // The first 14 bytes of a BMP file.
 struct bmpfileheader {

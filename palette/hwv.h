@@ -10,17 +10,11 @@
 #include <memory>
 
 #include "files/fileio.h"
+#include "files/rgbcolor.h"
 
 class bmp;
 
 constexpr int PALETTE_REGISTERS = 256;
-
-// One colour register's intensities, each 0 to 63.
-struct rgbcolor {
-  unsigned char red = 0;
-  unsigned char green = 0;
-  unsigned char blue = 0;
-};
 
 // The head of a palette file, 8 bytes on the disk.
 struct hwvheader {
