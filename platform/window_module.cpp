@@ -17,12 +17,17 @@ window_machine::~window_machine() {
   if (machine_) entry_->close(machine_);
 }
 
-// The module is never unloaded: the libraries SDL2 brings in (a GL driver
-// among them) are not made to be taken out of a running process. Every
+// The module stays loaded until the process ends, as the editor's session
+// does: unloading SDL2 and what it brings any sooner gains nothing. Every
 // symbol is bound at once, so a module that does not fit the program
 // fails here, with the loader's reason, rather than halfway through the
 // session.
 bool window_machine::load(const std::string& module_path) {
+  // dlopen takes an empty name for the program itself.
+  if (module_path.empty()) {
+    error_ = "the host does not say where the program is, so its window module cannot be found";
+    return false;
+  }
   void* module = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
     const char* why = dlerror();
