@@ -11,13 +11,15 @@
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
-#include "platform/sdl_machine.h"
+#include "platform/installed.h"
 #include "platform/stopsignals.h"
+#include "platform/window_module.h"
 
 namespace {
 
 // Nothing is opened before the world folder and the display are known to
-// be there, so a wrong start costs no window and no wait.
+// be there, so a wrong start costs no window and no wait. A window module
+// that cannot be loaded ends the start as a missing display does.
 int run_editor(const command_line& line) {
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());
@@ -29,11 +31,15 @@ int run_editor(const command_line& line) {
     return EXIT_USAGE;
   }
   dos::mount(line.world);
-  pc::sdl_machine machine;
+  const pc::window_machine window(pc::window_module_of(pc::running_program()), line.fullscreen);
+  if (!window.get()) {
+    std::fprintf(stderr, "mapweave: cannot load the window: %s\n", window.error().c_str());
+    return EXIT_USAGE;
+  }
+  pc::machine& machine = *window.get();
   // Before SDL starts a thread: a signal to end becomes the machine's stop
   // request, which the program answers at its next poll point.
   const pc::stop_signal_watch stop_signals(machine);
-  if (line.fullscreen) machine.start_full_screen();
   pc::use_machine(&machine);
   return mapweave_main();
 }

@@ -1,8 +1,9 @@
 # `cpack -G DEB` in a build folder packages what the install puts in place
 # (install/CMakeLists.txt), under /usr, as mapweave_<version>_<arch>.deb:
 # the version is the program's (release.cmake), the architecture dpkg's.
-# The program is stripped and its library dependencies are worked out by
-# dpkg-shlibdeps (Debian's dpkg-dev). tests/install/package_test.sh builds,
+# The program and the window module are stripped and their library
+# dependencies are worked out by dpkg-shlibdeps (Debian's dpkg-dev): SDL2
+# is the module's. tests/install/package_test.sh builds,
 # checks and runs the package.
 
 set(CPACK_GENERATOR DEB)

@@ -100,9 +100,14 @@ bool list_names(const std::string& directory, std::vector<std::string>& names) {
 
 // The host name of the entry in directory that name denotes: the exact
 // name if it exists, else the first case-insensitive match in sorted order.
-std::optional<std::string> lookup(const std::string& directory, const std::string& name) {
+// For the exact name, exact_info receives what lstat says of it.
+std::optional<std::string> lookup(const std::string& directory, const std::string& name,
+                                  struct stat* exact_info = nullptr) {
   struct stat info;
-  if (::lstat(join(directory, name).c_str(), &info) == 0) return name;
+  if (::lstat(join(directory, name).c_str(), &info) == 0) {
+    if (exact_info) *exact_info = info;
+    return name;
+  }
   std::vector<std::string> names;
   if (!list_names(directory, names)) return std::nullopt;
   std::optional<std::string> best;
@@ -150,31 +155,51 @@ std::filesystem::path followed(const std::string& host) {
   return error ? std::filesystem::path() : real;
 }
 
-// Whether host, links followed, lies in the world folder. A world folder
-// may come from anyone, and a link in it must not reach the rest of the
-// host. The root is compared in the same followed form, as it may itself
-// be reached through a link.
-bool inside_world(const std::string& host) {
+// Whether a place, links followed, lies in the world folder. A world
+// folder may come from anyone, and a link in it must not reach the rest of
+// the host. The root is compared in the same followed form, as it may
+// itself be reached through a link.
+bool within_world(const std::filesystem::path& target) {
   world_state& state = world();
   if (state.followed_root.empty()) state.followed_root = followed(state.root);
   const std::filesystem::path& root = state.followed_root;
-  const std::filesystem::path target = followed(host);
   if (root.empty() || target.empty()) return false;
   return std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first == root.end();
 }
+
+bool inside_world(const std::string& host) { return within_world(followed(host)); }
 
 bool is_link(const std::string& host) {
   struct stat info;
   return ::lstat(host.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// The host entry in directory that a typed DOS name denotes, if DOS takes
-// the name and the entry lies in the world.
-std::optional<std::string> find_entry(const std::string& directory, std::string_view name) {
+// Where the entry `name` of a directory leads, given where the directory
+// leads (links followed) and what lstat says of the entry: the same as
+// following the whole path, without following every folder before the
+// entry once more for each step of a walk. An entry that is a link is
+// followed whole; empty when it leads nowhere.
+std::filesystem::path followed_entry(const std::filesystem::path& followed_directory,
+                                     const std::string& directory, const std::string& name,
+                                     const struct stat& info) {
+  if (followed_directory.empty()) return {};
+  return S_ISLNK(info.st_mode) ? followed(join(directory, name)) : followed_directory / name;
+}
+
+// The host entry in a directory (which leads to followed_directory) that a
+// typed DOS name denotes, if DOS takes the name and the entry lies in the
+// world; followed_directory becomes where the entry leads.
+std::optional<std::string> find_entry(const std::string& directory, std::filesystem::path& followed_directory,
+                                      std::string_view name) {
   std::optional<std::string> cut = dos_name(name);
   if (!cut) return std::nullopt;
-  std::optional<std::string> found = lookup(directory, *cut);
-  if (!found || !inside_world(join(directory, *found))) return std::nullopt;
+  struct stat info;
+  std::optional<std::string> found = lookup(directory, *cut, &info);
+  if (!found) return std::nullopt;
+  // A name found by its case was not looked at yet.
+  if (*found != *cut && ::lstat(join(directory, *found).c_str(), &info) != 0) return std::nullopt;
+  followed_directory = followed_entry(followed_directory, directory, *found, info);
+  if (!within_world(followed_directory)) return std::nullopt;
   return found;
 }
 
@@ -211,16 +236,22 @@ std::optional<dos_path> parse(std::string_view path) {
 // Every step is checked to stay in the world, the starting point too: the
 // current directory may have been swapped for a link since it was entered.
 bool walk(host_parts& parts, const std::vector<std::string>& components, std::size_t count) {
-  if (!inside_world(host_path(parts))) return false;
+  std::filesystem::path followed_here = followed(host_path(parts));
+  if (!within_world(followed_here)) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& component = components[i];
     std::string here = host_path(parts);
     if (component == "." || component == "..") {
       if (!is_directory(here)) return false;
-      if (component == ".." && !parts.empty()) parts.pop_back();
+      if (component == ".." && !parts.empty()) {
+        parts.pop_back();
+        // The folder left may have been a link: where its parent leads
+        // is found anew.
+        followed_here = followed(host_path(parts));
+      }
       continue;
     }
-    std::optional<std::string> found = find_entry(here, component);
+    std::optional<std::string> found = find_entry(here, followed_here, component);
     if (!found) return false;
     parts.push_back(std::move(*found));
   }

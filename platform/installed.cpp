@@ -34,6 +34,18 @@ std::string existing_data_folder_of(const std::string& program) {
   return std::filesystem::is_directory(built, error) ? built : installed;
 }
 
+std::string window_module_of(const std::string& program) {
+  if (program.empty()) return {};
+  const std::filesystem::path bin = std::filesystem::path(program).parent_path();
+  const std::filesystem::path module = std::filesystem::path("lib") / "mapweave" / "modules" / "window.so";
+  const std::string installed = (bin.parent_path() / module).lexically_normal().string();
+  const std::string built = (bin / module).lexically_normal().string();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(installed, error) && std::filesystem::is_regular_file(built, error))
+    return built;
+  return installed;
+}
+
 namespace {
 
 // The installed file `name`; empty when there is none.

@@ -1,6 +1,7 @@
 // The files installed with the program. An install puts the program in
-// <prefix>/bin and its data in <prefix>/share/mapweave; the program finds
-// its data from where it is, so an install under any prefix works.
+// <prefix>/bin, its data in <prefix>/share/mapweave and its window in
+// <prefix>/lib/mapweave/modules; the program finds them from where it is,
+// so an install under any prefix works.
 #ifndef PLATFORM_INSTALLED_H
 #define PLATFORM_INSTALLED_H
 
@@ -20,6 +21,12 @@ std::string build_data_folder_of(const std::string& program);
 // The installed data folder of the program at that path, else its build
 // folder's, whichever is there (the installed one when neither is).
 std::string existing_data_folder_of(const std::string& program);
+
+// The window module of the program at that path: the installed
+// <its folder>/../lib/mapweave/modules/window.so, else the one its build
+// folder makes (<its folder>/lib/mapweave/modules/window.so), whichever is
+// there (the installed one when neither is; empty for an empty path).
+std::string window_module_of(const std::string& program);
 
 // Whether the machine's installed data folder has a file `name`.
 bool has_installed_file(const char* name);

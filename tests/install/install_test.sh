@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix and checks the tree: the program,
-# a valid desktop entry whose program and icon are the installed ones, the
+# Installs the build into a fresh prefix and checks the tree: the program
+# and its window module (the only one of the two linking SDL2), a valid
+# desktop entry whose program and icon are the installed ones, the
 # metainfo naming that entry, the icon at each size (width and height from
 # the PNG header), a compressed manual page that renders without warnings
 # and names every command, option, exit status, world file and environment
@@ -25,9 +26,14 @@ fail() {
 cmake --install "$build" --prefix "$prefix" >"$output/install.log" 2>&1 ||
   fail "cmake --install failed: $(tail -n 5 "$output/install.log")"
 
-# The program.
+# The program, and the window module it loads for the editor alone: the
+# program itself does not link SDL2.
 program="$prefix/bin/mapweave"
 [[ -f $program && -x $program ]] || fail "no executable bin/mapweave"
+module="$prefix/lib/mapweave/modules/window.so"
+[[ -f $module && ! -x $module ]] || fail "no lib/mapweave/modules/window.so, or one with execute bits"
+readelf -d "$module" | grep -q 'NEEDED.*libSDL2' || fail "the window module does not link SDL2"
+! readelf -d "$program" | grep -q 'NEEDED.*libSDL2' || fail "the program links SDL2 itself"
 
 # The desktop entry, named by the program's id: valid, and naming what the
 # install holds; the metainfo of that id names it as its launchable.

@@ -4,7 +4,8 @@
 # packaged program says, dpkg's architecture, the library dependencies
 # dpkg-shlibdeps found, a long description), that it holds under /usr
 # exactly what `cmake --install` puts under a prefix (the same bytes; the
-# program stripped and without RPATH), that its AppStream metainfo and
+# program and the window module stripped and without RPATH; SDL2 a
+# dependency through the module), that its AppStream metainfo and
 # desktop entry pass `appstreamcli validate --no-net`, and that lintian
 # finds no error. Then the program unpacked with `dpkg -x` says its
 # version, renders a map of the sample world to the same picture as the
@@ -71,12 +72,14 @@ cmake --install "$build" --prefix "$prefix" >"$output/install.log" 2>&1 ||
 difference=$(diff <(cd "$prefix" && find . | sort) <(cd "$root/usr" && find . | sort)) ||
   fail "the package does not hold what the install does (< install, > package): $difference"
 while IFS= read -r -d '' file; do
-  [[ $file == ./bin/mapweave ]] && continue
+  [[ $file == ./bin/mapweave || $file == ./lib/mapweave/modules/window.so ]] && continue
   cmp -s "$prefix/$file" "$root/usr/$file" || fail "the package's $file is not the installed one"
 done < <(cd "$prefix" && find . -type f -print0)
-[[ $(file -b "$program") == *", stripped"* ]] || fail "the packaged program is not stripped"
-paths=$(readelf -d "$program" | grep -E 'RPATH|RUNPATH' || true)
-[[ -z $paths ]] || fail "the packaged program has a library path: $paths"
+for binary in "$program" "$root/usr/lib/mapweave/modules/window.so"; do
+  [[ $(file -b "$binary") == *", stripped"* ]] || fail "the packaged ${binary#"$root"/} is not stripped"
+  paths=$(readelf -d "$binary" | grep -E 'RPATH|RUNPATH' || true)
+  [[ -z $paths ]] || fail "the packaged ${binary#"$root"/} has a library path: $paths"
+done
 
 step "validating the metainfo and the desktop entry"
 metainfos=("$root"/usr/share/metainfo/*.metainfo.xml)
