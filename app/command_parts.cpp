@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "files/binio.h"
-#include "map/mwvparts.h"
+#include "model/files/binio.h"
+#include "model/map/mwvparts.h"
 #include "platform/hostfiles.h"
 #include "platform/png_writer.h"
 

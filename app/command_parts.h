@@ -9,10 +9,10 @@
 
 #include "app/cli.h"
 #include "app/outputs.h"
-#include "export/picture.h"
-#include "export/tiled.h"
-#include "files/serial.h"
-#include "map/mwv.h"
+#include "model/export/picture.h"
+#include "model/export/tiled.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
 #include "platform/hostfiles.h"
 
 namespace commands {

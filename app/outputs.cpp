@@ -1,8 +1,8 @@
 #include "app/outputs.h"
 
-#include "files/config.h"
-#include "files/fontfile.h"
-#include "map/mwvparts.h"
+#include "model/files/config.h"
+#include "model/files/fontfile.h"
+#include "model/map/mwvparts.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "export/tiled.h"
+#include "model/export/tiled.h"
 #include "platform/hostfiles.h"
 #include "platform/pathnames.h"
 

@@ -1,8 +1,8 @@
 #include "app/title.h"
 
-#include "files/history.h"
+#include "model/files/history.h"
 #include "gui/status.h"
-#include "map/mwv.h"
+#include "model/map/mwv.h"
 #include "platform/pc.h"
 
 namespace {

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "files/binio.h"
-#include "files/config.h"
-#include "files/errors.h"
-#include "files/serial.h"
-#include "map/mwv.h"
+#include "model/files/binio.h"
+#include "model/files/config.h"
+#include "model/files/errors.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/scripted.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 #include "tools/world.h"
 #include "tools/worldart.h"
 #include "tools/worldmaps.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "map/mwvedit.h"
+#include "editors/map/mwvedit.h"
 #include "platform/dosfs.h"
 #include "platform/scripted.h"
 #include "screen/vga.h"

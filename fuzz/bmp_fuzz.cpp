@@ -8,11 +8,11 @@
 #include "editors/pixel/paletteimport.h"
 #include "editors/pixel/paletteshow.h"
 #include "editors/tileset/blockdraw.h"
-#include "files/bmp.h"
+#include "model/files/bmp.h"
 #include "fuzz/support.h"
 #include "gui/font.h"
-#include "palette/hwv.h"
-#include "tileset/twv.h"
+#include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::session s("INPUT.BMP", data, size);

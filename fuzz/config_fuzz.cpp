@@ -2,7 +2,7 @@
 // load; then the map it names asked for, as start-up does, and the
 // "Editor Configuration" dialog drawn with it.
 #include "editors/files/configdialog.h"
-#include "files/config.h"
+#include "model/files/config.h"
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

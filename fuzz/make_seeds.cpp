@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "export/picture.h"
+#include "model/export/picture.h"
 #include "platform/dosfs.h"
 #include "platform/png_writer.h"
 #include "platform/scripted.h"

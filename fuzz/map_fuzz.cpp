@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "fuzz/support.h"
-#include "map/mwvedit.h"
-#include "map/mwvmap.h"
-#include "pixeleditor/zoomedit.h"
+#include "editors/map/mwvedit.h"
+#include "editors/map/mwvmap.h"
+#include "editors/pixel/zoomedit.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "editors/pixel/paletteshow.h"
 #include "fuzz/support.h"
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::session s("INPUT.HWV", data, size);

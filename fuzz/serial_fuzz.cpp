@@ -2,7 +2,7 @@
 // entry's path and file name asked for, as a map's load does, and the
 // table's dialog drawn with the entries' names.
 #include "editors/files/serialedit.h"
-#include "files/serial.h"
+#include "model/files/serial.h"
 #include "fuzz/support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

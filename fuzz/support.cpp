@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "files/config.h"
-#include "files/serial.h"
+#include "model/files/config.h"
+#include "model/files/serial.h"
 #include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/storage.h"

@@ -3,7 +3,7 @@
 #ifndef GUI_FONT_H
 #define GUI_FONT_H
 
-#include "files/fontfile.h"
+#include "model/files/fontfile.h"
 
 void printchar(const font& f, char ascii, int x, int y, unsigned char color);
 void printstring(const font& f, const char* string, int x, int y, unsigned char color);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/guifunc.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

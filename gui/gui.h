@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "files/bounded.h"
+#include "model/files/bounded.h"
 #include "gui/font.h"
 #include "gui/str.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/gui.h"
 #include "platform/keys.h"
 #include "platform/pc.h"

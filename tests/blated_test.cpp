@@ -1,7 +1,7 @@
 // The "Block Attributes" dialog on the scripted machine: the flags it
 // shows, what OK writes back, what Cancel leaves, and where its rows are
 // with the system font.
-#include "tileset/blated.h"
+#include "editors/tileset/blated.h"
 
 #include <gtest/gtest.h>
 

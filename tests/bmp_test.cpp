@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editors/files/bmpview.h"
-#include "files/bmp.h"
+#include "model/files/bmp.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -1,7 +1,7 @@
 // The editor configuration: its 80-byte file, what a failed load or save
 // leaves, and the dialog with its file browser, driven by the scripted
 // machine.
-#include "files/config.h"
+#include "model/files/config.h"
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
 

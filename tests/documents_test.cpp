@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "files/config.h"
-#include "files/errors.h"
-#include "map/mwv.h"
-#include "palette/hwv.h"
+#include "model/files/config.h"
+#include "model/files/errors.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 namespace {
 

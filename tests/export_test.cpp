@@ -11,9 +11,9 @@
 #include <set>
 #include <sstream>
 
-#include "export/picture.h"
-#include "export/tiled.h"
-#include "export/world_index.h"
+#include "model/export/picture.h"
+#include "model/export/tiled.h"
+#include "model/export/world_index.h"
 #include "platform/machine.h"
 #include "support/harness.h"
 

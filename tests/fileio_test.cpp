@@ -9,7 +9,7 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/filebrowser.h"
-#include "files/fileio.h"
+#include "model/files/fileio.h"
 #include "gui/guifunc.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/font.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/gui.h"
 #include "gui/str.h"
 #include "platform/keys.h"

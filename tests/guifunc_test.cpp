@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "editors/files/docflow.h"
-#include "files/fileio.h"
+#include "model/files/fileio.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
-#include "pixeleditor/zoomedit.h"
+#include "editors/pixel/zoomedit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "tileset/blated.h"
-#include "tileset/twvedit.h"
+#include "editors/tileset/blated.h"
+#include "editors/tileset/twvedit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "editors/files/docflow.h"
 #include "editors/pixel/paletteimport.h"
 #include "editors/pixel/paletteshow.h"
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 #include "platform/machine.h"
 #include "screen/vga.h"
 #include "support/files.h"

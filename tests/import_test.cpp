@@ -14,11 +14,11 @@
 #include <set>
 
 #include "app/cli.h"
-#include "export/tiled.h"
-#include "files/serial.h"
-#include "import/tiled_import.h"
-#include "import/tiled_layer.h"
-#include "map/mwvparts.h"
+#include "model/export/tiled.h"
+#include "model/files/serial.h"
+#include "model/import/tiled_import.h"
+#include "model/import/tiled_layer.h"
+#include "model/map/mwvparts.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "support/files.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "screen/mouse.h"

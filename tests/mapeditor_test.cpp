@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "editors/files/docflow.h"
-#include "files/serial.h"
+#include "model/files/serial.h"
 #include "gui/marks.h"
-#include "map/mwvedit.h"
+#include "editors/map/mwvedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
-#include "files/history.h"
-#include "files/serial.h"
-#include "map/mwvedit.h"
-#include "map/mwvundo.h"
+#include "model/files/history.h"
+#include "model/files/serial.h"
+#include "editors/map/mwvedit.h"
+#include "model/map/mwvundo.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

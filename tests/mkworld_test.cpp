@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "files/config.h"
-#include "files/serial.h"
-#include "map/mwv.h"
-#include "palette/hwv.h"
+#include "model/files/config.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 // The tool and the drawing, tile set and map code it is built from.
 #include "tools/world.h"

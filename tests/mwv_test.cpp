@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
-#include "files/errors.h"
-#include "files/serial.h"
-#include "map/mwv.h"
+#include "model/files/errors.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
 #include "platform/scripted.h"
 #include "screen/vga.h"
 #include "support/files.h"

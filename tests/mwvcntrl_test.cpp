@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
-#include "files/errors.h"
-#include "files/serial.h"
+#include "model/files/errors.h"
+#include "model/files/serial.h"
 #include "gui/gui.h"
-#include "map/mwv.h"
+#include "model/map/mwv.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "files/errors.h"
-#include "map/mwv.h"
-#include "map/mwvmap.h"
+#include "model/files/errors.h"
+#include "model/map/mwv.h"
+#include "editors/map/mwvmap.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

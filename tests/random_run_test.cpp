@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "app/main.h"
-#include "files/serial.h"
+#include "model/files/serial.h"
 #include "gui/gui.h"
-#include "map/mwv.h"
-#include "palette/hwv.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 #include "tools/world.h"
 
 namespace {

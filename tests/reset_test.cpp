@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "editors/pixel/paletteshow.h"
-#include "files/config.h"
-#include "files/history.h"
-#include "files/serial.h"
+#include "model/files/config.h"
+#include "model/files/history.h"
+#include "model/files/serial.h"
 #include "gui/font.h"
 #include "gui/status.h"
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -27,7 +27,7 @@
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "support/harness.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
-#include "files/errors.h"
-#include "files/serial.h"
+#include "model/files/errors.h"
+#include "model/files/serial.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "export/picture.h"
-#include "export/sheetimport.h"
+#include "model/export/picture.h"
+#include "model/export/sheetimport.h"
 #include "platform/machine.h"
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"

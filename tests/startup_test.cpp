@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "app/main.h"
-#include "files/config.h"
-#include "files/serial.h"
-#include "map/mwv.h"
-#include "palette/hwv.h"
+#include "model/files/config.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include "editors/map/mapkeys.h"
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
-#include "files/serial.h"
+#include "model/files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
-#include "map/mwv.h"
-#include "palette/hwv.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "platform/keys.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "editors/files/docflow.h"
 #include "editors/tileset/blockdraw.h"
 #include "editors/tileset/twvflow.h"
-#include "tileset/twvedit.h"
+#include "editors/tileset/twvedit.h"
 
 #include <gtest/gtest.h>
 

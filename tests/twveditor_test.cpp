@@ -19,7 +19,7 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "tileset/twvedit.h"
+#include "editors/tileset/twvedit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "map/mwv.h"
-#include "pixeleditor/zoomedit.h"
+#include "model/map/mwv.h"
+#include "editors/pixel/zoomedit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

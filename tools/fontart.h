@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "files/errors.h"
+#include "model/files/errors.h"
 #include "gui/font.h"
 
 struct artglyph {

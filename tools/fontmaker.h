@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "editors/files/fontimport.h"
-#include "files/binio.h"
-#include "files/errors.h"
+#include "model/files/binio.h"
+#include "model/files/errors.h"
 #include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"

@@ -7,13 +7,13 @@
 
 #include "gui/gui.h"
 #include "gui/guifunc.h"
-#include "pixeleditor/zoomedit.h"
+#include "editors/pixel/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "tileset/blated.h"
-#include "tileset/twvedit.h"
+#include "editors/tileset/blated.h"
+#include "editors/tileset/twvedit.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 

@@ -16,8 +16,8 @@
 
 #include "app/cli.h"
 #include "app/main.h"
-#include "files/config.h"
-#include "files/serial.h"
+#include "model/files/config.h"
+#include "model/files/serial.h"
 #include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"

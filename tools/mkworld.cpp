@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/notices.h"
+#include "model/files/notices.h"
 #include "gui/guifunc.h"
 #include "platform/scripted.h"
 #include "tools/world.h"

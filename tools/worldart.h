@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "palette/hwv.h"
-#include "tileset/twv.h"
+#include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 
 namespace worldart {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 #include "tools/worldsets.h"
 
 namespace worldmaps {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 #include "tools/worldart.h"
 
 namespace worldsets {

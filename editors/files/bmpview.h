@@ -4,7 +4,7 @@
 #define EDITORS_FILES_BMPVIEW_H
 
 #include "editors/files/docflow.h"
-#include "files/bmp.h"
+#include "model/files/bmp.h"
 
 // Puts the picture's 256 colours into the registers and draws it with
 // its top left corner at (x, y); pictures larger than the screen are

@@ -2,7 +2,7 @@
 #ifndef EDITORS_FILES_CONFIGDIALOG_H
 #define EDITORS_FILES_CONFIGDIALOG_H
 
-#include "files/config.h"
+#include "model/files/config.h"
 
 // The map file picked in the file browser: 0 when the configuration took
 // it, -1 when the browser was cancelled or gave no name.

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "files/fileio.h"
+#include "model/files/fileio.h"
 
 // Makes new contents for a document at the create question's Yes, showing
 // whatever goes wrong; the document holds its file afterwards either way.

@@ -2,7 +2,7 @@
 #ifndef EDITORS_FILES_FILEBROWSER_H
 #define EDITORS_FILES_FILEBROWSER_H
 
-#include "files/fileio.h"
+#include "model/files/fileio.h"
 #include "gui/gui.h"
 
 // The modal dialog in which the user picks a file: directories and

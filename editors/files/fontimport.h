@@ -3,7 +3,7 @@
 #ifndef EDITORS_FILES_FONTIMPORT_H
 #define EDITORS_FILES_FONTIMPORT_H
 
-#include "files/fontfile.h"
+#include "model/files/fontfile.h"
 
 // The picture is loaded as the editor loads one, with its questions and
 // messages; why a strip is refused goes into the error box. A picture that

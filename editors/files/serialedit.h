@@ -3,7 +3,7 @@
 #ifndef EDITORS_FILES_SERIALEDIT_H
 #define EDITORS_FILES_SERIALEDIT_H
 
-#include "files/serial.h"
+#include "model/files/serial.h"
 
 // Runs the editor on t; the serial number selected when it closed, or -1.
 int edit_serial_table(serial_table& t);

@@ -7,10 +7,10 @@
 
 #include "editors/pixel/paletteshow.h"
 #include "editors/tileset/twvflow.h"
-#include "files/serial.h"
+#include "model/files/serial.h"
 #include "gui/guifunc.h"
-#include "map/mwvcntrl.h"
-#include "map/mwvundo.h"
+#include "editors/map/mwvcntrl.h"
+#include "model/map/mwvundo.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #define EDITORS_MAP_MAPFLOW_H
 
 #include "editors/files/docflow.h"
-#include "map/mwv.h"
+#include "model/map/mwv.h"
 
 // The settings dialog on the default settings: OK with new cleared cells
 // of the chosen size, or CANCEL with the map as it was, cells and all.

@@ -4,7 +4,7 @@
 #define EDITORS_MAP_MAPKEYS_H
 
 #include "gui/keyhelp.h"
-#include "map/mwvedit.h"
+#include "editors/map/mwvedit.h"
 
 const keytable<mapweave_command>& mapeditor_keys();
 

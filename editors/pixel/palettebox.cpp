@@ -5,7 +5,7 @@
 
 #include "editors/pixel/painttools.h"
 #include "gui/guifunc.h"
-#include "palette/hwvundo.h"
+#include "model/palette/hwvundo.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 

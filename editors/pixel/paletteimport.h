@@ -2,7 +2,7 @@
 #ifndef EDITORS_PIXEL_PALETTEIMPORT_H
 #define EDITORS_PIXEL_PALETTEIMPORT_H
 
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 
 // A run that does not lie inside the registers is refused before the
 // picture is read; a missing picture that the user chose to "create"

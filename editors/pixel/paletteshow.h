@@ -3,7 +3,7 @@
 #ifndef EDITORS_PIXEL_PALETTESHOW_H
 #define EDITORS_PIXEL_PALETTESHOW_H
 
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 
 void showpalette(hueweave& palette);
 

@@ -4,7 +4,7 @@
 #define EDITORS_PIXEL_ZOOMKEYS_H
 
 #include "gui/keyhelp.h"
-#include "pixeleditor/zoomedit.h"
+#include "editors/pixel/zoomedit.h"
 
 const keytable<zoomeditor_command>& zoomeditor_keys();
 

@@ -2,7 +2,7 @@
 #ifndef EDITORS_TILESET_BLOCKDRAW_H
 #define EDITORS_TILESET_BLOCKDRAW_H
 
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 // Copies block blocknum of twv to the screen cell (posx, posy). A block
 // the set does not have is drawn as the missing block pattern.

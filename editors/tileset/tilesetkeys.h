@@ -4,7 +4,7 @@
 #define EDITORS_TILESET_TILESETKEYS_H
 
 #include "gui/keyhelp.h"
-#include "tileset/twvedit.h"
+#include "editors/tileset/twvedit.h"
 
 const keytable<tileweave_command>& tileseteditor_keys();
 

@@ -3,7 +3,7 @@
 #include "editors/files/bmpview.h"
 #include "gui/guifunc.h"
 #include "platform/storage.h"
-#include "tileset/twvcount.h"
+#include "editors/tileset/twvcount.h"
 
 namespace {
 

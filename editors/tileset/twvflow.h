@@ -4,7 +4,7 @@
 #define EDITORS_TILESET_TWVFLOW_H
 
 #include "editors/files/docflow.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 // The block count question, then a new set of that many cleared blocks;
 // MEMORY_ERROR, said in the error box, when the blocks cannot be had (the

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "files/config.h"
+#include "model/files/config.h"
 
 namespace testing_support {
 

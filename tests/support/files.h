@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "map/mwv.h"
-#include "palette/hwv.h"
-#include "tileset/twv.h"
+#include "model/map/mwv.h"
+#include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 
 namespace testing_support {
 

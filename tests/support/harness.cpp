@@ -9,11 +9,11 @@
 #include <random>
 
 #include "app/main.h"
-#include "files/config.h"
-#include "files/notices.h"
-#include "files/serial.h"
+#include "model/files/config.h"
+#include "model/files/notices.h"
+#include "model/files/serial.h"
 #include "gui/guifunc.h"
-#include "palette/hwv.h"
+#include "model/palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"
 #include "support/files.h"

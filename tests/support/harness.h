@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/font.h"
-#include "map/mwv.h"
+#include "model/map/mwv.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
 

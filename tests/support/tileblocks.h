@@ -11,7 +11,7 @@
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "support/files.h"
-#include "tileset/twv.h"
+#include "model/tileset/twv.h"
 
 namespace testing_support {
 

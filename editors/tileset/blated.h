@@ -1,0 +1,50 @@
+// The "Block Attributes" dialog: the game attributes of one block (its
+// five flags and the numbers that go with them) edited on a working copy
+// that OK writes back and Cancel drops.
+#ifndef TILESET_BLATED_H
+#define TILESET_BLATED_H
+
+#include <array>
+
+#include "gui/gui.h"
+#include "model/tileset/twv.h"
+
+class block_attribute_editor {
+ public:
+  // Flags, and numbers beside them.
+  static constexpr int ROWS = 5;
+
+  block_attribute_editor();
+  void setblock(tileweaveblock b) { block = b; }
+  tileweaveblock getblock() const { return block; }
+  // Runs the dialog on the working copy.
+  void activate();
+
+ private:
+  // The flag boxes and the number boxes, top row first.
+  std::array<checkbox*, ROWS> flagboxes();
+  std::array<numeric_entrybox*, ROWS> numberboxes();
+  void placewidgets();
+  void fillwidgets();
+  void takewidgets();
+
+  tileweaveblock block;
+  guibox abox;
+  checkbox passablebox;
+  checkbox eventbox;
+  checkbox monsterbox;
+  checkbox farjumpbox;
+  checkbox localjumpbox;
+  numeric_entrybox eventnumbox;
+  numeric_entrybox domainbox;
+  numeric_entrybox jumpnumbox;
+  numeric_entrybox jumpxbox;
+  numeric_entrybox jumpybox;
+  textbutton okbutton;
+  textbutton cancelbutton;
+};
+
+// Edits the attributes of b in place; after Cancel b is as it was.
+void edit_twvblock_attributes(tileweaveblock* b);
+
+#endif

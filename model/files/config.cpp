@@ -1,0 +1,48 @@
+#include "model/files/config.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+#include "model/files/binio.h"
+#include "platform/dosfs.h"
+
+// Built before main runs: its constructor touches nothing but its own
+// members, so the order in which modules are initialised does not matter.
+config fileconfig;
+
+namespace {
+
+// The new bytes go beside the old file, which is replaced only once all
+// 80 are on the disk.
+int writeconfig(const char* path, const filepath& mwvfile) {
+  dos::replacement file(path);
+  if (!file.file()) return FILE_OPEN_ERROR;
+  binwriter out(file.file());
+  out.bytes(mwvfile.getbytes(), CONFIG_FILE_SIZE);
+  return out.finish() && file.commit() ? NO_ERROR : FILE_WRITE_ERROR;
+}
+
+}  // namespace
+
+config::config() { setdefault_filename(CONFIG_FILE); }
+
+outcome config::create() { return outcome::success(); }
+
+outcome config::save(const char* path) {
+  const int result = writeconfig(path, mwvfile);
+  if (result == FILE_OPEN_ERROR) return outcome::failure(result, path, "Error opening file");
+  if (result == FILE_WRITE_ERROR) return outcome::failure(result, path, "Error writing file");
+  return outcome::success();
+}
+
+// Read into a buffer of its own and taken over only when complete.
+outcome config::load(const char* path) {
+  const file_handle file(dos::fopen(path, "rb"));
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "");
+  char bytes[CONFIG_FILE_SIZE];
+  binreader in(file.get());
+  if (!in.bytes(bytes, sizeof bytes)) return outcome::failure(FILE_READ_ERROR, path, "");
+  mwvfile.setbytes(bytes);
+  return outcome::success();
+}

@@ -1,0 +1,652 @@
+#include "model/import/tiled_import.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "model/export/tiled.h"
+#include "model/files/serial.h"
+#include "model/import/tiled_layer.h"
+#include "model/map/mwvparts.h"
+#include "platform/dosfs.h"
+#include "platform/hostfiles.h"
+#include "model/tileset/blockfields.h"
+
+namespace {
+
+constexpr long MAX_SIDE = 255;
+constexpr long MAX_U8 = 255;
+constexpr long MAX_U16 = 65535;
+constexpr std::uint32_t GID_FLAGS = 0xF0000000u;  // flipped three ways, and rotated on hex maps
+
+bool refused(const tiled_note& problem) {
+  tell(problem.file, problem.text);
+  return false;
+}
+
+std::string range_text(long low, long high) {
+  return "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+}
+
+bool hex_bytes(const std::string& text, unsigned char* bytes, std::size_t count) {
+  if (text.size() != 2 * count) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return false;
+    if (k % 2 == 0) bytes[k / 2] = static_cast<unsigned char>(digit << 4);
+    if (k % 2 == 1) bytes[k / 2] = static_cast<unsigned char>(bytes[k / 2] | digit);
+  }
+  return true;
+}
+
+std::string hex_text(const unsigned char* bytes, std::size_t count) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t k = 0; k < count; ++k) {
+    text += digits[bytes[k] >> 4];
+    text += digits[bytes[k] & 15];
+  }
+  return text;
+}
+
+// --- The map's shape and header ---------------------------------------
+
+bool check_shape(const tiled_map_file& tiled, tiled_note& problem) {
+  const std::string& file = tiled.file;
+  if (tiled.infinite) {
+    problem = {file, "the map is infinite; import reads maps of a fixed size"};
+  } else if (tiled.width < 1 || tiled.width > MAX_SIDE || tiled.height < 1 || tiled.height > MAX_SIDE) {
+    problem = {file, "the map is " + std::to_string(tiled.width) + " x " + std::to_string(tiled.height) +
+                         " cells; a map has 1 to 255 cells a side"};
+  } else if (tiled.tilewidth != TWVBLOCKWIDTH || tiled.tileheight != TWVBLOCKHEIGHT) {
+    problem = {file, "the map's tiles are " + std::to_string(tiled.tilewidth) + " x " +
+                         std::to_string(tiled.tileheight) + " pixels, not 24 x 20"};
+  } else if (tiled.tile_layer_names.empty()) {
+    problem = {file, "the map has no tile layer"};
+  } else if (tiled.tile_layer_names.size() > 1) {
+    problem = {file, "the map has " + std::to_string(tiled.tile_layer_names.size()) + " tile layers ('" +
+                         tiled.tile_layer_names[0] + "', '" + tiled.tile_layer_names[1] +
+                         "', ...); import reads a map of one"};
+  } else if (tiled.layer.width != tiled.width || tiled.layer.height != tiled.height) {
+    problem = {file, "layer '" + tiled.layer.name + "' is " + std::to_string(tiled.layer.width) + " x " +
+                         std::to_string(tiled.layer.height) + " cells, the map " +
+                         std::to_string(tiled.width) + " x " + std::to_string(tiled.height)};
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// The slot number of a property "tileset<k>", or -1 for any other name.
+long slot_serial_property(const std::string& name) {
+  const std::string prefix = TILED_MAP_TILESET;
+  long slot = -1;
+  if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+  const std::string digits = name.substr(prefix.size());
+  if (!tiled_whole_number(digits, 0, 99, slot) || std::to_string(slot) != digits) return -1;
+  return slot;
+}
+
+bool map_number(const tiled_map_file& tiled, const char* name, long high, bool needed, long& value,
+                tiled_note& problem) {
+  const read_property* p = find_property(tiled.properties, name);
+  if (!p) {
+    if (needed) problem = {tiled.file, std::string("the map has no property '") + name + "'"};
+    if (!needed) warn(tiled.file, std::string("the map has no property '") + name + "': it is 0");
+    value = 0;
+    return !needed;
+  }
+  if (tiled_whole_number(p->value, 0, high, value)) return true;
+  problem = {tiled.file,
+             std::string("map property '") + name + "' is '" + p->value + "', not " + range_text(0, high)};
+  return false;
+}
+
+bool is_header_property(const std::string& name) {
+  for (const char* known : {TILED_MAP_PALETTE, TILED_MAP_ABOVE, TILED_MAP_BELOW, TILED_MAP_LEFT,
+                            TILED_MAP_RIGHT, TILED_MAP_RESERVED, TILED_MAP_WRITE_TILESETS})
+    if (name == known) return true;
+  return false;
+}
+
+// The number of slots: tileset0 .. tileset<n-1>, every one there.
+bool slot_count(const tiled_map_file& tiled, int& count, tiled_note& problem) {
+  long highest = -1;
+  for (const read_property& p : tiled.properties) highest = std::max(highest, slot_serial_property(p.name));
+  if (highest >= MAXTWVS) {
+    problem = {tiled.file, "map property '" + std::string(TILED_MAP_TILESET) + std::to_string(highest) +
+                               "': a map has at most " + std::to_string(MAXTWVS) + " tile sets"};
+    return false;
+  }
+  for (long k = 0; k <= std::max(highest, 0L); ++k)
+    if (!find_property(tiled.properties, TILED_MAP_TILESET + std::to_string(k))) {
+      problem = {tiled.file, "the map has no property '" + std::string(TILED_MAP_TILESET) +
+                                 std::to_string(k) + "' (the tile set serial of slot " + std::to_string(k) +
+                                 ")"};
+      return false;
+    }
+  count = static_cast<int>(highest + 1);
+  return true;
+}
+
+std::string set_named(const tiled_set_file& set);
+
+// Whether the map has none of the properties an export gives a map: one
+// made in Tiled from the export's tile sets.
+bool made_in_tiled(const tiled_map_file& tiled) {
+  for (const read_property& p : tiled.properties)
+    if (p.name == TILED_MAP_PALETTE || slot_serial_property(p.name) >= 0) return false;
+  return true;
+}
+
+// The slots of a map made in Tiled, from its tile sets as the export
+// writes them: each carries its serial, and a slot's own its slot; those
+// with a file alone take the free slots in the order of their first gids.
+bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots, tiled_note& problem) {
+  std::vector<const tiled_set_file*> sets;
+  for (const tiled_set_file& set : tiled.tilesets)
+    if (!find_property(set.properties, TILED_MISSING)) sets.push_back(&set);
+  std::stable_sort(sets.begin(), sets.end(), [](const tiled_set_file* a, const tiled_set_file* b) {
+    return a->firstgid < b->firstgid;
+  });
+  std::vector<int> serial_of(MAXTWVS, -1);
+  std::vector<const tiled_set_file*> unplaced;
+  for (const tiled_set_file* set : sets) {
+    const read_property* serial = find_property(set->properties, TILED_SET_SERIAL);
+    const read_property* slot = find_property(set->properties, TILED_SET_SLOT);
+    long number = 0, place = 0;
+    if (!serial || !tiled_whole_number(serial->value, 0, MAX_U8, number)) {
+      problem = {set->file, set_named(*set) + " has no serial number (property '" + TILED_SET_SERIAL +
+                                "'), and the map none of the export's properties to take it from"};
+      return false;
+    }
+    if (!slot) {
+      unplaced.push_back(set);
+      continue;
+    }
+    if (!tiled_whole_number(slot->value, 0, MAXTWVS - 1, place) || serial_of[place] >= 0) {
+      problem = {set->file, set_named(*set) + " has slot '" + slot->value +
+                                "', which is not a free slot from 0 to " + std::to_string(MAXTWVS - 1)};
+      return false;
+    }
+    serial_of[place] = static_cast<int>(number);
+  }
+  for (const tiled_set_file* set : unplaced) {
+    const auto free = std::find(serial_of.begin(), serial_of.end(), -1);
+    if (free == serial_of.end()) {
+      problem = {tiled.file, "the map has more than " + std::to_string(MAXTWVS) + " tile sets"};
+      return false;
+    }
+    long number = 0;
+    tiled_whole_number(find_property(set->properties, TILED_SET_SERIAL)->value, 0, MAX_U8, number);
+    *free = static_cast<int>(number);
+  }
+  slots = 0;
+  for (int k = 0; k < MAXTWVS; ++k)
+    if (serial_of[k] >= 0) slots = k + 1;
+  for (int k = 0; k < slots; ++k) {
+    if (serial_of[k] < 0) {
+      problem = {tiled.file, "no tile set of the map has slot " + std::to_string(k) +
+                                 ", though one has slot " + std::to_string(slots - 1)};
+      return false;
+    }
+    map.tileweave_serial_num[k] = static_cast<unsigned char>(serial_of[k]);
+  }
+  return true;
+}
+
+bool read_header(const tiled_map_file& tiled, mapweave& map, tiled_note& problem) {
+  mwvheader& h = map.header;
+  h = mwvheader();
+  long palette = 0, above = 0, below = 0, left = 0, right = 0;
+  int slots = 0;
+  const bool new_map = made_in_tiled(tiled);
+  if (!map_number(tiled, TILED_MAP_PALETTE, MAX_U16, !new_map, palette, problem) ||
+      !(new_map ? slots_from_tile_sets(tiled, map, slots, problem) : slot_count(tiled, slots, problem)) ||
+      !map_number(tiled, TILED_MAP_ABOVE, MAX_U16, false, above, problem) ||
+      !map_number(tiled, TILED_MAP_BELOW, MAX_U16, false, below, problem) ||
+      !map_number(tiled, TILED_MAP_LEFT, MAX_U16, false, left, problem) ||
+      !map_number(tiled, TILED_MAP_RIGHT, MAX_U16, false, right, problem))
+    return false;
+  for (int k = 0; k < slots && !new_map; ++k) {
+    long serial = 0;
+    const std::string name = TILED_MAP_TILESET + std::to_string(k);
+    if (!map_number(tiled, name.c_str(), MAX_U8, true, serial, problem)) return false;
+    map.tileweave_serial_num[k] = static_cast<unsigned char>(serial);
+  }
+  const read_property* reserved = find_property(tiled.properties, TILED_MAP_RESERVED);
+  if (reserved && !hex_bytes(reserved->value, h.reserved, sizeof h.reserved)) {
+    problem = {tiled.file, "map property '" + std::string(TILED_MAP_RESERVED) + "' is '" + reserved->value +
+                               "', not " + std::to_string(2 * sizeof h.reserved) + " hex digits"};
+    return false;
+  }
+  if (!reserved)
+    warn(tiled.file, "the map has no property '" + std::string(TILED_MAP_RESERVED) + "': it is 000000");
+  for (const read_property& p : tiled.properties)
+    if (!is_header_property(p.name) && slot_serial_property(p.name) < 0)
+      warn(tiled.file, "map property '" + p.name + "' is ignored");
+  h.palette_serial_num = static_cast<std::uint16_t>(palette);
+  h.num_of_tileweaves = static_cast<unsigned char>(slots);
+  h.topborder = static_cast<std::uint16_t>(above);
+  h.bottomborder = static_cast<std::uint16_t>(below);
+  h.leftborder = static_cast<std::uint16_t>(left);
+  h.rightborder = static_cast<std::uint16_t>(right);
+  if (map.resizecells(static_cast<int>(tiled.width), static_cast<int>(tiled.height)) == NO_ERROR) return true;
+  problem = {tiled.file, "there is no memory for the map's cells"};
+  return false;
+}
+
+// --- Tile sets --------------------------------------------------------
+
+// What a tile set of the Tiled map stands for.
+struct set_role {
+  const tiled_set_file* set = nullptr;
+  bool missing = false;  // the cells that refer to nothing
+  int slot = 0;
+  std::unordered_map<long, const read_tile*> tiles;  // by local id, the first of each
+};
+
+std::string set_named(const tiled_set_file& set) { return "tile set '" + set.name + "'"; }
+
+std::string slot_file(const mapweave& map, int slot) {
+  return entry_path(twvtable, map.tileweave_serial_num[slot]);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  const std::string key = dos::canonical_path(a.c_str());
+  return !key.empty() && key == dos::canonical_path(b.c_str());
+}
+
+// The slot its file property names, when it names exactly one.
+bool slot_by_file(const tiled_set_file& set, const mapweave& map, const std::string& file, int& slot,
+                  tiled_note& problem) {
+  std::vector<int> slots;
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    if (same_file(slot_file(map, k), file)) slots.push_back(k);
+  if (slots.size() == 1) {
+    slot = slots[0];
+    return true;
+  }
+  problem = {set.file, set_named(set) + " has no property '" + TILED_SET_SLOT + "', and its file " + file +
+                           (slots.empty() ? " is the file of no slot of the map"
+                                          : " is the file of more than one slot: it needs the property")};
+  return false;
+}
+
+bool resolve_slot(const tiled_set_file& set, const mapweave& map, int& slot, tiled_note& problem) {
+  const read_property* slot_property = find_property(set.properties, TILED_SET_SLOT);
+  const read_property* file = find_property(set.properties, TILED_SET_FILE);
+  const read_property* serial = find_property(set.properties, TILED_SET_SERIAL);
+  const int slots = map.getnum_of_tileweaves();
+  long number = 0;
+  if (!slot_property && !file) {
+    problem = {set.file, set_named(set) + " has neither a '" + TILED_SET_SLOT + "' nor a '" + TILED_SET_FILE +
+                             "' property: it is no tile set of the map"};
+    return false;
+  }
+  if (!slot_property) {
+    if (!slot_by_file(set, map, file->value, slot, problem)) return false;
+  } else if (!tiled_whole_number(slot_property->value, 0, slots - 1, number)) {
+    problem = {set.file, set_named(set) + " has slot '" + slot_property->value +
+                             "'; the map's slots are 0 to " + std::to_string(slots - 1)};
+    return false;
+  } else {
+    slot = static_cast<int>(number);
+  }
+  const int map_serial = map.tileweave_serial_num[slot];
+  if (serial && (!tiled_whole_number(serial->value, 0, MAX_U8, number) || number != map_serial)) {
+    problem = {set.file, set_named(set) + " (slot " + std::to_string(slot) + ") has serial '" +
+                             serial->value + "', but the map property '" + TILED_MAP_TILESET +
+                             std::to_string(slot) + "' is " + std::to_string(map_serial)};
+    return false;
+  }
+  if (file && !same_file(file->value, slot_file(map, slot))) {
+    problem = {set.file, set_named(set) + " (slot " + std::to_string(slot) + ") has file " + file->value +
+                             ", but tile set serial " + std::to_string(map_serial) + " of the map is " +
+                             slot_file(map, slot) + " in TWV.TBL"};
+    return false;
+  }
+  return true;
+}
+
+void warn_set_properties(const tiled_set_file& set) {
+  for (const read_property& p : set.properties)
+    if (p.name != TILED_SET_SLOT && p.name != TILED_SET_FILE && p.name != TILED_SET_SERIAL &&
+        p.name != TILED_MISSING)
+      warn(set.file, set_named(set) + ": property '" + p.name + "' is ignored");
+}
+
+bool resolve_set(const tiled_set_file& set, const mapweave& map, set_role& role, tiled_note& problem) {
+  role.set = &set;
+  if (set.tilewidth != TWVBLOCKWIDTH || set.tileheight != TWVBLOCKHEIGHT) {
+    problem = {set.file, set_named(set) + " has tiles of " + std::to_string(set.tilewidth) + " x " +
+                             std::to_string(set.tileheight) + " pixels, not 24 x 20"};
+    return false;
+  }
+  const read_property* missing = find_property(set.properties, TILED_MISSING);
+  role.missing = missing && missing->value == "true";
+  if (!role.missing && !resolve_slot(set, map, role.slot, problem)) return false;
+  for (const read_tile& tile : set.tiles) role.tiles.emplace(tile.id, &tile);
+  warn_set_properties(set);
+  return true;
+}
+
+// In the order of their first gids, no two starting at one gid.
+bool resolve_sets(const tiled_map_file& tiled, const mapweave& map, std::vector<set_role>& roles,
+                  tiled_note& problem) {
+  roles.assign(tiled.tilesets.size(), set_role());
+  for (std::size_t k = 0; k < tiled.tilesets.size(); ++k)
+    if (!resolve_set(tiled.tilesets[k], map, roles[k], problem)) return false;
+  std::stable_sort(roles.begin(), roles.end(),
+                   [](const set_role& a, const set_role& b) { return a.set->firstgid < b.set->firstgid; });
+  for (std::size_t k = 1; k < roles.size(); ++k)
+    if (roles[k].set->firstgid == roles[k - 1].set->firstgid) {
+      problem = {tiled.file, set_named(*roles[k - 1].set) + " and " + set_named(*roles[k].set) +
+                                 " both start at gid " + std::to_string(roles[k].set->firstgid)};
+      return false;
+    }
+  return true;
+}
+
+// --- Cells ------------------------------------------------------------
+
+// The cell's pair from a tile of the missing cells' set.
+bool missing_pair(const set_role& role, long local, int& slot, int& block, std::string& why) {
+  const auto found = role.tiles.find(local);
+  const tiled_properties none;
+  const tiled_properties& properties = found == role.tiles.end() ? none : found->second->properties;
+  const read_property* s = find_property(properties, TILED_MISSING_SLOT);
+  const read_property* b = find_property(properties, TILED_MISSING_BLOCK);
+  const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
+  if (!s || !b) {
+    why = tile + ", which names no cell: it has no '" + TILED_MISSING_SLOT + "' and '" + TILED_MISSING_BLOCK +
+          "' properties";
+    return false;
+  }
+  long value = 0;
+  for (const read_property* p : {s, b}) {
+    if (!tiled_whole_number(p->value, 0, MAX_U8, value)) {
+      why = tile + ", whose " + p->name + " is '" + p->value + "', not " + range_text(0, MAX_U8);
+      return false;
+    }
+    (p == s ? slot : block) = static_cast<int>(value);
+  }
+  return true;
+}
+
+bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const mapweave& map, int& slot,
+                  int& block, std::string& why) {
+  if (gid & GID_FLAGS) {
+    why = "is flipped or rotated (gid " + std::to_string(gid) + "); import takes tiles as the set draws them";
+    return false;
+  }
+  if (gid == 0) {
+    why = "is empty";
+    return false;
+  }
+  const auto after = std::upper_bound(roles.begin(), roles.end(), gid,
+                                      [](std::uint32_t g, const set_role& r) { return g < r.set->firstgid; });
+  if (after == roles.begin()) {
+    why = "has gid " + std::to_string(gid) + ", which belongs to no tile set";
+    return false;
+  }
+  const set_role& role = *(after - 1);
+  const long local = static_cast<long>(gid - role.set->firstgid);
+  if (role.missing) return missing_pair(role, local, slot, block, why);
+  const tileweave& set = map.bitdata[role.slot];
+  const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
+  if (local >= set.getnumofblocks()) {
+    why = tile + ", which is no block (" + slot_file(map, role.slot) + " has " +
+          counted(set.getnumofblocks(), "block", "blocks") + ")";
+    return false;
+  }
+  // Past the set's own count the gid is no tile of it in Tiled either.
+  if (role.set->tilecount >= 0 && local >= role.set->tilecount) {
+    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles");
+    return false;
+  }
+  slot = role.slot;
+  block = static_cast<int>(local);
+  return true;
+}
+
+bool resolve_cells(const tiled_map_file& tiled, const std::vector<std::uint32_t>& gids,
+                   const std::vector<set_role>& roles, mapweave& map, tiled_note& problem) {
+  for (std::size_t cell = 0; cell < gids.size(); ++cell) {
+    int slot = 0, block = 0;
+    std::string why;
+    if (!resolve_cell(gids[cell], roles, map, slot, block, why)) {
+      problem = {tiled.file, tiled_cell_name(cell, tiled.width) + " " + why};
+      return false;
+    }
+    map.getblock_data()[cell] = static_cast<unsigned char>(block);
+    map.gettileweave_data()[cell] = static_cast<unsigned char>(slot);
+  }
+  return true;
+}
+
+// --- Block attributes -------------------------------------------------
+
+std::string field_text(const tileweaveblock& b, const block_field& f) {
+  if (f.kind == block_field::flag) return block_field_value(b, f) ? "true" : "false";
+  if (f.kind == block_field::reserved) return hex_text(b.reserved, sizeof b.reserved);
+  return std::to_string(block_field_value(b, f));
+}
+
+// "16, 64, 128": the bits of the info byte without a name.
+std::string other_bits_text() {
+  std::string text;
+  for (int bit = 1; bit <= MAX_U8; bit <<= 1)
+    if (bit & BLOCK_OTHER_BITS) text += (text.empty() ? "" : ", ") + std::to_string(bit);
+  return text;
+}
+
+// What a field takes, as a refusal says it.
+std::string field_range(const block_field& f) {
+  switch (f.kind) {
+    case block_field::flag: return "true or false";
+    case block_field::byte: return range_text(0, MAX_U8);
+    case block_field::word: return range_text(0, MAX_U16);
+    case block_field::reserved: return std::to_string(2 * sizeof tileweaveblock().reserved) + " hex digits";
+    case block_field::otherbits: return "a sum of the bits without a name (" + other_bits_text() + ")";
+  }
+  return "";
+}
+
+bool parsed_field(tileweaveblock& b, const block_field& f, const std::string& text) {
+  long value = 0;
+  bool good = false;
+  switch (f.kind) {
+    case block_field::flag:
+      good = text == "true" || text == "false";
+      value = text == "true";
+      break;
+    case block_field::byte: good = tiled_whole_number(text, 0, MAX_U8, value); break;
+    case block_field::word: good = tiled_whole_number(text, 0, MAX_U16, value); break;
+    case block_field::reserved: return hex_bytes(text, b.reserved, sizeof b.reserved);
+    case block_field::otherbits:
+      good = tiled_whole_number(text, 0, MAX_U8, value) && (value & ~BLOCK_OTHER_BITS) == 0;
+      break;
+  }
+  if (good) set_block_field_value(b, f, value);
+  return good;
+}
+
+bool set_field(tileweaveblock& b, const block_field& f, const std::string& text, std::string& why) {
+  if (parsed_field(b, f, text)) return true;
+  why = std::string(f.key) + " is '" + text + "', not " + field_range(f);
+  return false;
+}
+
+// "jumpx 0 -> 5, impassable false -> true"; empty when nothing changed.
+std::string differences(const tileweaveblock& before, const tileweaveblock& after) {
+  std::string text;
+  for (const block_field& f : BLOCK_FIELDS) {
+    const std::string old_value = field_text(before, f);
+    const std::string new_value = field_text(after, f);
+    if (old_value != new_value)
+      text += (text.empty() ? "" : ", ") + std::string(f.key) + " " + old_value + " -> " + new_value;
+  }
+  return text;
+}
+
+const block_field* field_named(const std::string& name) {
+  for (const block_field& f : BLOCK_FIELDS)
+    if (name == f.key) return &f;
+  return nullptr;
+}
+
+// The block as the tile's properties have it; a property that is not
+// there leaves its field as it is.
+bool block_of_tile(const tiled_set_file& set, const read_tile& tile, tileweaveblock& block,
+                   tiled_note& problem) {
+  const std::string where = set_named(set) + ", tile " + std::to_string(tile.id) + ": ";
+  for (const read_property& p : tile.properties) {
+    const block_field* f = field_named(p.name);
+    std::string why;
+    if (!f) {
+      warn(set.file, where + "property '" + p.name + "' is ignored");
+    } else if (!set_field(block, *f, p.value, why)) {
+      problem = {set.file, where + why};
+      return false;
+    }
+  }
+  return true;
+}
+
+// A block a tile set changes: its new attributes and the set saying so.
+struct changed_block {
+  tileweaveblock block;
+  const tiled_set_file* by;
+};
+using changes_by_file = std::map<std::string, std::map<int, changed_block>>;  // canonical path, block
+
+bool collect_changes(const set_role& role, const mapweave& map, changes_by_file& changes,
+                     tiled_note& problem) {
+  const tileweave& set = map.bitdata[role.slot];
+  const std::string file = dos::canonical_path(slot_file(map, role.slot).c_str());
+  for (const read_tile& tile : role.set->tiles) {
+    if (role.tiles.at(tile.id) != &tile || tile.properties.empty()) continue;
+    if (!set.hasblock(static_cast<int>(tile.id))) {
+      warn(role.set->file, set_named(*role.set) + ", tile " + std::to_string(tile.id) +
+                               " is no block: its properties are ignored");
+      continue;
+    }
+    const tileweaveblock& before = set.getblocks()[tile.id];
+    tileweaveblock after = before;
+    if (!block_of_tile(*role.set, tile, after, problem)) return false;
+    if (differences(before, after).empty()) continue;
+    const auto [at, added] = changes[file].emplace(static_cast<int>(tile.id), changed_block{after, role.set});
+    if (!added && !differences(at->second.block, after).empty()) {
+      problem = {role.set->file, set_named(*at->second.by) + " and " + set_named(*role.set) + " both hold " +
+                                     slot_file(map, role.slot) + " and change block " +
+                                     std::to_string(tile.id) + " in different ways"};
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_block_changes(const std::vector<set_role>& roles, const std::string& world, tiled_import& plan,
+                        tiled_note& problem) {
+  changes_by_file changes;
+  for (const set_role& role : roles)
+    if (!role.missing && !collect_changes(role, plan.map, changes, problem)) return false;
+  for (const auto& [file, blocks] : changes) {
+    int slot = 0;
+    while (dos::canonical_path(slot_file(plan.map, slot).c_str()) != file) ++slot;
+    tileweave& set = plan.map.bitdata[slot];
+    plan.changed_slots.push_back(slot);
+    for (const auto& [number, change] : blocks) {
+      plan.changes.push_back(shown_name(world, slot_file(plan.map, slot)) + ": block " +
+                             std::to_string(number) + ": " +
+                             differences(set.getblocks()[number], change.block));
+      set.getblocks()[number] = change.block;  // its picture is the file's, as read
+    }
+  }
+  return true;
+}
+
+// --- Inputs -----------------------------------------------------------
+
+void note_world_input(tiled_import& plan, const std::string& world, const std::string& dos_path) {
+  const std::string host = dos::existing_host_path(dos_path.c_str());
+  if (!host.empty()) plan.inputs.push_back({shown_name(world, dos_path), host});
+}
+
+void note_inputs(const tiled_map_file& tiled, const std::string& world, tiled_import& plan) {
+  plan.inputs.push_back({tiled.file, tiled.file});
+  for (const tiled_set_file& set : tiled.tilesets)
+    if (set.file != tiled.file) plan.inputs.push_back({set.file, set.file});
+  note_world_input(plan, world, "TWV.TBL");
+  note_world_input(plan, world, "HWV.TBL");
+  for (int k = 0; k < plan.map.getnum_of_tileweaves(); ++k)
+    note_world_input(plan, world, slot_file(plan.map, k));
+  note_world_input(plan, world, entry_path(hwvtable, plan.map.header.palette_serial_num));
+}
+
+}  // namespace
+
+bool prepare_tiled_import(const std::string& tiled_file, const std::string& world, bool blocks,
+                          tiled_import& plan) {
+  plan.world = world;
+  tiled_map_file tiled;
+  tiled_note problem;
+  if (!read_tiled_map(tiled_file, tiled, problem)) return refused(problem);
+  for (const tiled_note& w : tiled.warnings) warn(w.file, w.text);
+  if (!check_shape(tiled, problem) || !read_header(tiled, plan.map, problem)) return refused(problem);
+  if (!read_map_parts(plan.map, tiled_file, world)) return false;
+  std::vector<std::uint32_t> gids;
+  std::string why;
+  if (!decode_tiled_layer(tiled.layer, gids, why))
+    return refused({tiled.file, "layer '" + tiled.layer.name + "': " + why});
+  std::vector<set_role> roles;
+  if (!resolve_sets(tiled, plan.map, roles, problem) || !resolve_cells(tiled, gids, roles, plan.map, problem))
+    return refused(problem);
+  if (blocks && !read_block_changes(roles, world, plan, problem)) return refused(problem);
+  note_inputs(tiled, world, plan);
+  return true;
+}
+
+bool write_tiled_import(tiled_import& plan, const std::string& target, const std::string& shown) {
+  struct output {
+    std::string path;
+    std::string shown;
+    io_file* document;
+  };
+  std::vector<output> outputs = {{target, shown, &plan.map}};
+  for (int slot : plan.changed_slots) {
+    const std::string path = slot_file(plan.map, slot);
+    outputs.push_back({path, shown_name(plan.world, path), &plan.map.bitdata[slot]});
+  }
+  std::vector<std::unique_ptr<dos::replacement>> files;
+  for (const output& out : outputs) {
+    files.push_back(std::make_unique<dos::replacement>(out.path.c_str()));
+    dos::replacement& file = *files.back();
+    if (!file.file() || out.document->writecontents(file.file()) != NO_ERROR || !file.finish()) {
+      tell(out.shown, "cannot be written: " + file.why());
+      return false;
+    }
+  }
+  for (std::size_t k = 0; k < files.size(); ++k)
+    if (!files[k]->put_in_place()) {
+      tell(outputs[k].shown, "cannot be written: " + files[k]->why());
+      return false;
+    }
+  return true;
+}
+
+std::string tiled_import_input_at(const tiled_import& plan, const std::string& target) {
+  const std::string host = dos::existing_host_path(target.c_str());
+  const std::string real = host.empty() ? "" : pc::real_path(host);
+  if (real.empty()) return "";
+  for (const tiled_import::input& in : plan.inputs)
+    if (pc::real_path(in.host) == real) return in.shown;
+  return "";
+}

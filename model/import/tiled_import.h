@@ -1,0 +1,57 @@
+// A Tiled map brought back as a map of the world, byte for byte what the
+// export wrote when nothing was changed: its size and header from the map
+// properties, and each cell from its gid through the tile set whose first
+// gid is the largest not above it, that set's slot (or, for the set of
+// cells that refer to nothing, the tile's own pair), and the local id as
+// the block. No gid arithmetic: Tiled renumbers first gids when it saves.
+// Whatever cannot come back exactly is refused, naming the first cell or
+// element at fault, and nothing is written. Reading and checking is one
+// step, writing another, so that check and import say the same.
+#ifndef IMPORT_TILED_IMPORT_H
+#define IMPORT_TILED_IMPORT_H
+
+#include <string>
+#include <vector>
+
+#include "model/import/tiled_read.h"
+#include "model/map/mwv.h"
+
+struct tiled_import {
+  // Header, serial numbers and cells, its tile sets and palette loaded
+  // through the world's tables.
+  mapweave map;
+  // With the block attributes: the slots whose tile set objects hold
+  // changed blocks (one slot for each file), and a line for each block
+  // that changed, "FILE: block N: field old -> new, ...".
+  std::vector<int> changed_slots;
+  std::vector<std::string> changes;
+  // Every file read, as shown to the user and as a host path, so that an
+  // output is never one of them.
+  struct input {
+    std::string shown;
+    std::string host;
+  };
+  std::vector<input> inputs;
+  std::string world;  // as the user named it
+};
+
+// Reads the Tiled map (a host path) and what it names, and the world's
+// tables, tile sets and palette its properties name (the world mounted as
+// drive C:); with blocks, also the tile sets' block attributes. Every
+// problem and warning is told (the error box), each about its file; false
+// when the map cannot be brought back.
+bool prepare_tiled_import(const std::string& tiled_file, const std::string& world, bool blocks,
+                          tiled_import& plan);
+
+// Writes the map as target (a DOS path of the world; shown names it to
+// the user) and the changed tile sets as their files, each beside its
+// target, renamed over them in turn only once all are on the disk. False,
+// told, when one cannot be written: one that fails before the renames
+// leaves every file as it was.
+bool write_tiled_import(tiled_import& plan, const std::string& target, const std::string& shown);
+
+// The input that target (a DOS path) is, however spelled or linked, as it
+// was named; empty when it is none of them.
+std::string tiled_import_input_at(const tiled_import& plan, const std::string& target);
+
+#endif

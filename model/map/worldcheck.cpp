@@ -1,0 +1,314 @@
+#include "model/map/worldcheck.h"
+
+#include <array>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "model/files/config.h"
+#include "model/files/fontfile.h"
+#include "model/files/serial.h"
+#include "model/map/mwv.h"
+#include "model/map/mwvparts.h"
+#include "model/palette/hwv.h"
+#include "platform/dosfs.h"
+#include "platform/installed.h"
+#include "model/tileset/twv.h"
+
+namespace {
+
+struct table_state {
+  table_state(serial_table& t, const char* f) : table(t), file(f) {}
+  serial_table& table;
+  const char* file;
+  bool read = false;
+  std::vector<std::string> paths;  // of entries naming an existing file; empty else
+  int missing = 0;                 // entries naming a file that is not there
+  std::vector<bool> used;
+};
+
+class checker {
+ public:
+  explicit checker(const std::string& world) : world_(world) {}
+  world_check run();
+
+ private:
+  void problem(const std::string& file, const std::string& what) {
+    tell(file, what);
+    ++result_.problems;
+  }
+  void warning(const std::string& file, const std::string& what) {
+    warn(file, what);
+    ++result_.warnings;
+  }
+  bool load(io_file& document, const std::string& path) {
+    const bool good = read_as(document, path, shown_name(world_, path));
+    if (!good) ++result_.problems;
+    return good;
+  }
+  void read_table(table_state& t);
+  void entry_trouble(table_state& t, int n, const std::string& what);
+  void read_members();
+  void check_map(const std::string& path);
+  bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
+  void check_cells(const mapweave& map, const std::string& map_name);
+  std::array<int, 256> blocks_of_slots(const mapweave& map) const;
+  void check_configuration();
+  void check_font();
+  bool in_map_table(const std::string& path) const;
+  void warn_unused(table_state& t);
+
+  std::string world_;
+  world_check result_;
+  table_state maps_{mwvtable, "MWV.TBL"};
+  table_state sets_{twvtable, "TWV.TBL"};
+  table_state palettes_{hwvtable, "HWV.TBL"};
+  std::vector<std::unique_ptr<tileweave>> set_files_;
+  std::vector<std::string> unreadable_maps_;  // canonical paths
+  int tables_ = 0;
+  int maps_read_ = 0;
+  int sets_read_ = 0;
+  int palettes_read_ = 0;
+  // What a map uses is known only when it is read: one that is missing
+  // or bad may use any tile set and palette.
+  bool every_map_read_ = true;
+};
+
+void checker::read_table(table_state& t) {
+  t.read = ::read_table(t.table, t.file, world_);
+  if (!t.read) {
+    ++result_.problems;
+    return;
+  }
+  ++tables_;
+  const int entries = t.table.getnum_of_entries();
+  t.used.assign(entries, false);
+  for (int n = 0; n < entries; ++n) {
+    const std::string path = entry_path(t.table, n);
+    const bool named = !path.empty() && path.find_first_not_of(' ') != std::string::npos;
+    if (!named) {
+      entry_trouble(t, n, "names no file");
+    } else if (!world_file_exists(path)) {
+      entry_trouble(t, n, "names " + path + ", which does not exist");
+      ++t.missing;
+    } else {
+      t.paths.push_back(path);
+      continue;
+    }
+    t.paths.emplace_back();
+  }
+}
+
+// An entry that names nothing is a warning, unless a command needs it:
+// sheet takes its colours from palette serial 0 when told no other.
+void checker::entry_trouble(table_state& t, int n, const std::string& what) {
+  const std::string text = "entry " + std::to_string(n) + " " + what;
+  if (&t == &palettes_ && n == 0)
+    problem(shown_name(world_, t.file), text + ": sheet takes its colours from it");
+  else
+    warning(shown_name(world_, t.file), text);
+}
+
+void checker::read_members() {
+  set_files_.resize(sets_.paths.size());
+  for (std::size_t n = 0; n < sets_.paths.size(); ++n) {
+    if (sets_.paths[n].empty()) continue;
+    auto set = std::make_unique<tileweave>();
+    if (load(*set, sets_.paths[n])) {
+      ++sets_read_;
+      set_files_[n] = std::move(set);
+    }
+  }
+  for (const std::string& path : palettes_.paths) {
+    if (path.empty()) continue;
+    hueweave palette;
+    if (load(palette, path)) ++palettes_read_;
+  }
+}
+
+// A serial beyond its table, or naming a file that is not there, is a
+// problem of the map; a file that is there but bad was told as itself.
+bool checker::check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name) {
+  if (!t.read) return false;
+  if (serial >= static_cast<int>(t.paths.size())) {
+    problem(map_name, what + " serial " + std::to_string(serial) + " is not in " + t.file + ", which has " +
+                          counted(static_cast<int>(t.paths.size()), "entry", "entries"));
+    return false;
+  }
+  t.used[serial] = true;
+  if (!t.paths[serial].empty()) return true;
+  const std::string path = entry_path(t.table, serial);
+  problem(map_name, what + " serial " + std::to_string(serial) + " names " +
+                        (path.empty() ? "no file" : path) + (path.empty() ? "" : ", which does not exist"));
+  return false;
+}
+
+// The blocks each tile set index's set has, for the cells to be measured
+// against: none for an index past the map's slots, any for a slot whose
+// set cannot be read (told already).
+std::array<int, 256> checker::blocks_of_slots(const mapweave& map) const {
+  std::array<int, 256> blocks{};
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
+    const int serial = map.tileweave_serial_num[k];
+    const tileweave* set = serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
+    blocks[k] = !set ? TWVMAXBLOCKS : set->hasblock(0) ? set->getnumofblocks() : 0;
+  }
+  return blocks;
+}
+
+// How many cells name a block their set does not have; a loop without a
+// branch, since nearly every map has none and 40 maps of 65 025 cells are
+// a check's largest part.
+int count_bad_cells(const mapweave& map, const std::array<int, 256>& blocks) {
+  const unsigned char* indices = map.gettileweave_data();
+  const unsigned char* cells = map.getblock_data();
+  int bad = 0;
+  for (int cell = 0; cell < map.getcellcount(); ++cell) bad += cells[cell] >= blocks[indices[cell]];
+  return bad;
+}
+
+void checker::check_cells(const mapweave& map, const std::string& map_name) {
+  const int slots = map.getnum_of_tileweaves();
+  const std::array<int, 256> blocks = blocks_of_slots(map);
+  if (map.getcellcount() == 0 || count_bad_cells(map, blocks) == 0) return;
+  int bad = 0;
+  for (int cell = 0; cell < map.getcellcount(); ++cell) {
+    const int index = map.gettileweave_data(cell);
+    const int block = map.getblock_data(cell);
+    if (block < blocks[index]) continue;
+    std::string what;
+    if (index >= slots) {
+      what = "names tile set index " + std::to_string(index) + "; the map has " +
+             counted(slots, "tile set", "tile sets");
+    } else {
+      const int serial = map.tileweave_serial_num[index];
+      what = "names block " + std::to_string(block) + " of tile set index " + std::to_string(index) + " (" +
+             entry_path(twvtable, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
+    }
+    if (++bad <= CHECK_CELLS_SHOWN)
+      problem(map_name, "cell (" + std::to_string(cell % map.getwidth()) + ", " +
+                            std::to_string(cell / map.getwidth()) + ") " + what);
+  }
+  if (bad > CHECK_CELLS_SHOWN) {
+    problem(map_name, counted(bad, "bad cell", "bad cells") + " in all, " +
+                          std::to_string(CHECK_CELLS_SHOWN) + " of them shown");
+  }
+}
+
+void checker::check_map(const std::string& path) {
+  const std::string map_name = shown_name(world_, path);
+  mapweave map;
+  if (!load(map, path)) {
+    every_map_read_ = false;
+    unreadable_maps_.push_back(dos::canonical_path(path.c_str()));
+    return;
+  }
+  ++maps_read_;
+  if (map.getcellcount() == 0) problem(map_name, MAP_WITHOUT_CELLS);
+  for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
+    check_serial(sets_, map.tileweave_serial_num[k], "tile set", map_name);
+  check_serial(palettes_, map.header.palette_serial_num, "palette", map_name);
+  check_cells(map, map_name);
+}
+
+// Whether an entry of MWV.TBL names the file, there or not, whatever the
+// form of either name.
+bool checker::in_map_table(const std::string& path) const {
+  const std::string wanted = dos::canonical_path(path.c_str());
+  if (!maps_.read || wanted.empty()) return false;
+  for (int n = 0; n < maps_.table.getnum_of_entries(); ++n)
+    if (dos::canonical_path(entry_path(maps_.table, n).c_str()) == wanted) return true;
+  return false;
+}
+
+// The map the editor opens at start is a map of the world as much as those
+// of MWV.TBL, and checked as they are when the table does not name it. A
+// name without an extension is the trap of a first run: the editor makes a
+// map file of that name, which no browser or table shows as a map.
+void checker::check_configuration() {
+  if (!world_file_exists(CONFIG_FILE)) return;  // the editor asks for one at start
+  const std::string name = shown_name(world_, CONFIG_FILE);
+  config configuration;
+  if (!configuration.load(CONFIG_FILE).ok()) {
+    problem(name, CONFIG_REFUSED);
+    return;
+  }
+  char text[MAX_PATH_LENGTH];
+  const std::string path = configuration.getmwvfile().getpath(text);
+  if (path.find_first_not_of(' ') == std::string::npos) return;  // no map: the editor asks at start
+  const bool exists = world_file_exists(path);
+  const bool listed = in_map_table(path);
+  if (configuration.getmwvfile().getext(text)[0] == '\0') {
+    warning(name,
+            "names " + path + ", which has no extension: " +
+                (exists ? "rename the file to " + path + ".MWV and set that name" : "set " + path + ".MWV") +
+                " with W in the editor");
+  } else {
+    if (!exists)
+      warning(name, "names " + path +
+                        ", which does not exist: the editor offers to make it at start, or set another map "
+                        "with W in the editor");
+    if (maps_.read && !listed)
+      warning(name, "names " + path +
+                        ", which is not in MWV.TBL: add it there, or set a map of the table with W "
+                        "in the editor");
+  }
+  if (!exists)
+    every_map_read_ = false;
+  else if (!listed)
+    check_map(path);
+  // The editor ends at start when the map it opens cannot be read.
+  const std::string canonical = dos::canonical_path(path.c_str());
+  if (exists &&
+      std::find(unreadable_maps_.begin(), unreadable_maps_.end(), canonical) != unreadable_maps_.end())
+    problem(name, "names " + path +
+                      ", which cannot be read: the editor cannot start; mend the map, or remove " +
+                      CONFIG_FILE + " to choose a map at start");
+}
+
+// Without its font the editor ends at once; one missing from the world
+// is copied from the program's installed files at start, if it has one.
+void checker::check_font() {
+  const std::string name = shown_name(world_, FONT_FILE);
+  if (!world_file_exists(FONT_FILE)) {
+    if (!pc::has_installed_file(FONT_FILE))
+      problem(name, "no such file, and none is installed with the program: the editor cannot start");
+    return;
+  }
+  font loaded;
+  const int result = loaded.load(FONT_FILE);
+  if (result != NO_ERROR) problem(name, std::string(font_refusal(result)) + ": the editor cannot start");
+}
+
+void checker::warn_unused(table_state& t) {
+  if (!t.read || !maps_.read || maps_.missing > 0 || !every_map_read_) return;
+  for (std::size_t n = 0; n < t.paths.size(); ++n)
+    if (!t.paths[n].empty() && !t.used[n])
+      warning(shown_name(world_, t.file),
+              "entry " + std::to_string(n) + " (" + t.paths[n] + ") is used by no map");
+}
+
+world_check checker::run() {
+  read_table(maps_);
+  read_table(sets_);
+  read_table(palettes_);
+  read_members();
+  for (const std::string& path : maps_.paths)
+    if (!path.empty()) check_map(path);
+  check_configuration();
+  check_font();
+  warn_unused(sets_);
+  warn_unused(palettes_);
+  result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +
+                    counted(maps_read_, "map", "maps") + ", " + counted(sets_read_, "tile set", "tile sets") +
+                    ", " + counted(palettes_read_, "palette", "palettes") + ": " +
+                    (result_.problems == 0 ? std::string("no problems")
+                                           : counted(result_.problems, "problem", "problems")) +
+                    ", " + counted(result_.warnings, "warning", "warnings");
+  return result_;
+}
+
+}  // namespace
+
+world_check check_world(const std::string& world) { return checker(world).run(); }
