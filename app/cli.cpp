@@ -327,7 +327,7 @@ int render(const command_line& line) {
   if (const int status =
           guarded(line, map_reads(line, map, operand_read(line, line.operands[0])), line.operands[1]))
     return status;
-  return write_picture(line.operands[1], map_layout(map, registers_of(&map.paldata), line.scale));
+  return write_picture(line.operands[1], map_layout(map, registers_of(&map.palette), line.scale));
 }
 
 // --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
@@ -557,7 +557,7 @@ int export_map(const command_line& line) {
   tiled_request request;
   if (const int status = export_request(line, map, request)) return status;
   const std::string& folder = line.operands[1];
-  const tiled_export out = export_to_tiled(map, request, registers_of(&map.paldata));
+  const tiled_export out = export_to_tiled(map, request, registers_of(&map.palette));
   std::vector<pc::output_file> files;
   if (const int status =
           export_files(line, map_reads(line, map, operand_read(line, line.operands[0])), folder, out, files))

@@ -308,9 +308,9 @@ bool openrecoveredmap(offered& o, mapweave& map) {
 void recoverparts(offered& o, mapweave& map) {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < map.getnum_of_tileweaves(); ++n)
-    if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.bitdata[n], path);
-  if (hwvtable.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.paldata, path))
-    showpalette(map.paldata);
+    if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.tilesets[n], path);
+  if (hwvtable.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.palette, path))
+    showpalette(map.palette);
 }
 
 // What is left for the next start: copies older than their files go

@@ -171,7 +171,7 @@ class shared_sets {
     if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(hwvtable, palette));
     const tiled_format format = line_.json ? tiled_format::json : tiled_format::tmx;
     const tiled_shared_tileset set =
-        tiled_shared_set(map.bitdata[k], path, serial, stem, format, colours, mark_, taken_);
+        tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours, mark_, taken_);
     outputs.push_back({inside(line_.operands[1], set.picture.name), png_of(set.picture.picture)});
     outputs.push_back({inside(line_.operands[1], set.file.name), set.file.text});
     pending_.push_back(which);
@@ -205,7 +205,7 @@ int export_world_map(const command_line& line, world_run& run, const std::string
   if (const int status = export_names(line, map, name.empty() ? "map" : name, shown, request)) return status;
   request.mark = mark;
   request.taken = taken;
-  const rgb_registers colours = registers_of(&map.paldata);
+  const rgb_registers colours = registers_of(&map.palette);
   std::vector<pc::output_file> files;
   request.shared_sets = sets.for_map(map, colours, files);
   const tiled_export out = export_to_tiled(map, request, colours);
@@ -241,7 +241,7 @@ int render_all(const command_line& line) {
     if (run.open(entry, map)) {
       const std::string name = tiled_free_stem(tiled_base_name(entry.file), {".png"}, taken) + ".png";
       const std::string path = inside(run.folder(), name);
-      if (!run.guard(path) && !write_picture(path, map_layout(map, registers_of(&map.paldata), line.scale)))
+      if (!run.guard(path) && !write_picture(path, map_layout(map, registers_of(&map.palette), line.scale)))
         entry.output = name;
     }
     if (entry.output.empty()) run.failed();

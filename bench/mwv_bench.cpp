@@ -31,9 +31,9 @@ void fill_map(mapweave& map) {
   map.header.num_of_tileweaves = MAXTWVS;
   map.resizecells(255, 255);
   for (int t = 0; t < MAXTWVS; ++t) {
-    map.bitdata[t].resizeblocks(255);
+    map.tilesets[t].resizeblocks(255);
     for (int b = 0; b < 255; ++b)
-      std::memset(map.bitdata[t].getblocks()[b].bitmap, 64 + (t * 16 + b) % 128, TWVBITMAPSIZE);
+      std::memset(map.tilesets[t].getblocks()[b].bitmap, 64 + (t * 16 + b) % 128, TWVBITMAPSIZE);
   }
   for (int i = 0; i < map.getcellcount(); ++i) {
     map.getblock_data()[i] = static_cast<unsigned char>(i % 255);

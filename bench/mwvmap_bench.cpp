@@ -25,8 +25,8 @@ constexpr int BLOCKS = 255;
 void fillsets(mapweave& map) {
   map.header.num_of_tileweaves = MAXTWVS;
   for (int t = 0; t < MAXTWVS; ++t) {
-    map.bitdata[t].resizeblocks(BLOCKS);
-    tileweaveblock* blocks = map.bitdata[t].getblocks();
+    map.tilesets[t].resizeblocks(BLOCKS);
+    tileweaveblock* blocks = map.tilesets[t].getblocks();
     for (int b = 0; b < BLOCKS; ++b)
       for (int p = 0; p < TWVBITMAPSIZE; ++p)
         blocks[b].bitmap[p] = static_cast<std::uint8_t>((p * 7 + b * 13 + t * 31) % (p % 64 + 1));
@@ -48,7 +48,7 @@ void bm_overview_largest_map(benchmark::State& state) {
   fillcells(map);
   mapweave_map overview;
   overview.setmwv(&map);
-  overview.settwv(&map.bitdata[0]);
+  overview.settwv(&map.tilesets[0]);
   for (auto _ : state) {
     overview.show();
     benchmark::DoNotOptimize(s.machine.screen());

@@ -15,9 +15,9 @@ namespace {
 // and blocks it lacks.
 void givetilesets(mapweave& m) {
   for (int t = 0; t < MAXTWVS; ++t) {
-    if (m.bitdata[t].resizeblocks(1 + 3 * t) != NO_ERROR) continue;
-    for (int b = 0; b < m.bitdata[t].getnumofblocks(); ++b)
-      std::memset(m.bitdata[t].getblocks()[b].bitmap, 64 + 8 * t + b, TWVBITMAPSIZE);
+    if (m.tilesets[t].resizeblocks(1 + 3 * t) != NO_ERROR) continue;
+    for (int b = 0; b < m.tilesets[t].getnumofblocks(); ++b)
+      std::memset(m.tilesets[t].getblocks()[b].bitmap, 64 + 8 * t + b, TWVBITMAPSIZE);
   }
 }
 
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.step([&] {
     mapweave_map overview;
     overview.setmwv(&m);
-    overview.settwv(&m.bitdata[0]);
+    overview.settwv(&m.tilesets[0]);
     overview.show();
   });
   s.step([&] {
     zoomeditor zoom;
-    zoom.settileweave(&m.bitdata[0]);
+    zoom.settileweave(&m.tilesets[0]);
     zoom.setmapweave(&m);
     zoom.setmwvposx(m.getwidth() - 1);
     zoom.setmwvposy(m.getheight() - 1);

@@ -68,7 +68,7 @@ TEST_F(export_pictures_test, map_cells_show_their_block_or_the_missing_pattern_a
   mapweave map;
   ASSERT_EQ(map.resizecells(3, 1), NO_ERROR);
   map.header.num_of_tileweaves = 1;
-  fill(map.bitdata[0], 2);
+  fill(map.tilesets[0], 2);
   const unsigned char blocks[] = {1, 5, 0};  // block 5 is beyond the set's two
   const unsigned char sets[] = {0, 0, 3};    // tile set index 3 is beyond the map's one
   std::memcpy(map.getblock_data(), blocks, 3);
@@ -112,7 +112,7 @@ TEST_F(export_pictures_test, a_cell_naming_the_block_just_past_the_set_is_missin
   mapweave map;
   ASSERT_EQ(map.resizecells(2, 1), NO_ERROR);
   map.header.num_of_tileweaves = 1;
-  fill(map.bitdata[0], 2);
+  fill(map.tilesets[0], 2);
   const unsigned char blocks[] = {1, 2};  // the set has blocks 0 and 1
   std::memcpy(map.getblock_data(), blocks, 2);
   const rgb_registers colours = registers_of(nullptr);
@@ -211,9 +211,9 @@ class tiled_export_test : public export_pictures_test {
     std::memcpy(map.header.reserved, reserved, 3);
     const unsigned char serials[3] = {4, 4, 9};
     std::memcpy(map.tileweave_serial_num, serials, 3);
-    for (int k = 0; k < 3; ++k) fill(map.bitdata[k], 4);
-    ASSERT_EQ(map.bitdata[2].resizeblocks(14), NO_ERROR);
-    tileweaveblock& b = map.bitdata[2].getblocks()[1];
+    for (int k = 0; k < 3; ++k) fill(map.tilesets[k], 4);
+    ASSERT_EQ(map.tilesets[2].resizeblocks(14), NO_ERROR);
+    tileweaveblock& b = map.tilesets[2].getblocks()[1];
     b.infobyte = IMPASSABLE_BIT | MONSTER_BIT | 64;
     b.jumpx = 7;
     b.monsterdomain = 300;
@@ -325,7 +325,7 @@ TEST_F(tiled_export_test, block_attributes_are_tile_properties) {
 }
 
 TEST_F(tiled_export_test, every_field_of_a_block_is_a_tile_property_of_its_own) {
-  tileweaveblock& b = map.bitdata[2].getblocks()[2];
+  tileweaveblock& b = map.tilesets[2].getblocks()[2];
   b.infobyte = LOCALJUMP_BIT | FARJUMP_BIT | SPECIALEVENT_BIT;
   b.jumpx = 5;
   b.jumpy = 6;

@@ -42,9 +42,9 @@ class map_editor_test : public machine_test {
     ASSERT_EQ(map.resizecells(w, h), NO_ERROR);
     const int counts[2] = {200, 10};
     for (int t = 0; t < 2; ++t) {
-      ASSERT_EQ(map.bitdata[t].resizeblocks(counts[t]), NO_ERROR);
+      ASSERT_EQ(map.tilesets[t].resizeblocks(counts[t]), NO_ERROR);
       for (int b = 0; b < counts[t]; ++b)
-        for (unsigned char& pixel : map.bitdata[t].getblocks()[b].bitmap)
+        for (unsigned char& pixel : map.tilesets[t].getblocks()[b].bitmap)
           pixel = static_cast<unsigned char>(64 + t * 40 + b % 40);
     }
   }
@@ -325,8 +325,8 @@ TEST_F(map_editor_test, b_edits_the_current_tile_set_until_esc) {
   machine.key('B').key(keys::ENTER).extended_key(keys::SCAN_RIGHT).key(' ').key(keys::ESC);
   EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_tileweave);
   EXPECT_EQ(machine.steps_left(), 0u);
-  EXPECT_EQ(map.bitdata[1].getblocks()[1].bitmap[0], 64 + 40 + 0) << "the second tile set was edited";
-  EXPECT_EQ(map.bitdata[0].getblocks()[1].bitmap[0], 64 + 1);
+  EXPECT_EQ(map.tilesets[1].getblocks()[1].bitmap[0], 64 + 40 + 0) << "the second tile set was edited";
+  EXPECT_EQ(map.tilesets[0].getblocks()[1].bitmap[0], 64 + 1);
   EXPECT_EQ(machine.pixel(5, 5), 64) << "the map is drawn again";
 }
 
@@ -349,9 +349,9 @@ TEST_F(map_editor_test, e_opens_the_pixel_editor_on_the_region_at_the_cursor) {
   EXPECT_EQ(editor.runcommand(editor.parse_keyboard()), cmd::edit_image);
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(shown, (std::vector<int>{64 + 7, 64 + 40 + 2, 64 + 9}));
-  EXPECT_EQ(map.bitdata[0].getblocks()[7].bitmap[1 * 24 + 1], 80) << "painted in colour 2";
-  EXPECT_EQ(map.bitdata[0].getblocks()[7].bitmap[1 * 24 + 2], 64 + 7);
-  EXPECT_EQ(map.bitdata[1].getblocks()[7].bitmap[1 * 24 + 1], 64 + 40 + 7);
+  EXPECT_EQ(map.tilesets[0].getblocks()[7].bitmap[1 * 24 + 1], 80) << "painted in colour 2";
+  EXPECT_EQ(map.tilesets[0].getblocks()[7].bitmap[1 * 24 + 2], 64 + 7);
+  EXPECT_EQ(map.tilesets[1].getblocks()[7].bitmap[1 * 24 + 1], 64 + 40 + 7);
 }
 
 TEST_F(map_editor_test, the_view_draws_blocks_cursor_and_missing_cells) {
@@ -411,15 +411,15 @@ namespace {
 TEST_F(map_editor_test, quitting_is_called_off_by_no_and_by_cancel_at_any_save_question) {
   testing_support::world_folder world;
   // The tile sets and the palette hold files of their own.
-  ASSERT_EQ(docflow(map.bitdata[0]).quicksave("SET.TWV"), 0);
-  ASSERT_EQ(docflow(map.bitdata[1]).quicksave("SET2.TWV"), 0);
-  ASSERT_EQ(docflow(map.paldata).quicksave("COLOURS.HWV"), 0);
+  ASSERT_EQ(docflow(map.tilesets[0]).quicksave("SET.TWV"), 0);
+  ASSERT_EQ(docflow(map.tilesets[1]).quicksave("SET2.TWV"), 0);
+  ASSERT_EQ(docflow(map.palette).quicksave("COLOURS.HWV"), 0);
   map.setdefault_filename("TEST.MWV");
   // Each has changes to lose, so each is asked about.
   map.markchanged();
-  map.bitdata[0].markchanged();
-  map.bitdata[1].markchanged();
-  map.paldata.markchanged();
+  map.tilesets[0].markchanged();
+  map.tilesets[1].markchanged();
+  map.palette.markchanged();
   struct quit_case {
     const char* answers;
     cmd expected;
@@ -517,7 +517,7 @@ TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
                 {4, MONSTER_BIT | SPECIALEVENT_BIT | 16, {monster_mark, event_mark}, 2},
                 {5, 16, {}, 0}};  // a flag without a mark of its own
   for (const auto& b : blocks) {
-    map.bitdata[0].getblocks()[b.block].infobyte = static_cast<std::uint8_t>(b.flags);
+    map.tilesets[0].getblocks()[b.block].infobyte = static_cast<std::uint8_t>(b.flags);
     set_cell(b.block, 2, b.block, 0);
   }
   set_cell(6, 2, 150, 1);  // a block its tile set lacks, whose flags are nowhere
@@ -554,7 +554,7 @@ TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
   EXPECT_GT(changed, 0);
   EXPECT_LE(changed, inked * MARK_SIZE * MARK_SIZE) << "nothing drawn but the marks";
   EXPECT_EQ(all_cells(), cells);
-  for (unsigned char pixel : map.bitdata[0].getblocks()[2].bitmap) EXPECT_EQ(pixel, 64 + 2);
+  for (unsigned char pixel : map.tilesets[0].getblocks()[2].bitmap) EXPECT_EQ(pixel, 64 + 2);
   key('t');
   editor.refresh();
   EXPECT_TRUE(std::equal(plain.begin(), plain.end(), machine.screen()));

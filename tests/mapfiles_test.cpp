@@ -101,17 +101,17 @@ class map_files_test : public machine_test {
   // screen), with the map changed as well: every document has something
   // to lose.
   void edit() {
-    map.bitdata[0].getblocks()[0].bitmap[0] = EDITED;
-    map.paldata.setcolor(FIRST_COLOR, rgbcolor{EDITED % 64, 0, 0});
+    map.tilesets[0].getblocks()[0].bitmap[0] = EDITED;
+    map.palette.setcolor(FIRST_COLOR, rgbcolor{EDITED % 64, 0, 0});
     changeall();
   }
   void changeall() {
     map.markchanged();
-    for (tileweave& set : map.bitdata) set.markchanged();
-    map.paldata.markchanged();
+    for (tileweave& set : map.tilesets) set.markchanged();
+    map.palette.markchanged();
   }
   bool tileset_edited() const {
-    return map.bitdata[0].getnumofblocks() == 10 && map.bitdata[0].getblocks()[0].bitmap[0] == EDITED;
+    return map.tilesets[0].getnumofblocks() == 10 && map.tilesets[0].getblocks()[0].bitmap[0] == EDITED;
   }
   bool palette_edited() const { return machine.registers()[3 * FIRST_COLOR] == EDITED % 64; }
   std::vector<bytes> files() const {
@@ -187,7 +187,7 @@ TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents
   answer("Save B.TWV?", 'n', asked);
   answer("Save P1.HWV?", 'n', asked);
   EXPECT_EQ(go(), cmd::new_mapweave);
-  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV was read";
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "A.TWV was read";
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]) << "P0.HWV is up";
 
   press('s');
@@ -307,7 +307,7 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
   answer("Save P1.HWV?", 'n', asked);
   go();
   EXPECT_EQ(map.tileweave_serial_num[0], 0);
-  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1);
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
@@ -402,7 +402,7 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
   EXPECT_EQ(asked.size(), 6u);
   EXPECT_STREQ(map.getdefault_path().getpath(path), "C:\\NEW.MWV") << "the name the browser gave";
   EXPECT_EQ(map.getwidth(), DEFAULT_MAPWEAVE_WIDTH);
-  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV was read";
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "A.TWV was read";
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]) << "P0.HWV is up";
   EXPECT_EQ(files(), before);
   EXPECT_FALSE(std::filesystem::exists(world / "NEW.MWV")) << "made in memory, not saved";
@@ -606,26 +606,26 @@ TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette
   ASSERT_EQ(settle_tileweaves(map), 0);
   ASSERT_EQ(settle_hueweave(map), 0);
   change.commit("map settings");
-  ASSERT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  ASSERT_EQ(map.tilesets[0].getnumofblocks(), 1);
   EXPECT_FALSE(history.undo(history_reach::editors)) << "in the map editor only";
   press(keys::CTRL_Z);
   EXPECT_EQ(go(), cmd::undo);
-  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 10) << "B.TWV is read again";
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 10) << "B.TWV is read again";
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(30)[8]) << "P1.HWV is up again";
   press(keys::CTRL_Y);
   EXPECT_EQ(go(), cmd::redo);
-  ASSERT_EQ(map.bitdata[0].getnumofblocks(), 1);
+  ASSERT_EQ(map.tilesets[0].getnumofblocks(), 1);
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]);
 
-  map.bitdata[0].markchanged();
+  map.tilesets[0].markchanged();
   std::vector<std::string> asked;
   press(keys::CTRL_Z);
   answer("Save A.TWV?", 'c', asked);
   EXPECT_EQ(go(), cmd::undo);
   EXPECT_EQ(asked, (std::vector<std::string>{"Save A.TWV?"}));
   EXPECT_EQ(map.tileweave_serial_num[0], 0);
-  EXPECT_EQ(map.bitdata[0].getnumofblocks(), 1) << "A.TWV and its edit stay";
-  EXPECT_TRUE(map.bitdata[0].getchanged());
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "A.TWV and its edit stay";
+  EXPECT_TRUE(map.tilesets[0].getchanged());
   EXPECT_STREQ(history.message(), "Undo: map settings (not possible now)");
   EXPECT_EQ(machine.steps_left(), 0u);
 }

@@ -77,7 +77,7 @@ class mkworld_test : public machine_test {
     for (int n = 0; n < map->getnum_of_tileweaves(); ++n) {
       const int serial = map->tileweave_serial_num[n];
       EXPECT_LT(serial, tilesets.getnum_of_entries()) << path << " tile set " << n;
-      EXPECT_EQ(map->bitdata[n].load(path_of(tilesets, serial).c_str()).code, NO_ERROR)
+      EXPECT_EQ(map->tilesets[n].load(path_of(tilesets, serial).c_str()).code, NO_ERROR)
           << path << " tile set " << n;
     }
     return map;

@@ -197,8 +197,8 @@ TEST_F(mwv_test, tileweave_of_names_a_set_only_for_indices_the_map_has) {
   m.header.num_of_tileweaves = 3;
   const unsigned char indices[] = {0, 2, 3, 7, 200};
   for (int i = 0; i < 5; ++i) m.gettileweave_data()[i] = indices[i];
-  EXPECT_EQ(m.tileweave_of(0), &m.bitdata[0]);
-  EXPECT_EQ(m.tileweave_of(1), &m.bitdata[2]);
+  EXPECT_EQ(m.tileweave_of(0), &m.tilesets[0]);
+  EXPECT_EQ(m.tileweave_of(1), &m.tilesets[2]);
   for (int cell : {2, 3, 4, -1, 256}) EXPECT_EQ(m.tileweave_of(cell), nullptr) << cell;
 }
 
@@ -232,7 +232,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
     write_bytes(world / name, file);
   }
   ASSERT_EQ(load_tileweaves(m), 0);
-  for (int n = 0; n < 3; ++n) m.bitdata[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
+  for (int n = 0; n < 3; ++n) m.tilesets[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;
   machine.call([&] { first = asks("ONE.TWV"); }).key('y');
@@ -245,7 +245,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
   EXPECT_EQ(read_bytes(world / "ONE.TWV")[5 + 15], 10) << "Yes saved the first";
   EXPECT_EQ(read_bytes(world / "TWO.TWV"), two);
   EXPECT_EQ(read_bytes(world / "THREE.TWV"), two) << "the third was not asked about";
-  EXPECT_EQ(m.bitdata[1].getblocks()[0].bitmap[0], 11) << "a cancelled set keeps its edit";
+  EXPECT_EQ(m.tilesets[1].getblocks()[0].bitmap[0], 11) << "a cancelled set keeps its edit";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

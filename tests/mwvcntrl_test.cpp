@@ -165,10 +165,10 @@ class mwvcntrl_test : public machine_test {
     ASSERT_EQ(load_hueweave(m), 0);
     ASSERT_EQ(load_tileweaves(m), 0);
     for (int n = 0; n < m.getnum_of_tileweaves(); ++n) {
-      m.bitdata[n].getblocks()[0].bitmap[0] = EDITED;
-      m.bitdata[n].markchanged();
+      m.tilesets[n].getblocks()[0].bitmap[0] = EDITED;
+      m.tilesets[n].markchanged();
     }
-    m.paldata.markchanged();
+    m.palette.markchanged();
   }
   bool edited(const tileweave& t) const {
     return t.getnumofblocks() > 0 && t.getblocks()[0].bitmap[0] == EDITED;
@@ -210,7 +210,7 @@ TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothi
   EXPECT_EQ(m.getheight(), 20);
   EXPECT_EQ(m.getblock_data(), cells) << "the cells were not reallocated";
   EXPECT_EQ(blocksof(m), pattern(400));
-  EXPECT_TRUE(edited(m.bitdata[0])) << "the tile set was not read again";
+  EXPECT_TRUE(edited(m.tilesets[0])) << "the tile set was not read again";
   EXPECT_EQ(files(), before) << "nothing saved";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -352,8 +352,8 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_sets_offers_them_and_keeps_the_one_
       << "only the tile sets the map no longer names are offered";
   EXPECT_EQ(m.getnum_of_tileweaves(), 1);
   EXPECT_EQ(m.tileweave_serial_num[0], 0);
-  EXPECT_TRUE(edited(m.bitdata[0])) << "A stays in memory, unsaved edit and all";
-  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 0) << "B was let go";
+  EXPECT_TRUE(edited(m.tilesets[0])) << "A stays in memory, unsaved edit and all";
+  EXPECT_EQ(m.tilesets[1].getnumofblocks(), 0) << "B was let go";
   EXPECT_EQ(blocksof(m), pattern(400)) << "cells keep their indices";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -364,7 +364,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   mapweave m;
   makemap(m, 3);
   loadparts(m);
-  m.bitdata[2].getblocks()[1].bitmap[0] = EDITED + 1;
+  m.tilesets[2].getblocks()[1].bitmap[0] = EDITED + 1;
   clicklist(0);
   click(SET_BUTTON_X, DEL_Y);
   click(OK_X, CLOSE_Y);
@@ -374,7 +374,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << "Cancel at the question calls the dialog off";
   EXPECT_TRUE(asked);
   EXPECT_EQ(m.getnum_of_tileweaves(), 3);
-  EXPECT_TRUE(edited(m.bitdata[0]) && m.bitdata[0].getnumofblocks() == 2) << "A is still there";
+  EXPECT_TRUE(edited(m.tilesets[0]) && m.tilesets[0].getnumofblocks() == 2) << "A is still there";
 
   clicklist(0);
   click(SET_BUTTON_X, DEL_Y);
@@ -382,11 +382,11 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   machine.wait_for_text(glyphs, "Save A.TWV?").key('n');
   EXPECT_EQ(edit_mapweave_config(&m), OK);
   EXPECT_EQ(m.getnum_of_tileweaves(), 2);
-  EXPECT_EQ(m.bitdata[0].getnumofblocks(), 3);
-  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 4);
-  EXPECT_TRUE(edited(m.bitdata[0]) && edited(m.bitdata[1]));
-  EXPECT_TRUE(m.bitdata[0].getchanged() && m.bitdata[1].getchanged()) << "the edits moved count as unsaved";
-  EXPECT_EQ(m.bitdata[1].getblocks()[1].bitmap[0], EDITED + 1);
+  EXPECT_EQ(m.tilesets[0].getnumofblocks(), 3);
+  EXPECT_EQ(m.tilesets[1].getnumofblocks(), 4);
+  EXPECT_TRUE(edited(m.tilesets[0]) && edited(m.tilesets[1]));
+  EXPECT_TRUE(m.tilesets[0].getchanged() && m.tilesets[1].getchanged()) << "the edits moved count as unsaved";
+  EXPECT_EQ(m.tilesets[1].getblocks()[1].bitmap[0], EDITED + 1);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
@@ -417,7 +417,7 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
       m.tileweave_serial_num[n] = static_cast<unsigned char>(c.before[n]);
     loadparts(m);
     for (std::size_t n = 0; n < c.before.size(); ++n)
-      m.bitdata[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
+      m.tilesets[n].getblocks()[1].bitmap[0] = static_cast<unsigned char>(10 + n);
     std::vector<std::string> asked;
     for (const std::string& question : c.offered) {
       look_for(question, [this, question, &asked] {
@@ -434,7 +434,7 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
     EXPECT_EQ(settle_tileweaves(m), 0) << c.name;
     EXPECT_EQ(asked, c.offered) << c.name;
     for (int n = 0; n < next.count; ++n) {
-      const tileweave& t = m.bitdata[n];
+      const tileweave& t = m.tilesets[n];
       char path[MAX_PATH_LENGTH];
       EXPECT_STREQ(t.getdefault_path().getpath(path), names[c.after[n]]) << c.name << ", place " << n;
       EXPECT_TRUE(t.getholdsfile()) << c.name << ", place " << n;
@@ -592,7 +592,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   EXPECT_EQ(m.header.topborder, 9);
   EXPECT_EQ(blocksof(m), pattern(400));
 
-  EXPECT_TRUE(edited(m.bitdata[1])) << "nothing was read or let go";
+  EXPECT_TRUE(edited(m.tilesets[1])) << "nothing was read or let go";
 
   // A size typed into the dialog resizes arrays that still hold 20 x 20.
   // The new map names A alone: B is offered and let go, A stays.
@@ -603,8 +603,8 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   machine.key('n');
   EXPECT_EQ(create_mapweave(m), OK);
   EXPECT_TRUE(offered);
-  EXPECT_TRUE(edited(m.bitdata[0]));
-  EXPECT_EQ(m.bitdata[1].getnumofblocks(), 0);
+  EXPECT_TRUE(edited(m.tilesets[0]));
+  EXPECT_EQ(m.tilesets[1].getnumofblocks(), 0);
   EXPECT_EQ(m.getwidth(), 100);
   EXPECT_EQ(m.getheight(), 64);
   EXPECT_EQ(m.getarraywidth(), 100);

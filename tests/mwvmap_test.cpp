@@ -86,7 +86,7 @@ class mwvmap_test : public machine_test {
   mapweave_map overview(int posx = 0, int posy = 0) {
     mapweave_map m;
     m.setmwv(&map);
-    m.settwv(&map.bitdata[0]);
+    m.settwv(&map.tilesets[0]);
     m.setposx(posx);
     m.setposy(posy);
     return m;
@@ -96,7 +96,7 @@ class mwvmap_test : public machine_test {
   void plainmap(int width, int height) {
     resize(width, height);
     map.header.num_of_tileweaves = 1;
-    giveblocks(map.bitdata[0], {50});
+    giveblocks(map.tilesets[0], {50});
   }
 
   mapweave map;
@@ -105,8 +105,8 @@ class mwvmap_test : public machine_test {
 TEST_F(mwvmap_test, each_cell_is_one_pixel_from_the_top_left) {
   resize(64, 64);
   map.header.num_of_tileweaves = 2;
-  giveblocks(map.bitdata[0], {40, 41, 42, 43});
-  giveblocks(map.bitdata[1], {60, 61, 62, 63});
+  giveblocks(map.tilesets[0], {40, 41, 42, 43});
+  giveblocks(map.tilesets[1], {60, 61, 62, 63});
   // Tile set by column band, block by row: a swap of x and y shows.
   const auto colour_at = [](int x, int y) { return 40 + 20 * ((x / 8) % 2) + y % 4; };
   for (int y = 0; y < 64; ++y)
@@ -122,9 +122,9 @@ TEST_F(mwvmap_test, each_cell_is_one_pixel_from_the_top_left) {
 TEST_F(mwvmap_test, cells_that_refer_to_nothing_get_the_missing_colour) {
   resize(16, 16);
   map.header.num_of_tileweaves = 2;
-  giveblocks(map.bitdata[0], {40, 41, 42, 43});
-  giveblocks(map.bitdata[1], {60, 61});
-  giveblocks(map.bitdata[2], {70, 71, 72});  // the map does not count this one
+  giveblocks(map.tilesets[0], {40, 41, 42, 43});
+  giveblocks(map.tilesets[1], {60, 61});
+  giveblocks(map.tilesets[2], {70, 71, 72});  // the map does not count this one
   struct cell {
     const char* what;
     int set;

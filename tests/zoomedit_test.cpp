@@ -66,7 +66,7 @@ class zoom_test : public machine_test {
     map.header.num_of_tileweaves = 2;
     const int counts[3] = {210, 10, 5};
     for (int t = 0; t < 3; ++t) {
-      ASSERT_EQ(map.bitdata[t].resizeblocks(counts[t]), NO_ERROR);
+      ASSERT_EQ(map.tilesets[t].resizeblocks(counts[t]), NO_ERROR);
       for (int b = 0; b < counts[t]; ++b)
         paint_block(t, b, static_cast<unsigned char>(100 + 20 * t + b % 20));
     }
@@ -74,7 +74,7 @@ class zoom_test : public machine_test {
   void paint_block(int set, int block, unsigned char colour) {
     std::memset(picture(set, block), colour, TWVBITMAPSIZE);
   }
-  unsigned char* picture(int set, int block) { return map.bitdata[set].getblocks()[block].bitmap; }
+  unsigned char* picture(int set, int block) { return map.tilesets[set].getblocks()[block].bitmap; }
   int pixel_of(int set, int block, int x, int y) { return picture(set, block)[y * TWVBLOCKWIDTH + x]; }
   void set_cell(int x, int y, int block, int set) {
     map.getblock_data()[y * map.getwidth() + x] = static_cast<unsigned char>(block);
@@ -83,7 +83,7 @@ class zoom_test : public machine_test {
   // Every picture of every tile set, for seeing that nothing changed.
   std::vector<unsigned char> all_pictures() {
     std::vector<unsigned char> all;
-    for (const tileweave& set : map.bitdata)
+    for (const tileweave& set : map.tilesets)
       for (int b = 0; b < set.getnumofblocks(); ++b)
         all.insert(all.end(), set.getblocks()[b].bitmap, set.getblocks()[b].bitmap + TWVBITMAPSIZE);
     return all;
@@ -95,11 +95,11 @@ class zoom_test : public machine_test {
     return n;
   }
   void open_block(zoomeditor& z, int block) {
-    z.settileweave(&map.bitdata[0]);
+    z.settileweave(&map.tilesets[0]);
     z.setblocknum(block);
   }
   void open_region(zoomeditor& z, int x, int y) {
-    z.settileweave(&map.bitdata[0]);
+    z.settileweave(&map.tilesets[0]);
     z.setmapweave(&map);
     z.setmwvposx(x);
     z.setmwvposy(y);

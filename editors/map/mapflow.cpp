@@ -25,8 +25,8 @@ bool offered(io_file& document) { return docflow(document).offersave(); }
 
 bool offerdisplaced(mapweave& map, const bool* displaced, bool palettedisplaced) {
   for (int m = 0; m < MAXTWVS; ++m)
-    if (displaced[m] && !offered(map.bitdata[m])) return false;
-  return !palettedisplaced || offered(map.paldata);
+    if (displaced[m] && !offered(map.tilesets[m])) return false;
+  return !palettedisplaced || offered(map.palette);
 }
 
 int tileweavecount(const mapweave& map) { return std::min<int>(map.header.num_of_tileweaves, MAXTWVS); }
@@ -92,26 +92,26 @@ int settle_tileweaves(mapweave& map) {
   int result = 0;
   for (int n = 0; n < w.count; ++n) {
     if (map.settled(n, w) || map.movetoslot(n, w)) continue;
-    if (tileweaveflow(map.bitdata[n]).quickload(w.tileweave[n]) != 0) {
+    if (tileweaveflow(map.tilesets[n]).quickload(w.tileweave[n]) != 0) {
       errmsg("Error loading tileweave");
       result = -1;
     }
   }
   for (int n = 0; n < w.count; ++n)
-    if (!map.bitdata[n].getholdsfile()) result = -1;
+    if (!map.tilesets[n].getholdsfile()) result = -1;
   return result;
 }
 
 int settle_hueweave(mapweave& map) {
   char path[MAX_PATH_LENGTH];
   if (hwvtable.getpath(map.header.palette_serial_num, path) != 0) return GENERIC_ERROR;
-  if (samefile(fileof(map.paldata).c_str(), path)) return map.paldata.getholdsfile() ? 0 : -1;
+  if (samefile(fileof(map.palette).c_str(), path)) return map.palette.getholdsfile() ? 0 : -1;
   int result = 0;
-  if (docflow(map.paldata).quickload(path) != 0) {
+  if (docflow(map.palette).quickload(path) != 0) {
     errmsg("Error loading hueweave");
     result = -1;
   }
-  showpalette(map.paldata);
+  showpalette(map.palette);
   return result;
 }
 
@@ -146,7 +146,7 @@ int load_hueweave(mapweave& map) {
 int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged) {
   lastchoice = NO;
   for (int n = 0; n < tileweavecount(map); ++n) {
-    tileweave& set = map.bitdata[n];
+    tileweave& set = map.tilesets[n];
     if (!set.getholdsfile() || (onlychanged && !set.getchanged())) continue;
     docflow flow(set);
     if (flow.promptsave() != 0) {
@@ -161,8 +161,8 @@ int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged) {
 
 int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged) {
   lastchoice = NO;
-  if (!map.paldata.getholdsfile() || (onlychanged && !map.paldata.getchanged())) return 0;
-  docflow flow(map.paldata);
+  if (!map.palette.getholdsfile() || (onlychanged && !map.palette.getchanged())) return 0;
+  docflow flow(map.palette);
   if (flow.promptsave() != 0) {
     errmsg("Error saving hueweave");
     return GENERIC_ERROR;

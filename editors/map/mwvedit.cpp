@@ -208,7 +208,7 @@ std::string mapweave_editor::where() const {
 void mapweave_editor::edit() {
   keepinrange();
   clamp();
-  showpalette(mwvdata->paldata);
+  showpalette(mwvdata->palette);
   showscreen();
   about();
   showmouse();
@@ -330,7 +330,7 @@ void mapweave_editor::stepcell(int direction) {
   const int cell = ypos * mwvdata->getwidth() + xpos;
   unsigned char& block = mwvdata->getblock_data()[cell];
   unsigned char& set = mwvdata->gettileweave_data()[cell];
-  const int blocks = mwvdata->bitdata[current_tileweave].getnumofblocks();
+  const int blocks = mwvdata->tilesets[current_tileweave].getnumofblocks();
   if (set != current_tileweave) {
     set = static_cast<unsigned char>(current_tileweave);
     block = 0;
@@ -493,7 +493,7 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
 // reaching every tile set of the map through the first.
 void mapweave_editor::editregion() {
   zoomeditor zoom;
-  zoom.settileweave(&mwvdata->bitdata[0]);
+  zoom.settileweave(&mwvdata->tilesets[0]);
   zoom.setmapweave(mwvdata);
   zoom.setmwvposx(xpos);
   zoom.setmwvposy(ypos);
@@ -515,7 +515,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
       case cmd::show_map: {
         mapweave_map overview;
         overview.setmwv(mwvdata);
-        overview.settwv(&mwvdata->bitdata[0]);
+        overview.settwv(&mwvdata->tilesets[0]);
         overview.setposx(xcorner);
         overview.setposy(ycorner);
         overview.activate();
@@ -529,7 +529,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         break;
       case cmd::edit_tileweave:
         clrscreen();
-        takepicked(edittileweave(&mwvdata->bitdata[current_tileweave], true));
+        takepicked(edittileweave(&mwvdata->tilesets[current_tileweave], true));
         showscreen();
         break;
       case cmd::show_about: about(); break;

@@ -34,7 +34,7 @@ unsigned char mostfrequentcolor(const std::uint8_t* bitmap) {
   return static_cast<unsigned char>(best);
 }
 
-const tileweave* mapweave_map::firsttileweave() const { return twv ? twv : mwv->bitdata; }
+const tileweave* mapweave_map::firsttileweave() const { return twv ? twv : mwv->tilesets; }
 
 // The tile sets a cell may name: the map's count, but never past its array.
 int mapweave_map::tileweavecount() const { return std::min(mwv->getnum_of_tileweaves(), MAXTWVS); }

@@ -295,8 +295,8 @@ class builder {
   const tiled_picture& slot_picture(int k, const std::string& stem) {
     const std::string key = file_key(path_of(k));
     if (!picture_of_file_.count(key)) {
-      const tiled_grid grid = tiled_sheet_grid(map_.bitdata[k].getnumofblocks());
-      out_.pictures.push_back({stem + ".png", tileset_sheet(map_.bitdata[k], colours_, grid.columns)});
+      const tiled_grid grid = tiled_sheet_grid(map_.tilesets[k].getnumofblocks());
+      out_.pictures.push_back({stem + ".png", tileset_sheet(map_.tilesets[k], colours_, grid.columns)});
       picture_of_file_[key] = out_.pictures.size() - 1;
     }
     return out_.pictures[picture_of_file_[key]];
@@ -315,7 +315,7 @@ class builder {
         free_stem(file_name_part(request_.name) + "-" + base_name(path), endings, taken_);
     tiled_tileset_content set = sheet_content(path, slot_picture(k, stem));
     set.properties = {integer_property(TILED_SET_SLOT, k)};
-    add_set_content(set, map_.bitdata[k], path, map_.tileweave_serial_num[k]);
+    add_set_content(set, map_.tilesets[k], path, map_.tileweave_serial_num[k]);
     add_tileset(stem, set, tiled_slot_firstgid(k));
   }
 

@@ -399,7 +399,7 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const m
   const set_role& role = *(after - 1);
   const long local = static_cast<long>(gid - role.set->firstgid);
   if (role.missing) return missing_pair(role, local, slot, block, why);
-  const tileweave& set = map.bitdata[role.slot];
+  const tileweave& set = map.tilesets[role.slot];
   const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
   if (local >= set.getnumofblocks()) {
     why = tile + ", which is no block (" + slot_file(map, role.slot) + " has " +
@@ -529,7 +529,7 @@ using changes_by_file = std::map<std::string, std::map<int, changed_block>>;  //
 
 bool collect_changes(const set_role& role, const mapweave& map, changes_by_file& changes,
                      tiled_note& problem) {
-  const tileweave& set = map.bitdata[role.slot];
+  const tileweave& set = map.tilesets[role.slot];
   const std::string file = dos::canonical_path(slot_file(map, role.slot).c_str());
   for (const read_tile& tile : role.set->tiles) {
     if (role.tiles.at(tile.id) != &tile || tile.properties.empty()) continue;
@@ -561,7 +561,7 @@ bool read_block_changes(const std::vector<set_role>& roles, const std::string& w
   for (const auto& [file, blocks] : changes) {
     int slot = 0;
     while (dos::canonical_path(slot_file(plan.map, slot).c_str()) != file) ++slot;
-    tileweave& set = plan.map.bitdata[slot];
+    tileweave& set = plan.map.tilesets[slot];
     plan.changed_slots.push_back(slot);
     for (const auto& [number, change] : blocks) {
       plan.changes.push_back(shown_name(world, slot_file(plan.map, slot)) + ": block " +
@@ -623,7 +623,7 @@ bool write_tiled_import(tiled_import& plan, const std::string& target, const std
   std::vector<output> outputs = {{target, shown, &plan.map}};
   for (int slot : plan.changed_slots) {
     const std::string path = slot_file(plan.map, slot);
-    outputs.push_back({path, shown_name(plan.world, path), &plan.map.bitdata[slot]});
+    outputs.push_back({path, shown_name(plan.world, path), &plan.map.tilesets[slot]});
   }
   std::vector<std::unique_ptr<dos::replacement>> files;
   for (const output& out : outputs) {

@@ -88,7 +88,7 @@ mapweave::mapweave() {
 const tileweave* mapweave::tileweave_of(int cell) const {
   if (cell < 0 || cell >= getcellcount()) return nullptr;
   const int index = tileweave_data[cell];
-  return index < tileweavecount(header) ? &bitdata[index] : nullptr;
+  return index < tileweavecount(header) ? &tilesets[index] : nullptr;
 }
 
 int mapweave::resizecells(int width, int height) {
@@ -224,15 +224,15 @@ mapweave_parts mapweave::getparts() const {
 }
 
 bool mapweave::settled(int n, const wanted& w) const {
-  return n < w.count && w.tileweave[n][0] != '\0' && samefile(fileof(bitdata[n]).c_str(), w.tileweave[n]);
+  return n < w.count && w.tileweave[n][0] != '\0' && samefile(fileof(tilesets[n]).c_str(), w.tileweave[n]);
 }
 
 // Another slot whose set is the file slot n wants and is not wanted where
 // it is; -1 when there is none.
 int mapweave::holderof(int n, const wanted& w, const bool* taken) const {
   for (int m = 0; m < MAXTWVS; ++m) {
-    if (m == n || taken[m] || !bitdata[m].getholdsfile() || settled(m, w)) continue;
-    if (samefile(fileof(bitdata[m]).c_str(), w.tileweave[n])) return m;
+    if (m == n || taken[m] || !tilesets[m].getholdsfile() || settled(m, w)) continue;
+    if (samefile(fileof(tilesets[m]).c_str(), w.tileweave[n])) return m;
   }
   return -1;
 }
@@ -250,15 +250,15 @@ void mapweave::finddisplaced(const mapweave_parts& next, int which, bool* displa
     if (holder >= 0) kept[holder] = true;
   }
   for (int m = 0; m < MAXTWVS; ++m)
-    displaced[m] = (which & TILEWEAVES) && bitdata[m].getholdsfile() && !kept[m];
+    displaced[m] = (which & TILEWEAVES) && tilesets[m].getholdsfile() && !kept[m];
   palettedisplaced =
-      (which & HUEWEAVE) && paldata.getholdsfile() && !samefile(fileof(paldata).c_str(), w.hueweave);
+      (which & HUEWEAVE) && palette.getholdsfile() && !samefile(fileof(palette).c_str(), w.hueweave);
 }
 
 void mapweave::letgo(const bool* displaced, bool palettedisplaced) {
   for (int m = 0; m < MAXTWVS; ++m)
-    if (displaced[m]) bitdata[m].release();
-  if (palettedisplaced) paldata.release();
+    if (displaced[m]) tilesets[m].release();
+  if (palettedisplaced) palette.release();
 }
 
 // A set that a later slot wants is moved there before this slot is read
@@ -268,12 +268,12 @@ bool mapweave::movetoslot(int n, const wanted& w) {
   const bool none[MAXTWVS] = {};
   const int holder = holderof(n, w, none);
   if (holder >= 0) {
-    bitdata[n].swapwith(bitdata[holder]);
+    tilesets[n].swapwith(tilesets[holder]);
     return true;
   }
-  for (int k = n + 1; k < w.count && bitdata[n].getholdsfile();) {
-    if (!settled(k, w) && samefile(fileof(bitdata[n]).c_str(), w.tileweave[k])) {
-      bitdata[n].swapwith(bitdata[k]);
+  for (int k = n + 1; k < w.count && tilesets[n].getholdsfile();) {
+    if (!settled(k, w) && samefile(fileof(tilesets[n]).c_str(), w.tileweave[k])) {
+      tilesets[n].swapwith(tilesets[k]);
       k = n + 1;
     } else {
       ++k;
@@ -283,9 +283,9 @@ bool mapweave::movetoslot(int n, const wanted& w) {
 }
 
 bool mapweave::anychanged() const {
-  if (getchanged() || paldata.getchanged()) return true;
+  if (getchanged() || palette.getchanged()) return true;
   for (int n = 0; n < tileweavecount(header); ++n)
-    if (bitdata[n].getchanged()) return true;
+    if (tilesets[n].getchanged()) return true;
   return false;
 }
 

@@ -126,8 +126,10 @@ class mapweave : public io_file {
   // The map editor and the map settings work on these directly.
   mwvheader header;
   unsigned char tileweave_serial_num[256] = {};
-  tileweave bitdata[MAXTWVS];
-  hueweave paldata;
+  // Slot n's tile set, the one tileweave_serial_num[n] names.
+  tileweave tilesets[MAXTWVS];
+  // The palette header.palette names.
+  hueweave palette;
 
   // The tile set a cell shows, or null when the cell lies outside the map
   // or its index names no tile set of the map; whether the set has the

@@ -97,11 +97,11 @@ bool read_map_parts(mapweave& map, const std::string& map_name, const std::strin
     for (int k = 0; k < slots; ++k) {
       const std::string path =
           named_file(twvtable, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
-      if (path.empty() || !read_as(map.bitdata[k], path, shown_name(world, path))) good = false;
+      if (path.empty() || !read_as(map.tilesets[k], path, shown_name(world, path))) good = false;
     }
   }
   if (!read_table(hwvtable, "HWV.TBL", world)) return false;
   const std::string palette =
       named_file(hwvtable, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
-  return !palette.empty() && read_as(map.paldata, palette, shown_name(world, palette)) && good;
+  return !palette.empty() && read_as(map.palette, palette, shown_name(world, palette)) && good;
 }
