@@ -16,7 +16,7 @@ bool messagefresh() {
 }
 
 void update() {
-  if (!pc::installed_machine) return;  // between runs, with no machine yet
+  if (!pc::machine_running()) return;
   if (!followed) {
     pc::set_title(PROGRAM);
     return;

@@ -11,6 +11,9 @@
 
 namespace pc {
 
+// Whether a machine is in use: between two runs (a test's) there is none.
+inline bool machine_running() { return installed_machine != nullptr; }
+
 // Video BIOS and screen memory.
 inline int video_mode() { return current().video_mode(); }
 inline void set_video_mode(int mode) { current().set_video_mode(mode); }

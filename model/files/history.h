@@ -1,8 +1,10 @@
 // The session's history of changes, for undo and redo. Each step is one
-// action of the user on one document and keeps only the bytes it changed,
-// before and after; steps made by one action on several documents (a
-// stroke across blocks of two tile sets) form one group and go back and
-// forth together.
+// action of the user on one document and keeps that document's part the
+// action touched, before and after: the rectangle of map cells, the
+// blocks, the run of colours from the first changed to the last, or the
+// whole map or tile set when its size or settings changed. Steps made by
+// one action on several documents (a stroke across blocks of two tile
+// sets) form one group and go back and forth together.
 #ifndef FILES_HISTORY_H
 #define FILES_HISTORY_H
 
