@@ -22,6 +22,8 @@
 #include "model/map/mwvparts.h"
 #include "model/map/worldcheck.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/blockfields.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/installed.h"
@@ -30,8 +32,6 @@
 #include "platform/png_reader.h"
 #include "platform/png_writer.h"
 #include "platform/version.h"
-#include "model/tileset/blockfields.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

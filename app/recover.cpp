@@ -7,11 +7,11 @@
 
 #include "editors/map/mapflow.h"
 #include "editors/pixel/paletteshow.h"
+#include "gui/guifunc.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/recovery.h"
 #include "model/files/serial.h"
-#include "gui/guifunc.h"
 #include "model/map/mwv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"

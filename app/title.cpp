@@ -1,7 +1,7 @@
 #include "app/title.h"
 
-#include "model/files/history.h"
 #include "gui/status.h"
+#include "model/files/history.h"
 #include "model/map/mwv.h"
 #include "platform/pc.h"
 

@@ -2,8 +2,8 @@
 // tile sets, then one pixel for each of the cells that fit the screen.
 #include <benchmark/benchmark.h>
 
-#include "model/map/mwv.h"
 #include "editors/map/mwvmap.h"
+#include "model/map/mwv.h"
 #include "platform/scripted.h"
 #include "screen/vga.h"
 

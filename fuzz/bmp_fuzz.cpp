@@ -8,9 +8,9 @@
 #include "editors/pixel/paletteimport.h"
 #include "editors/pixel/paletteshow.h"
 #include "editors/tileset/blockdraw.h"
-#include "model/files/bmp.h"
 #include "fuzz/support.h"
 #include "gui/font.h"
+#include "model/files/bmp.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 

@@ -2,8 +2,8 @@
 // load; then the map it names asked for, as start-up does, and the
 // "Editor Configuration" dialog drawn with it.
 #include "editors/files/configdialog.h"
-#include "model/files/config.h"
 #include "fuzz/support.h"
+#include "model/files/config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::session s("CONFIG.MED", data, size);

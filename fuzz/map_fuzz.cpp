@@ -4,10 +4,10 @@
 // all through small valid tile sets of different sizes.
 #include <cstring>
 
-#include "fuzz/support.h"
 #include "editors/map/mwvedit.h"
 #include "editors/map/mwvmap.h"
 #include "editors/pixel/zoomedit.h"
+#include "fuzz/support.h"
 
 namespace {
 

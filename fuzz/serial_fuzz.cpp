@@ -2,8 +2,8 @@
 // entry's path and file name asked for, as a map's load does, and the
 // table's dialog drawn with the entries' names.
 #include "editors/files/serialedit.h"
-#include "model/files/serial.h"
 #include "fuzz/support.h"
+#include "model/files/serial.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::session s("INPUT.TBL", data, size);

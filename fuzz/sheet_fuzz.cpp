@@ -1,9 +1,9 @@
 // A PNG sheet of blocks read as import-sheet reads it: the picture within
 // its bounds, its tiles laid out, its colours matched to registers, and
 // the tiles put into a tile set's blocks.
+#include "fuzz/support.h"
 #include "model/export/sheetimport.h"
 #include "model/files/binio.h"
-#include "fuzz/support.h"
 #include "platform/dosfs.h"
 #include "platform/png_reader.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "gui/font.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
-#include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/storage.h"
 #include "screen/mouse.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "model/files/errors.h"
 #include "gui/guifunc.h"
+#include "model/files/errors.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -12,9 +12,9 @@
 
 #include <memory>
 
-#include "model/files/bounded.h"
 #include "gui/font.h"
 #include "gui/str.h"
+#include "model/files/bounded.h"
 
 constexpr int CENTERED = -1;
 constexpr int MAXOBJECTS = 30;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "model/files/errors.h"
 #include "gui/gui.h"
+#include "model/files/errors.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/version.h"

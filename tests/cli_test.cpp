@@ -12,10 +12,10 @@
 
 #include "app/cli.h"
 #include "app/outputs.h"
-#include "model/files/config.h"
-#include "model/files/serial.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
+#include "model/files/config.h"
+#include "model/files/serial.h"
 #include "model/map/mwvparts.h"
 #include "platform/display.h"
 #include "platform/dosfs.h"

@@ -17,10 +17,10 @@
 #include "model/files/errors.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/filebrowser.h"
-#include "model/files/fileio.h"
 #include "gui/guifunc.h"
+#include "model/files/fileio.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "model/files/errors.h"
 #include "gui/font.h"
+#include "model/files/errors.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 

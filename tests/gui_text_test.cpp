@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "model/files/errors.h"
 #include "gui/gui.h"
 #include "gui/str.h"
+#include "model/files/errors.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

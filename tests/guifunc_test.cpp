@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "editors/files/docflow.h"
-#include "model/files/fileio.h"
+#include "editors/pixel/zoomedit.h"
+#include "editors/tileset/blated.h"
+#include "editors/tileset/twvedit.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
-#include "editors/pixel/zoomedit.h"
+#include "model/files/fileio.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "editors/tileset/blated.h"
-#include "editors/tileset/twvedit.h"
 
 namespace {
 

@@ -11,22 +11,22 @@
 
 #include "app/main.h"
 #include "editors/pixel/paletteshow.h"
+#include "gui/gui.h"
+#include "gui/status.h"
 #include "model/files/config.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
-#include "gui/gui.h"
-#include "gui/status.h"
 #include "model/map/mwv.h"
 #include "model/map/mwvundo.h"
 #include "model/palette/hwv.h"
 #include "model/palette/hwvundo.h"
+#include "model/tileset/twv.h"
+#include "model/tileset/twvundo.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "model/tileset/twv.h"
-#include "model/tileset/twvundo.h"
 
 namespace {
 

@@ -17,7 +17,8 @@ TEST(installed_test, the_data_folder_is_share_mapweave_beside_the_programs_bin_f
   EXPECT_EQ(pc::data_folder_of("/home/me/apps/bin/mapweave"), "/home/me/apps/share/mapweave");
   EXPECT_EQ(pc::data_folder_of("/opt/mw/bin/../bin/mapweave"), "/opt/mw/share/mapweave");
   EXPECT_EQ(pc::data_folder_of(""), "");
-  EXPECT_EQ(pc::build_data_folder_of("/src/mw/build/release/mapweave"), "/src/mw/build/release/share/mapweave");
+  EXPECT_EQ(pc::build_data_folder_of("/src/mw/build/release/mapweave"),
+            "/src/mw/build/release/share/mapweave");
 }
 
 // Run from its build folder, the program finds the font made there.
@@ -29,7 +30,8 @@ TEST(installed_test, a_program_without_an_installed_data_folder_finds_its_build_
   std::filesystem::create_directories(root / "build" / "share" / "mapweave");
   EXPECT_EQ(pc::existing_data_folder_of(program), (root / "build" / "share" / "mapweave").string());
   std::filesystem::create_directories(root / "share" / "mapweave");
-  EXPECT_EQ(pc::existing_data_folder_of(program), (root / "share" / "mapweave").string()) << "installed first";
+  EXPECT_EQ(pc::existing_data_folder_of(program), (root / "share" / "mapweave").string())
+      << "installed first";
   std::filesystem::remove_all(root);
 }
 

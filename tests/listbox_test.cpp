@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/files/errors.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "model/files/errors.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"

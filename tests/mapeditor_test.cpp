@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "editors/files/docflow.h"
-#include "model/files/serial.h"
-#include "gui/marks.h"
 #include "editors/map/mwvedit.h"
+#include "gui/marks.h"
+#include "model/files/serial.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
+#include "editors/map/mwvedit.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
-#include "editors/map/mwvedit.h"
 #include "model/map/mwvundo.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"

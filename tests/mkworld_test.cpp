@@ -15,10 +15,10 @@
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 
 // The tool and the drawing, tile set and map code it is built from.
 #include "tools/world.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
+#include "gui/gui.h"
 #include "model/files/errors.h"
 #include "model/files/serial.h"
-#include "gui/gui.h"
 #include "model/map/mwv.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "editors/map/mwvmap.h"
 #include "model/files/errors.h"
 #include "model/map/mwv.h"
-#include "editors/map/mwvmap.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"

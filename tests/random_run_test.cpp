@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "app/main.h"
-#include "model/files/serial.h"
 #include "gui/gui.h"
+#include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 #include "tools/world.h"
 
 namespace {
@@ -190,7 +190,8 @@ class random_run {
     if (x < 0 || y < 0 || x >= SCREENWIDTH || y >= SCREENHEIGHT) return -1;
     return machine_.pixel(x, y);
   }
-  std::optional<pc::text_match> find(const std::string& text, int left, int top, int right, int bottom) const {
+  std::optional<pc::text_match> find(const std::string& text, int left, int top, int right,
+                                     int bottom) const {
     return machine_.find_text(glyphs_, text, left, top, right, bottom);
   }
   bool shown(const std::string& text, int left, int top, int right, int bottom) const {
@@ -283,7 +284,8 @@ class random_run {
   void next() {
     ++step_;
     action_.clear();
-    if (step_ > steps_ + MOST_STEPS_TO_QUIT) throw run_lost("the run did not find its way out of the program");
+    if (step_ > steps_ + MOST_STEPS_TO_QUIT)
+      throw run_lost("the run did not find its way out of the program");
     const std::optional<box> front = front_box();
     const screen s = front ? front->kind : editor_on_screen();
     ++visits_[static_cast<int>(s)];
@@ -334,8 +336,9 @@ class random_run {
       const int arrows[] = {keys::SCAN_UP, keys::SCAN_DOWN, keys::SCAN_LEFT, keys::SCAN_RIGHT};
       extended(arrows[pick(4)], chance(0.3) ? pc::SHIFT_LEFT : 0);
     } else if (r < 26) {
-      const int scrolls[] = {keys::SCAN_CTRL_UP, keys::SCAN_CTRL_DOWN, keys::SCAN_CTRL_LEFT,
-                             keys::SCAN_CTRL_RIGHT, keys::SCAN_CTRL_KEYPAD_PLUS, keys::SCAN_CTRL_KEYPAD_MINUS};
+      const int scrolls[] = {keys::SCAN_CTRL_UP,          keys::SCAN_CTRL_DOWN,
+                             keys::SCAN_CTRL_LEFT,        keys::SCAN_CTRL_RIGHT,
+                             keys::SCAN_CTRL_KEYPAD_PLUS, keys::SCAN_CTRL_KEYPAD_MINUS};
       extended(scrolls[pick(6)]);
     } else if (r < 38) {
       const int cells[] = {' ', '+', '-', keys::ENTER};
@@ -351,8 +354,8 @@ class random_run {
     } else if (r < 80) {
       struct {
         int x, y, w, h;
-      } buttons[] = {{6, 18, 32, 20},  {42, 18, 32, 20}, {6, 43, 32, 20},  {42, 43, 32, 20},
-                     {6, 88, 32, 20},  {42, 88, 32, 20}, {6, 113, 15, 15}, {59, 113, 15, 15},
+      } buttons[] = {{6, 18, 32, 20},  {42, 18, 32, 20}, {6, 43, 32, 20},   {42, 43, 32, 20},
+                     {6, 88, 32, 20},  {42, 88, 32, 20}, {6, 113, 15, 15},  {59, 113, 15, 15},
                      {6, 153, 32, 20}, {6, 178, 32, 20}, {42, 153, 32, 20}, {42, 178, 32, 20}};
       const auto& p = buttons[pick(12)];
       panel_button(p.x, p.y, p.w, p.h);
@@ -378,7 +381,7 @@ class random_run {
     } else if (r < 75) {
       struct {
         int x, y;
-      } buttons[] = {{6, 18},  {42, 18},  {6, 43},   {42, 43},  {6, 88},  {42, 88},
+      } buttons[] = {{6, 18},  {42, 18},  {6, 43},  {42, 43},  {6, 88},  {42, 88},
                      {6, 113}, {42, 113}, {6, 138}, {42, 138}, {6, 178}, {42, 178}};
       const auto& p = buttons[pick(12)];
       panel_button(p.x, p.y);
@@ -398,8 +401,8 @@ class random_run {
     if (r < 14) {
       struct {
         int x, y;
-      } tools[] = {{3, 3}, {25, 3}, {47, 3}, {69, 3}, {3, 25}, {25, 25}, {47, 25}, {69, 25},
-                   {3, 47}, {3, 69}, {25, 69}};
+      } tools[] = {{3, 3},   {25, 3},  {47, 3}, {69, 3}, {3, 25}, {25, 25},
+                   {47, 25}, {69, 25}, {3, 47}, {3, 69}, {25, 69}};
       const auto& t = tools[pick(11)];
       click(t.x + between(2, 17), 12 + t.y + between(2, 17));
     } else if (r < 40) {
@@ -436,7 +439,8 @@ class random_run {
     static const std::vector<std::pair<const char*, int>> answers = {
         {"Yes", 'y'}, {"No", 'n'}, {"Cancel", 'c'}, {"Save As", 'a'}};
     std::pair<const char*, int> answer = one_of(answers);
-    if (finishing()) answer = step_ < steps_ + MOST_STEPS_TO_QUIT / 3 && chance(0.6) ? answers[0] : answers[1];
+    if (finishing())
+      answer = step_ < steps_ + MOST_STEPS_TO_QUIT / 3 && chance(0.6) ? answers[0] : answers[1];
     if (chance(0.5) || !click_text(b, answer.first)) key(answer.second);
   }
 
@@ -469,7 +473,8 @@ class random_run {
                                                   : "*.BMP";
     const int item = basefont.getheight() + LISTBOX_TEXT_SPACING;
     const auto list_item = [&](int listx, int k) {
-      return std::pair<int, int>{b.x + listx + between(4, 60), b.y + 75 + LISTBOX_BORDER_OFFSETY + k * item + item / 2};
+      return std::pair<int, int>{b.x + listx + between(4, 60),
+                                 b.y + 75 + LISTBOX_BORDER_OFFSETY + k * item + item / 2};
     };
     if (finishing() && (!selecting || chance(0.2))) {
       if (saving && chance(0.5)) {
@@ -493,8 +498,8 @@ class random_run {
     } else if (r < 60) {
       field(b.x + 8 + 40, b.y + 50 + 4, mask);
     } else if (r < 70 && !selecting) {
-      const std::vector<std::string> names = {"ISLAND", "ISLET", "TERRAIN", "VILLAGE", "DAYLIGHT",
-                                              "RANDOM",  "SPARE", "NEW1"};
+      const std::vector<std::string> names = {"ISLAND",   "ISLET",  "TERRAIN", "VILLAGE",
+                                              "DAYLIGHT", "RANDOM", "SPARE",   "NEW1"};
       field(b.x + 138 + 40, b.y + 50 + 4, one_of(names));
     } else if (r < 85) {
       if (!click_text(b, "OK")) throw run_lost("a browser without its OK");
@@ -514,7 +519,8 @@ class random_run {
     }
     const int r = pick(100);
     if (r < 35) {
-      const int x = b.x + 10 + between(4, 60), y = b.y + 45 + LISTBOX_BORDER_OFFSETY + pick(6) * item + item / 2;
+      const int x = b.x + 10 + between(4, 60),
+                y = b.y + 45 + LISTBOX_BORDER_OFFSETY + pick(6) * item + item / 2;
       click(x, y);
       if (chance(0.15)) click(x, y);  // a double click closes the editor
     } else {
@@ -651,7 +657,8 @@ class random_run_test : public machine_test {
           table.getpath(n, path);
           dos::ffblk found;
           if (dos::findfirst(path, &found, 0) != 0)
-            failures += dos_path + " entry " + std::to_string(n) + " names " + path + ", which is not there\n";
+            failures +=
+                dos_path + " entry " + std::to_string(n) + " names " + path + ", which is not there\n";
         }
       } else {
         continue;
@@ -668,8 +675,8 @@ class random_run_test : public machine_test {
 TEST_F(random_run_test, thousands_of_random_inputs_on_every_screen_leave_files_that_load_again) {
   const unsigned seed = static_cast<unsigned>(from_environment("MAPWEAVE_RANDOM_SEED", DEFAULT_SEED));
   const int steps = static_cast<int>(from_environment("MAPWEAVE_RANDOM_STEPS", DEFAULT_STEPS));
-  const std::string replay = "MAPWEAVE_RANDOM_SEED=" + std::to_string(seed) +
-                             " MAPWEAVE_RANDOM_STEPS=" + std::to_string(steps);
+  const std::string replay =
+      "MAPWEAVE_RANDOM_SEED=" + std::to_string(seed) + " MAPWEAVE_RANDOM_STEPS=" + std::to_string(steps);
   std::cerr << "random run: " << replay << "\n";
   random_run run(machine, glyphs, seed, steps);
   run.start();

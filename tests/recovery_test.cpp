@@ -16,12 +16,12 @@
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

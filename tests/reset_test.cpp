@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "editors/pixel/paletteshow.h"
+#include "gui/font.h"
+#include "gui/status.h"
 #include "model/files/config.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
-#include "gui/font.h"
-#include "gui/status.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -27,7 +28,6 @@
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

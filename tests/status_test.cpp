@@ -14,16 +14,16 @@
 #include "editors/map/mapkeys.h"
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
-#include "model/files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
+#include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/keys.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // drawing of blocks, driven by the scripted machine.
 #include "editors/files/docflow.h"
 #include "editors/tileset/blockdraw.h"
-#include "editors/tileset/twvflow.h"
 #include "editors/tileset/twvedit.h"
+#include "editors/tileset/twvflow.h"
 
 #include <gtest/gtest.h>
 

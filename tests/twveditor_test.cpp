@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/tileset/twvedit.h"
 #include "gui/status.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -19,7 +20,6 @@
 #include "screen/vga.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "editors/tileset/twvedit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/map/mwv.h"
 #include "editors/pixel/zoomedit.h"
+#include "model/map/mwv.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "model/files/errors.h"
 #include "gui/font.h"
+#include "model/files/errors.h"
 
 struct artglyph {
   int code = 0;

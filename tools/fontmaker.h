@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "editors/files/fontimport.h"
+#include "gui/font.h"
 #include "model/files/binio.h"
 #include "model/files/errors.h"
-#include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/machine.h"
 #include "platform/pathnames.h"

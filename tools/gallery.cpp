@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "editors/pixel/zoomedit.h"
+#include "editors/tileset/blated.h"
+#include "editors/tileset/twvedit.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
-#include "editors/pixel/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "editors/tileset/blated.h"
-#include "editors/tileset/twvedit.h"
 #include "tools/basefont_art.h"
 #include "tools/fontart.h"
 

@@ -16,9 +16,9 @@
 
 #include "app/cli.h"
 #include "app/main.h"
+#include "gui/font.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
-#include "gui/font.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
 #include "platform/keys.h"

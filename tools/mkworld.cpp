@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/files/notices.h"
 #include "gui/guifunc.h"
+#include "model/files/notices.h"
 #include "platform/scripted.h"
 #include "tools/world.h"
 

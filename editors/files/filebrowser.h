@@ -2,8 +2,8 @@
 #ifndef EDITORS_FILES_FILEBROWSER_H
 #define EDITORS_FILES_FILEBROWSER_H
 
-#include "model/files/fileio.h"
 #include "gui/gui.h"
+#include "model/files/fileio.h"
 
 // The modal dialog in which the user picks a file: directories and
 // drives, the files that match a mask, a name and a mask field.

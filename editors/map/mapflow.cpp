@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "editors/map/mwvcntrl.h"
 #include "editors/pixel/paletteshow.h"
 #include "editors/tileset/twvflow.h"
-#include "model/files/serial.h"
 #include "gui/guifunc.h"
-#include "editors/map/mwvcntrl.h"
+#include "model/files/serial.h"
 #include "model/map/mwvundo.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #ifndef EDITORS_MAP_MAPKEYS_H
 #define EDITORS_MAP_MAPKEYS_H
 
-#include "gui/keyhelp.h"
 #include "editors/map/mwvedit.h"
+#include "gui/keyhelp.h"
 
 const keytable<mapweave_command>& mapeditor_keys();
 

@@ -6,8 +6,8 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
-#include "model/files/serial.h"
 #include "gui/guifunc.h"
+#include "model/files/serial.h"
 #include "screen/mouse.h"
 
 namespace {

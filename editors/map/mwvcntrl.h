@@ -4,8 +4,8 @@
 #ifndef MAP_MWVCNTRL_H
 #define MAP_MWVCNTRL_H
 
-#include "model/files/fileio.h"
 #include "gui/gui.h"
+#include "model/files/fileio.h"
 #include "model/map/mwv.h"
 
 class mapweave_control_box {

@@ -8,10 +8,10 @@
 #include "editors/map/mapkeys.h"
 #include "gui/guifunc.h"
 #include "model/map/mwv.h"
+#include "model/tileset/twv.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

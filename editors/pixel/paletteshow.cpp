@@ -7,7 +7,8 @@ namespace {
 class register_display : public hueweave::display {
  public:
   void showcolor(int reg, rgbcolor color) override {
-    setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue), reg);
+    setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue),
+              reg);
   }
 };
 

@@ -7,16 +7,16 @@
 
 #include "editors/pixel/painttools.h"
 #include "editors/pixel/zoomkeys.h"
-#include "model/files/history.h"
 #include "gui/guifunc.h"
 #include "gui/status.h"
+#include "model/files/history.h"
 #include "model/map/mwv.h"
+#include "model/tileset/twvundo.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "model/tileset/twvundo.h"
 
 using cmd = zoomeditor_command;
 using tool = zoomeditor_tool;

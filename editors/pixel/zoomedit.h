@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "editors/pixel/palettebox.h"
 #include "editors/pixel/painttools.h"
+#include "editors/pixel/palettebox.h"
 #include "gui/gui.h"
 #include "model/tileset/twv.h"
 

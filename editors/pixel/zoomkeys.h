@@ -3,8 +3,8 @@
 #ifndef EDITORS_PIXEL_ZOOMKEYS_H
 #define EDITORS_PIXEL_ZOOMKEYS_H
 
-#include "gui/keyhelp.h"
 #include "editors/pixel/zoomedit.h"
+#include "gui/keyhelp.h"
 
 const keytable<zoomeditor_command>& zoomeditor_keys();
 

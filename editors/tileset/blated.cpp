@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "gui/guifunc.h"
-#include "screen/mouse.h"
 #include "model/tileset/blockfields.h"
+#include "screen/mouse.h"
 
 namespace {
 

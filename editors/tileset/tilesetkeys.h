@@ -3,8 +3,8 @@
 #ifndef EDITORS_TILESET_TILESETKEYS_H
 #define EDITORS_TILESET_TILESETKEYS_H
 
-#include "gui/keyhelp.h"
 #include "editors/tileset/twvedit.h"
+#include "gui/keyhelp.h"
 
 const keytable<tileweave_command>& tileseteditor_keys();
 

@@ -3,21 +3,21 @@
 #include <string>
 
 #include "editors/files/bmpview.h"
+#include "editors/pixel/zoomedit.h"
+#include "editors/tileset/blated.h"
 #include "editors/tileset/blockdraw.h"
 #include "editors/tileset/tilesetkeys.h"
+#include "editors/tileset/twvcount.h"
+#include "editors/tileset/twvedit.h"
 #include "editors/tileset/twvflow.h"
-#include "model/files/bmp.h"
-#include "model/files/history.h"
 #include "gui/guifunc.h"
 #include "gui/status.h"
-#include "editors/pixel/zoomedit.h"
+#include "model/files/bmp.h"
+#include "model/files/history.h"
+#include "model/tileset/twvundo.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "editors/tileset/blated.h"
-#include "editors/tileset/twvcount.h"
-#include "editors/tileset/twvedit.h"
-#include "model/tileset/twvundo.h"
 
 namespace {
 

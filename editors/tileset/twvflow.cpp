@@ -1,9 +1,9 @@
 #include "editors/tileset/twvflow.h"
 
 #include "editors/files/bmpview.h"
+#include "editors/tileset/twvcount.h"
 #include "gui/guifunc.h"
 #include "platform/storage.h"
-#include "editors/tileset/twvcount.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "model/export/tiled_files.h"
-#include "platform/pathnames.h"
 #include "model/tileset/blockfields.h"
+#include "platform/pathnames.h"
 
 tiled_grid tiled_sheet_grid(int tiles) {
   tiled_grid grid;

@@ -10,9 +10,9 @@
 #include "model/files/serial.h"
 #include "model/import/tiled_layer.h"
 #include "model/map/mwvparts.h"
+#include "model/tileset/blockfields.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
-#include "model/tileset/blockfields.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "model/map/mwv.h"
 #include "model/map/mwvparts.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "platform/installed.h"
-#include "model/tileset/twv.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <random>
 
 #include "app/main.h"
+#include "gui/guifunc.h"
 #include "model/files/config.h"
 #include "model/files/notices.h"
 #include "model/files/serial.h"
-#include "gui/guifunc.h"
 #include "model/palette/hwv.h"
 #include "platform/dosfs.h"
 #include "screen/mouse.h"

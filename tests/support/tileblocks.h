@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "model/tileset/twv.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "support/files.h"
-#include "model/tileset/twv.h"
 
 namespace testing_support {
 
