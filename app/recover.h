@@ -1,4 +1,4 @@
-// The recovery copies (files/recovery.h) in the running editor: at start,
+// The recovery copies (model/files/recovery.h) in the running editor: at start,
 // the question about copies a run that did not end left behind; while the
 // editor runs, a copy of every changed map, tile set and palette written
 // on an alarm, and all of them at once on a request to stop from outside

@@ -2,7 +2,7 @@
 // Save browsers, the save question, "... doesn't exist.  Create it?", the
 // notice while a file is read or written, and the error box with the
 // reason of a load or a save that failed. The documents themselves only
-// return outcomes (files/fileio.h).
+// return outcomes (model/files/fileio.h).
 #ifndef EDITORS_FILES_DOCFLOW_H
 #define EDITORS_FILES_DOCFLOW_H
 

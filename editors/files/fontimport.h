@@ -1,5 +1,5 @@
 // A font cut out of a BMP strip the user names (the strip's layout is in
-// files/fontfile.h).
+// model/files/fontfile.h).
 #ifndef EDITORS_FILES_FONTIMPORT_H
 #define EDITORS_FILES_FONTIMPORT_H
 

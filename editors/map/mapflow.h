@@ -48,7 +48,7 @@ int settle_tileweaves(mapweave& map);
 int settle_hueweave(mapweave& map);
 
 // A map's undone and redone settings put its tile sets and palette in line
-// through these flows from now on (map/mwvundo.h).
+// through these flows from now on (model/map/mwvundo.h).
 void follow_undone_parts();
 
 #endif

@@ -8,7 +8,7 @@
 #include "gui/gui.h"
 #include "model/tileset/twv.h"
 
-// Asks the number of blocks ("Tileweave Settings", tileset/twvcount.h)
+// Asks the number of blocks ("Tileweave Settings", editors/tileset/twvcount.h)
 // and resizes the set to it (1..255).
 void adjust_num_of_blocks(tileweave* twvdata);
 

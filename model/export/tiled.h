@@ -17,7 +17,7 @@
 // tiles of the tile set "missing cells", one for each such (slot, block)
 // pair, carrying the pair as the properties "tileset" and "block".
 //
-// These names, and those of the block fields (tileset/blockfields.h),
+// These names, and those of the block fields (model/tileset/blockfields.h),
 // are the one place both the export and the import take them from.
 #ifndef EXPORT_TILED_H
 #define EXPORT_TILED_H
@@ -56,7 +56,7 @@ constexpr const char* TILED_SET_FILE = "file";
 constexpr const char* TILED_SET_SERIAL = "serial";
 
 // A block's tile properties are its attribute fields, named as
-// tileset/blockfields.h has them; "otherbits" only when a block has any.
+// model/tileset/blockfields.h has them; "otherbits" only when a block has any.
 
 // The tile set of the cells that refer to nothing: a name no 8.3 file
 // name can have (it has a space), the tile set property that marks it,

@@ -1,6 +1,6 @@
 // The content of a Tiled map and of its tile sets, apart from how it is
 // written, so that the XML files and the JSON files carry the same: one
-// builds it (export/tiled.cpp), the writers here only spell it.
+// builds it (model/export/tiled.cpp), the writers here only spell it.
 #ifndef EXPORT_TILED_FILES_H
 #define EXPORT_TILED_FILES_H
 

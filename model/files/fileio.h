@@ -156,7 +156,7 @@ class io_file {
   state getstate() const;
   void setstate(const state& s);
 
-  // Recovery copies (files/recovery.h) keep the contents of maps, tile
+  // Recovery copies (model/files/recovery.h) keep the contents of maps, tile
   // sets and palettes in the form of their own files.
   virtual bool keepscopy() const { return false; }
   // The contents as save() writes them, to an open file, without a word

@@ -2,7 +2,7 @@
 // sets, kept in "MFF" files with the serial numbers of its tile sets and
 // palette. The map's flows (its create with the settings dialog, the
 // loads and saves of its tile sets and palette) are in
-// editors/map/mapflow.h, the map editor in map/mwvedit.h.
+// editors/map/mapflow.h, the map editor in editors/map/mwvedit.h.
 #ifndef MAP_MWV_H
 #define MAP_MWV_H
 

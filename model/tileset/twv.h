@@ -1,7 +1,7 @@
 // Tile sets: numbered 24 x 20 blocks with the game attributes of the
 // cells that show them, kept in "TFF" files. Drawing blocks on the screen
 // is in editors/tileset/blockdraw.h, the tile set editor and its dialogs
-// in tileset/twvedit.h.
+// in editors/tileset/twvedit.h.
 #ifndef TILESET_TWV_H
 #define TILESET_TWV_H
 
