@@ -2,9 +2,11 @@
 // mouse driver, keyboard buffer, clock and standard output.
 //
 // The rest of the program reaches the machine only through the free
-// functions in namespace pc (see pc.h). Two machines implement it: a real
-// SDL2 window (sdl_machine.h) and a scripted, headless one for tests
-// (scripted.h). Everything that behaves the same on both lives here.
+// functions in namespace pc (see pc.h). Three machines implement it: a
+// real SDL2 window (sdl_machine.h, in the window module), a scripted one
+// for tests (scripted.h) and the command line's, which has no screen
+// (headless.h). Everything that behaves the same on all of them lives
+// here.
 #ifndef PLATFORM_MACHINE_H
 #define PLATFORM_MACHINE_H
 

@@ -348,6 +348,19 @@ TEST_F(twv_screen_test, create_without_storage_for_the_chosen_count_keeps_the_se
   storage_refusal reset(0);
 }
 
+// The storage made sure of before the question is the set's when the
+// user keeps the usual count: no second request that could fail.
+TEST_F(twv_screen_test, create_of_the_usual_count_keeps_the_storage_made_before_the_question) {
+  tileweave set;
+  machine.call([] { storage_refusal::arm(); });
+  answercount("32");
+  EXPECT_EQ(make_tileweave(set), NO_ERROR);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(set.getnumofblocks(), 32);
+  EXPECT_EQ(blockbytes(set), samples(0, 32));
+  storage_refusal reset(0);
+}
+
 TEST_F(twv_screen_test, importbmp_replaces_only_the_picture_of_the_block) {
   write_bytes(world / "BLOCK.BMP", bmpfile(24, 20));
   tileweave set;

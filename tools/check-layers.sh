@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The floors of the source tree, from the bottom up: a file may include
 # only headers of its own room or of a room listed before it; the command
-# line stands on the model alone, and only the window module's own files
-# include SDL. Prints each include that runs back up and fails when there
+# line stands on the model alone; only the window module's own files
+# include SDL or its headers, and only the program's start loads it. Prints each include that runs back up and fails when there
 # is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,6 +46,12 @@ while IFS= read -r file; do
       faults=$((faults + 1))
     elif is_command_line "$file" && [ "$to" -gt "$model_top" ] && ! is_command_line "$header"; then
       echo "$file includes $header: the command line uses only the model"
+      faults=$((faults + 1))
+    elif [[ $header == platform/sdl_machine.h && $file != platform/sdl_* ]]; then
+      echo "$file includes $header: only the window module may"
+      faults=$((faults + 1))
+    elif [[ $header == platform/window_module.h && $file != platform/* && $file != app/entry.cpp ]]; then
+      echo "$file includes $header: only the program's start loads the window"
       faults=$((faults + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")

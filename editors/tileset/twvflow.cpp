@@ -1,24 +1,24 @@
 #include "editors/tileset/twvflow.h"
 
+#include <memory>
+#include <utility>
+
 #include "editors/files/bmpview.h"
 #include "editors/tileset/twvcount.h"
 #include "gui/guifunc.h"
-#include "platform/storage.h"
 
-namespace {
-
-bool roomforblocks(int count) { return pc::newstorage<tileweaveblock>(count, true) != nullptr; }
-
-}  // namespace
-
+// The room for the usual count is made sure of before the question, and
+// kept when the user takes that count.
 int make_tileweave(tileweave& set) {
-  if (!roomforblocks(DEFAULTTWVBLOCKS)) {
+  std::unique_ptr<tileweaveblock[]> storage = tileweave::newblocks(DEFAULTTWVBLOCKS);
+  if (!storage) {
     errmsg(NO_BLOCK_MEMORY);
     return MEMORY_ERROR;
   }
   const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1);
   if (count == 0) return MEMORY_ERROR;
-  const outcome made = set.create(count);
+  if (count != DEFAULTTWVBLOCKS) storage = tileweave::newblocks(count);
+  const outcome made = set.create(count, std::move(storage));
   showoutcome(made);
   return made.code;
 }

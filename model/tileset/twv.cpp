@@ -112,7 +112,11 @@ outcome tileweave::create() { return create(DEFAULTTWVBLOCKS); }
 // The set changes only once it has all its new blocks.
 outcome tileweave::create(int count) {
   if (count < 1 || count >= TWVMAXBLOCKS) return outcome::failure(GENERIC_ERROR, nullptr, "");
-  std::unique_ptr<tileweaveblock[]> fresh = newblocks(count);
+  return create(count, newblocks(count));
+}
+
+outcome tileweave::create(int count, std::unique_ptr<tileweaveblock[]> fresh) {
+  if (count < 1 || count >= TWVMAXBLOCKS) return outcome::failure(GENERIC_ERROR, nullptr, "");
   if (!fresh) return outcome::failure(MEMORY_ERROR, nullptr, NO_BLOCK_MEMORY);
   header = twvheader{};
   header.numofblocks = static_cast<unsigned char>(count);

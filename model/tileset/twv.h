@@ -57,6 +57,13 @@ class tileweave : public io_file {
   // count (1..255) cleared blocks; the set as it was when they cannot be
   // had.
   outcome create(int count);
+  // The same with storage made beforehand by newblocks(count), so that a
+  // caller can make sure of the room before it asks for the count; null
+  // storage is a set that cannot be had.
+  outcome create(int count, std::unique_ptr<tileweaveblock[]> storage);
+  // Block storage of count blocks, every field zero; null when there is
+  // no memory for it.
+  static std::unique_ptr<tileweaveblock[]> newblocks(int count);
   outcome save(const char* path) override;
   outcome load(const char* path) override;
   bool keepscopy() const override { return true; }
@@ -91,10 +98,6 @@ class tileweave : public io_file {
   int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
-  // Block storage of count blocks, every field zero; null when there is
-  // no memory for it.
-  static std::unique_ptr<tileweaveblock[]> newblocks(int count);
-
   twvheader header;
   std::unique_ptr<tileweaveblock[]> block;
 };
