@@ -26,7 +26,7 @@ using file_handle = std::unique_ptr<std::FILE, fileclose>;
 class binreader {
  public:
   enum mode { per_field, read_ahead };
-  static constexpr std::size_t READ_AHEAD = 16384;
+  static constexpr std::size_t READ_AHEAD = 65536;
 
   explicit binreader(std::FILE* file, mode how = per_field) : file_(file), ahead_(how == read_ahead) {}
   ~binreader() { giveback(); }
@@ -36,6 +36,13 @@ class binreader {
   bool bytes(void* out, std::size_t count) {
     if (failed_ || count == 0) return !failed_;
     if (!ahead_) return direct(out, count);
+    // The usual field, whole in the buffer: a copy of a known size once
+    // inlined.
+    if (count <= end_ - next_) {
+      std::memcpy(out, buffer_ + next_, count);
+      next_ += count;
+      return true;
+    }
     auto* to = static_cast<unsigned char*>(out);
     for (;;) {
       const std::size_t part = take(to, count);
