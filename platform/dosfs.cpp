@@ -148,10 +148,16 @@ bool fits_8_3(std::string_view name) {
 }
 
 // Where host leads once every link on the way is followed; empty when it
-// leads nowhere.
+// leads nowhere. A root mounted as "." ends in "/.", which would have the
+// host look again whether the root is a folder on every walk from it;
+// whether it is one is asked wherever a folder is needed.
 std::filesystem::path followed(const std::string& host) {
   std::error_code error;
-  std::filesystem::path real = std::filesystem::canonical(host, error);
+  const std::string_view trailing_dot = "/.";
+  const bool dotted = host.size() > trailing_dot.size() &&
+                      std::string_view(host).substr(host.size() - trailing_dot.size()) == trailing_dot;
+  std::filesystem::path real =
+      std::filesystem::canonical(dotted ? host.substr(0, host.size() - trailing_dot.size()) : host, error);
   return error ? std::filesystem::path() : real;
 }
 
