@@ -21,8 +21,9 @@ using file_handle = std::unique_ptr<std::FILE, fileclose>;
 // library per field; what it took and did not hand out goes back to the
 // stream when it ends, so a later read goes on where this one stopped
 // (a stream that cannot seek loses those bytes: only files are read
-// ahead). Without it every field is read from the stream at once, for a
-// caller that moves about the stream itself while the reader lives.
+// ahead). Without it each field is read from the stream when it is asked
+// for, for a caller that moves about the stream itself while the reader
+// lives.
 class binreader {
  public:
   enum mode { per_field, read_ahead };
