@@ -53,7 +53,8 @@ void read_through(binreader::mode how, std::size_t size, std::size_t run) {
     const std::size_t part = std::min(run, size - at);
     bytes got(part + 1, 0xEE);
     ASSERT_TRUE(in.bytes(got.data(), part)) << where;
-    ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<long>(part), held.begin() + static_cast<long>(at)))
+    ASSERT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<long>(part), held.begin() + static_cast<long>(at)))
         << where;
     ASSERT_EQ(got[part], 0xEE) << where << ": written past the part asked for";
     at += part;

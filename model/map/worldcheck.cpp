@@ -193,7 +193,8 @@ bool all_cells_within_smallest_set(const mapweave& map, const std::array<int, 25
 void checker::check_cells(const mapweave& map, const std::string& map_name) {
   const int slots = map.getnum_of_tileweaves();
   const std::array<int, 256> blocks = blocks_of_slots(map);
-  if (map.getcellcount() == 0 || all_cells_within_smallest_set(map, blocks) || count_bad_cells(map, blocks) == 0)
+  if (map.getcellcount() == 0 || all_cells_within_smallest_set(map, blocks) ||
+      count_bad_cells(map, blocks) == 0)
     return;
   int bad = 0;
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
