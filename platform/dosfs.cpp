@@ -148,10 +148,16 @@ bool fits_8_3(std::string_view name) {
 }
 
 // Where host leads once every link on the way is followed; empty when it
-// leads nowhere.
+// leads nowhere. A root mounted as "." ends in "/.", which would have the
+// host look again whether the root is a folder on every walk from it;
+// whether it is one is asked wherever a folder is needed.
 std::filesystem::path followed(const std::string& host) {
   std::error_code error;
-  std::filesystem::path real = std::filesystem::canonical(host, error);
+  const std::string_view trailing_dot = "/.";
+  const bool dotted = host.size() > trailing_dot.size() &&
+                      std::string_view(host).substr(host.size() - trailing_dot.size()) == trailing_dot;
+  std::filesystem::path real =
+      std::filesystem::canonical(dotted ? host.substr(0, host.size() - trailing_dot.size()) : host, error);
   return error ? std::filesystem::path() : real;
 }
 
@@ -186,14 +192,22 @@ std::filesystem::path followed_entry(const std::filesystem::path& followed_direc
   return S_ISLNK(info.st_mode) ? followed(join(directory, name)) : followed_directory / name;
 }
 
+// What lstat said of the entry a walk ended on, when that is what stat
+// would say too: the entry is no link. Opening the entry to read needs
+// to know no more, so it is not asked of the host again.
+struct reached_entry {
+  bool known = false;
+  struct stat info;
+};
+
 // The host entry in a directory (which leads to followed_directory) that a
 // typed DOS name denotes, if DOS takes the name and the entry lies in the
-// world; followed_directory becomes where the entry leads.
+// world; followed_directory becomes where the entry leads and info what
+// lstat says of the entry.
 std::optional<std::string> find_entry(const std::string& directory, std::filesystem::path& followed_directory,
-                                      std::string_view name) {
+                                      std::string_view name, struct stat& info) {
   std::optional<std::string> cut = dos_name(name);
   if (!cut) return std::nullopt;
-  struct stat info;
   std::optional<std::string> found = lookup(directory, *cut, &info);
   if (!found) return std::nullopt;
   // A name found by its case was not looked at yet.
@@ -235,12 +249,15 @@ std::optional<dos_path> parse(std::string_view path) {
 // list rather than handed to the host, so no path climbs above the root.
 // Every step is checked to stay in the world, the starting point too: the
 // current directory may have been swapped for a link since it was entered.
-bool walk(host_parts& parts, const std::vector<std::string>& components, std::size_t count) {
+bool walk(host_parts& parts, const std::vector<std::string>& components, std::size_t count,
+          reached_entry* reached = nullptr) {
+  reached_entry last;
   std::filesystem::path followed_here = followed(host_path(parts));
   if (!within_world(followed_here)) return false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& component = components[i];
     std::string here = host_path(parts);
+    last.known = false;
     if (component == "." || component == "..") {
       if (!is_directory(here)) return false;
       if (component == ".." && !parts.empty()) {
@@ -251,10 +268,12 @@ bool walk(host_parts& parts, const std::vector<std::string>& components, std::si
       }
       continue;
     }
-    std::optional<std::string> found = find_entry(here, followed_here, component);
+    std::optional<std::string> found = find_entry(here, followed_here, component, last.info);
     if (!found) return false;
+    last.known = !S_ISLNK(last.info.st_mode);
     parts.push_back(std::move(*found));
   }
+  if (reached) *reached = last;
   return true;
 }
 
@@ -262,11 +281,11 @@ host_parts starting_point(const dos_path& parsed) { return parsed.absolute ? hos
 
 // An empty path names the current directory here; the public functions
 // refuse it before they get this far.
-std::optional<host_parts> resolve_existing(std::string_view path) {
+std::optional<host_parts> resolve_existing(std::string_view path, reached_entry* reached = nullptr) {
   std::optional<dos_path> parsed = parse(path);
   if (!parsed) return std::nullopt;
   host_parts parts = starting_point(*parsed);
-  if (!walk(parts, parsed->components, parsed->components.size())) return std::nullopt;
+  if (!walk(parts, parsed->components, parsed->components.size(), reached)) return std::nullopt;
   if (parsed->components.empty() && !is_directory(host_path(parts))) return std::nullopt;
   return parts;
 }
@@ -425,7 +444,8 @@ std::string binary_mode(std::string_view mode) {
 // DOS opens only files (the host would also open a directory, or wait on
 // a pipe) and never writes one that is read-only. A name not there yet
 // can only be written: it is a new file.
-bool openable(const std::string& host, bool writing) {
+bool openable(const std::string& host, bool writing, const reached_entry& reached) {
+  if (!writing && reached.known) return S_ISREG(reached.info.st_mode);
   struct stat info;
   if (::stat(host.c_str(), &info) != 0) return writing && errno == ENOENT;
   return S_ISREG(info.st_mode) && !(writing && pc::is_read_only(host));
@@ -507,11 +527,17 @@ int chdir(const char* path) {
   return 0;
 }
 
-std::string existing_host_path(const char* path) {
+namespace {
+
+std::string existing_host_path(const char* path, reached_entry* reached) {
   if (path == nullptr || *path == '\0') return {};
-  std::optional<host_parts> parts = resolve_existing(path);
+  std::optional<host_parts> parts = resolve_existing(path, reached);
   return parts ? host_path(*parts) : std::string();
 }
+
+}  // namespace
+
+std::string existing_host_path(const char* path) { return existing_host_path(path, nullptr); }
 
 std::string creatable_host_path(const char* path) {
   if (path == nullptr) return {};
@@ -525,8 +551,9 @@ std::FILE* fopen(const char* path, const char* mode) {
   if (host_mode.empty()) return nullptr;
   const bool reading = host_mode[0] == 'r';
   const bool writing = !reading || host_mode.find('+') != std::string::npos;
-  std::string host = reading ? existing_host_path(path) : creatable_host_path(path);
-  if (host.empty() || !openable(host, writing)) return nullptr;
+  reached_entry reached;
+  std::string host = reading ? existing_host_path(path, &reached) : creatable_host_path(path);
+  if (host.empty() || !openable(host, writing, reached)) return nullptr;
   return std::fopen(host.c_str(), host_mode.c_str());
 }
 

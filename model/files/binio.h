@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 // An open file that closes itself on every path out of the scope that
@@ -15,13 +16,47 @@ struct fileclose {
 };
 using file_handle = std::unique_ptr<std::FILE, fileclose>;
 
+// A reader asked to read ahead takes the file in parts of READ_AHEAD
+// bytes and hands fields out of them, rather than a call into the C
+// library per field; what it took and did not hand out goes back to the
+// stream when it ends, so a later read goes on where this one stopped
+// (a stream that cannot seek loses those bytes: only files are read
+// ahead). Without it each field is read from the stream when it is asked
+// for, for a caller that moves about the stream itself while the reader
+// lives.
 class binreader {
  public:
-  explicit binreader(std::FILE* file) : file_(file) {}
+  enum mode { per_field, read_ahead };
+  static constexpr std::size_t READ_AHEAD = 65536;
+
+  explicit binreader(std::FILE* file, mode how = per_field) : file_(file), ahead_(how == read_ahead) {}
+  ~binreader() { giveback(); }
+  binreader(const binreader&) = delete;
+  binreader& operator=(const binreader&) = delete;
 
   bool bytes(void* out, std::size_t count) {
-    if (!failed_ && count && std::fread(out, 1, count, file_) != count) failed_ = true;
-    return !failed_;
+    if (failed_ || count == 0) return !failed_;
+    if (!ahead_) return direct(out, count);
+    // The usual field, whole in the buffer: a copy of a known size once
+    // inlined.
+    if (count <= end_ - next_) {
+      std::memcpy(out, buffer_ + next_, count);
+      next_ += count;
+      return true;
+    }
+    auto* to = static_cast<unsigned char*>(out);
+    for (;;) {
+      const std::size_t part = take(to, count);
+      to += part;
+      count -= part;
+      if (count == 0) return true;
+      // A part as large as the buffer goes straight where it is wanted.
+      if (count >= READ_AHEAD) return direct(to, count);
+      if (!refill()) {
+        failed_ = true;
+        return false;
+      }
+    }
   }
   std::uint8_t u8() {
     std::uint8_t value = 0;
@@ -44,11 +79,40 @@ class binreader {
   std::int32_t s32() { return static_cast<std::int32_t>(u32()); }
   bool failed() const { return failed_; }
   // Whether the file ends here: no byte follows what was read.
-  bool atend() { return !failed_ && std::fgetc(file_) == EOF && !std::ferror(file_); }
+  bool atend() {
+    if (failed_) return false;
+    if (ahead_) return next_ == end_ && !refill() && !std::ferror(file_);
+    return std::fgetc(file_) == EOF && !std::ferror(file_);
+  }
 
  private:
+  bool direct(void* out, std::size_t count) {
+    if (std::fread(out, 1, count, file_) != count) failed_ = true;
+    return !failed_;
+  }
+  // Copies out what the buffer holds, up to count bytes.
+  std::size_t take(unsigned char* out, std::size_t count) {
+    const std::size_t part = count < end_ - next_ ? count : end_ - next_;
+    if (part) std::memcpy(out, buffer_ + next_, part);
+    next_ += part;
+    return part;
+  }
+  // Only called with the buffer used up.
+  bool refill() {
+    next_ = 0;
+    end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    return end_ > 0;
+  }
+  void giveback() {
+    if (next_ < end_) std::fseek(file_, -static_cast<long>(end_ - next_), SEEK_CUR);
+  }
+
   std::FILE* file_;
+  bool ahead_;
   bool failed_ = false;
+  std::size_t next_ = 0;  // the buffer's bytes next_..end_ are not handed out yet
+  std::size_t end_ = 0;
+  unsigned char buffer_[READ_AHEAD];
 };
 
 class binwriter {

@@ -108,7 +108,7 @@ outcome readheader(std::FILE* file, serial_header& read, const char* path) {
 
 // Each complete entry is taken over as it is read; one cut short is not.
 outcome serial_table::readentries(std::FILE* file, const char* path) {
-  binreader in(file);
+  binreader in(file, binreader::read_ahead);
   for (int i = 0; i < header.num_of_entries; ++i) {
     char bytes[MAX_PATH_LENGTH];
     if (!in.bytes(bytes, sizeof bytes))

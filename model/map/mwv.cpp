@@ -173,7 +173,7 @@ outcome mapweave::load(const char* path) {
 // Read into new storage and taken over only when the whole file is good,
 // so a file that fails leaves the map as it was.
 int mapweave::readcontents(std::FILE* file, bool whole, const char*& why) {
-  binreader in(file);
+  binreader in(file, binreader::read_ahead);
   mwvheader loaded;
   if (!readheader(in, loaded)) return refusedread("Error reading file", FILE_READ_ERROR, why);
   const int checked = checkheader(loaded, why);

@@ -64,7 +64,10 @@ class checker {
   table_state maps_{mwvtable, "MWV.TBL"};
   table_state sets_{twvtable, "TWV.TBL"};
   table_state palettes_{hwvtable, "HWV.TBL"};
-  std::vector<std::unique_ptr<tileweave>> set_files_;
+  // The blocks of each tile set of TWV.TBL that could be read, -1 for one
+  // that could not: all the cells need of a set, and 40 sets of 255
+  // blocks held until the maps are read would be 5 MiB of fresh pages.
+  std::vector<int> set_blocks_;
   std::vector<std::string> unreadable_maps_;  // canonical paths
   int tables_ = 0;
   int maps_read_ = 0;
@@ -111,13 +114,13 @@ void checker::entry_trouble(table_state& t, int n, const std::string& what) {
 }
 
 void checker::read_members() {
-  set_files_.resize(sets_.paths.size());
+  set_blocks_.assign(sets_.paths.size(), -1);
+  tileweave set;
   for (std::size_t n = 0; n < sets_.paths.size(); ++n) {
     if (sets_.paths[n].empty()) continue;
-    auto set = std::make_unique<tileweave>();
-    if (load(*set, sets_.paths[n])) {
+    if (load(set, sets_.paths[n])) {
       ++sets_read_;
-      set_files_[n] = std::move(set);
+      set_blocks_[n] = set.hasblock(0) ? set.getnumofblocks() : 0;
     }
   }
   for (const std::string& path : palettes_.paths) {
@@ -151,13 +154,13 @@ std::array<int, 256> checker::blocks_of_slots(const mapweave& map) const {
   std::array<int, 256> blocks{};
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
     const int serial = map.tileweave_serial_num[k];
-    const tileweave* set = serial < static_cast<int>(set_files_.size()) ? set_files_[serial].get() : nullptr;
-    blocks[k] = !set ? TWVMAXBLOCKS : set->hasblock(0) ? set->getnumofblocks() : 0;
+    const int read = serial < static_cast<int>(set_blocks_.size()) ? set_blocks_[serial] : -1;
+    blocks[k] = read < 0 ? TWVMAXBLOCKS : read;
   }
   return blocks;
 }
 
-// How many cells name a block their set does not have; a loop without a
+// How many cells name a block their set does not have; loops without a
 // branch, since nearly every map has none and 40 maps of 65 025 cells are
 // a check's largest part.
 int count_bad_cells(const mapweave& map, const std::array<int, 256>& blocks) {
@@ -168,10 +171,31 @@ int count_bad_cells(const mapweave& map, const std::array<int, 256>& blocks) {
   return bad;
 }
 
+// Whether every cell names one of the map's slots and a block that its
+// smallest set has: then no cell is bad. Bytes against two bounds, which
+// the compiler does many at a time, where the exact count looks each
+// cell's set up.
+bool all_cells_within_smallest_set(const mapweave& map, const std::array<int, 256>& blocks) {
+  const int slots = map.getnum_of_tileweaves();
+  if (slots <= 0) return false;
+  const int smallest = *std::min_element(blocks.begin(), blocks.begin() + slots);
+  if (smallest <= 0) return false;
+  const unsigned char last_slot = static_cast<unsigned char>(slots - 1);
+  const unsigned char last_block = static_cast<unsigned char>(std::min(smallest - 1, 255));
+  const unsigned char* indices = map.gettileweave_data();
+  const unsigned char* cells = map.getblock_data();
+  unsigned char outside = 0;
+  for (int cell = 0; cell < map.getcellcount(); ++cell)
+    outside |= static_cast<unsigned char>((indices[cell] > last_slot) | (cells[cell] > last_block));
+  return outside == 0;
+}
+
 void checker::check_cells(const mapweave& map, const std::string& map_name) {
   const int slots = map.getnum_of_tileweaves();
   const std::array<int, 256> blocks = blocks_of_slots(map);
-  if (map.getcellcount() == 0 || count_bad_cells(map, blocks) == 0) return;
+  if (map.getcellcount() == 0 || all_cells_within_smallest_set(map, blocks) ||
+      count_bad_cells(map, blocks) == 0)
+    return;
   int bad = 0;
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
     const int index = map.gettileweave_data(cell);

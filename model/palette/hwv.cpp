@@ -209,7 +209,7 @@ outcome hueweave::load(const char* path) {
 // Read into new storage and taken over only when the whole file is good,
 // so a refused file leaves the palette as it was.
 int hueweave::readcontents(std::FILE* file, bool whole, const char*& why) {
-  binreader in(file);
+  binreader in(file, binreader::read_ahead);
   hwvheader loaded;
   if (!readheader(in, loaded)) return refusedread("Error reading palette file", FILE_READ_ERROR, why);
   if (std::memcmp(loaded.sig, "PFF", 3) != 0)

@@ -185,7 +185,7 @@ outcome tileweave::load(const char* path) {
 // the set as it was, so a later save cannot write half a file's blocks
 // over the user's.
 int tileweave::readcontents(std::FILE* file, bool whole, const char*& why) {
-  binreader in(file);
+  binreader in(file, binreader::read_ahead);
   twvheader loaded;
   readheader(in, loaded);
   if (in.failed()) return refusedread("Error reading file", FILE_READ_ERROR, why);
