@@ -1,6 +1,5 @@
 #include "app/main.h"
 
-#include <new>
 #include "app/title.h"
 #include "gui/status.h"
 
@@ -10,15 +9,15 @@
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
 #include "editors/map/mapflow.h"
-#include "model/files/config.h"
-#include "model/files/errors.h"
-#include "model/files/history.h"
-#include "model/files/notices.h"
-#include "model/files/serial.h"
+#include "editors/map/mwvedit.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
 #include "gui/str.h"
-#include "editors/map/mwvedit.h"
+#include "model/files/config.h"
+#include "model/files/errors.h"
+#include "model/files/notices.h"
+#include "model/files/serial.h"
+#include "model/files/session.h"
 #include "model/map/mwvundo.h"
 #include "model/palette/hwv.h"
 #include "platform/console.h"
@@ -42,10 +41,10 @@ void start_pointer() {
 
 // The configuration names the map to open; when it cannot be read the
 // user sets it in the configuration dialog, which is then saved.
-void load_configuration() {
-  if (docflow(fileconfig, [] { make_configuration(fileconfig); }).quickload() != 0) {
-    edit_configuration(fileconfig);
-    docflow(fileconfig).quicksave();
+void load_configuration(config& configuration) {
+  if (docflow(configuration, [&configuration] { make_configuration(configuration); }).quickload() != 0) {
+    edit_configuration(configuration);
+    docflow(configuration).quicksave();
   }
 }
 
@@ -58,10 +57,10 @@ struct table_setup {
 
 // The tables through which maps name their tile sets and palettes; one
 // that cannot be read is edited and saved under its name.
-void load_tables() {
-  table_setup tables[] = {{mwvtable, "Mapweave", "*.MWV", "MWV.TBL"},
-                          {twvtable, "Tileweave", "*.TWV", "TWV.TBL"},
-                          {hwvtable, "Hueweave", "*.HWV", "HWV.TBL"}};
+void load_tables(world_tables& world) {
+  table_setup tables[] = {{world.maps, "Mapweave", "*.MWV", "MWV.TBL"},
+                          {world.sets, "Tileweave", "*.TWV", "TWV.TBL"},
+                          {world.palettes, "Hueweave", "*.HWV", "HWV.TBL"}};
   for (table_setup& t : tables) {
     t.table.setmember_file_type(t.member_file_type);
     t.table.setmember_default_mask(t.member_default_mask);
@@ -76,17 +75,17 @@ void load_tables() {
 
 // Opens the configured map, or lets the user pick one when none is
 // configured; false when the configured map cannot be had.
-bool open_map(mapweave& map) {
-  const filepath configured = fileconfig.getmwvfile();
+bool open_map(model_session& session, mapweave& map) {
+  const filepath configured = session.configuration.getmwvfile();
   char name[MAX_MASK_LENGTH];
   char path[MAX_PATH_LENGTH];
   configured.getfilename(name);
   configured.getpath(path);
   if (name[0] == '\0') {
-    mapweaveflow(map).promptload();
+    mapweaveflow(session.tables, map).promptload();
     return true;
   }
-  return mapweaveflow(map).quickload(path) == 0;
+  return mapweaveflow(session.tables, map).quickload(path) == 0;
 }
 
 void say_goodbye() {
@@ -98,23 +97,27 @@ void say_goodbye() {
 // The copies of what the user chose not to save go once the editor has
 // asked about every document.
 // The title follows the map from the moment it is open.
-void run_editor(mapweave& map) {
-  follow_title(&map);
-  load_hueweave(map);
-  load_tileweaves(map);
-  mapweave_editor editor;
+void run_editor(model_session& session, mapweave& map) {
+  follow_title(session.history, &map);
+  load_hueweave(session.tables, map);
+  load_tileweaves(session.tables, map);
+  mapweave_editor editor(session);
   editor.setmwvdata(&map);
   editor.edit();
   end_recovery();
 }
 
-// The history and the title belong to one run of the editor on its map.
+// The title belongs to one run of the editor on its map; the history's
+// steps go before the map and its documents do.
 struct editor_session {
-  editor_session() { follow_title(nullptr); }
+  explicit editor_session(edit_history& steps) : history(steps) { follow_title(history, nullptr); }
   ~editor_session() {
-    follow_title(nullptr);
+    follow_title(history, nullptr);
     history.clear();
   }
+  editor_session(const editor_session&) = delete;
+  editor_session& operator=(const editor_session&) = delete;
+  edit_history& history;
 };
 
 }  // namespace
@@ -130,12 +133,13 @@ int mapweave_main() {
   }
   initvga();
   start_pointer();
-  load_configuration();
+  model_session session;
+  load_configuration(session.configuration);
   mapweave map;
-  const editor_session session;
-  load_tables();
-  if (start_recovery(map, open_map))
-    run_editor(map);
+  const editor_session run(session.history);
+  load_tables(session.tables);
+  if (start_recovery(session, map, open_map))
+    run_editor(session, map);
   else
     say_goodbye();
   stop_recovery();
@@ -143,18 +147,6 @@ int mapweave_main() {
   closevga();
   return 0;
 }
-
-namespace {
-
-// The configuration and the serial tables are documents, which cannot be
-// assigned: such a global is ended and made anew in its place.
-template <class T>
-void renew(T& object) {
-  object.~T();
-  ::new (static_cast<void*>(&object)) T();
-}
-
-}  // namespace
 
 // Each global goes back through the function kept beside it. Two are
 // left as they are on purpose: the list of live documents, which every
@@ -167,17 +159,11 @@ void renew(T& object) {
 void forget_earlier_runs() {
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
-  renew(mwvtable);
-  renew(twvtable);
-  renew(hwvtable);
-  renew(fileconfig);
-  renew(history);
   setstatusannouncer(nullptr);
   setstatus("");
   takeendingpress();
   io_file::forgetlisteners();
   shownoticeswith(nullptr);
-  followpartswith(parts_follower{});
   hueweave::forgetshown();
   forget_title();
   forget_recovery();

@@ -1,7 +1,7 @@
 #include "app/title.h"
 
-#include "model/files/history.h"
 #include "gui/status.h"
+#include "model/files/history.h"
 #include "model/map/mwv.h"
 #include "platform/pc.h"
 
@@ -10,9 +10,11 @@ namespace {
 const char* const PROGRAM = "Mapweave";
 
 mapweave* followed = nullptr;
+const edit_history* history = nullptr;  // whose messages the title shows
 
 bool messagefresh() {
-  return history.message()[0] != '\0' && pc::timer_ms() < history.messagetime() + edit_history::MESSAGE_MS;
+  return history && history->message()[0] != '\0' &&
+         pc::timer_ms() < history->messagetime() + edit_history::MESSAGE_MS;
 }
 
 void update() {
@@ -22,8 +24,8 @@ void update() {
     return;
   }
   const bool fresh = messagefresh();
-  pc::set_title(title_of(*followed, getstatus(), fresh ? history.message() : nullptr));
-  if (fresh) pc::set_alarm(pc::ALARM_TITLE, history.messagetime() + edit_history::MESSAGE_MS, update);
+  pc::set_title(title_of(*followed, getstatus(), fresh ? history->message() : nullptr));
+  if (fresh) pc::set_alarm(pc::ALARM_TITLE, history->messagetime() + edit_history::MESSAGE_MS, update);
 }
 
 class title_listener : public document_listener {
@@ -46,12 +48,16 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
   return title;
 }
 
-void forget_title() { followed = nullptr; }
+void forget_title() {
+  followed = nullptr;
+  history = nullptr;
+}
 
-void follow_title(mapweave* map) {
+void follow_title(edit_history& steps, mapweave* map) {
   followed = map;
+  history = &steps;
   io_file::listen(&listener);
-  history.setannouncer(update);
+  steps.setannouncer(update);
   setstatusannouncer(update);
   update();
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class edit_history;
 class mapweave;
 
 // "Mapweave — ISLAND.MWV", with " *" while anything changed, then
@@ -14,9 +15,9 @@ class mapweave;
 // " — <message>" when a message is given.
 std::string title_of(const mapweave& map, const std::string& where, const char* message);
 
-// Keeps the title up to date for the map until the next call (null: no
-// map, the plain program name).
-void follow_title(mapweave* map);
+// Keeps the title up to date for the map, with the messages of the
+// history, until the next call (null: no map, the plain program name).
+void follow_title(edit_history& history, mapweave* map);
 
 // No map is followed, as in a new process; the listeners and announcers
 // follow_title set are put back with their own globals.

@@ -4,10 +4,10 @@
 // all through small valid tile sets of different sizes.
 #include <cstring>
 
-#include "fuzz/support.h"
 #include "editors/map/mwvedit.h"
 #include "editors/map/mwvmap.h"
 #include "editors/pixel/zoomedit.h"
+#include "fuzz/support.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded != NO_ERROR) return 0;
   givetilesets(m);
   s.step([&] {
-    mapweave_editor editor;
+    mapweave_editor editor(s.model());
     editor.setmwvdata(&m);
     editor.runcommand(mapweave_command::nothing);
     editor.showscreen();

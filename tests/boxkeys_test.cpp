@@ -11,19 +11,19 @@
 #include "editors/files/docflow.h"
 #include "editors/files/filebrowser.h"
 #include "editors/files/serialedit.h"
+#include "editors/map/mwvcntrl.h"
+#include "editors/pixel/zoomedit.h"
+#include "editors/tileset/blated.h"
+#include "editors/tileset/twvedit.h"
+#include "gui/guifunc.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/serial.h"
-#include "gui/guifunc.h"
-#include "editors/map/mwvcntrl.h"
-#include "editors/pixel/zoomedit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "editors/tileset/blated.h"
-#include "editors/tileset/twvedit.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   config settings;
   filebrowser browser;
   serial_table table;
-  mapweave_control_box mapsettings;
+  mapweave_control_box mapsettings{session.tables};
   tileweave set;
   tileweaveblock block;
   struct box_case {
@@ -179,7 +179,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
   config settings;
   filebrowser browser;
   serial_table table;
-  mapweave_control_box mapsettings;
+  mapweave_control_box mapsettings{session.tables};
   tileweave set;
   tileweaveblock block;
   struct esc_case {
@@ -204,7 +204,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
       {"set color",
        [&] {
          setpalreg(11, 22, 33, 64);
-         zoomeditor z;
+         zoomeditor z{session.history};
          z.change_palette(64);
          char r, g, b;
          getpalreg(r, g, b, 64);

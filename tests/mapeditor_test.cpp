@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "editors/files/docflow.h"
-#include "model/files/serial.h"
-#include "gui/marks.h"
 #include "editors/map/mwvedit.h"
+#include "gui/marks.h"
+#include "model/files/serial.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -95,7 +95,7 @@ class map_editor_test : public machine_test {
     for (int i = 0; i < times; ++i) extended(scan, shift);
   }
   mapweave map;
-  mapweave_editor editor;
+  mapweave_editor editor{session};
 };
 
 TEST_F(map_editor_test, a_right_click_stamps_the_buffer_under_the_cursor_size) {

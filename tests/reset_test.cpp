@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "editors/pixel/paletteshow.h"
-#include "model/files/config.h"
-#include "model/files/history.h"
-#include "model/files/serial.h"
 #include "gui/font.h"
 #include "gui/status.h"
+#include "model/files/session.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/console.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -27,7 +26,6 @@
 #include "platform/storage.h"
 #include "screen/mouse.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 
 namespace {
 
@@ -117,21 +115,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
        [&] { return pc::installed_machine == &machine; }},
       {"another world folder mounted as drive C:", [&] { dos::mount(elsewhere.path().string()); },
        [&] { return pc::real_path(dos::existing_host_path("\\")) == start; }},
-      {"an entry in each serial table",
-       [] {
-         filepath entry;
-         entry.setpath("LEFT.TWV");
-         for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) {
-           t->setentry(0, entry);
-           t->setnum_of_entries(1);
-         }
-       },
-       [] {
-         return mwvtable.getnum_of_entries() + twvtable.getnum_of_entries() + hwvtable.getnum_of_entries() ==
-                0;
-       }},
-      {"a change to the configuration", [] { fileconfig.markchanged(); },
-       [] { return !fileconfig.getchanged(); }},
       {"the font", [] { testing_support::make_test_font(basefont); },
        [] { return basefont.getheight() == 0; }},
       {"the pointer's state",
@@ -146,17 +129,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          const int before = announced;
          setstatus("probe");
          return announced == before;
-       }},
-      {"the history's message and whoever hears of it",
-       [] {
-         history.setannouncer(announce);
-         history.undo(history_reach::anywhere);
-       },
-       [] {
-         const int before = announced;
-         const bool quiet = history.message()[0] == '\0';
-         history.undo(history_reach::anywhere);
-         return quiet && announced == before;
        }},
       {"a listener to every document", [&] { io_file::listen(&listener); },
        [&] {
@@ -181,6 +153,36 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
     reset();
     EXPECT_TRUE(c.clean()) << c.what;
   }
+}
+
+// What one run leaves in its session is not in the next run's: a session
+// made while an earlier one still holds tables, a changed configuration
+// and a history with a message and an announcer starts empty and quiet.
+using model_session_test = testing_support::machine_test;
+
+TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
+  model_session earlier;
+  filepath entry;
+  entry.setpath("LEFT.TWV");
+  for (serial_table* t : {&earlier.tables.maps, &earlier.tables.sets, &earlier.tables.palettes}) {
+    t->setentry(0, entry);
+    t->setnum_of_entries(1);
+  }
+  earlier.configuration.markchanged();
+  earlier.history.setannouncer(announce);
+  earlier.history.undo(history_reach::anywhere);
+  ASSERT_NE(earlier.history.message()[0], '\0');
+
+  const model_session next;
+  EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
+                next.tables.palettes.getnum_of_entries(),
+            0);
+  EXPECT_FALSE(next.configuration.getchanged());
+  EXPECT_EQ(next.history.message()[0], '\0');
+  model_session later;
+  const int before = announced;
+  later.history.undo(history_reach::anywhere);
+  EXPECT_EQ(announced, before) << "the earlier session's announcer";
 }
 
 }  // namespace

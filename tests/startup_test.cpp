@@ -10,10 +10,10 @@
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
-#include "model/tileset/twv.h"
 
 namespace {
 
@@ -42,9 +42,10 @@ class startup_test : public machine_test {
   // The program's tables and configuration are global: empty them, as a
   // new process finds them.
   void forget_earlier_runs() {
-    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
+    for (serial_table* t : {&session.tables.maps, &session.tables.sets, &session.tables.palettes})
+      t->setnum_of_entries(0);
     make_config();
-    ASSERT_EQ(fileconfig.load("CONFIG.MED").code, NO_ERROR);
+    ASSERT_EQ(session.configuration.load("CONFIG.MED").code, NO_ERROR);
     std::filesystem::remove(world / "CONFIG.MED");
   }
   void make_world_font() { ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR); }
@@ -309,7 +310,7 @@ TEST_F(startup_test, the_palette_is_in_the_registers_before_the_tile_sets_load) 
   machine.click(160, 115);  // OK in the block count dialog of the new tile set
   close_about();
   machine.key(keys::ESC).key('y').key('n');  // the new set is in no file yet: asked about
-  initvga();  // the default colours again before the program starts
+  initvga();                                 // the default colours again before the program starts
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(register_100, (std::vector<int>{7, 9, 11}));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/gui.h"
+#include "model/files/session.h"
 #include "model/map/mwv.h"
 
 class mapweave_map;
@@ -90,7 +91,8 @@ class mapweave_control_panel {
 // and stamp them down from, and the control panel.
 class mapweave_editor {
  public:
-  mapweave_editor();
+  // The editor works in a session: its tables, configuration and history.
+  explicit mapweave_editor(model_session& session);
   void setmwvdata(mapweave* m);
   void edit();
   void writescreen(int xc, int yc);
@@ -138,6 +140,7 @@ class mapweave_editor {
   void clamp();
   void keepinrange();
 
+  model_session& session;
   mapweave* mwvdata = nullptr;
   int lastchoice = 0;
   int xpos = 0;

@@ -44,7 +44,7 @@ void putcolor(int reg, rgbcolor color) {
 
 }  // namespace
 
-palettebox::palettebox() : topcolor(FIRST_PAGE_COLOR) {
+palettebox::palettebox(edit_history& steps) : history(steps), topcolor(FIRST_PAGE_COLOR) {
   swatches.setlengthx(PALETTE_BOX_WIDTH);
   swatches.setlengthy(PALETTE_BOX_HEIGHT);
   swatches.setx(PALETTEPOSX);
@@ -95,7 +95,7 @@ void palettebox::press(int& color1, int& color2) {
   if (chosen != before) return;
   colours_change change(hueweave::shownpalette());
   setcolor(chosen);
-  change.commit(("colour " + std::to_string(chosen)).c_str());
+  change.commit(history, ("colour " + std::to_string(chosen)).c_str());
 }
 
 void palettebox::pressswitch() { switchbutton.activate(); }
@@ -255,5 +255,5 @@ void palettebox::gradient(int color1, int color2) {
   }
   colours_change change(hueweave::shownpalette());
   fade(color1, color2);
-  change.commit("colour fade");
+  change.commit(history, "colour fade");
 }

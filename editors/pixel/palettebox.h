@@ -9,6 +9,7 @@
 #define EDITORS_PIXEL_PALETTEBOX_H
 
 #include "gui/gui.h"
+#include "model/files/history.h"
 
 constexpr int PALETTEPOSX = 0;
 constexpr int PALETTEPOSY = 115;
@@ -22,7 +23,8 @@ constexpr int COLOR2BOXCOLOR = 31;
 
 class palettebox {
  public:
-  palettebox();
+  // Each colour change is a step of this history.
+  explicit palettebox(edit_history& history);
   palettebox(const palettebox&) = delete;
   palettebox& operator=(const palettebox&) = delete;
 
@@ -48,9 +50,10 @@ class palettebox {
   static void fade(int color1, int color2);
   // The gradient command: the fade as one step of the history, or a
   // message saying why there is none.
-  static void gradient(int color1, int color2);
+  void gradient(int color1, int color2);
 
  private:
+  edit_history& history;
   int topcolor;
   int page = 0;
   phantom_host swatches;

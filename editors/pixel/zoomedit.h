@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "editors/pixel/palettebox.h"
 #include "editors/pixel/painttools.h"
+#include "editors/pixel/palettebox.h"
 #include "gui/gui.h"
 #include "model/tileset/twv.h"
 
@@ -66,7 +66,8 @@ enum class zoomeditor_command {
 
 class zoomeditor {
  public:
-  zoomeditor();
+  // Its changes are steps of this history.
+  explicit zoomeditor(edit_history& history);
 
   // Set-up by the opener, before edit().
   void settileweave(tileweave* b) { twv = b; }
@@ -237,7 +238,8 @@ class zoomeditor {
   textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
-  palettebox palette;
+  edit_history& history;
+  palettebox palette{history};
   phantom_host image_box;
   int blocknum[MAXZOOMCELLS];
   int twvnum[MAXZOOMCELLS] = {};

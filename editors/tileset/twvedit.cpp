@@ -3,21 +3,21 @@
 #include <string>
 
 #include "editors/files/bmpview.h"
+#include "editors/pixel/zoomedit.h"
+#include "editors/tileset/blated.h"
 #include "editors/tileset/blockdraw.h"
 #include "editors/tileset/tilesetkeys.h"
+#include "editors/tileset/twvcount.h"
+#include "editors/tileset/twvedit.h"
 #include "editors/tileset/twvflow.h"
-#include "model/files/bmp.h"
-#include "model/files/history.h"
 #include "gui/guifunc.h"
 #include "gui/status.h"
-#include "editors/pixel/zoomedit.h"
+#include "model/files/bmp.h"
+#include "model/files/history.h"
+#include "model/tileset/twvundo.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
-#include "editors/tileset/blated.h"
-#include "editors/tileset/twvcount.h"
-#include "editors/tileset/twvedit.h"
-#include "model/tileset/twvundo.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ tileweave_command tileweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-tileweave_editor::tileweave_editor() = default;
+tileweave_editor::tileweave_editor(edit_history& steps) : history(steps) {}
 
 void tileweave_editor::edit() {
   keepcursoronblock();
@@ -270,7 +270,7 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   blocks_change change(*twvdata, editnum, 1);
   changeblock(c, current);
   if (const char* what = changeof(c))
-    change.commit((what + std::string(" ") + std::to_string(editnum)).c_str());
+    change.commit(history, (what + std::string(" ") + std::to_string(editnum)).c_str());
   return true;
 }
 
@@ -299,7 +299,7 @@ void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current)
 // current block on.
 void tileweave_editor::editimage() {
   {
-    zoomeditor zoom;
+    zoomeditor zoom(history);
     zoom.settileweave(twvdata);
     zoom.setblocknum(editnum);
     zoom.edit();
@@ -353,7 +353,7 @@ void tileweave_editor::changeblockcount() {
   if (count != 0 && (count >= old || confirm("Remove Blocks"))) {
     tileset_change change(*twvdata);
     twvdata->resizeblocks(count);
-    change.commit(("block count " + std::to_string(old) + " to " + std::to_string(count)).c_str());
+    change.commit(history, ("block count " + std::to_string(old) + " to " + std::to_string(count)).c_str());
   }
   redraw();
 }
@@ -380,9 +380,9 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-int edittileweave(tileweave* b, bool pickable) {
+int edittileweave(edit_history& history, tileweave* b, bool pickable) {
   if (!b) return -1;
-  tileweave_editor editor;
+  tileweave_editor editor(history);
   editor.set_tileweave(b);
   editor.setpicking(pickable);
   editor.edit();

@@ -12,9 +12,9 @@
 #include "model/map/mwv.h"
 #include "model/map/mwvparts.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/dosfs.h"
 #include "platform/installed.h"
-#include "model/tileset/twv.h"
 
 namespace {
 
@@ -61,9 +61,11 @@ class checker {
 
   std::string world_;
   world_check result_;
-  table_state maps_{mwvtable, "MWV.TBL"};
-  table_state sets_{twvtable, "TWV.TBL"};
-  table_state palettes_{hwvtable, "HWV.TBL"};
+  // The check reads the world's tables into tables of its own.
+  world_tables world_tables_;
+  table_state maps_{world_tables_.maps, "MWV.TBL"};
+  table_state sets_{world_tables_.sets, "TWV.TBL"};
+  table_state palettes_{world_tables_.palettes, "HWV.TBL"};
   std::vector<std::unique_ptr<tileweave>> set_files_;
   std::vector<std::string> unreadable_maps_;  // canonical paths
   int tables_ = 0;
@@ -184,7 +186,7 @@ void checker::check_cells(const mapweave& map, const std::string& map_name) {
     } else {
       const int serial = map.tileweave_serial_num[index];
       what = "names block " + std::to_string(block) + " of tile set index " + std::to_string(index) + " (" +
-             entry_path(twvtable, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
+             entry_path(sets_.table, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
     }
     if (++bad <= CHECK_CELLS_SHOWN)
       problem(map_name, "cell (" + std::to_string(cell % map.getwidth()) + ", " +

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/font.h"
+#include "model/files/session.h"
 #include "model/map/mwv.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
@@ -117,6 +118,8 @@ class machine_test : public ::testing::Test {
   int count_colour(int c) const;
 
   pc::scripted_machine machine;
+  // The tables, configuration and history of this test alone.
+  model_session session;
 };
 
 }  // namespace testing_support
