@@ -17,8 +17,8 @@
 #include "model/files/errors.h"
 #include "model/files/notices.h"
 #include "model/files/serial.h"
-#include "model/files/session.h"
 #include "model/map/mwvundo.h"
+#include "model/map/session.h"
 #include "model/palette/hwv.h"
 #include "platform/console.h"
 #include "platform/hostfiles.h"
@@ -82,10 +82,10 @@ bool open_map(model_session& session, mapweave& map) {
   configured.getfilename(name);
   configured.getpath(path);
   if (name[0] == '\0') {
-    mapweaveflow(session.tables, map).promptload();
+    mapweaveflow(session, map).promptload();
     return true;
   }
-  return mapweaveflow(session.tables, map).quickload(path) == 0;
+  return mapweaveflow(session, map).quickload(path) == 0;
 }
 
 void say_goodbye() {
@@ -99,8 +99,8 @@ void say_goodbye() {
 // The title follows the map from the moment it is open.
 void run_editor(model_session& session, mapweave& map) {
   follow_title(session.history, &map);
-  load_hueweave(session.tables, map);
-  load_tileweaves(session.tables, map);
+  load_hueweave(session, map);
+  load_tileweaves(session, map);
   mapweave_editor editor(session);
   editor.setmwvdata(&map);
   editor.edit();
@@ -164,7 +164,6 @@ void forget_earlier_runs() {
   takeendingpress();
   io_file::forgetlisteners();
   shownoticeswith(nullptr);
-  hueweave::forgetshown();
   forget_title();
   forget_recovery();
   console::forget_read_ahead();

@@ -12,8 +12,8 @@
 #include "model/files/fileio.h"
 #include "model/files/recovery.h"
 #include "model/files/serial.h"
-#include "model/files/session.h"
 #include "model/map/mwv.h"
+#include "model/map/session.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/pathnames.h"
@@ -301,17 +301,17 @@ bool openrecoveredmap(offered& o, model_session& session, mapweave& map) {
     open = session.configuration.getmwvfile().getpath(configured);
   }
   if (o.take(map, open.empty() ? nullptr : open.c_str())) return true;
-  return !open.empty() && mapweaveflow(session.tables, map).quickload(open.c_str()) == 0;
+  return !open.empty() && mapweaveflow(session, map).quickload(open.c_str()) == 0;
 }
 
 // The tile sets and the palette the map names through the tables, from
 // their copies; the rest is read as the editor reads it.
-void recoverparts(offered& o, const world_tables& tables, mapweave& map) {
+void recoverparts(offered& o, model_session& session, mapweave& map) {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < map.getnum_of_tileweaves(); ++n)
-    if (tables.sets.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.tilesets[n], path);
-  if (tables.palettes.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.palette, path))
-    showpalette(map.palette);
+    if (session.tables.sets.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.tilesets[n], path);
+  if (session.tables.palettes.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.palette, path))
+    showpalette(session.palette_shown, map.palette);
 }
 
 // What is left for the next start: copies older than their files go
@@ -358,7 +358,7 @@ bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(mode
   }
   const bool opened = openrecoveredmap(o, session, map) || open_map(session, map);
   if (opened) {
-    recoverparts(o, session.tables, map);
+    recoverparts(o, session, map);
     store.setaside(o.names(false), now);
   }
   k.watch();

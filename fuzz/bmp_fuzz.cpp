@@ -8,9 +8,9 @@
 #include "editors/pixel/paletteimport.h"
 #include "editors/pixel/paletteshow.h"
 #include "editors/tileset/blockdraw.h"
-#include "model/files/bmp.h"
 #include "fuzz/support.h"
 #include "gui/font.h"
+#include "model/files/bmp.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     hueweave palette;
-    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) showpalette(palette);
+    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR)
+      showpalette(s.model().palette_shown, palette);
   });
   s.step([&] {
     font glyphs;

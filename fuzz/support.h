@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "model/files/session.h"
+#include "model/map/session.h"
 #include "platform/scripted.h"
 
 namespace fuzzing {

@@ -204,7 +204,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
       {"set color",
        [&] {
          setpalreg(11, 22, 33, 64);
-         zoomeditor z{session.history};
+         zoomeditor z{session};
          z.change_palette(64);
          char r, g, b;
          getpalreg(r, g, b, 64);

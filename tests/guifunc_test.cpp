@@ -289,7 +289,7 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
        85},
       {"set color",
        [this] {
-         zoomeditor z{session.history};
+         zoomeditor z{session};
          z.change_palette(64);
        },
        {20, 35, 130, 105},
@@ -544,7 +544,7 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
       {"set color", "Cancel",
        [this] {
          setpalreg(11, 22, 33, 64);
-         zoomeditor z{session.history};
+         zoomeditor z{session};
          z.change_palette(64);
          char r, g, b;
          getpalreg(r, g, b, 64);

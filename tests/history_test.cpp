@@ -788,7 +788,7 @@ TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_p
 // to no step of the old ones.
 TEST_F(history_unit_test, colours_are_recorded_only_for_the_contents_they_were_taken_from) {
   hueweave palette;
-  showpalette(palette);
+  showpalette(session.palette_shown, palette);
   colours_change change(&palette);
   palette.release();
   palette.setcolor(70, rgbcolor{63, 0, 0});
@@ -805,8 +805,8 @@ TEST_F(history_unit_test, a_colours_step_puts_the_palettes_colours_and_shows_the
     session.history.clear();
     hueweave palette;
     hueweave other;
-    showpalette(palette);
-    if (!onscreen) showpalette(other);
+    showpalette(session.palette_shown, palette);
+    if (!onscreen) showpalette(session.palette_shown, other);
     const rgbcolor was = palette.getcolor(70);
     colours_change change(&palette);
     palette.setcolor(70, rgbcolor{63, 0, 0});

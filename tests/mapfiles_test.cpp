@@ -90,9 +90,9 @@ class map_files_test : public machine_test {
     write_bytes(world / "P1.HWV", palettefile(30));
     write_bytes(world / "MAP.MWV", mapfile(1, 1));
     write_bytes(world / "OTHER.MWV", mapfile(0, 0));
-    ASSERT_EQ(mapweaveflow(session.tables, map).quickload("MAP.MWV"), 0);
-    ASSERT_EQ(load_hueweave(session.tables, map), 0);
-    ASSERT_EQ(load_tileweaves(session.tables, map), 0);
+    ASSERT_EQ(mapweaveflow(session, map).quickload("MAP.MWV"), 0);
+    ASSERT_EQ(load_hueweave(session, map), 0);
+    ASSERT_EQ(load_tileweaves(session, map), 0);
     editor.setmwvdata(&map);
     showmouse();
     before = files();
@@ -319,7 +319,7 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
 TEST_F(map_files_test, cancel_after_a_load_puts_back_a_map_that_holds_no_file_holding_none) {
   std::vector<std::string> asked;
   answer("GONE.MWV doesn't exist.  Create it?", 'n', asked);
-  ASSERT_EQ(mapweaveflow(session.tables, map).quickload("GONE.MWV"), -1);
+  ASSERT_EQ(mapweaveflow(session, map).quickload("GONE.MWV"), -1);
   ASSERT_FALSE(map.getholdsfile());
   changeall();
   press('l');
@@ -414,7 +414,7 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
 TEST_F(map_files_test, only_load_opens_its_browser_in_the_folder_of_the_map) {
   std::filesystem::create_directories(world / "MAPS");
   write_bytes(world / "MAPS/TOWN.MWV", mapfile(1, 1));
-  ASSERT_EQ(mapweaveflow(session.tables, map).quickload("MAPS\\TOWN.MWV"), 0);
+  ASSERT_EQ(mapweaveflow(session, map).quickload("MAPS\\TOWN.MWV"), 0);
   const struct {
     const char* how;
     bool named;
@@ -474,8 +474,8 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
   go();
   EXPECT_EQ(asked,
             (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
-  EXPECT_EQ(settle_tileweaves(session.tables, map), -1);
-  EXPECT_EQ(settle_hueweave(session.tables, map), -1);
+  EXPECT_EQ(settle_tileweaves(session, map), -1);
+  EXPECT_EQ(settle_hueweave(session, map), -1);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -590,21 +590,21 @@ TEST_F(map_files_test, paint_in_the_pixel_editor_then_save_writes_the_block_into
 // question about the set an undo lets go keeps the map as it is.
 TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette_the_map_named) {
   session.history.clear();
-  map_change unchanged(map, undone_parts_follower(session.tables));
+  map_change unchanged(map, undone_parts_follower(session));
   unchanged.commit(session.history, "map settings");
   EXPECT_EQ(session.history.getcount(), 0) << "an OK that changed nothing";
-  map_change indices(map, undone_parts_follower(session.tables));
+  map_change indices(map, undone_parts_follower(session));
   map.gettileweave_data()[5] = 1;
   indices.commit(session.history, "map settings");
   EXPECT_EQ(session.history.getcount(), 1) << "a change of tile set indices only";
   session.history.clear();
 
-  map_change change(map, undone_parts_follower(session.tables));
+  map_change change(map, undone_parts_follower(session));
   map.tileweave_serial_num[0] = 0;    // A.TWV
   map.header.palette_serial_num = 0;  // P0.HWV
-  ASSERT_EQ(release_displaced(session.tables, map, map.getparts()), OK);
-  ASSERT_EQ(settle_tileweaves(session.tables, map), 0);
-  ASSERT_EQ(settle_hueweave(session.tables, map), 0);
+  ASSERT_EQ(release_displaced(session, map, map.getparts()), OK);
+  ASSERT_EQ(settle_tileweaves(session, map), 0);
+  ASSERT_EQ(settle_hueweave(session, map), 0);
   change.commit(session.history, "map settings");
   ASSERT_EQ(map.tilesets[0].getnumofblocks(), 1);
   EXPECT_FALSE(session.history.undo(history_reach::editors)) << "in the map editor only";

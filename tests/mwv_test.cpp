@@ -231,7 +231,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
     file.resize(5 + 495, 0);
     write_bytes(world / name, file);
   }
-  ASSERT_EQ(load_tileweaves(session.tables, m), 0);
+  ASSERT_EQ(load_tileweaves(session, m), 0);
   for (int n = 0; n < 3; ++n) m.tilesets[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;

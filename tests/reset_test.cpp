@@ -15,7 +15,7 @@
 #include "editors/pixel/paletteshow.h"
 #include "gui/font.h"
 #include "gui/status.h"
-#include "model/files/session.h"
+#include "model/map/session.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/console.h"
@@ -91,7 +91,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
   ASSERT_TRUE(terminal.ready());
   pc::headless_machine other;
   testing_support::world_folder elsewhere;  // mounted: the reset must put drive C: back
-  hueweave palette;
   counting_listener listener;
   std::vector<std::string> disk_steps;
   const struct {
@@ -137,8 +136,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          changed.markchanged();
          return listener.heard == before;
        }},
-      {"the palette put up", [&] { showpalette(palette); },
-       [] { return hueweave::shownpalette() == nullptr; }},
       {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
        [&] {
          const std::size_t before = disk_steps.size();
@@ -156,8 +153,9 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
 }
 
 // What one run leaves in its session is not in the next run's: a session
-// made while an earlier one still holds tables, a changed configuration
-// and a history with a message and an announcer starts empty and quiet.
+// made while an earlier one still holds tables, a changed configuration,
+// a history with a message and an announcer and a palette on its screen
+// starts empty and quiet.
 using model_session_test = testing_support::machine_test;
 
 TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
@@ -172,6 +170,9 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   earlier.history.setannouncer(announce);
   earlier.history.undo(history_reach::anywhere);
   ASSERT_NE(earlier.history.message()[0], '\0');
+  hueweave palette;
+  showpalette(earlier.palette_shown, palette);
+  ASSERT_EQ(earlier.palette_shown.shown(), &palette);
 
   const model_session next;
   EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
@@ -179,6 +180,7 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
             0);
   EXPECT_FALSE(next.configuration.getchanged());
   EXPECT_EQ(next.history.message()[0], '\0');
+  EXPECT_EQ(next.palette_shown.shown(), nullptr);
   model_session later;
   const int before = announced;
   later.history.undo(history_reach::anywhere);

@@ -97,7 +97,7 @@ class twv_editor_test : public machine_test {
   }
 
   tileweave set;
-  tileweave_editor editor{session.history};
+  tileweave_editor editor{session};
   font_glyphs glyphs{basefont};
 };
 
@@ -177,7 +177,7 @@ TEST_F(twv_editor_test, p_picks_the_block_only_in_an_editor_opened_to_pick) {
     int picked;
   } cases[] = {{false, cmd::nothing, -1}, {true, cmd::quit, 3}};
   for (const auto& c : cases) {
-    tileweave_editor e{session.history};
+    tileweave_editor e{session};
     e.set_tileweave(&set);
     e.setpicking(c.picking);
     for (int i = 0; i < 3; ++i) e.runcommand(cmd::cursor_right);

@@ -21,8 +21,8 @@
 #include "model/files/bmp.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
-#include "model/files/session.h"
 #include "model/map/mwvundo.h"
+#include "model/map/session.h"
 #include "model/tileset/blockfields.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -203,7 +203,7 @@ std::string mapweave_editor::where() const {
 void mapweave_editor::edit() {
   keepinrange();
   clamp();
-  showpalette(mwvdata->palette);
+  showpalette(session.palette_shown, mwvdata->palette);
   showscreen();
   about();
   showmouse();
@@ -425,7 +425,7 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 // questions on the way out are asked only about what changed; Save asks
 // about everything.
 bool mapweave_editor::saveeverything(bool onlychanged) {
-  docflow mapfile = mapweaveflow(session.tables, *mwvdata);
+  docflow mapfile = mapweaveflow(session, *mwvdata);
   const bool offered = mapfile.offersave(!onlychanged);
   lastchoice = mapfile.getlastchoice();
   if (!offered) return false;
@@ -446,7 +446,7 @@ void mapweave_editor::loadmap() {
     return;
   }
   const long arrivals = mwvdata->getarrivals();
-  mapweaveflow(session.tables, *mwvdata).promptload();
+  mapweaveflow(session, *mwvdata).promptload();
   if (mwvdata->getarrivals() == arrivals) {
     char now[MAX_PATH_LENGTH];
     char was[MAX_PATH_LENGTH];
@@ -456,9 +456,9 @@ void mapweave_editor::loadmap() {
       mwvdata->restorename(before);
     return;
   }
-  if (release_displaced(session.tables, *mwvdata, mwvdata->getparts()) != OK) return mwvdata->restore(before);
-  load_tileweaves(session.tables, *mwvdata);
-  load_hueweave(session.tables, *mwvdata);
+  if (release_displaced(session, *mwvdata, mwvdata->getparts()) != OK) return mwvdata->restore(before);
+  load_tileweaves(session, *mwvdata);
+  load_hueweave(session, *mwvdata);
 }
 
 bool mapweave_editor::runfilecommand(mapweave_command c) {
@@ -466,15 +466,15 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::load_mapweave: loadmap(); return true;
     case cmd::save_mapweave: saveeverything(false); return true;
     case cmd::new_mapweave:
-      if (!mapweaveflow(session.tables, *mwvdata).offersave()) return true;
+      if (!mapweaveflow(session, *mwvdata).offersave()) return true;
       xpos = ypos = xcorner = ycorner = 0;
-      if (create_mapweave(session.tables, *mwvdata) != CANCEL) mwvdata->tooknewcontents();
+      if (create_mapweave(session, *mwvdata) != CANCEL) mwvdata->tooknewcontents();
       return true;
     case cmd::control_mapweave: {
       // The step, undone or redone, brings its tile sets and palette with
       // the editor's questions.
-      map_change change(*mwvdata, undone_parts_follower(session.tables));
-      if (edit_mapweave_config(session.tables, mwvdata) == OK) change.commit(session.history, "map settings");
+      map_change change(*mwvdata, undone_parts_follower(session));
+      if (edit_mapweave_config(session, mwvdata) == OK) change.commit(session.history, "map settings");
       return true;
     }
     case cmd::undo: session.history.undo(history_reach::map_editor); return true;
@@ -489,7 +489,7 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
 // The pixel editor opens on the region whose top-left cell is the cursor,
 // reaching every tile set of the map through the first.
 void mapweave_editor::editregion() {
-  zoomeditor zoom(session.history);
+  zoomeditor zoom(session);
   zoom.settileweave(&mwvdata->tilesets[0]);
   zoom.setmapweave(mwvdata);
   zoom.setmwvposx(xpos);
@@ -526,7 +526,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         break;
       case cmd::edit_tileweave:
         clrscreen();
-        takepicked(edittileweave(session.history, &mwvdata->tilesets[current_tileweave], true));
+        takepicked(edittileweave(session, &mwvdata->tilesets[current_tileweave], true));
         showscreen();
         break;
       case cmd::show_about: about(); break;

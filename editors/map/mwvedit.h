@@ -5,8 +5,8 @@
 #include <string>
 
 #include "gui/gui.h"
-#include "model/files/session.h"
 #include "model/map/mwv.h"
+#include "model/map/session.h"
 
 class mapweave_map;
 

@@ -53,7 +53,7 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
 
 // Set-up.
 
-zoomeditor::zoomeditor(edit_history& steps) : history(steps) {
+zoomeditor::zoomeditor(model_session& of) : session(of), history(of.history) {
   for (int& b : blocknum) b = -1;
   for (int& b : undoblocknum) b = -1;
   placebuttons();

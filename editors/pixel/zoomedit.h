@@ -66,8 +66,9 @@ enum class zoomeditor_command {
 
 class zoomeditor {
  public:
-  // Its changes are steps of this history.
-  explicit zoomeditor(edit_history& history);
+  // Its changes are steps of the session's history, its colours those of
+  // the palette the session's screen shows.
+  explicit zoomeditor(model_session& session);
 
   // Set-up by the opener, before edit().
   void settileweave(tileweave* b) { twv = b; }
@@ -154,7 +155,7 @@ class zoomeditor {
   void execute_palette_box() { palette.press(color1, color2); }
   void switch_palette_page() { palette.switchpage(color1, color2); }
   void change_palette(int col) { palette.setcolor(col); }
-  void fade_palette() { palettebox::fade(color1, color2); }
+  void fade_palette() { palette.fade(color1, color2); }
   // Whether both chosen colours are ones the palette box offers.
   bool fadeable() const { return palettebox::fadeable(color1, color2); }
 
@@ -238,8 +239,9 @@ class zoomeditor {
   textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
+  model_session& session;
   edit_history& history;
-  palettebox palette{history};
+  palettebox palette{session};
   phantom_host image_box;
   int blocknum[MAXZOOMCELLS];
   int twvnum[MAXZOOMCELLS] = {};

@@ -128,7 +128,7 @@ tileweave_command tileweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-tileweave_editor::tileweave_editor(edit_history& steps) : history(steps) {}
+tileweave_editor::tileweave_editor(model_session& of) : session(of), history(of.history) {}
 
 void tileweave_editor::edit() {
   keepcursoronblock();
@@ -299,7 +299,7 @@ void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current)
 // current block on.
 void tileweave_editor::editimage() {
   {
-    zoomeditor zoom(history);
+    zoomeditor zoom(session);
     zoom.settileweave(twvdata);
     zoom.setblocknum(editnum);
     zoom.edit();
@@ -380,9 +380,9 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-int edittileweave(edit_history& history, tileweave* b, bool pickable) {
+int edittileweave(model_session& session, tileweave* b, bool pickable) {
   if (!b) return -1;
-  tileweave_editor editor(history);
+  tileweave_editor editor(session);
   editor.set_tileweave(b);
   editor.setpicking(pickable);
   editor.edit();

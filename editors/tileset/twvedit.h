@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/gui.h"
-#include "model/files/history.h"
+#include "model/map/session.h"
 #include "model/tileset/twv.h"
 
 // Asks the number of blocks ("Tileweave Settings", tileset/twvcount.h)
@@ -79,8 +79,8 @@ class tileweave_control_panel {
 // cursor's row is always shown.
 class tileweave_editor {
  public:
-  // Its changes are steps of this history.
-  explicit tileweave_editor(edit_history& history);
+  // Its changes are steps of the session's history.
+  explicit tileweave_editor(model_session& session);
   void set_tileweave(tileweave* b) { twvdata = b; }
   // Opened from the map editor, P takes the block under the cursor for
   // its block buffer and leaves; getpicked() says which (-1: none).
@@ -105,6 +105,7 @@ class tileweave_editor {
   tileweave_control_panel& getcontrol_panel() { return control_panel; }
 
  private:
+  model_session& session;
   edit_history& history;
   // The block under the cursor; null when the set has no blocks.
   tileweaveblock* currentblock();
@@ -142,6 +143,6 @@ class tileweave_editor {
 // Runs the tile set editor on b until the user leaves it with Esc; the
 // caller redraws its own screen afterwards. With pickable, P leaves it
 // too, with the block under the cursor: its number, or -1 after Esc.
-int edittileweave(edit_history& history, tileweave* b, bool pickable = false);
+int edittileweave(model_session& session, tileweave* b, bool pickable = false);
 
 #endif

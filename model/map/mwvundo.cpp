@@ -152,13 +152,13 @@ bool putlayout(mapweave& map, const mapweave_layout& layout, const parts_followe
   next.count = std::min<int>(layout.header.num_of_tileweaves, MAXTWVS);
   std::memcpy(next.serials, layout.serials, sizeof next.serials);
   next.palette = layout.header.palette_serial_num;
-  if (follower.release && !follower.release(*follower.tables, map, next)) return false;
+  if (follower.release && !follower.release(*follower.session, map, next)) return false;
   std::memcpy(blocks.get(), layout.cells.get(), count);
   std::memcpy(sets.get(), layout.cells.get() + count, count);
   map.header = layout.header;
   std::memcpy(map.tileweave_serial_num, layout.serials, sizeof layout.serials);
   map.adoptcells(std::move(blocks), std::move(sets));
-  if (follower.settle) follower.settle(*follower.tables, map);
+  if (follower.settle) follower.settle(*follower.session, map);
   return true;
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "model/files/history.h"
-#include "model/files/serial.h"
+#include "model/map/session.h"
 
 #include "model/map/mwv.h"
 
@@ -40,9 +40,9 @@ struct mapweave_layout {
 // read. The editor's flows do both, with their questions; a follower
 // without them lets go of nothing and reads nothing.
 struct parts_follower {
-  bool (*release)(world_tables& tables, mapweave& map, const mapweave_parts& next) = nullptr;
-  void (*settle)(world_tables& tables, mapweave& map) = nullptr;
-  world_tables* tables = nullptr;  // through which the layout names them
+  bool (*release)(model_session& session, mapweave& map, const mapweave_parts& next) = nullptr;
+  void (*settle)(model_session& session, mapweave& map) = nullptr;
+  model_session* session = nullptr;  // whose tables name them, whose screen shows the palette
 };
 
 class map_change {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui/font.h"
-#include "model/files/session.h"
 #include "model/map/mwv.h"
+#include "model/map/session.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
 

@@ -1,14 +1,16 @@
 // What one run of the program works with besides the documents it opens:
 // the serial tables through which maps name their tile sets and palettes,
-// the configuration that names the map to open, and the history of
-// changes. Each run makes its own, so nothing of one run reaches the next;
-// whatever needs a part of it is handed that part.
-#ifndef FILES_SESSION_H
-#define FILES_SESSION_H
+// the configuration that names the map to open, the history of changes
+// and the palette the screen shows. Each run makes its own, so nothing of
+// one run reaches the next; whatever needs a part of it is handed that
+// part.
+#ifndef MAP_SESSION_H
+#define MAP_SESSION_H
 
 #include "model/files/config.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
+#include "model/palette/hwv.h"
 
 class model_session {
  public:
@@ -19,6 +21,7 @@ class model_session {
   world_tables tables;
   config configuration;
   edit_history history;
+  palette_screen palette_shown;
 };
 
 #endif
