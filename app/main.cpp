@@ -8,6 +8,7 @@
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
+#include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mwvedit.h"
 #include "gui/font.h"
@@ -18,7 +19,6 @@
 #include "model/files/notices.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
-#include "model/map/session.h"
 #include "model/palette/hwv.h"
 #include "platform/console.h"
 #include "platform/hostfiles.h"
@@ -97,8 +97,8 @@ void say_goodbye() {
 // The copies of what the user chose not to save go once the editor has
 // asked about every document.
 // The title follows the map from the moment it is open.
-void run_editor(model_session& session, mapweave& map) {
-  follow_title(session.history, &map);
+void run_editor(program_session& session, mapweave& map) {
+  follow_title(session, &map);
   load_hueweave(session, map);
   load_tileweaves(session, map);
   mapweave_editor editor(session);
@@ -109,20 +109,26 @@ void run_editor(model_session& session, mapweave& map) {
 
 // The title belongs to one run of the editor on its map; the history's
 // steps go before the map and its documents do.
-struct editor_session {
-  explicit editor_session(edit_history& steps) : history(steps) { follow_title(history, nullptr); }
-  ~editor_session() {
-    follow_title(history, nullptr);
-    history.clear();
+struct editor_run {
+  explicit editor_run(program_session& of) : session(of) { follow_title(session, nullptr); }
+  ~editor_run() {
+    follow_title(session, nullptr);
+    forget_title();
+    session.history.clear();
   }
-  editor_session(const editor_session&) = delete;
-  editor_session& operator=(const editor_session&) = delete;
-  edit_history& history;
+  editor_run(const editor_run&) = delete;
+  editor_run& operator=(const editor_run&) = delete;
+  program_session& session;
 };
 
 }  // namespace
 
 int mapweave_main() {
+  program_session session;
+  return mapweave_main(session);
+}
+
+int mapweave_main(program_session& session) {
   shownoticeswith(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
@@ -133,10 +139,9 @@ int mapweave_main() {
   }
   initvga();
   start_pointer();
-  model_session session;
   load_configuration(session.configuration);
   mapweave map;
-  const editor_session run(session.history);
+  const editor_run run(session);
   load_tables(session.tables);
   if (start_recovery(session, map, open_map))
     run_editor(session, map);
@@ -159,8 +164,6 @@ int mapweave_main() {
 void forget_earlier_runs() {
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
-  setstatusannouncer(nullptr);
-  setstatus("");
   takeendingpress();
   io_file::forgetlisteners();
   shownoticeswith(nullptr);

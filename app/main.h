@@ -2,9 +2,14 @@
 #ifndef APP_MAIN_H
 #define APP_MAIN_H
 
+class program_session;
+
 // Runs the editor in the current directory (the world folder) on the
-// machine in use; returns the process exit status.
+// machine in use, in a session of its own; returns the process exit
+// status.
 int mapweave_main();
+// The same in a session the caller made for the run.
+int mapweave_main(program_session& session);
 
 // Puts every global of the program back as a new process finds it, so
 // that one process can run the program again (the tests, the tool that

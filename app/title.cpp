@@ -1,7 +1,7 @@
 #include "app/title.h"
 
+#include "editors/files/session.h"
 #include "gui/status.h"
-#include "model/files/history.h"
 #include "model/map/mwv.h"
 #include "platform/pc.h"
 
@@ -10,22 +10,22 @@ namespace {
 const char* const PROGRAM = "Mapweave";
 
 mapweave* followed = nullptr;
-const edit_history* history = nullptr;  // whose messages the title shows
+const program_session* run = nullptr;  // whose history and status line the title shows
 
 bool messagefresh() {
-  return history && history->message()[0] != '\0' &&
-         pc::timer_ms() < history->messagetime() + edit_history::MESSAGE_MS;
+  return run && run->history.message()[0] != '\0' &&
+         pc::timer_ms() < run->history.messagetime() + edit_history::MESSAGE_MS;
 }
 
 void update() {
   if (!pc::installed_machine) return;  // between runs, with no machine yet
-  if (!followed) {
+  if (!followed || !run) {
     pc::set_title(PROGRAM);
     return;
   }
   const bool fresh = messagefresh();
-  pc::set_title(title_of(*followed, getstatus(), fresh ? history->message() : nullptr));
-  if (fresh) pc::set_alarm(pc::ALARM_TITLE, history->messagetime() + edit_history::MESSAGE_MS, update);
+  pc::set_title(title_of(*followed, run->status.get(), fresh ? run->history.message() : nullptr));
+  if (fresh) pc::set_alarm(pc::ALARM_TITLE, run->history.messagetime() + edit_history::MESSAGE_MS, update);
 }
 
 class title_listener : public document_listener {
@@ -50,14 +50,14 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
 
 void forget_title() {
   followed = nullptr;
-  history = nullptr;
+  run = nullptr;
 }
 
-void follow_title(edit_history& steps, mapweave* map) {
+void follow_title(program_session& session, mapweave* map) {
   followed = map;
-  history = &steps;
+  run = &session;
   io_file::listen(&listener);
-  steps.setannouncer(update);
-  setstatusannouncer(update);
+  session.history.setannouncer(update);
+  session.status.setannouncer(update);
   update();
 }

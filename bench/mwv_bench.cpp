@@ -45,7 +45,7 @@ void bm_editor_refresh(benchmark::State& state) {
   bench_machine m;
   static mapweave map;
   fill_map(map);
-  model_session session;
+  program_session session;
   mapweave_editor editor(session);
   editor.setmwvdata(&map);
   for (auto _ : state) {

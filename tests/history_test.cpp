@@ -100,9 +100,9 @@ class history_test : public machine_test {
   void note_title(const std::string& name) {
     machine.call([this, name] {
       std::string t = machine.title();
-      const std::string where = STATUS_DASH + getstatus();
+      const std::string where = STATUS_DASH + session.status.get();
       const std::size_t at = t.find(where);
-      if (!getstatus().empty() && at != std::string::npos) t.erase(at, where.size());
+      if (!session.status.get().empty() && at != std::string::npos) t.erase(at, where.size());
       titles.push_back(name + ": " + t);
     });
   }
@@ -114,7 +114,7 @@ class history_test : public machine_test {
     for (const char* a = answers; *a; ++a) machine.key(*a);
   }
   void run() {
-    EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_EQ(mapweave_main(session), 0);
     EXPECT_EQ(machine.steps_left(), 0u) << "every question the script answers was asked";
   }
 

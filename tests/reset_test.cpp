@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/session.h"
 #include "editors/pixel/paletteshow.h"
 #include "gui/font.h"
 #include "gui/status.h"
-#include "model/map/session.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/console.h"
@@ -122,13 +122,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          mousestatus.button1 = 1;
        },
        [] { return mousestatus.x == 0 && mousestatus.button1 == 0; }},
-      {"the status line", [] { setstatus("cell 1, 2"); }, [] { return getstatus().empty(); }},
-      {"whoever hears of the status line", [] { setstatusannouncer(announce); },
-       [] {
-         const int before = announced;
-         setstatus("probe");
-         return announced == before;
-       }},
       {"a listener to every document", [&] { io_file::listen(&listener); },
        [&] {
          const int before = listener.heard;
@@ -154,12 +147,12 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
 
 // What one run leaves in its session is not in the next run's: a session
 // made while an earlier one still holds tables, a changed configuration,
-// a history with a message and an announcer and a palette on its screen
-// starts empty and quiet.
+// a history and a status line with messages and announcers, and a palette
+// on its screen starts empty and quiet.
 using model_session_test = testing_support::machine_test;
 
 TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
-  model_session earlier;
+  program_session earlier;
   filepath entry;
   entry.setpath("LEFT.TWV");
   for (serial_table* t : {&earlier.tables.maps, &earlier.tables.sets, &earlier.tables.palettes}) {
@@ -170,21 +163,25 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   earlier.history.setannouncer(announce);
   earlier.history.undo(history_reach::anywhere);
   ASSERT_NE(earlier.history.message()[0], '\0');
+  earlier.status.setannouncer(announce);
+  earlier.status.set("cell 1, 2");
   hueweave palette;
   showpalette(earlier.palette_shown, palette);
   ASSERT_EQ(earlier.palette_shown.shown(), &palette);
 
-  const model_session next;
+  const program_session next;
   EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
                 next.tables.palettes.getnum_of_entries(),
             0);
   EXPECT_FALSE(next.configuration.getchanged());
   EXPECT_EQ(next.history.message()[0], '\0');
   EXPECT_EQ(next.palette_shown.shown(), nullptr);
-  model_session later;
+  EXPECT_TRUE(next.status.get().empty());
+  program_session later;
   const int before = announced;
   later.history.undo(history_reach::anywhere);
-  EXPECT_EQ(announced, before) << "the earlier session's announcer";
+  later.status.set("probe");
+  EXPECT_EQ(announced, before) << "the earlier session's announcers";
 }
 
 }  // namespace

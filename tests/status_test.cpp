@@ -14,16 +14,16 @@
 #include "editors/map/mapkeys.h"
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
-#include "model/files/serial.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
+#include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
+#include "model/tileset/twv.h"
 #include "platform/keys.h"
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/tileblocks.h"
-#include "model/tileset/twv.h"
 
 namespace {
 
@@ -229,11 +229,10 @@ TEST(title_test, the_title_joins_the_map_where_the_user_is_and_a_message) {
 // The title is made again only when the status says something else.
 TEST(title_test, the_status_is_announced_only_when_it_changes) {
   static int heard = 0;
-  setstatusannouncer([] { ++heard; });
+  status_line status;
+  status.setannouncer([] { ++heard; });
   for (const char* where : {"cell 0, 0", "cell 0, 0", "cell 1, 0", "cell 1, 0", "cell 0, 0"})
-    setstatus(where);
-  setstatusannouncer(nullptr);
-  setstatus("");
+    status.set(where);
   EXPECT_EQ(heard, 3);
 }
 

@@ -133,7 +133,7 @@ void paint_rings(tileweave& set) {
 // The pixel editor in block mode at each zoom level (the last with the
 // grid), its palette box on page 1 and its "Set Color" dialog.
 void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
-  model_session session;
+  program_session session;
   tileweave set;
   paint_rings(set);
   const char* steps[] = {"--", "-", "", "+", "++g"};
@@ -181,7 +181,7 @@ void tileset_editor_page(pc::scripted_machine& m, const std::string& folder) {
   m.key(keys::ESC);
   dialog_page(m, folder, "tileset_editor", [](pc::scripted_machine&) {
     clrscreen();
-    model_session session;
+    program_session session;
     edittileweave(session, &set);
   });
 }

@@ -7,6 +7,7 @@
 
 #include "editors/files/bmpview.h"
 #include "editors/files/configdialog.h"
+#include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
 #include "editors/map/mwvcntrl.h"
@@ -22,7 +23,6 @@
 #include "model/files/config.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
-#include "model/map/session.h"
 #include "model/tileset/blockfields.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -146,7 +146,7 @@ mapweave_command mapweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-mapweave_editor::mapweave_editor(model_session& of) : session(of) {}
+mapweave_editor::mapweave_editor(program_session& of) : session(of) {}
 
 void mapweave_editor::setmwvdata(mapweave* m) { mwvdata = m; }
 
@@ -179,13 +179,13 @@ void mapweave_editor::showscreen() {
   control_panel.show();
   showcursor();
   setmousepos(SCREENWIDTH / 2, SCREENHEIGHT / 2);
-  setstatus(where());
+  session.status.set(where());
 }
 
 void mapweave_editor::refresh() {
   writescreen(xcorner, ycorner);
   showcursor();
-  setstatus(where());
+  session.status.set(where());
 }
 
 std::string mapweave_editor::where() const {

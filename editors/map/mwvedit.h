@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "editors/files/session.h"
 #include "gui/gui.h"
 #include "model/map/mwv.h"
-#include "model/map/session.h"
 
 class mapweave_map;
 
@@ -91,8 +91,9 @@ class mapweave_control_panel {
 // and stamp them down from, and the control panel.
 class mapweave_editor {
  public:
-  // The editor works in a session: its tables, configuration and history.
-  explicit mapweave_editor(model_session& session);
+  // The editor works in a session: its tables, configuration, history,
+  // screen palette and status line.
+  explicit mapweave_editor(program_session& session);
   void setmwvdata(mapweave* m);
   void edit();
   void writescreen(int xc, int yc);
@@ -140,7 +141,7 @@ class mapweave_editor {
   void clamp();
   void keepinrange();
 
-  model_session& session;
+  program_session& session;
   mapweave* mwvdata = nullptr;
   int lastchoice = 0;
   int xpos = 0;

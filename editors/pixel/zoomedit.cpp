@@ -53,7 +53,7 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
 
 // Set-up.
 
-zoomeditor::zoomeditor(model_session& of) : session(of), history(of.history) {
+zoomeditor::zoomeditor(program_session& of) : session(of), history(of.history) {
   for (int& b : blocknum) b = -1;
   for (int& b : undoblocknum) b = -1;
   placebuttons();
@@ -561,7 +561,7 @@ std::string zoomeditor::where() const {
 }
 
 void zoomeditor::print_coordinates() {
-  setstatus(where());
+  session.status.set(where());
   if (mouse_is_in(image_box) == TRUE) {
     coordshown = 1;
     int blockx, blocky, bnum;

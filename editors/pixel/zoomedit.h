@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/files/session.h"
 #include "editors/pixel/painttools.h"
 #include "editors/pixel/palettebox.h"
 #include "gui/gui.h"
@@ -68,7 +69,7 @@ class zoomeditor {
  public:
   // Its changes are steps of the session's history, its colours those of
   // the palette the session's screen shows.
-  explicit zoomeditor(model_session& session);
+  explicit zoomeditor(program_session& session);
 
   // Set-up by the opener, before edit().
   void settileweave(tileweave* b) { twv = b; }
@@ -239,7 +240,7 @@ class zoomeditor {
   textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
-  model_session& session;
+  program_session& session;
   edit_history& history;
   palettebox palette{session};
   phantom_host image_box;

@@ -128,7 +128,7 @@ tileweave_command tileweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-tileweave_editor::tileweave_editor(model_session& of) : session(of), history(of.history) {}
+tileweave_editor::tileweave_editor(program_session& of) : session(of), history(of.history) {}
 
 void tileweave_editor::edit() {
   keepcursoronblock();
@@ -173,7 +173,7 @@ void tileweave_editor::display_blocks() {
 }
 
 void tileweave_editor::showcursor() {
-  setstatus(where());
+  session.status.set(where());
   if (!currentblock()) return;
   const int row = ypos - firstblock / TWVCOLUMNS;
   drawbox(xpos * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, BLOCK_CURSOR_COLOR, 0);
@@ -380,7 +380,7 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-int edittileweave(model_session& session, tileweave* b, bool pickable) {
+int edittileweave(program_session& session, tileweave* b, bool pickable) {
   if (!b) return -1;
   tileweave_editor editor(session);
   editor.set_tileweave(b);

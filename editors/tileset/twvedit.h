@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "editors/files/session.h"
 #include "gui/gui.h"
-#include "model/map/session.h"
 #include "model/tileset/twv.h"
 
 // Asks the number of blocks ("Tileweave Settings", tileset/twvcount.h)
@@ -80,7 +80,7 @@ class tileweave_control_panel {
 class tileweave_editor {
  public:
   // Its changes are steps of the session's history.
-  explicit tileweave_editor(model_session& session);
+  explicit tileweave_editor(program_session& session);
   void set_tileweave(tileweave* b) { twvdata = b; }
   // Opened from the map editor, P takes the block under the cursor for
   // its block buffer and leaves; getpicked() says which (-1: none).
@@ -105,7 +105,7 @@ class tileweave_editor {
   tileweave_control_panel& getcontrol_panel() { return control_panel; }
 
  private:
-  model_session& session;
+  program_session& session;
   edit_history& history;
   // The block under the cursor; null when the set has no blocks.
   tileweaveblock* currentblock();
@@ -143,6 +143,6 @@ class tileweave_editor {
 // Runs the tile set editor on b until the user leaves it with Esc; the
 // caller redraws its own screen afterwards. With pickable, P leaves it
 // too, with the block under the cursor: its number, or -1 after Esc.
-int edittileweave(model_session& session, tileweave* b, bool pickable = false);
+int edittileweave(program_session& session, tileweave* b, bool pickable = false);
 
 #endif

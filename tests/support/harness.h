@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/session.h"
 #include "gui/font.h"
 #include "model/map/mwv.h"
-#include "model/map/session.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
 
@@ -118,8 +118,9 @@ class machine_test : public ::testing::Test {
   int count_colour(int c) const;
 
   pc::scripted_machine machine;
-  // The tables, configuration and history of this test alone.
-  model_session session;
+  // The tables, configuration, history, screen palette and status line
+  // of this test alone.
+  program_session session;
 };
 
 }  // namespace testing_support
