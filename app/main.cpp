@@ -153,8 +153,10 @@ int mapweave_main(program_session& session) {
   return 0;
 }
 
-// Each global goes back through the function kept beside it. Two are
-// left as they are on purpose: the list of live documents, which every
+// Each of these goes back through the function kept beside it; the
+// tables, the configuration, the history, the palette on the screen and
+// the status line are a session's and need nothing here. Two are left as
+// they are on purpose: the list of live documents, which every
 // document keeps itself, and the counter of document versions, which
 // only has to go on counting so that no two contents share an identity
 // (documents made before the call, a test's own, still hold theirs). The

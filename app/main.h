@@ -11,9 +11,11 @@ int mapweave_main();
 // The same in a session the caller made for the run.
 int mapweave_main(program_session& session);
 
-// Puts every global of the program back as a new process finds it, so
-// that one process can run the program again (the tests, the tool that
-// makes the guide's pictures).
+// Puts what is still process-wide (the pointer, the font, the document
+// listeners and notices, the title and recovery state, the console and
+// storage state) back as a new process finds it, so that one process can
+// run the program again (the tests, the tool that makes the guide's
+// pictures). What a run keeps in its session goes with the session.
 void forget_earlier_runs();
 
 #endif

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     overview.show();
   });
   s.step([&] {
-    zoomeditor zoom;
+    zoomeditor zoom(s.model());
     zoom.settileweave(&m.tilesets[0]);
     zoom.setmapweave(&m);
     zoom.setmwvposx(m.getwidth() - 1);

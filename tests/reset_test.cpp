@@ -1,5 +1,6 @@
 // The fixture's reset between two tests: whatever one test leaves behind
-// in the program's globals, the next finds as a new process has it.
+// in what is still process-wide, the next finds as a new process has it;
+// and what a run keeps in its session no other session holds.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
