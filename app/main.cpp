@@ -169,7 +169,6 @@ void forget_earlier_runs() {
   takeendingpress();
   io_file::forgetlisteners();
   shownoticeswith(nullptr);
-  forget_title();
   forget_recovery();
   console::forget_read_ahead();
   pc::log_disk_steps(nullptr);

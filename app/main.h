@@ -12,7 +12,7 @@ int mapweave_main();
 int mapweave_main(program_session& session);
 
 // Puts what is still process-wide (the pointer, the font, the document
-// listeners and notices, the title and recovery state, the console and
+// listeners and notices, the recovery state, the console and
 // storage state) back as a new process finds it, so that one process can
 // run the program again (the tests, the tool that makes the guide's
 // pictures). What a run keeps in its session goes with the session.

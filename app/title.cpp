@@ -13,13 +13,13 @@ mapweave* followed = nullptr;
 const program_session* run = nullptr;  // whose history and status line the title shows
 
 bool messagefresh() {
-  return run && run->history.message()[0] != '\0' &&
+  return run->history.message()[0] != '\0' &&
          pc::timer_ms() < run->history.messagetime() + edit_history::MESSAGE_MS;
 }
 
 void update() {
-  if (!pc::installed_machine) return;  // between runs, with no machine yet
-  if (!followed || !run) {
+  if (!run) return;  // between runs: there is no title to keep
+  if (!followed) {
     pc::set_title(PROGRAM);
     return;
   }

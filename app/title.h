@@ -20,8 +20,9 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
 // the plain program name).
 void follow_title(program_session& session, mapweave* map);
 
-// No map is followed, as in a new process; the listeners and announcers
-// follow_title set are put back with their own globals.
+// The run ends: the title is left as it is and follows nothing until the
+// next follow_title (the announcers follow_title set go with the
+// session, the document listener stays and hears nothing to do).
 void forget_title();
 
 #endif
