@@ -316,16 +316,17 @@ read_file operand_read(const command_line& line, const std::string& file) {
 }
 
 // The map and everything it names; 0 or the exit status.
-int open_map(const command_line& line, const std::string& file, mapweave& map) {
+int open_map(const command_line& line, world_tables& tables, const std::string& file, mapweave& map) {
   if (const int status = open_document(line, file, map)) return status;
-  return complete_map(line, file, map);
+  return complete_map(line, tables, file, map);
 }
 
 int render(const command_line& line) {
+  world_tables tables;
   mapweave map;
-  if (const int status = open_map(line, line.operands[0], map)) return status;
+  if (const int status = open_map(line, tables, line.operands[0], map)) return status;
   if (const int status =
-          guarded(line, map_reads(line, map, operand_read(line, line.operands[0])), line.operands[1]))
+          guarded(line, map_reads(line, tables, map, operand_read(line, line.operands[0])), line.operands[1]))
     return status;
   return write_picture(line.operands[1], map_layout(map, registers_of(&map.palette), line.scale));
 }
@@ -344,9 +345,10 @@ int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::
   have = false;
   name = "the VGA colours";
   if (!world_file_exists("HWV.TBL")) return 0;
-  if (!read_table(hwvtable, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
-  if (hwvtable.getnum_of_entries() == 0) return 0;
-  const std::string path = entry_path(hwvtable, 0);
+  serial_table palettes;
+  if (!read_table(palettes, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
+  if (palettes.getnum_of_entries() == 0) return 0;
+  const std::string path = entry_path(palettes, 0);
   reads.push_back(world_read(line.world, path));
   if (!world_file_exists(path)) {
     tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
@@ -521,9 +523,10 @@ std::string map_identity(const command_line& line, const std::string& file) {
 
 // What the export of the map the user named is asked for; 0 or the exit
 // status.
-int export_request(const command_line& line, const mapweave& map, tiled_request& request) {
+int export_request(const command_line& line, const world_tables& tables, const mapweave& map,
+                   tiled_request& request) {
   const std::string& file = line.operands[0];
-  if (const int status = export_names(line, map, output_name(file), file, request)) return status;
+  if (const int status = export_names(line, tables, map, output_name(file), file, request)) return status;
   request.mark = tiled_mark(map_identity(line, file));
   request.taken = tiled_taken_names(output_folder_entries(line.operands[1]), request.mark);
   return 0;
@@ -552,15 +555,16 @@ int write_export(const std::string& folder, const std::vector<pc::output_file>& 
 }
 
 int export_map(const command_line& line) {
+  world_tables tables;
   mapweave map;
-  if (const int status = open_map(line, line.operands[0], map)) return status;
+  if (const int status = open_map(line, tables, line.operands[0], map)) return status;
   tiled_request request;
-  if (const int status = export_request(line, map, request)) return status;
+  if (const int status = export_request(line, tables, map, request)) return status;
   const std::string& folder = line.operands[1];
   const tiled_export out = export_to_tiled(map, request, registers_of(&map.palette));
   std::vector<pc::output_file> files;
-  if (const int status =
-          export_files(line, map_reads(line, map, operand_read(line, line.operands[0])), folder, out, files))
+  if (const int status = export_files(
+          line, map_reads(line, tables, map, operand_read(line, line.operands[0])), folder, out, files))
     return status;
   return write_export(folder, files);
 }
@@ -644,19 +648,21 @@ int check(const command_line& line) {
 int info_map(const command_line& line, const std::string& file, const std::string& dos_path) {
   mapweave map;
   if (!read_as(map, dos_path, file)) return EXIT_FILE_PROBLEM;
-  const bool sets = quiet_table(twvtable, "TWV.TBL", line.world);
-  const bool palettes = quiet_table(hwvtable, "HWV.TBL", line.world);
+  world_tables tables;
+  const bool sets = quiet_table(tables.sets, "TWV.TBL", line.world);
+  const bool palettes = quiet_table(tables.palettes, "HWV.TBL", line.world);
   const mwvheader& h = map.header;
   std::printf("%s: map, %s\n", file.c_str(),
               dimensions(map.getwidth(), map.getheight(), "cell", "cells").c_str());
-  std::printf("palette: %s\n", serial_named(hwvtable, palettes, h.palette_serial_num).c_str());
+  std::printf("palette: %s\n", serial_named(tables.palettes, palettes, h.palette_serial_num).c_str());
   std::vector<int> uses(MAXTWVS + 1, 0);
   for (int cell = 0; cell < map.getcellcount(); ++cell) {
     const int index = map.gettileweave_data(cell);
     ++uses[index < map.getnum_of_tileweaves() ? index : MAXTWVS];
   }
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    std::printf("tile set %d: %s, %s\n", k, serial_named(twvtable, sets, map.tileweave_serial_num[k]).c_str(),
+    std::printf("tile set %d: %s, %s\n", k,
+                serial_named(tables.sets, sets, map.tileweave_serial_num[k]).c_str(),
                 counted(uses[k], "cell", "cells").c_str());
   if (uses[MAXTWVS] > 0)
     std::printf("%s naming no tile set of the map\n", counted(uses[MAXTWVS], "cell", "cells").c_str());

@@ -10,11 +10,12 @@
 namespace commands {
 
 // What a command on a map reads: the map, its tile sets and its palette.
-std::vector<read_file> map_reads(const command_line& line, const mapweave& map, const read_file& map_file) {
+std::vector<read_file> map_reads(const command_line& line, const world_tables& tables, const mapweave& map,
+                                 const read_file& map_file) {
   std::vector<read_file> reads = {map_file};
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    reads.push_back(world_read(line.world, entry_path(twvtable, map.tileweave_serial_num[k])));
-  reads.push_back(world_read(line.world, entry_path(hwvtable, map.header.palette_serial_num)));
+    reads.push_back(world_read(line.world, entry_path(tables.sets, map.tileweave_serial_num[k])));
+  reads.push_back(world_read(line.world, entry_path(tables.palettes, map.header.palette_serial_num)));
   return reads;
 }
 
@@ -68,8 +69,8 @@ int write_picture(const std::string& path, const indexed_picture& picture) {
 }
 
 // The parts of a loaded map, which must have cells; 0 or the exit status.
-int complete_map(const command_line& line, const std::string& shown, mapweave& map) {
-  if (!read_map_parts(map, shown, line.world)) return EXIT_FILE_PROBLEM;
+int complete_map(const command_line& line, world_tables& tables, const std::string& shown, mapweave& map) {
+  if (!read_map_parts(map, tables, shown, line.world)) return EXIT_FILE_PROBLEM;
   if (map.getcellcount() == 0) {
     tell(shown, MAP_WITHOUT_CELLS);
     return EXIT_FILE_PROBLEM;
@@ -103,13 +104,13 @@ std::vector<tiled_folder_entry> output_folder_entries(const std::string& folder)
 
 // The export's name, format and tile set files, the map named shown to
 // the user; 0 or the exit status.
-int export_names(const command_line& line, const mapweave& map, const std::string& name,
-                 const std::string& shown, tiled_request& request) {
+int export_names(const command_line& line, const world_tables& tables, const mapweave& map,
+                 const std::string& name, const std::string& shown, tiled_request& request) {
   request.name = name;
   request.format = line.json ? tiled_format::json : tiled_format::tmx;
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
     const int serial = map.tileweave_serial_num[k];
-    request.set_files.push_back(entry_path(twvtable, serial));
+    request.set_files.push_back(entry_path(tables.sets, serial));
     if (tiled_can_carry(request.set_files.back())) continue;
     tell(shown, "tile set serial " + std::to_string(serial) +
                     " names a path with a character other than printable ASCII, which Tiled's files "

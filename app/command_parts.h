@@ -17,15 +17,16 @@
 
 namespace commands {
 
-// The parts of a loaded map, which must have cells; 0 or the exit status.
-int complete_map(const command_line& line, const std::string& shown, mapweave& map);
+// The parts of a loaded map, read through the tables, which must have cells; 0 or the exit status.
+int complete_map(const command_line& line, world_tables& tables, const std::string& shown, mapweave& map);
 
 // A table of the world read when it is there; false when it is not, or
 // cannot be read (told).
 bool quiet_table(serial_table& table, const char* file, const std::string& world);
 
 // What a command on a map reads: the map, its tile sets and its palette.
-std::vector<read_file> map_reads(const command_line& line, const mapweave& map, const read_file& map_file);
+std::vector<read_file> map_reads(const command_line& line, const world_tables& tables, const mapweave& map,
+                                 const read_file& map_file);
 
 // 0, or the status of an output that would destroy an input (other than
 // `replaced`, which the command replaces on purpose), told.
@@ -50,8 +51,8 @@ std::vector<tiled_folder_entry> output_folder_entries(const std::string& folder)
 
 // The export's name, format and tile set files, the map named `shown`;
 // 0 or the exit status.
-int export_names(const command_line& line, const mapweave& map, const std::string& name,
-                 const std::string& shown, tiled_request& request);
+int export_names(const command_line& line, const world_tables& tables, const mapweave& map,
+                 const std::string& name, const std::string& shown, tiled_request& request);
 
 // Every file of the export made in memory, none of them over a file the
 // export reads; 0 or the exit status.

@@ -1,6 +1,5 @@
 #include "app/main.h"
 
-#include <new>
 #include "app/title.h"
 #include "gui/status.h"
 
@@ -9,6 +8,7 @@
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
+#include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mwvedit.h"
 #include "gui/font.h"
@@ -16,7 +16,6 @@
 #include "gui/str.h"
 #include "model/files/config.h"
 #include "model/files/errors.h"
-#include "model/files/history.h"
 #include "model/files/notices.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
@@ -42,10 +41,10 @@ void start_pointer() {
 
 // The configuration names the map to open; when it cannot be read the
 // user sets it in the configuration dialog, which is then saved.
-void load_configuration() {
-  if (docflow(fileconfig, [] { make_configuration(fileconfig); }).quickload() != 0) {
-    edit_configuration(fileconfig);
-    docflow(fileconfig).quicksave();
+void load_configuration(config& configuration) {
+  if (docflow(configuration, [&configuration] { make_configuration(configuration); }).quickload() != 0) {
+    edit_configuration(configuration);
+    docflow(configuration).quicksave();
   }
 }
 
@@ -58,10 +57,10 @@ struct table_setup {
 
 // The tables through which maps name their tile sets and palettes; one
 // that cannot be read is edited and saved under its name.
-void load_tables() {
-  table_setup tables[] = {{mwvtable, "Mapweave", "*.MWV", "MWV.TBL"},
-                          {twvtable, "Tileweave", "*.TWV", "TWV.TBL"},
-                          {hwvtable, "Hueweave", "*.HWV", "HWV.TBL"}};
+void load_tables(world_tables& world) {
+  table_setup tables[] = {{world.maps, "Mapweave", "*.MWV", "MWV.TBL"},
+                          {world.sets, "Tileweave", "*.TWV", "TWV.TBL"},
+                          {world.palettes, "Hueweave", "*.HWV", "HWV.TBL"}};
   for (table_setup& t : tables) {
     t.table.setmember_file_type(t.member_file_type);
     t.table.setmember_default_mask(t.member_default_mask);
@@ -76,17 +75,17 @@ void load_tables() {
 
 // Opens the configured map, or lets the user pick one when none is
 // configured; false when the configured map cannot be had.
-bool open_map(mapweave& map) {
-  const filepath configured = fileconfig.getmwvfile();
+bool open_map(model_session& session, mapweave& map) {
+  const filepath configured = session.configuration.getmwvfile();
   char name[MAX_MASK_LENGTH];
   char path[MAX_PATH_LENGTH];
   configured.getfilename(name);
   configured.getpath(path);
   if (name[0] == '\0') {
-    mapweaveflow(map).promptload();
+    mapweaveflow(session, map).promptload();
     return true;
   }
-  return mapweaveflow(map).quickload(path) == 0;
+  return mapweaveflow(session, map).quickload(path) == 0;
 }
 
 void say_goodbye() {
@@ -98,28 +97,38 @@ void say_goodbye() {
 // The copies of what the user chose not to save go once the editor has
 // asked about every document.
 // The title follows the map from the moment it is open.
-void run_editor(mapweave& map) {
-  follow_title(&map);
-  load_hueweave(map);
-  load_tileweaves(map);
-  mapweave_editor editor;
+void run_editor(program_session& session, mapweave& map) {
+  follow_title(session, &map);
+  load_hueweave(session, map);
+  load_tileweaves(session, map);
+  mapweave_editor editor(session);
   editor.setmwvdata(&map);
   editor.edit();
   end_recovery();
 }
 
-// The history and the title belong to one run of the editor on its map.
-struct editor_session {
-  editor_session() { follow_title(nullptr); }
-  ~editor_session() {
-    follow_title(nullptr);
-    history.clear();
+// The title belongs to one run of the editor on its map; the history's
+// steps go before the map and its documents do.
+struct editor_run {
+  explicit editor_run(program_session& of) : session(of) { follow_title(session, nullptr); }
+  ~editor_run() {
+    follow_title(session, nullptr);
+    forget_title();
+    session.history.clear();
   }
+  editor_run(const editor_run&) = delete;
+  editor_run& operator=(const editor_run&) = delete;
+  program_session& session;
 };
 
 }  // namespace
 
 int mapweave_main() {
+  program_session session;
+  return mapweave_main(session);
+}
+
+int mapweave_main(program_session& session) {
   shownoticeswith(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
@@ -130,12 +139,12 @@ int mapweave_main() {
   }
   initvga();
   start_pointer();
-  load_configuration();
+  load_configuration(session.configuration);
   mapweave map;
-  const editor_session session;
-  load_tables();
-  if (start_recovery(map, open_map))
-    run_editor(map);
+  const editor_run run(session);
+  load_tables(session.tables);
+  if (start_recovery(session, map, open_map))
+    run_editor(session, map);
   else
     say_goodbye();
   stop_recovery();
@@ -144,20 +153,10 @@ int mapweave_main() {
   return 0;
 }
 
-namespace {
-
-// The configuration and the serial tables are documents, which cannot be
-// assigned: such a global is ended and made anew in its place.
-template <class T>
-void renew(T& object) {
-  object.~T();
-  ::new (static_cast<void*>(&object)) T();
-}
-
-}  // namespace
-
-// Each global goes back through the function kept beside it. Two are
-// left as they are on purpose: the list of live documents, which every
+// Each of these goes back through the function kept beside it; the
+// tables, the configuration, the history, the palette on the screen and
+// the status line are a session's and need nothing here. Two are left as
+// they are on purpose: the list of live documents, which every
 // document keeps itself, and the counter of document versions, which
 // only has to go on counting so that no two contents share an identity
 // (documents made before the call, a test's own, still hold theirs). The
@@ -167,19 +166,9 @@ void renew(T& object) {
 void forget_earlier_runs() {
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
-  renew(mwvtable);
-  renew(twvtable);
-  renew(hwvtable);
-  renew(fileconfig);
-  renew(history);
-  setstatusannouncer(nullptr);
-  setstatus("");
   takeendingpress();
   io_file::forgetlisteners();
   shownoticeswith(nullptr);
-  followpartswith(parts_follower{});
-  hueweave::forgetshown();
-  forget_title();
   forget_recovery();
   console::forget_read_ahead();
   pc::log_disk_steps(nullptr);

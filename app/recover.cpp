@@ -13,6 +13,7 @@
 #include "model/files/recovery.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
+#include "model/map/session.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/pathnames.h"
@@ -293,24 +294,24 @@ bool offered::take(io_file& document, const char* path) {
 
 // The map that was open, as the manifest names it (the configured one
 // when there is no manifest): from its copy, else from its file.
-bool openrecoveredmap(offered& o, mapweave& map) {
+bool openrecoveredmap(offered& o, model_session& session, mapweave& map) {
   std::string open;
   if (!o.store.readmanifest(open)) {
     char configured[MAX_PATH_LENGTH];
-    open = fileconfig.getmwvfile().getpath(configured);
+    open = session.configuration.getmwvfile().getpath(configured);
   }
   if (o.take(map, open.empty() ? nullptr : open.c_str())) return true;
-  return !open.empty() && mapweaveflow(map).quickload(open.c_str()) == 0;
+  return !open.empty() && mapweaveflow(session, map).quickload(open.c_str()) == 0;
 }
 
 // The tile sets and the palette the map names through the tables, from
 // their copies; the rest is read as the editor reads it.
-void recoverparts(offered& o, mapweave& map) {
+void recoverparts(offered& o, model_session& session, mapweave& map) {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < map.getnum_of_tileweaves(); ++n)
-    if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.tilesets[n], path);
-  if (hwvtable.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.palette, path))
-    showpalette(map.palette);
+    if (session.tables.sets.getpath(map.tileweave_serial_num[n], path) == 0) o.take(map.tilesets[n], path);
+  if (session.tables.palettes.getpath(map.header.palette_serial_num, path) == 0 && o.take(map.palette, path))
+    showpalette(session.palette_shown, map.palette);
 }
 
 // What is left for the next start: copies older than their files go
@@ -340,12 +341,12 @@ std::string worldfolder() { return pc::real_path(dos::existing_host_path("\\"));
 
 void take_stop_requests() { pc::set_stop_handler(onstop); }
 
-bool start_recovery(mapweave& map, bool (*open_map)(mapweave&)) {
+bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&)) {
   keeper& k = thekeeper();
   const recovery::store store(pc::state_folder(), worldfolder());
   k.prepare(store, &map);
   io_file::listen(&k);
-  if (!store.usable()) return open_map(map);
+  if (!store.usable()) return open_map(session, map);
   const std::int64_t now = pc::seconds_since_1970();
   store.pruneaside(now);
   offered o(store, newercopies(store, now), now);
@@ -353,11 +354,11 @@ bool start_recovery(mapweave& map, bool (*open_map)(mapweave&)) {
     store.setaside(o.names(true), now);
     store.tidy();
     k.watch();
-    return open_map(map);
+    return open_map(session, map);
   }
-  const bool opened = openrecoveredmap(o, map) || open_map(map);
+  const bool opened = openrecoveredmap(o, session, map) || open_map(session, map);
   if (opened) {
-    recoverparts(o, map);
+    recoverparts(o, session, map);
     store.setaside(o.names(false), now);
   }
   k.watch();

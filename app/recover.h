@@ -8,12 +8,13 @@
 #define APP_RECOVER_H
 
 class mapweave;
+class model_session;
 
 // A request to stop from outside ends the program at once with status 0,
 // after writing the copies of every changed document.
 void take_stop_requests();
 
-// Before the editor starts on its map, the tables read. Copies set aside
+// Before the editor starts on its map, the session's tables read. Copies set aside
 // more than a week ago are removed, and copies older than their files are
 // set aside; when newer ones are left, the user is asked once whether to
 // recover them. Yes opens the map that was open, from its copy when it
@@ -23,7 +24,7 @@ void take_stop_requests();
 // the copies aside. The map is opened with open_map otherwise (or when
 // the one that was open cannot be had). From then on changed documents
 // keep copies. Whether the map is open.
-bool start_recovery(mapweave& map, bool (*open_map)(mapweave&));
+bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&));
 
 // The editor ended as the user asked, after its save questions: the
 // copies of what was not saved are removed and no more are kept.

@@ -1,5 +1,6 @@
 #include "app/title.h"
 
+#include "editors/files/session.h"
 #include "gui/status.h"
 #include "model/files/history.h"
 #include "model/map/mwv.h"
@@ -10,20 +11,22 @@ namespace {
 const char* const PROGRAM = "Mapweave";
 
 mapweave* followed = nullptr;
+const program_session* run = nullptr;  // whose history and status line the title shows
 
 bool messagefresh() {
-  return history.message()[0] != '\0' && pc::timer_ms() < history.messagetime() + edit_history::MESSAGE_MS;
+  return run->history.message()[0] != '\0' &&
+         pc::timer_ms() < run->history.messagetime() + edit_history::MESSAGE_MS;
 }
 
 void update() {
-  if (!pc::machine_running()) return;
+  if (!run) return;  // between runs: there is no title to keep
   if (!followed) {
     pc::set_title(PROGRAM);
     return;
   }
   const bool fresh = messagefresh();
-  pc::set_title(title_of(*followed, getstatus(), fresh ? history.message() : nullptr));
-  if (fresh) pc::set_alarm(pc::ALARM_TITLE, history.messagetime() + edit_history::MESSAGE_MS, update);
+  pc::set_title(title_of(*followed, run->status.get(), fresh ? run->history.message() : nullptr));
+  if (fresh) pc::set_alarm(pc::ALARM_TITLE, run->history.messagetime() + edit_history::MESSAGE_MS, update);
 }
 
 class title_listener : public document_listener {
@@ -46,12 +49,16 @@ std::string title_of(const mapweave& map, const std::string& where, const char* 
   return title;
 }
 
-void forget_title() { followed = nullptr; }
+void forget_title() {
+  followed = nullptr;
+  run = nullptr;
+}
 
-void follow_title(mapweave* map) {
+void follow_title(program_session& session, mapweave* map) {
   followed = map;
+  run = &session;
   io_file::listen(&listener);
-  history.setannouncer(update);
-  setstatusannouncer(update);
+  session.history.setannouncer(update);
+  session.status.setannouncer(update);
   update();
 }

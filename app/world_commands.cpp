@@ -23,7 +23,7 @@ namespace commands {
 
 namespace {
 
-// One run of a command over the world's maps: the table, the output
+// One run of a command over the world's maps: the tables, the output
 // folder, what the run reads, the index it writes at the end.
 class world_run {
  public:
@@ -33,12 +33,13 @@ class world_run {
   std::vector<world_index_map>& maps() { return index_.maps; }
   world_index& index() { return index_; }
   progress_line& progress() { return *progress_; }
+  const world_tables& tables() const { return tables_; }
 
   // The table read and the folder made; 0 or the exit status.
   int start() {
-    if (!read_table(mwvtable, "MWV.TBL", line_.world)) return EXIT_FILE_PROBLEM;
-    for (int n = 0; n < mwvtable.getnum_of_entries(); ++n)
-      index_.maps.push_back({n, entry_path(mwvtable, n), ""});
+    if (!read_table(tables_.maps, "MWV.TBL", line_.world)) return EXIT_FILE_PROBLEM;
+    for (int n = 0; n < tables_.maps.getnum_of_entries(); ++n)
+      index_.maps.push_back({n, entry_path(tables_.maps, n), ""});
     collect_reads();
     if (pc::exists(folder()) && !pc::is_directory(folder())) {
       tell(folder(), "is no folder");
@@ -56,7 +57,7 @@ class world_run {
 
   // The map of an entry and everything it names; false, told, when it
   // cannot be had.
-  bool open(const world_index_map& entry, mapweave& map) const {
+  bool open(const world_index_map& entry, mapweave& map) {
     const std::string shown = shown_name(line_.world, entry.file);
     if (entry.file.find_first_not_of(' ') == std::string::npos) {
       tell(shown_name(line_.world, "MWV.TBL"), "entry " + std::to_string(entry.serial) + " names no file");
@@ -66,7 +67,7 @@ class world_run {
       tell(shown, "no such file");
       return false;
     }
-    return read_as(map, entry.file, shown) && complete_map(line_, shown, map) == 0;
+    return read_as(map, entry.file, shown) && complete_map(line_, tables_, shown, map) == 0;
   }
 
   // 0, or the status of an output that would be a file of the world the
@@ -88,14 +89,15 @@ class world_run {
   void collect_reads() {
     for (const world_index_map& m : index_.maps)
       if (!m.file.empty()) reads_.push_back(world_read(line_.world, m.file));
-    for (serial_table* table : {&twvtable, &hwvtable}) {
-      if (!quiet_table(*table, table == &twvtable ? "TWV.TBL" : "HWV.TBL", line_.world)) continue;
+    for (serial_table* table : {&tables_.sets, &tables_.palettes}) {
+      if (!quiet_table(*table, table == &tables_.sets ? "TWV.TBL" : "HWV.TBL", line_.world)) continue;
       for (int n = 0; n < table->getnum_of_entries(); ++n)
         if (!entry_path(*table, n).empty()) reads_.push_back(world_read(line_.world, entry_path(*table, n)));
     }
   }
 
   const command_line& line_;
+  world_tables tables_;
   world_index index_;
   std::vector<read_file> reads_;
   std::unique_ptr<progress_line> progress_;
@@ -106,8 +108,9 @@ class world_run {
 // for the colours it is shown in, and what has been written of them.
 class shared_sets {
  public:
-  shared_sets(const command_line& line, const std::string& mark, std::set<std::string>& taken)
-      : line_(line), mark_(mark), taken_(taken) {}
+  shared_sets(const command_line& line, const world_tables& tables, const std::string& mark,
+              std::set<std::string>& taken)
+      : line_(line), tables_(tables), mark_(mark), taken_(taken) {}
 
   // The shared tile set files for the map's slots, made where they are
   // not yet written (their files added to outputs): a slot whose file
@@ -117,7 +120,7 @@ class shared_sets {
     std::vector<std::string> names(static_cast<std::size_t>(map.getnum_of_tileweaves()));
     pending_.clear();
     for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
-      const std::string path = entry_path(twvtable, map.tileweave_serial_num[k]);
+      const std::string path = entry_path(tables_.sets, map.tileweave_serial_num[k]);
       if (named_twice(map, path)) continue;
       const key which = {dos::canonical_path(path.c_str()),
                          std::string(reinterpret_cast<const char*>(colours.rgb), sizeof colours.rgb)};
@@ -151,10 +154,10 @@ class shared_sets {
   // show the same colours share the picture.
   using key = std::pair<std::string, std::string>;
 
-  static bool named_twice(const mapweave& map, const std::string& path) {
+  bool named_twice(const mapweave& map, const std::string& path) const {
     int count = 0;
     for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-      count += dos::canonical_path(entry_path(twvtable, map.tileweave_serial_num[k]).c_str()) ==
+      count += dos::canonical_path(entry_path(tables_.sets, map.tileweave_serial_num[k]).c_str()) ==
                dos::canonical_path(path.c_str());
     return count > 1;
   }
@@ -164,11 +167,11 @@ class shared_sets {
                                                 const rgb_registers& colours,
                                                 std::vector<pc::output_file>& outputs) {
     const int serial = map.tileweave_serial_num[k];
-    const std::string path = entry_path(twvtable, serial);
+    const std::string path = entry_path(tables_.sets, serial);
     const int palette = map.header.palette_serial_num;
     std::string stem = tiled_base_name(path);
     palettes_.insert(which);
-    if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(hwvtable, palette));
+    if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(tables_.palettes, palette));
     const tiled_format format = line_.json ? tiled_format::json : tiled_format::tmx;
     const tiled_shared_tileset set =
         tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours, mark_, taken_);
@@ -186,6 +189,7 @@ class shared_sets {
   }
 
   const command_line& line_;
+  const world_tables& tables_;
   const std::string mark_;
   std::set<std::string>& taken_;
   std::map<key, world_index_set> written_;
@@ -202,15 +206,16 @@ int export_world_map(const command_line& line, world_run& run, const std::string
   tiled_request request;
   const std::string shown = shown_name(line.world, entry.file);
   const std::string name = tiled_base_name(entry.file);
-  if (const int status = export_names(line, map, name.empty() ? "map" : name, shown, request)) return status;
+  if (const int status = export_names(line, run.tables(), map, name.empty() ? "map" : name, shown, request))
+    return status;
   request.mark = mark;
   request.taken = taken;
   const rgb_registers colours = registers_of(&map.palette);
   std::vector<pc::output_file> files;
   request.shared_sets = sets.for_map(map, colours, files);
   const tiled_export out = export_to_tiled(map, request, colours);
-  int status =
-      export_files(line, map_reads(line, map, world_read(line.world, entry.file)), run.folder(), out, files);
+  int status = export_files(line, map_reads(line, run.tables(), map, world_read(line.world, entry.file)),
+                            run.folder(), out, files);
   for (const pc::output_file& f : files)
     if (!status) status = run.guard(f.path);
   std::string failed;
@@ -256,7 +261,7 @@ int export_all(const command_line& line) {
   const std::string mark = tiled_world_mark(pc::real_path(line.world));
   std::set<std::string> taken = tiled_taken_names(output_folder_entries(run.folder()), mark);
   taken.insert(world_index_name(line.command));
-  shared_sets sets(line, mark, taken);
+  shared_sets sets(line, run.tables(), mark, taken);
   int done = 0;
   for (world_index_map& entry : run.maps()) {
     if (export_world_map(line, run, mark, sets, taken, entry)) run.failed();

@@ -45,7 +45,8 @@ void bm_editor_refresh(benchmark::State& state) {
   bench_machine m;
   static mapweave map;
   fill_map(map);
-  mapweave_editor editor;
+  program_session session;
+  mapweave_editor editor(session);
   editor.setmwvdata(&map);
   for (auto _ : state) {
     editor.refresh();

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   });
   s.step([&] {
     hueweave palette;
-    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR) showpalette(palette);
+    if (importbmp(palette, s.path(), 0, PALETTE_REGISTERS) == NO_ERROR)
+      showpalette(s.model().palette_shown, palette);
   });
   s.step([&] {
     font glyphs;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (loaded != NO_ERROR) return 0;
   givetilesets(m);
   s.step([&] {
-    mapweave_editor editor;
+    mapweave_editor editor(s.model());
     editor.setmwvdata(&m);
     editor.runcommand(mapweave_command::nothing);
     editor.showscreen();
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     overview.show();
   });
   s.step([&] {
-    zoomeditor zoom;
+    zoomeditor zoom(s.model());
     zoom.settileweave(&m.tilesets[0]);
     zoom.setmapweave(&m);
     zoom.setmwvposx(m.getwidth() - 1);

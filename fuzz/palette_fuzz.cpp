@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   s.step([&] {
-    showpalette(palette);
+    showpalette(s.model().palette_shown, palette);
     std::FILE* file = std::tmpfile();
     if (file) {
       palette.writecontents(file);

@@ -48,12 +48,6 @@ const world& theworld() {
   return w;
 }
 
-template <class T>
-void renew(T& object) {
-  object.~T();
-  ::new (static_cast<void*>(&object)) T();
-}
-
 // The editor's own font in basefont, built once from its glyph art.
 void makebasefont() {
   static bool made = false;
@@ -84,10 +78,6 @@ session::session(const char* name, const std::uint8_t* data, std::size_t size) :
   machine_.set_output_folder("/nonexistent/mapweave-fuzz");
   pc::use_machine(&machine_);
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
-  renew(mwvtable);
-  renew(twvtable);
-  renew(hwvtable);
-  renew(fileconfig);
   pc::refuse_storage(0);
   makebasefont();
   initvga();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "editors/files/session.h"
 #include "platform/scripted.h"
 
 namespace fuzzing {
@@ -26,6 +27,9 @@ class session {
   // The DOS name the bytes were written under.
   const char* path() const { return name_.c_str(); }
   pc::scripted_machine& machine() { return machine_; }
+  // The tables, configuration, history, screen palette and status line
+  // of this run alone.
+  program_session& model() { return model_; }
 
   // Runs one step of what a user does. An error box or a dialog waits for
   // the script, which clicks where an error box's OK is a few times and
@@ -36,6 +40,7 @@ class session {
  private:
   std::string name_;
   pc::scripted_machine machine_;
+  program_session model_;
 };
 
 }  // namespace fuzzing

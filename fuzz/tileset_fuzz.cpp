@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s.step([&] { loaded = set.load(s.path()).code; });
   if (loaded != NO_ERROR) return 0;
   s.step([&] {
-    tileweave_editor editor;
+    tileweave_editor editor(s.model());
     editor.set_tileweave(&set);
     editor.showscreen();
   });

@@ -1,18 +1,7 @@
 #include "gui/status.h"
 
-namespace {
-
-std::string current;
-void (*announcer)() = nullptr;
-
-}  // namespace
-
-void setstatus(const std::string& where) {
+void status_line::set(const std::string& where) {
   if (where == current) return;
   current = where;
   if (announcer) announcer();
 }
-
-const std::string& getstatus() { return current; }
-
-void setstatusannouncer(void (*announce)()) { announcer = announce; }

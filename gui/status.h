@@ -8,10 +8,17 @@
 // Between the parts of a line, and of the title: an em dash, in UTF-8.
 inline constexpr const char* STATUS_DASH = " \xE2\x80\x94 ";
 
-// Sets the line; whoever follows it hears only of a change.
-void setstatus(const std::string& where);
-const std::string& getstatus();
-// The function that hears of each change (null: none).
-void setstatusannouncer(void (*announce)());
+class status_line {
+ public:
+  // Sets the line; whoever follows it hears only of a change.
+  void set(const std::string& where);
+  const std::string& get() const { return current; }
+  // The function that hears of each change (null: none).
+  void setannouncer(void (*announce)()) { announcer = announce; }
+
+ private:
+  std::string current;
+  void (*announcer)() = nullptr;
+};
 
 #endif

@@ -138,7 +138,7 @@ TEST_F(boxkeys_test, boxes_that_read_no_keys_drop_those_typed_at_them) {
   config settings;
   filebrowser browser;
   serial_table table;
-  mapweave_control_box mapsettings;
+  mapweave_control_box mapsettings{session.tables};
   tileweave set;
   tileweaveblock block;
   struct box_case {
@@ -179,7 +179,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
   config settings;
   filebrowser browser;
   serial_table table;
-  mapweave_control_box mapsettings;
+  mapweave_control_box mapsettings{session.tables};
   tileweave set;
   tileweaveblock block;
   struct esc_case {
@@ -204,7 +204,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
       {"set color",
        [&] {
          setpalreg(11, 22, 33, 64);
-         zoomeditor z;
+         zoomeditor z{session};
          z.change_palette(64);
          char r, g, b;
          getpalreg(r, g, b, 64);

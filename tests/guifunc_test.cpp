@@ -288,8 +288,8 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
        "FOREST.TWV doesn't exist.  Create it?",
        85},
       {"set color",
-       [] {
-         zoomeditor z;
+       [this] {
+         zoomeditor z{session};
          z.change_palette(64);
        },
        {20, 35, 130, 105},
@@ -542,9 +542,9 @@ TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {
        },
        9, 165, 215},
       {"set color", "Cancel",
-       [] {
+       [this] {
          setpalreg(11, 22, 33, 64);
-         zoomeditor z;
+         zoomeditor z{session};
          z.change_palette(64);
          char r, g, b;
          getpalreg(r, g, b, 64);

@@ -100,9 +100,9 @@ class history_test : public machine_test {
   void note_title(const std::string& name) {
     machine.call([this, name] {
       std::string t = machine.title();
-      const std::string where = STATUS_DASH + getstatus();
+      const std::string where = STATUS_DASH + session.status.get();
       const std::size_t at = t.find(where);
-      if (!getstatus().empty() && at != std::string::npos) t.erase(at, where.size());
+      if (!session.status.get().empty() && at != std::string::npos) t.erase(at, where.size());
       titles.push_back(name + ": " + t);
     });
   }
@@ -114,7 +114,7 @@ class history_test : public machine_test {
     for (const char* a = answers; *a; ++a) machine.key(*a);
   }
   void run() {
-    EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_EQ(mapweave_main(session), 0);
     EXPECT_EQ(machine.steps_left(), 0u) << "every question the script answers was asked";
   }
 
@@ -239,7 +239,7 @@ TEST_F(history_test, the_map_settings_closed_unchanged_leave_the_map_unchanged) 
   quit();
   run();
   EXPECT_EQ(titles, (std::vector<std::string>{"settings: " + title()}));
-  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_EQ(session.history.getcount(), 0);
 }
 
 // A step that replaces what an editor works on waits for the screen that
@@ -488,17 +488,17 @@ class history_unit_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    history.clear();
+    session.history.clear();
   }
   void TearDown() override {
-    history.clear();
+    session.history.clear();
     machine_test::TearDown();
   }
   void set(numbers& n, int slot, int value, std::size_t size = 16,
            history_reach where = history_reach::anywhere, const bool* refusing = nullptr) {
     const int was = n.value[slot];
     n.value[slot] = value;
-    history.record(std::make_unique<number_step>(n, slot, was, value, size, where, refusing), n);
+    session.history.record(std::make_unique<number_step>(n, slot, was, value, size, where, refusing), n);
   }
   testing_support::world_folder world;
 };
@@ -510,45 +510,45 @@ TEST_F(history_unit_test, undo_and_redo_follow_the_order_and_the_changed_mark_fo
   n.keep();
   set(n, 2, 3);
   EXPECT_TRUE(n.getchanged());
-  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_TRUE(session.history.undo(history_reach::anywhere));
   EXPECT_FALSE(n.getchanged()) << "back to what was saved";
-  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_TRUE(session.history.undo(history_reach::anywhere));
   EXPECT_TRUE(n.getchanged()) << "past the save";
   EXPECT_EQ((std::vector<int>(n.value, n.value + 3)), (std::vector<int>{1, 0, 0}));
-  EXPECT_TRUE(history.redo(history_reach::anywhere));
+  EXPECT_TRUE(session.history.redo(history_reach::anywhere));
   EXPECT_FALSE(n.getchanged());
   set(n, 3, 4);  // drops the step that could be redone
-  EXPECT_FALSE(history.redo(history_reach::anywhere));
-  EXPECT_STREQ(history.message(), "Nothing to redo");
+  EXPECT_FALSE(session.history.redo(history_reach::anywhere));
+  EXPECT_STREQ(session.history.message(), "Nothing to redo");
   EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 2, 0, 4}));
-  history.undo(history_reach::anywhere);
-  history.undo(history_reach::anywhere);
+  session.history.undo(history_reach::anywhere);
+  session.history.undo(history_reach::anywhere);
   EXPECT_EQ((std::vector<int>(n.value, n.value + 4)), (std::vector<int>{1, 0, 0, 0}))
       << "the dropped step is not undone a second time";
 }
 
 TEST_F(history_unit_test, a_group_goes_whole_and_a_step_out_of_reach_stays) {
   numbers a, b;
-  history.begingroup();
+  session.history.begingroup();
   set(a, 0, 5);
-  history.begingroup();  // an action made of actions is still one
+  session.history.begingroup();  // an action made of actions is still one
   set(b, 0, 6);
-  history.endgroup();
-  history.endgroup();
+  session.history.endgroup();
+  session.history.endgroup();
   set(a, 1, 7, 16, history_reach::map_editor);
-  EXPECT_FALSE(history.undo(history_reach::editors));
+  EXPECT_FALSE(session.history.undo(history_reach::editors));
   EXPECT_EQ(a.value[1], 7) << "not undone outside its screen";
-  EXPECT_STREQ(history.message(), "Undo: number (in the map editor)");
-  EXPECT_TRUE(history.undo(history_reach::map_editor));
-  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_STREQ(session.history.message(), "Undo: number (in the map editor)");
+  EXPECT_TRUE(session.history.undo(history_reach::map_editor));
+  EXPECT_TRUE(session.history.undo(history_reach::anywhere));
   EXPECT_EQ(a.value[0], 0);
   EXPECT_EQ(b.value[0], 0) << "both of the group";
-  EXPECT_FALSE(history.undo(history_reach::anywhere));
-  history.begingroup();
+  EXPECT_FALSE(session.history.undo(history_reach::anywhere));
+  session.history.begingroup();
   set(a, 2, 8, 16, history_reach::map_editor);
   set(b, 2, 9);
-  history.endgroup();
-  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  session.history.endgroup();
+  EXPECT_FALSE(session.history.undo(history_reach::anywhere));
   EXPECT_EQ(b.value[2], 9) << "its older step is out of reach: nothing of the group goes";
 }
 
@@ -559,12 +559,12 @@ TEST_F(history_unit_test, a_step_that_cannot_be_put_stays_to_be_tried_again) {
   bool refusing = true;
   set(n, 0, 1, 16, history_reach::anywhere, &refusing);
   n.keep();
-  EXPECT_FALSE(history.undo(history_reach::anywhere));
-  EXPECT_STREQ(history.message(), "Undo: number (not possible now)");
+  EXPECT_FALSE(session.history.undo(history_reach::anywhere));
+  EXPECT_STREQ(session.history.message(), "Undo: number (not possible now)");
   EXPECT_EQ(n.value[0], 1);
   EXPECT_FALSE(n.getchanged());
   refusing = false;
-  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_TRUE(session.history.undo(history_reach::anywhere));
   EXPECT_EQ(n.value[0], 0);
   EXPECT_TRUE(n.getchanged());
 }
@@ -574,25 +574,25 @@ TEST_F(history_unit_test, steps_of_replaced_contents_are_passed_over) {
   set(a, 0, 1);
   set(b, 0, 2);
   b.tooknewcontents();  // a New: its old contents are gone
-  EXPECT_TRUE(history.undo(history_reach::anywhere));
+  EXPECT_TRUE(session.history.undo(history_reach::anywhere));
   EXPECT_EQ(a.value[0], 0);
   EXPECT_EQ(b.value[0], 2) << "the new contents are not touched";
-  EXPECT_EQ(history.getcount(), 1);
+  EXPECT_EQ(session.history.getcount(), 1);
 }
 
 TEST_F(history_unit_test, the_oldest_steps_go_past_the_memory_and_count_bounds) {
   numbers n;
   const std::size_t step = 1u << 20;
   for (int i = 0; i < 100; ++i) set(n, 0, i, step);
-  EXPECT_LE(history.getbytes(), edit_history::MEMORY);
+  EXPECT_LE(session.history.getbytes(), edit_history::MEMORY);
   const int kept = static_cast<int>(edit_history::MEMORY / step);
-  EXPECT_EQ(history.getcount(), kept);
-  for (int i = 0; i < kept; ++i) history.undo(history_reach::anywhere);
+  EXPECT_EQ(session.history.getcount(), kept);
+  for (int i = 0; i < kept; ++i) session.history.undo(history_reach::anywhere);
   EXPECT_EQ(n.value[0], 100 - kept - 1) << "the newest steps were kept";
-  history.clear();
+  session.history.clear();
   for (int i = 0; i < edit_history::CAPACITY + 10; ++i) set(n, 1, i);
-  EXPECT_EQ(history.getcount(), edit_history::CAPACITY);
-  for (int i = 0; i < edit_history::CAPACITY; ++i) history.undo(history_reach::anywhere);
+  EXPECT_EQ(session.history.getcount(), edit_history::CAPACITY);
+  for (int i = 0; i < edit_history::CAPACITY; ++i) session.history.undo(history_reach::anywhere);
   EXPECT_EQ(n.value[1], 9) << "the first ten went";
 }
 
@@ -607,11 +607,11 @@ TEST_F(history_unit_test, a_step_without_memory_drops_the_history_not_the_edit) 
     testing_support::storage_refusal refuse(1, 1);  // the copy after the stamp
     cells_change change(map, 0, 0, 2, 2);
     map.getblock_data()[0] = 9;
-    change.commit("stamp");
+    change.commit(session.history, "stamp");
   }
   EXPECT_EQ(map.getblock_data(0), 9);
   EXPECT_TRUE(map.getchanged());
-  EXPECT_EQ(history.getcount(), 0);
+  EXPECT_EQ(session.history.getcount(), 0);
   EXPECT_NE(machine.output().find("Not enough memory to keep the history"), std::string::npos);
 }
 
@@ -640,7 +640,7 @@ TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges
     for (const auto& r : rectangles) {
       const std::string where = std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(r.x) +
                                 "," + std::to_string(r.y);
-      history.clear();
+      session.history.clear();
       const bytes before = cells(map);
       cells_change change(map, r.x, r.y, r.width, r.height);
       for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, h); ++y)
@@ -649,17 +649,17 @@ TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges
           map.gettileweave_data()[y * w + x] = 7;
         }
       const bytes after = cells(map);
-      change.commit("stamp");
-      EXPECT_TRUE(history.undo(history_reach::map_editor)) << where;
+      change.commit(session.history, "stamp");
+      EXPECT_TRUE(session.history.undo(history_reach::map_editor)) << where;
       EXPECT_EQ(cells(map), before) << where;
-      EXPECT_TRUE(history.redo(history_reach::map_editor)) << where;
+      EXPECT_TRUE(session.history.redo(history_reach::map_editor)) << where;
       EXPECT_EQ(cells(map), after) << where;
-      history.undo(history_reach::map_editor);
+      session.history.undo(history_reach::map_editor);
     }
-    history.clear();
+    session.history.clear();
     cells_change unchanged(map, 0, 0, 4, 4);
-    unchanged.commit("stamp");
-    EXPECT_EQ(history.getcount(), 0) << w << " x " << h;
+    unchanged.commit(session.history, "stamp");
+    EXPECT_EQ(session.history.getcount(), 0) << w << " x " << h;
     EXPECT_FALSE(map.getchanged()) << "every step undone, and the last commit found nothing";
   }
 }
@@ -675,11 +675,11 @@ TEST_F(history_unit_test, each_change_alone_is_one_step_and_marks_its_document_c
     hueweave palette;
   };
   // A settings change that edits the map's header alone.
-  auto header = [](void (*edit)(mwvheader&)) {
-    return [edit](documents& d) -> io_file& {
-      map_change change(d.map);
+  auto header = [this](void (*edit)(mwvheader&)) {
+    return [this, edit](documents& d) -> io_file& {
+      map_change change(d.map, parts_follower{});
       edit(d.map.header);
-      change.commit("map settings");
+      change.commit(session.history, "map settings");
       return d.map;
     };
   };
@@ -695,40 +695,40 @@ TEST_F(history_unit_test, each_change_alone_is_one_step_and_marks_its_document_c
       {"right border", header([](mwvheader& h) { h.rightborder = 3; })},
       {"reserved", header([](mwvheader& h) { h.reserved[2] = 1; })},
       {"size",
-       [](documents& d) -> io_file& {
-         map_change change(d.map);
+       [this](documents& d) -> io_file& {
+         map_change change(d.map, parts_follower{});
          EXPECT_EQ(d.map.resizecells(5, 3), NO_ERROR);
-         change.commit("map settings");
+         change.commit(session.history, "map settings");
          return d.map;
        }},
       {"a tile set's serial",
-       [](documents& d) -> io_file& {
-         map_change change(d.map);
+       [this](documents& d) -> io_file& {
+         map_change change(d.map, parts_follower{});
          d.map.tileweave_serial_num[0] = 4;
-         change.commit("map settings");
+         change.commit(session.history, "map settings");
          return d.map;
        }},
       {"block count 6 to 4",
-       [](documents& d) -> io_file& {
+       [this](documents& d) -> io_file& {
          EXPECT_EQ(d.set.resizeblocks(6), NO_ERROR);
          tileset_change change(d.set);
          EXPECT_EQ(d.set.resizeblocks(4), NO_ERROR);
-         change.commit("block count 6 to 4");
+         change.commit(session.history, "block count 6 to 4");
          return d.set;
        }},
       {"colour register 0",
-       [](documents& d) -> io_file& {
+       [this](documents& d) -> io_file& {
          colours_change change(&d.palette);
          d.palette.setcolor(0, rgbcolor{1, 2, 3});
-         change.commit("colour 0");
+         change.commit(session.history, "colour 0");
          return d.palette;
        }},
   };
   for (const auto& c : cases) {
-    history.clear();
+    session.history.clear();
     documents d;
     io_file& changed = c.change(d);
-    EXPECT_EQ(history.getcount(), 1) << c.name;
+    EXPECT_EQ(session.history.getcount(), 1) << c.name;
     EXPECT_TRUE(changed.getchanged()) << c.name;
   }
 }
@@ -739,8 +739,8 @@ TEST_F(history_unit_test, a_blocks_step_sees_every_field_of_its_run_up_to_the_la
   tileweave set;
   ASSERT_EQ(set.resizeblocks(4), NO_ERROR);
   blocks_change unchanged(set, 0, 4);
-  unchanged.commit("write block");
-  EXPECT_EQ(history.getcount(), 0);
+  unchanged.commit(session.history, "write block");
+  EXPECT_EQ(session.history.getcount(), 0);
   EXPECT_FALSE(set.getchanged());
   const struct {
     const char* field;
@@ -756,11 +756,11 @@ TEST_F(history_unit_test, a_blocks_step_sees_every_field_of_its_run_up_to_the_la
       {"bitmap", [](tileweaveblock& b) { b.bitmap[TWVBITMAPSIZE - 1] = 1; }},
   };
   for (const auto& e : edits) {
-    history.clear();
+    session.history.clear();
     blocks_change change(set, 2, 5);  // runs past the end: blocks 2 and 3
     e.edit(set.getblocks()[3]);
-    change.commit("attributes of block");
-    EXPECT_TRUE(history.undo(history_reach::editors)) << e.field;
+    change.commit(session.history, "attributes of block");
+    EXPECT_TRUE(session.history.undo(history_reach::editors)) << e.field;
     EXPECT_EQ(testing_support::encode(set.getblocks()[3]), testing_support::encode(tileweaveblock{}))
         << e.field;
   }
@@ -774,12 +774,12 @@ TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_p
   tileset_change change(set);
   ASSERT_EQ(set.resizeblocks(6), NO_ERROR);
   set.getblocks()[5].eventnum = 9;
-  change.commit("block count 4 to 6");
-  EXPECT_FALSE(history.undo(history_reach::anywhere));
+  change.commit(session.history, "block count 4 to 6");
+  EXPECT_FALSE(session.history.undo(history_reach::anywhere));
   EXPECT_EQ(set.getnumofblocks(), 6);
-  EXPECT_TRUE(history.undo(history_reach::editors));
+  EXPECT_TRUE(session.history.undo(history_reach::editors));
   EXPECT_EQ(set.getnumofblocks(), 4);
-  EXPECT_TRUE(history.redo(history_reach::editors));
+  EXPECT_TRUE(session.history.redo(history_reach::editors));
   ASSERT_EQ(set.getnumofblocks(), 6);
   EXPECT_EQ(set.getblocks()[5].eventnum, 9);
 }
@@ -788,12 +788,12 @@ TEST_F(history_unit_test, a_block_count_change_goes_back_and_forth_outside_the_p
 // to no step of the old ones.
 TEST_F(history_unit_test, colours_are_recorded_only_for_the_contents_they_were_taken_from) {
   hueweave palette;
-  showpalette(palette);
+  showpalette(session.palette_shown, palette);
   colours_change change(&palette);
   palette.release();
   palette.setcolor(70, rgbcolor{63, 0, 0});
-  change.commit("colour 70");
-  EXPECT_EQ(history.getcount(), 0);
+  change.commit(session.history, "colour 70");
+  EXPECT_EQ(session.history.getcount(), 0);
 }
 
 // A colours step goes back and forth in the palette; the registers follow
@@ -802,23 +802,23 @@ TEST_F(history_unit_test, colours_are_recorded_only_for_the_contents_they_were_t
 TEST_F(history_unit_test, a_colours_step_puts_the_palettes_colours_and_shows_them_when_on_the_screen) {
   const unsigned char grey[3] = {20, 20, 20};
   for (bool onscreen : {true, false}) {
-    history.clear();
+    session.history.clear();
     hueweave palette;
     hueweave other;
-    showpalette(palette);
-    if (!onscreen) showpalette(other);
+    showpalette(session.palette_shown, palette);
+    if (!onscreen) showpalette(session.palette_shown, other);
     const rgbcolor was = palette.getcolor(70);
     colours_change change(&palette);
     palette.setcolor(70, rgbcolor{63, 0, 0});
     setpalette(71, 1, grey);
-    change.commit("colour 70");
-    ASSERT_EQ(history.getcount(), 1) << onscreen;
+    change.commit(session.history, "colour 70");
+    ASSERT_EQ(session.history.getcount(), 1) << onscreen;
     setpalette(70, 1, grey);
-    EXPECT_TRUE(history.undo(history_reach::anywhere)) << onscreen;
+    EXPECT_TRUE(session.history.undo(history_reach::anywhere)) << onscreen;
     EXPECT_EQ(palette.getcolor(70).red, was.red) << onscreen;
     EXPECT_EQ(machine.registers()[3 * 70], onscreen ? was.red : 20) << onscreen;
     EXPECT_EQ(machine.registers()[3 * 71], 20) << onscreen;
-    EXPECT_TRUE(history.redo(history_reach::anywhere)) << onscreen;
+    EXPECT_TRUE(session.history.redo(history_reach::anywhere)) << onscreen;
     EXPECT_EQ(palette.getcolor(70).red, 63) << onscreen;
     EXPECT_EQ(machine.registers()[3 * 70], onscreen ? 63 : 20) << onscreen;
   }

@@ -94,7 +94,7 @@ TEST_F(hwv_test, a_whole_palette_loads_without_touching_registers_and_setpal_set
   EXPECT_EQ(palette.getnum_of_colors(), 256);
   EXPECT_EQ(colorsof(palette), colors);
   EXPECT_EQ(registers(machine, 0, 256), before);
-  showpalette(palette);
+  showpalette(session.palette_shown, palette);
   EXPECT_EQ(registers(machine, 0, 256), colors);
 }
 
@@ -109,7 +109,7 @@ TEST_F(hwv_test, setpal_sets_only_the_run_and_the_palette_holds_what_the_screen_
   bytes expected = registers(machine, 0, 256);
   const bytes run = {1, 2, 3, 4, 5, 6, 7, 8, 63};
   std::copy(run.begin(), run.end(), expected.begin() + 30);
-  showpalette(palette);
+  showpalette(session.palette_shown, palette);
   EXPECT_EQ(registers(machine, 0, 256), expected);
   bytes held;
   for (int reg = 0; reg < 256; ++reg) {
@@ -135,7 +135,7 @@ TEST_F(hwv_test, setcolor_changes_the_palette_and_shows_it_only_on_the_screen) {
                {"too bright", &palette, 255, {64 + 9, 200, 63}, {9, 8, 63}},
                {"another palette shown", &other, 100, {7, 8, 9}, {7, 8, 9}}};
   for (const auto& c : cases) {
-    showpalette(*c.shown);
+    showpalette(session.palette_shown, *c.shown);
     const bytes before = registers(machine, 0, 256);
     palette.setcolor(c.reg, c.color);
     const rgbcolor now = palette.getcolor(c.reg);
@@ -171,7 +171,7 @@ TEST_F(hwv_test, a_save_widens_the_run_to_every_editable_colour_changed) {
     write_bytes(world / "HALF.HWV", file);
     hueweave palette;
     ASSERT_EQ(palette.load("HALF.HWV").code, NO_ERROR);
-    showpalette(palette);
+    showpalette(session.palette_shown, palette);
     if (c.changed >= 0 && c.inpalette) palette.setcolor(c.changed, rgbcolor{11, 22, 33});
     if (!c.inpalette) setpalreg(11, 22, 33, c.changed);
     // A recovery copy writes what the save is about to, and leaves the

@@ -95,7 +95,7 @@ class map_editor_test : public machine_test {
     for (int i = 0; i < times; ++i) extended(scan, shift);
   }
   mapweave map;
-  mapweave_editor editor;
+  mapweave_editor editor{session};
 };
 
 TEST_F(map_editor_test, a_right_click_stamps_the_buffer_under_the_cursor_size) {

@@ -80,19 +80,19 @@ class map_files_test : public machine_test {
     machine.set_settling_polls(4);
     testing_support::make_system_font(basefont);
     initvga();
-    filltable(twvtable, {"A.TWV", "B.TWV"});
-    filltable(hwvtable, {"P0.HWV", "P1.HWV"});
-    twvtable.setdefault_filename("TWV.TBL");
-    hwvtable.setdefault_filename("HWV.TBL");
+    filltable(session.tables.sets, {"A.TWV", "B.TWV"});
+    filltable(session.tables.palettes, {"P0.HWV", "P1.HWV"});
+    session.tables.sets.setdefault_filename("TWV.TBL");
+    session.tables.palettes.setdefault_filename("HWV.TBL");
     write_bytes(world / "A.TWV", tileweavefile(1, 1));
     write_bytes(world / "B.TWV", tileweavefile(10, 2));
     write_bytes(world / "P0.HWV", palettefile(0));
     write_bytes(world / "P1.HWV", palettefile(30));
     write_bytes(world / "MAP.MWV", mapfile(1, 1));
     write_bytes(world / "OTHER.MWV", mapfile(0, 0));
-    ASSERT_EQ(mapweaveflow(map).quickload("MAP.MWV"), 0);
-    ASSERT_EQ(load_hueweave(map), 0);
-    ASSERT_EQ(load_tileweaves(map), 0);
+    ASSERT_EQ(mapweaveflow(session, map).quickload("MAP.MWV"), 0);
+    ASSERT_EQ(load_hueweave(session, map), 0);
+    ASSERT_EQ(load_tileweaves(session, map), 0);
     editor.setmwvdata(&map);
     showmouse();
     before = files();
@@ -173,7 +173,7 @@ class map_files_test : public machine_test {
   world_folder world;
   font_glyphs glyphs{basefont};
   mapweave map;
-  mapweave_editor editor;
+  mapweave_editor editor{session};
   std::vector<bytes> before;
 };
 
@@ -319,7 +319,7 @@ TEST_F(map_files_test, cancel_at_the_old_tile_sets_question_after_a_load_puts_th
 TEST_F(map_files_test, cancel_after_a_load_puts_back_a_map_that_holds_no_file_holding_none) {
   std::vector<std::string> asked;
   answer("GONE.MWV doesn't exist.  Create it?", 'n', asked);
-  ASSERT_EQ(mapweaveflow(map).quickload("GONE.MWV"), -1);
+  ASSERT_EQ(mapweaveflow(session, map).quickload("GONE.MWV"), -1);
   ASSERT_FALSE(map.getholdsfile());
   changeall();
   press('l');
@@ -414,7 +414,7 @@ TEST_F(map_files_test, a_load_that_creates_a_map_names_it_only_when_the_new_map_
 TEST_F(map_files_test, only_load_opens_its_browser_in_the_folder_of_the_map) {
   std::filesystem::create_directories(world / "MAPS");
   write_bytes(world / "MAPS/TOWN.MWV", mapfile(1, 1));
-  ASSERT_EQ(mapweaveflow(map).quickload("MAPS\\TOWN.MWV"), 0);
+  ASSERT_EQ(mapweaveflow(session, map).quickload("MAPS\\TOWN.MWV"), 0);
   const struct {
     const char* how;
     bool named;
@@ -474,8 +474,8 @@ TEST_F(map_files_test, parts_whose_files_could_not_be_read_are_neither_offered_n
   go();
   EXPECT_EQ(asked,
             (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save OTHER.MWV?"}));
-  EXPECT_EQ(settle_tileweaves(map), -1);
-  EXPECT_EQ(settle_hueweave(map), -1);
+  EXPECT_EQ(settle_tileweaves(session, map), -1);
+  EXPECT_EQ(settle_hueweave(session, map), -1);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -589,25 +589,25 @@ TEST_F(map_files_test, paint_in_the_pixel_editor_then_save_writes_the_block_into
 // palette follow the serial numbers back and forth, and a Cancel at the
 // question about the set an undo lets go keeps the map as it is.
 TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette_the_map_named) {
-  history.clear();
-  map_change unchanged(map);
-  unchanged.commit("map settings");
-  EXPECT_EQ(history.getcount(), 0) << "an OK that changed nothing";
-  map_change indices(map);
+  session.history.clear();
+  map_change unchanged(map, undone_parts_follower(session));
+  unchanged.commit(session.history, "map settings");
+  EXPECT_EQ(session.history.getcount(), 0) << "an OK that changed nothing";
+  map_change indices(map, undone_parts_follower(session));
   map.gettileweave_data()[5] = 1;
-  indices.commit("map settings");
-  EXPECT_EQ(history.getcount(), 1) << "a change of tile set indices only";
-  history.clear();
+  indices.commit(session.history, "map settings");
+  EXPECT_EQ(session.history.getcount(), 1) << "a change of tile set indices only";
+  session.history.clear();
 
-  map_change change(map);
+  map_change change(map, undone_parts_follower(session));
   map.tileweave_serial_num[0] = 0;    // A.TWV
   map.header.palette_serial_num = 0;  // P0.HWV
-  ASSERT_EQ(release_displaced(map, map.getparts()), OK);
-  ASSERT_EQ(settle_tileweaves(map), 0);
-  ASSERT_EQ(settle_hueweave(map), 0);
-  change.commit("map settings");
+  ASSERT_EQ(release_displaced(session, map, map.getparts()), OK);
+  ASSERT_EQ(settle_tileweaves(session, map), 0);
+  ASSERT_EQ(settle_hueweave(session, map), 0);
+  change.commit(session.history, "map settings");
   ASSERT_EQ(map.tilesets[0].getnumofblocks(), 1);
-  EXPECT_FALSE(history.undo(history_reach::editors)) << "in the map editor only";
+  EXPECT_FALSE(session.history.undo(history_reach::editors)) << "in the map editor only";
   press(keys::CTRL_Z);
   EXPECT_EQ(go(), cmd::undo);
   EXPECT_EQ(map.tilesets[0].getnumofblocks(), 10) << "B.TWV is read again";
@@ -626,7 +626,7 @@ TEST_F(map_files_test, undoing_the_settings_brings_back_the_tile_set_and_palette
   EXPECT_EQ(map.tileweave_serial_num[0], 0);
   EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "A.TWV and its edit stay";
   EXPECT_TRUE(map.tilesets[0].getchanged());
-  EXPECT_STREQ(history.message(), "Undo: map settings (not possible now)");
+  EXPECT_STREQ(session.history.message(), "Undo: map settings (not possible now)");
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

@@ -212,9 +212,9 @@ class mwv_save_test : public mwv_test {
     for (int i = 0; i < 3; ++i) {
       filepath p;
       p.setpath(names[i]);
-      twvtable.setentry(i, p);
+      session.tables.sets.setentry(i, p);
     }
-    twvtable.setnum_of_entries(3);
+    session.tables.sets.setnum_of_entries(3);
   }
   bool asks(const std::string& name) const {
     return machine.find_text(glyphs, "Save " + name + "?").has_value();
@@ -231,7 +231,7 @@ TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_m
     file.resize(5 + 495, 0);
     write_bytes(world / name, file);
   }
-  ASSERT_EQ(load_tileweaves(m), 0);
+  ASSERT_EQ(load_tileweaves(session, m), 0);
   for (int n = 0; n < 3; ++n) m.tilesets[n].getblocks()[0].bitmap[0] = static_cast<unsigned char>(10 + n);
   const bytes two = read_bytes(world / "TWO.TWV");
   bool first = false, second = false;

@@ -2,7 +2,7 @@
 // keyboard, together with the serial table editor it opens and what
 // edit_mapweave_config does with its answer: resizing, the save questions
 // about the old tile sets and palette, loading the new ones; and the two
-// callers that run it on their own, create_mapweave() and load_hueweave().
+// callers that run it on their own, create_mapweave(session, ) and load_hueweave(session, ).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -108,14 +108,14 @@ class mwvcntrl_test : public machine_test {
     testing_support::make_system_font(basefont);
     initvga();
     showmouse();
-    twvtable.setmember_file_type("Tileweave");
-    twvtable.setmember_default_mask("*.TWV");
-    twvtable.setdefault_filename("TWV.TBL");
-    filltable(twvtable, {"A.TWV", "B.TWV", "C.TWV"});
-    hwvtable.setmember_file_type("Hueweave");
-    hwvtable.setmember_default_mask("*.HWV");
-    hwvtable.setdefault_filename("HWV.TBL");
-    filltable(hwvtable, {"P1.HWV", "P2.HWV"});
+    session.tables.sets.setmember_file_type("Tileweave");
+    session.tables.sets.setmember_default_mask("*.TWV");
+    session.tables.sets.setdefault_filename("TWV.TBL");
+    filltable(session.tables.sets, {"A.TWV", "B.TWV", "C.TWV"});
+    session.tables.palettes.setmember_file_type("Hueweave");
+    session.tables.palettes.setmember_default_mask("*.HWV");
+    session.tables.palettes.setdefault_filename("HWV.TBL");
+    filltable(session.tables.palettes, {"P1.HWV", "P2.HWV"});
   }
 
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
@@ -162,8 +162,8 @@ class mwvcntrl_test : public machine_test {
   // every tile set and the palette changed too.
   void loadparts(mapweave& m) {
     writeparts();
-    ASSERT_EQ(load_hueweave(m), 0);
-    ASSERT_EQ(load_tileweaves(m), 0);
+    ASSERT_EQ(load_hueweave(session, m), 0);
+    ASSERT_EQ(load_tileweaves(session, m), 0);
     for (int n = 0; n < m.getnum_of_tileweaves(); ++n) {
       m.tilesets[n].getblocks()[0].bitmap[0] = EDITED;
       m.tilesets[n].markchanged();
@@ -200,7 +200,7 @@ TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothi
   enter(LEFT, "65535");
   enter(RIGHT, "7");
   click(OK_X, CLOSE_Y);
-  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
   EXPECT_TRUE(titled);
   EXPECT_EQ(m.header.topborder, 1);
   EXPECT_EQ(m.header.bottomborder, 300);
@@ -235,7 +235,7 @@ TEST_F(mwvcntrl_test, a_click_elsewhere_ends_the_editing_and_reaches_what_it_lan
       machine.type("7").key(keys::ENTER);
     }
     click(OK_X, CLOSE_Y);
-    EXPECT_EQ(edit_mapweave_config(&m), OK) << c.how;
+    EXPECT_EQ(edit_mapweave_config(session, &m), OK) << c.how;
     EXPECT_EQ(m.header.topborder, c.above) << c.how;
     EXPECT_EQ(m.header.bottomborder, c.below) << c.how;
     EXPECT_EQ(machine.steps_left(), 0u) << c.how;
@@ -274,7 +274,7 @@ TEST_F(mwvcntrl_test, ok_refuses_sizes_outside_16_to_255_and_neighbours_outside_
       answer(c.refusal, refused);
       click(CANCEL_X, CLOSE_Y);
     }
-    EXPECT_EQ(edit_mapweave_config(&m), c.refusal ? CANCEL : OK) << c.typed;
+    EXPECT_EQ(edit_mapweave_config(session, &m), c.refusal ? CANCEL : OK) << c.typed;
     EXPECT_EQ(refused, c.refusal ? 1 : 0) << c.typed;
     EXPECT_EQ(m.getwidth(), c.width) << c.typed;
     EXPECT_EQ(m.getheight(), c.height) << c.typed;
@@ -296,7 +296,7 @@ TEST_F(mwvcntrl_test, keys_typed_before_a_field_is_clicked_are_dropped) {
   machine.wait_polls(3).type("77").wait_polls(3);
   enter(WIDTH, "32");
   click(OK_X, CLOSE_Y);
-  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
   EXPECT_EQ(m.getwidth(), 32);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
@@ -316,7 +316,7 @@ TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
     int seen = 0;
     answer(c.message, seen);
     click(CANCEL_X, CLOSE_Y);
-    EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << c.message;
+    EXPECT_EQ(edit_mapweave_config(session, &m), CANCEL) << c.message;
     EXPECT_EQ(seen, 1) << c.message;
     EXPECT_EQ(m.getnum_of_tileweaves(), c.count) << c.message;
     EXPECT_EQ(machine.steps_left(), 0u) << c.message;
@@ -346,7 +346,7 @@ TEST_F(mwvcntrl_test, deleting_the_last_tile_sets_offers_them_and_keeps_the_one_
     });
     machine.key('n');
   }
-  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
   EXPECT_TRUE(onlya);
   EXPECT_EQ(asked, (std::vector<std::string>{"Save B.TWV?", "Save C.TWV?"}))
       << "only the tile sets the map no longer names are offered";
@@ -371,7 +371,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   bool asked = false;
   look_for("Save A.TWV?", [&] { asked = shows("Save A.TWV?"); });
   machine.key('c');
-  EXPECT_EQ(edit_mapweave_config(&m), CANCEL) << "Cancel at the question calls the dialog off";
+  EXPECT_EQ(edit_mapweave_config(session, &m), CANCEL) << "Cancel at the question calls the dialog off";
   EXPECT_TRUE(asked);
   EXPECT_EQ(m.getnum_of_tileweaves(), 3);
   EXPECT_TRUE(edited(m.tilesets[0]) && m.tilesets[0].getnumofblocks() == 2) << "A is still there";
@@ -380,7 +380,7 @@ TEST_F(mwvcntrl_test, deleting_the_first_tile_set_moves_the_others_up_unread) {
   click(SET_BUTTON_X, DEL_Y);
   click(OK_X, CLOSE_Y);
   machine.wait_for_text(glyphs, "Save A.TWV?").key('n');
-  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
   EXPECT_EQ(m.getnum_of_tileweaves(), 2);
   EXPECT_EQ(m.tilesets[0].getnumofblocks(), 3);
   EXPECT_EQ(m.tilesets[1].getnumofblocks(), 4);
@@ -408,7 +408,7 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
       {"named twice", {0, 0, 1}, {2, 3, 0, 0}, {"Save B.TWV?"}, {-1, -1, 0, 1}},
   };
   const char* names[] = {"A.TWV", "B.TWV", "C.TWV", "D.TWV"};
-  filltable(twvtable, {names[0], names[1], names[2], names[3]});
+  filltable(session.tables.sets, {names[0], names[1], names[2], names[3]});
   write_bytes(world / "D.TWV", tileweavefile(5));
   for (const order_case& c : cases) {
     mapweave m;
@@ -428,10 +428,10 @@ TEST_F(mwvcntrl_test, a_changed_list_moves_each_kept_set_to_its_new_place_unread
     mapweave_parts next;
     next.count = static_cast<int>(c.after.size());
     for (int n = 0; n < next.count; ++n) next.serials[n] = static_cast<unsigned char>(c.after[n]);
-    EXPECT_EQ(release_displaced(m, next), OK) << c.name;
+    EXPECT_EQ(release_displaced(session, m, next), OK) << c.name;
     m.header.num_of_tileweaves = static_cast<unsigned char>(next.count);
     std::memcpy(m.tileweave_serial_num, next.serials, sizeof next.serials);
-    EXPECT_EQ(settle_tileweaves(m), 0) << c.name;
+    EXPECT_EQ(settle_tileweaves(session, m), 0) << c.name;
     EXPECT_EQ(asked, c.offered) << c.name;
     for (int n = 0; n < next.count; ++n) {
       const tileweave& t = m.tilesets[n];
@@ -463,7 +463,7 @@ TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_th
     during = registers();
   });
   machine.key('n');
-  EXPECT_EQ(edit_mapweave_config(&m), OK);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
   EXPECT_TRUE(named);
   EXPECT_TRUE(asked);
   EXPECT_EQ(during, colours(1)) << "the old palette is still up while it is offered for saving";
@@ -497,7 +497,7 @@ TEST_F(mwvcntrl_test, a_table_closed_with_nothing_selected_keeps_what_the_map_ha
     else
       machine.wait_polls(5).key(keys::ESC);
     click(OK_X, CLOSE_Y);
-    EXPECT_EQ(edit_mapweave_config(&m), OK) << c.how;
+    EXPECT_EQ(edit_mapweave_config(session, &m), OK) << c.how;
     EXPECT_EQ(m.tileweave_serial_num[1], 2) << c.how;
     EXPECT_EQ(m.header.palette_serial_num, 1) << c.how;
     EXPECT_EQ(machine.steps_left(), 0u) << c.how;
@@ -513,7 +513,7 @@ TEST_F(mwvcntrl_test, cancel_after_add_keeps_the_maps_list_and_the_saved_table) 
   bool listed = false;
   look([&] { listed = shows_in("B.TWV", LIST_X, LIST_Y, 85, 65); });
   click(CANCEL_X, CLOSE_Y);
-  EXPECT_EQ(edit_mapweave_config(&m), CANCEL);
+  EXPECT_EQ(edit_mapweave_config(session, &m), CANCEL);
   EXPECT_TRUE(listed);
   EXPECT_EQ(m.getnum_of_tileweaves(), 1);
   EXPECT_EQ(m.tileweave_serial_num[0], 0);
@@ -540,7 +540,7 @@ TEST_F(mwvcntrl_test, an_invalid_palette_number_brings_the_dialog_back_until_a_p
   click(OK_X, CLOSE_Y);
   // The palette holds no file yet, so nothing is offered for saving: a
   // question would wait for an answer the script does not give.
-  EXPECT_EQ(load_hueweave(m), 0);
+  EXPECT_EQ(load_hueweave(session, m), 0);
   EXPECT_EQ(messages, 2);
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(m.header.palette_serial_num, 1);
@@ -567,7 +567,7 @@ TEST_F(mwvcntrl_test, an_invalid_tile_set_number_is_put_right_and_each_set_read_
   look_for(create_a, [&] { created += shows(create_a) ? 1 : 0; });
   machine.key('n');
   answer("Error loading tileweave", failed);
-  EXPECT_EQ(load_tileweaves(m), -1) << "the set could not be had";
+  EXPECT_EQ(load_tileweaves(session, m), -1) << "the set could not be had";
   EXPECT_EQ(messages, 1);
   EXPECT_EQ(created, 1);
   EXPECT_EQ(failed, 1);
@@ -584,7 +584,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   bool fresh = false;
   look_for("Mapweave Settings", [&] { fresh = shows_in("64", BOX_X + 140, BOX_Y + 130, 140, 20); });
   click(CANCEL_X, CLOSE_Y);
-  EXPECT_EQ(create_mapweave(m), CANCEL);
+  EXPECT_EQ(create_mapweave(session, m), CANCEL);
   EXPECT_TRUE(fresh) << "the dialog starts from a 64 x 64 map";
   EXPECT_EQ(m.getwidth(), 20);
   EXPECT_EQ(m.getnum_of_tileweaves(), 2);
@@ -601,7 +601,7 @@ TEST_F(mwvcntrl_test, create_keeps_the_old_map_on_cancel_and_makes_cleared_cells
   bool offered = false;
   look_for("Save B.TWV?", [&] { offered = shows("Save B.TWV?"); });
   machine.key('n');
-  EXPECT_EQ(create_mapweave(m), OK);
+  EXPECT_EQ(create_mapweave(session, m), OK);
   EXPECT_TRUE(offered);
   EXPECT_TRUE(edited(m.tilesets[0]));
   EXPECT_EQ(m.tilesets[1].getnumofblocks(), 0);

@@ -1,5 +1,6 @@
 // The fixture's reset between two tests: whatever one test leaves behind
-// in the program's globals, the next finds as a new process has it.
+// in what is still process-wide, the next finds as a new process has it;
+// and what a run keeps in its session no other session holds.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,12 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/session.h"
 #include "editors/pixel/paletteshow.h"
 #include "gui/font.h"
 #include "gui/status.h"
-#include "model/files/config.h"
-#include "model/files/history.h"
-#include "model/files/serial.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/console.h"
@@ -93,7 +92,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
   ASSERT_TRUE(terminal.ready());
   pc::headless_machine other;
   testing_support::world_folder elsewhere;  // mounted: the reset must put drive C: back
-  hueweave palette;
   counting_listener listener;
   std::vector<std::string> disk_steps;
   const struct {
@@ -117,21 +115,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
        [&] { return pc::installed_machine == &machine; }},
       {"another world folder mounted as drive C:", [&] { dos::mount(elsewhere.path().string()); },
        [&] { return pc::real_path(dos::existing_host_path("\\")) == start; }},
-      {"an entry in each serial table",
-       [] {
-         filepath entry;
-         entry.setpath("LEFT.TWV");
-         for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) {
-           t->setentry(0, entry);
-           t->setnum_of_entries(1);
-         }
-       },
-       [] {
-         return mwvtable.getnum_of_entries() + twvtable.getnum_of_entries() + hwvtable.getnum_of_entries() ==
-                0;
-       }},
-      {"a change to the configuration", [] { fileconfig.markchanged(); },
-       [] { return !fileconfig.getchanged(); }},
       {"the font", [] { testing_support::make_test_font(basefont); },
        [] { return basefont.getheight() == 0; }},
       {"the pointer's state",
@@ -140,24 +123,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          mousestatus.button1 = 1;
        },
        [] { return mousestatus.x == 0 && mousestatus.button1 == 0; }},
-      {"the status line", [] { setstatus("cell 1, 2"); }, [] { return getstatus().empty(); }},
-      {"whoever hears of the status line", [] { setstatusannouncer(announce); },
-       [] {
-         const int before = announced;
-         setstatus("probe");
-         return announced == before;
-       }},
-      {"the history's message and whoever hears of it",
-       [] {
-         history.setannouncer(announce);
-         history.undo(history_reach::anywhere);
-       },
-       [] {
-         const int before = announced;
-         const bool quiet = history.message()[0] == '\0';
-         history.undo(history_reach::anywhere);
-         return quiet && announced == before;
-       }},
       {"a listener to every document", [&] { io_file::listen(&listener); },
        [&] {
          const int before = listener.heard;
@@ -165,8 +130,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          changed.markchanged();
          return listener.heard == before;
        }},
-      {"the palette put up", [&] { showpalette(palette); },
-       [] { return hueweave::shownpalette() == nullptr; }},
       {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
        [&] {
          const std::size_t before = disk_steps.size();
@@ -181,6 +144,45 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
     reset();
     EXPECT_TRUE(c.clean()) << c.what;
   }
+}
+
+// What one run leaves in its session is not in the next run's: a session
+// made while an earlier one still holds tables, a changed configuration,
+// a history and a status line with messages and announcers, and a palette
+// on its screen starts empty and quiet.
+using model_session_test = testing_support::machine_test;
+
+TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
+  program_session earlier;
+  filepath entry;
+  entry.setpath("LEFT.TWV");
+  for (serial_table* t : {&earlier.tables.maps, &earlier.tables.sets, &earlier.tables.palettes}) {
+    t->setentry(0, entry);
+    t->setnum_of_entries(1);
+  }
+  earlier.configuration.markchanged();
+  earlier.history.setannouncer(announce);
+  earlier.history.undo(history_reach::anywhere);
+  ASSERT_NE(earlier.history.message()[0], '\0');
+  earlier.status.setannouncer(announce);
+  earlier.status.set("cell 1, 2");
+  hueweave palette;
+  showpalette(earlier.palette_shown, palette);
+  ASSERT_EQ(earlier.palette_shown.shown(), &palette);
+
+  const program_session next;
+  EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
+                next.tables.palettes.getnum_of_entries(),
+            0);
+  EXPECT_FALSE(next.configuration.getchanged());
+  EXPECT_EQ(next.history.message()[0], '\0');
+  EXPECT_EQ(next.palette_shown.shown(), nullptr);
+  EXPECT_TRUE(next.status.get().empty());
+  program_session later;
+  const int before = announced;
+  later.history.undo(history_reach::anywhere);
+  later.status.set("probe");
+  EXPECT_EQ(announced, before) << "the earlier session's announcers";
 }
 
 }  // namespace

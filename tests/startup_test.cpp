@@ -37,15 +37,6 @@ class startup_test : public machine_test {
     machine_test::SetUp();
     machine.set_settling_polls(4);
     testing_support::make_system_font(basefont);
-    forget_earlier_runs();
-  }
-  // The program's tables and configuration are global: empty them, as a
-  // new process finds them.
-  void forget_earlier_runs() {
-    for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
-    make_config();
-    ASSERT_EQ(fileconfig.load("CONFIG.MED").code, NO_ERROR);
-    std::filesystem::remove(world / "CONFIG.MED");
   }
   void make_world_font() { ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR); }
   // Tables whose entry 0 names a map, a tile set and a palette, with those
@@ -342,8 +333,8 @@ TEST_F(startup_test, a_stamp_saved_from_the_editor_is_exactly_the_change_in_the_
   expected[20 + 1 + 4096 + cell] = 0;
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), expected);
 
-  // Start again and quit without saving: the file stays as saved.
-  forget_earlier_runs();
+  // Start again (a new run, a new session) and quit without saving: the
+  // file stays as saved.
   make_config("WORLD.MWV");
   quit_from_the_editor();
   EXPECT_EQ(mapweave_main(), 0);

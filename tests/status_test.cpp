@@ -229,11 +229,10 @@ TEST(title_test, the_title_joins_the_map_where_the_user_is_and_a_message) {
 // The title is made again only when the status says something else.
 TEST(title_test, the_status_is_announced_only_when_it_changes) {
   static int heard = 0;
-  setstatusannouncer([] { ++heard; });
+  status_line status;
+  status.setannouncer([] { ++heard; });
   for (const char* where : {"cell 0, 0", "cell 0, 0", "cell 1, 0", "cell 1, 0", "cell 0, 0"})
-    setstatus(where);
-  setstatusannouncer(nullptr);
-  setstatus("");
+    status.set(where);
   EXPECT_EQ(heard, 3);
 }
 

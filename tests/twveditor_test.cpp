@@ -97,7 +97,7 @@ class twv_editor_test : public machine_test {
   }
 
   tileweave set;
-  tileweave_editor editor;
+  tileweave_editor editor{session};
   font_glyphs glyphs{basefont};
 };
 
@@ -177,7 +177,7 @@ TEST_F(twv_editor_test, p_picks_the_block_only_in_an_editor_opened_to_pick) {
     int picked;
   } cases[] = {{false, cmd::nothing, -1}, {true, cmd::quit, 3}};
   for (const auto& c : cases) {
-    tileweave_editor e;
+    tileweave_editor e{session};
     e.set_tileweave(&set);
     e.setpicking(c.picking);
     for (int i = 0; i < 3; ++i) e.runcommand(cmd::cursor_right);
@@ -357,9 +357,9 @@ TEST_F(twv_editor_test, a_set_without_blocks_gives_the_block_commands_nothing_to
   click(cell_x(3), cell_y(2));
   EXPECT_EQ(editor.geteditnum(), 0);
   EXPECT_EQ(machine.steps_left(), 0u) << "no command opened a box";
-  setstatus("");
+  session.status.set("");
   editor.showscreen();
-  EXPECT_EQ(getstatus(), "(new tile set) has no blocks");
+  EXPECT_EQ(session.status.get(), "(new tile set) has no blocks");
   int lit = 0;
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < PANEL_X; ++x) lit += machine.pixel(x, y) != 0;

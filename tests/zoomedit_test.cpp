@@ -138,7 +138,7 @@ TEST_F(zoom_test, the_view_has_the_size_of_its_level_and_grid) {
                              {3, 0, 216, 180}, {3, 1, 219, 183}, {4, 0, 192, 160}, {4, 1, 194, 162},
                              {5, 0, 192, 160}, {5, 1, 193, 161}};
   for (const size_case& c : cases) {
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     go_to_level(c.level);
     if (c.grid) machine.key('g');
@@ -166,7 +166,7 @@ TEST_F(zoom_test, the_wheel_zooms_as_plus_and_minus_do_and_stops_at_the_ends) {
     int steps;
     int level;
   } cases[] = {{-1, 4}, {-5, 5}, {2, 3}, {9, 1}};
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   for (const wheel_case& c : cases)
     machine.wheel(c.steps).wait_polls(3).call([&] {
@@ -180,7 +180,7 @@ TEST_F(zoom_test, the_wheel_zooms_as_plus_and_minus_do_and_stops_at_the_ends) {
 }
 
 TEST_F(zoom_test, one_pixel_painted_in_block_mode_shows_in_all_64_copies) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 5);
   const view v{1, 0};
   go_to_level(1);
@@ -199,7 +199,7 @@ TEST_F(zoom_test, one_pixel_painted_in_block_mode_shows_in_all_64_copies) {
 TEST_F(zoom_test, a_block_shown_twice_in_a_region_changes_in_both_places) {
   set_cell(10, 10, 200, 0);
   set_cell(12, 11, 200, 0);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 10, 10);
   const view v;
   click(v, 3, 2, mouse_button::right);  // cell 0, in colour 2
@@ -213,7 +213,7 @@ TEST_F(zoom_test, a_block_shown_twice_in_a_region_changes_in_both_places) {
 }
 
 TEST_F(zoom_test, scrolling_reaches_the_last_row_and_column_and_no_further) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 0, 0);
   for (int i = 0; i < 70; ++i) machine.extended_key(keys::SCAN_RIGHT);
   for (int i = 0; i < 70; ++i) machine.extended_key(keys::SCAN_DOWN);
@@ -238,7 +238,7 @@ TEST_F(zoom_test, scrolling_reaches_the_last_row_and_column_and_no_further) {
 TEST_F(zoom_test, a_view_opened_at_the_corner_shows_one_cell_and_the_rest_empty) {
   set_cell(63, 63, 7, 1);
   for (int level : {3, 1}) {
-    zoomeditor z;
+    zoomeditor z{session};
     open_region(z, 63, 63);
     go_to_level(level);
     machine.extended_key(keys::SCAN_RIGHT);
@@ -258,7 +258,7 @@ TEST_F(zoom_test, a_view_opened_at_the_corner_shows_one_cell_and_the_rest_empty)
 }
 
 TEST_F(zoom_test, block_mode_arrows_step_through_the_blocks_of_the_set) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 208);
   machine.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_DOWN);
   machine.call([&] { EXPECT_EQ(z.getblocknum(8), 209) << "the set's last block"; });
@@ -293,7 +293,7 @@ TEST_F(zoom_test, grid_gaps_are_skipped_by_the_pixel_tool_and_moved_on_by_the_ot
   for (const gap_case& c : cases) {
     paint_block(0, 0, 100);
     const std::vector<unsigned char> before = all_pictures();
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     go_to_level(1);
     machine.key('g').key(c.tool).click(c.x, 12 + 5);
@@ -317,7 +317,7 @@ TEST_F(zoom_test, a_fill_in_block_mode_stays_inside_its_outline_and_its_block) {
   for (int x = 2; x <= 10; ++x) p[2 * TWVBLOCKWIDTH + x] = p[8 * TWVBLOCKWIDTH + x] = 90;
   for (int y = 2; y <= 8; ++y) p[y * TWVBLOCKWIDTH + 2] = p[y * TWVBLOCKWIDTH + 10] = 90;
   for (int y = 0; y < TWVBLOCKHEIGHT; ++y) p[y * TWVBLOCKWIDTH + 16] = 90;  // a wall down the block
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('a');
@@ -351,7 +351,7 @@ TEST_F(zoom_test, a_fill_in_block_mode_stops_at_every_edge_of_the_block) {
     unsigned char* p = picture(0, 0);
     for (int y = 0; y < TWVBLOCKHEIGHT; ++y) p[y * TWVBLOCKWIDTH + 16] = 90;
     for (int x = 0; x < TWVBLOCKWIDTH; ++x) p[10 * TWVBLOCKWIDTH + x] = 90;
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     machine.key('a');
     click(view{}, TWVBLOCKWIDTH + c.x, TWVBLOCKHEIGHT + c.y);
@@ -370,7 +370,7 @@ TEST_F(zoom_test, a_fill_in_block_mode_stops_at_every_edge_of_the_block) {
 
 // Area fill on a map: the region crosses into the next cell's block,
 // every copy of a changed block shows it, a cell without a picture ends
-// the region, and the fill is one step of the history.
+// the region, and the fill is one step of the session.history.
 TEST_F(zoom_test, a_fill_on_the_map_crosses_cells_stops_at_missing_ones_and_undoes_as_one) {
   // Row 0: blocks 3, 4, 3; row 1: nothing, 5, 5; row 2: block 6. Blocks
   // 3, 4 and 6 have the missing pattern's colour 13, so a fill that read
@@ -379,7 +379,7 @@ TEST_F(zoom_test, a_fill_on_the_map_crosses_cells_stops_at_missing_ones_and_undo
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) cells[y][x] < 0 ? set_cell(x, y, 0, 7) : set_cell(x, y, cells[y][x], 0);
   for (int b : {3, 4, 6}) paint_block(0, b, 13);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 0, 0);
   const view v;
   int copy_on_screen = -1;
@@ -406,7 +406,7 @@ TEST_F(zoom_test, a_fill_of_the_whole_largest_view_fills_every_cell) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) set_cell(x, y, x + 8 * y, 0);
   for (int b = 0; b < 64; ++b) paint_block(0, b, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 0, 0);
   go_to_level(1);
   machine.key('a');
@@ -425,7 +425,7 @@ TEST_F(zoom_test, a_fast_drag_leaves_a_connected_stroke_with_either_button) {
   } cases[] = {{mouse_button::left, 64}, {mouse_button::right, 80}};
   for (const auto& c : cases) {
     paint_block(0, 0, 100);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     const view v;
     drag(v, 0, 0, 23, 19, c.button);
@@ -446,7 +446,7 @@ TEST_F(zoom_test, a_fast_drag_leaves_a_connected_stroke_with_either_button) {
 
 TEST_F(zoom_test, a_pixel_drag_over_a_gap_paints_on_both_sides_only) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   go_to_level(2);
   machine.key('g')
@@ -466,7 +466,7 @@ TEST_F(zoom_test, a_pixel_drag_over_a_gap_paints_on_both_sides_only) {
 // where it was in the view, and nothing on the way it went outside.
 TEST_F(zoom_test, a_pixel_drag_that_leaves_the_view_starts_again_where_it_comes_back) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.move(v.sx(2), v.sy(2)).press().move(50, v.sy(8)).move(v.sx(2), v.sy(15)).release();
@@ -490,7 +490,7 @@ TEST_F(zoom_test, lines_plot_the_stepped_pixels_between_both_ends) {
   };
   for (const line_case& c : cases) {
     paint_block(0, 0, 100);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     z.updatezoom();
     z.changeline(c.x1, c.y1, c.x2, c.y2, 64);
@@ -510,7 +510,7 @@ TEST_F(zoom_test, lines_plot_the_stepped_pixels_between_both_ends) {
 TEST_F(zoom_test, a_line_across_cells_paints_both_blocks_in_the_buttons_colour) {
   set_cell(0, 0, 1, 0);
   set_cell(1, 0, 2, 1);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 0, 0);
   const view v;
   machine.key('l');
@@ -525,7 +525,7 @@ TEST_F(zoom_test, a_line_across_cells_paints_both_blocks_in_the_buttons_colour) 
 // painted ends where the button came up.
 TEST_F(zoom_test, the_rubber_band_ends_where_the_button_is_let_go) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('l').move(v.sx(0), v.sy(0)).press().move(v.sx(4), v.sy(0)).move(v.sx(8), v.sy(0));
@@ -544,7 +544,7 @@ TEST_F(zoom_test, the_rubber_band_ends_where_the_button_is_let_go) {
 // (3, 1), and the screen under the band comes back when it moves.
 TEST_F(zoom_test, the_line_band_covers_the_pixels_the_line_paints) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   const std::set<std::pair<int, int>> line = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}};
@@ -572,7 +572,7 @@ TEST_F(zoom_test, the_line_band_covers_the_pixels_the_line_paints) {
 // columns of the image pixels they frame, on either side of a gap.
 TEST_F(zoom_test, the_box_band_frames_its_pixels_across_a_grid_gap) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   go_to_level(1);
   const view v{1, 1};
@@ -592,7 +592,7 @@ TEST_F(zoom_test, the_box_band_frames_its_pixels_across_a_grid_gap) {
 
 TEST_F(zoom_test, a_solid_box_has_its_outline_in_colour_1_and_inside_in_colour_2) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('s');
@@ -614,7 +614,7 @@ TEST_F(zoom_test, a_solid_box_has_its_outline_in_colour_1_and_inside_in_colour_2
 TEST_F(zoom_test, a_box_over_copies_of_its_block_ends_as_painted_last) {
   for (const char key : {'h', 's'}) {
     paint_block(0, 0, 100);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     go_to_level(1);
     machine.key(key);
@@ -632,7 +632,7 @@ TEST_F(zoom_test, a_box_over_copies_of_its_block_ends_as_painted_last) {
 
 TEST_F(zoom_test, a_hollow_box_keeps_its_inside) {
   paint_block(0, 0, 100);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('h');
@@ -657,7 +657,7 @@ TEST_F(zoom_test, a_captured_cell_stamped_into_the_next_cell_copies_its_picture)
     set_cell(1, 0, 4, 1);
     paint_pattern(picture(0, 3));
     paint_block(1, 4, 124);
-    zoomeditor z;
+    zoomeditor z{session};
     open_region(z, 0, 0);
     go_to_level(level);
     const view v{level, 0};
@@ -675,7 +675,7 @@ TEST_F(zoom_test, a_captured_cell_stamped_into_the_next_cell_copies_its_picture)
 TEST_F(zoom_test, the_stamp_drag_puts_back_what_it_passed_over) {
   paint_pattern(picture(0, 0));
   std::vector<unsigned char> before(picture(0, 0), picture(0, 0) + TWVBITMAPSIZE);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('i');
@@ -696,7 +696,7 @@ TEST_F(zoom_test, the_stamp_drag_puts_back_what_it_passed_over) {
 
 TEST_F(zoom_test, a_stamp_before_any_capture_says_so_and_paints_nothing) {
   const std::vector<unsigned char> before = all_pictures();
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('b');
@@ -708,7 +708,7 @@ TEST_F(zoom_test, a_stamp_before_any_capture_says_so_and_paints_nothing) {
 
 TEST_F(zoom_test, a_right_press_with_the_stamp_does_nothing) {
   paint_pattern(picture(0, 0));
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('i');
@@ -726,7 +726,7 @@ TEST_F(zoom_test, a_right_press_with_the_stamp_does_nothing) {
 TEST_F(zoom_test, a_clip_larger_than_the_view_keeps_the_pointer_on_the_screen) {
   set_cell(7, 7, 9, 1);
   paint_pattern(picture(1, 9));
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 0, 0);
   go_to_level(1);
   machine.key('i').move(100, 12).press().move(291, 171).release();
@@ -744,7 +744,7 @@ TEST_F(zoom_test, a_clip_larger_than_the_view_keeps_the_pointer_on_the_screen) {
 
 TEST_F(zoom_test, the_picker_takes_the_colour_under_the_pointer_for_its_button) {
   set_cell(63, 0, 3, 0);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 62, 0);  // cell 2 lies past the map's edge
   const view v;
   machine.key('c');
@@ -764,7 +764,7 @@ TEST_F(zoom_test, the_picker_takes_the_colour_under_the_pointer_for_its_button) 
 // another pixel's colour.
 TEST_F(zoom_test, the_picker_takes_the_pixel_of_its_row_and_column) {
   for (int i = 0; i < TWVBITMAPSIZE; ++i) picture(0, 0)[i] = static_cast<unsigned char>(i % 251);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.key('c');
@@ -792,7 +792,7 @@ TEST_F(zoom_test, undo_is_the_capital_u_and_restores_the_last_snapshot) {
   };
   for (const undo_case& c : cases) {
     paint_block(0, 0, 100);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     const view v;
     click(v, 2, 2);
@@ -803,7 +803,7 @@ TEST_F(zoom_test, undo_is_the_capital_u_and_restores_the_last_snapshot) {
 }
 
 TEST_F(zoom_test, the_undo_button_undoes_too) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   click(v, 2, 2);
@@ -818,7 +818,7 @@ TEST_F(zoom_test, undo_after_a_scroll_writes_nothing_into_the_blocks_now_shown) 
   set_cell(0, 0, 1, 0);
   set_cell(1, 0, 2, 0);
   const std::vector<unsigned char> untouched(picture(0, 1), picture(0, 1) + TWVBITMAPSIZE);
-  zoomeditor z;
+  zoomeditor z{session};
   open_region(z, 1, 0);
   const view v;
   click(v, 2, 2);
@@ -842,7 +842,7 @@ TEST_F(zoom_test, undo_goes_back_to_the_last_move_and_an_arrow_that_stays_is_no_
   };
   for (const move_case& c : cases) {
     paint_block(0, 0, 100);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     click(view{}, 2, 2);
     for (int scan : c.scans) machine.extended_key(scan);
@@ -854,7 +854,7 @@ TEST_F(zoom_test, undo_goes_back_to_the_last_move_and_an_arrow_that_stays_is_no_
 }
 
 TEST_F(zoom_test, a_held_right_button_on_the_grid_button_toggles_once) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   machine.move(GRID_BUTTON.x, GRID_BUTTON.y).press(mouse_button::right).wait_polls(50);
   machine.release(mouse_button::right).call([&] { EXPECT_EQ(z.getgridwidth(), 1); });
@@ -871,7 +871,7 @@ TEST_F(zoom_test, cells_that_refer_to_nothing_show_the_pattern_and_take_no_paint
   const std::vector<unsigned char> before = all_pictures();
   const std::pair<int, int> missing[] = {{1, 0}, {2, 0}, {0, 1}, {1, 1}};  // map cells
   for (int level : {1, 3}) {
-    zoomeditor z;
+    zoomeditor z{session};
     open_region(z, 0, 0);
     go_to_level(level);
     const view v{level, 0};
@@ -909,7 +909,7 @@ TEST_F(zoom_test, cells_that_refer_to_nothing_show_the_pattern_and_take_no_paint
 
 TEST_F(zoom_test, a_swatch_chosen_twice_opens_set_color_preset_with_its_values) {
   setpalreg(11, 22, 33, 74);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   machine.click(25, 128);  // row 1, column 2 of page 0
   machine.call([&] {
@@ -940,7 +940,7 @@ TEST_F(zoom_test, a_click_chooses_the_swatch_under_it_on_either_page) {
   const swatch_case cases[] = {{75, 120, false, 71}, {5, 182, false, 120}, {75, 182, false, 127},
                                {45, 147, false, 92}, {75, 182, true, 191}, {15, 125, true, 137}};
   for (const swatch_case& c : cases) {
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     if (c.second_page) machine.key('w');
     machine.click(c.x, c.y);
@@ -959,7 +959,7 @@ TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
   const dialog_case cases[] = {{"OK keeps", 55, 63, 5}, {"Cancel restores", 115, 11, 33}};
   for (const dialog_case& c : cases) {
     setpalreg(11, 22, 33, 64);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     machine.click(5, 120).wait_for_text(glyphs, "Set Color");
     testing_support::retype(machine, 70, 59, "63");
@@ -986,7 +986,7 @@ TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
 }
 
 TEST_F(zoom_test, the_page_switch_shows_the_other_64_colours_and_hides_marks) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   machine.key('w').call([&] {
     EXPECT_EQ(z.gettopcolor(), 128);
@@ -1043,7 +1043,7 @@ TEST_F(zoom_test, the_fade_steps_each_component_between_the_two_colours) {
                 static_cast<char>(c.lowvalue.b), c.low);
       setpalreg(static_cast<char>(c.highvalue.r), static_cast<char>(c.highvalue.g),
                 static_cast<char>(c.highvalue.b), c.high);
-      zoomeditor z;
+      zoomeditor z{session};
       z.setcolor1(swapped ? c.high : c.low);
       z.setcolor2(swapped ? c.low : c.high);
       z.fade_palette();
@@ -1057,7 +1057,7 @@ TEST_F(zoom_test, the_fade_leaves_colours_outside_the_palette_box_alone) {
   const std::pair<int, int> cases[] = {{10, 70}, {100, 200}, {63, 64}, {191, 192}, {0, 255}, {80, 80}};
   for (const auto& [c1, c2] : cases) {
     for (int k = 0; k < 256; ++k) setpalreg(static_cast<char>(k % 64), 7, static_cast<char>(63 - k % 64), k);
-    zoomeditor z;
+    zoomeditor z{session};
     z.setcolor1(c1);
     z.setcolor2(c2);
     z.fade_palette();
@@ -1070,7 +1070,7 @@ TEST_F(zoom_test, the_fade_leaves_colours_outside_the_palette_box_alone) {
 // nothing.
 TEST_F(zoom_test, the_fade_key_with_a_colour_outside_the_box_says_why) {
   for (int k = 0; k < 256; ++k) setpalreg(static_cast<char>(k % 64), 7, static_cast<char>(63 - k % 64), k);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   z.setcolor1(10);
   bool said = false;
@@ -1086,7 +1086,7 @@ TEST_F(zoom_test, the_fade_key_with_a_colour_outside_the_box_says_why) {
 TEST_F(zoom_test, the_fade_button_fades_between_the_chosen_colours) {
   setpalreg(0, 0, 0, 64);
   setpalreg(63, 0, 0, 67);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   machine.click(35, 115 + 5, mouse_button::right).click(35, 91);  // colour 67 for the right button, then "="
   run(z);
@@ -1094,7 +1094,7 @@ TEST_F(zoom_test, the_fade_button_fades_between_the_chosen_colours) {
 }
 
 TEST_F(zoom_test, the_readout_shows_the_block_pixel_under_the_pointer) {
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   const view v;
   machine.move(v.sx(24 + 7), v.sy(3)).wait_polls(3).call([&] {
@@ -1115,7 +1115,7 @@ TEST_F(zoom_test, a_refused_buffer_is_reported_and_the_editor_does_not_open) {
                                 refusal_case{1, "Error allocating memory for undo buffer"}}) {
     machine.wait_for_text(glyphs, c.message).click(160, 120);
     testing_support::storage_refusal refusal(1, c.granted);
-    zoomeditor z;
+    zoomeditor z{session};
     open_block(z, 0);
     drawbox(0, 0, 320, 200, 9, 9);
     z.edit();
@@ -1126,7 +1126,7 @@ TEST_F(zoom_test, a_refused_buffer_is_reported_and_the_editor_does_not_open) {
 
 TEST_F(zoom_test, set_color_rows_follow_the_font_height) {
   setpalreg(1, 2, 3, 64);
-  zoomeditor z;
+  zoomeditor z{session};
   open_block(z, 0);
   machine.click(5, 120).wait_for_text(glyphs, "Set Color").call([&] {
     const auto ok = machine.find_text(glyphs, "OK", 20, 35, 150, 160);

@@ -133,6 +133,7 @@ void paint_rings(tileweave& set) {
 // The pixel editor in block mode at each zoom level (the last with the
 // grid), its palette box on page 1 and its "Set Color" dialog.
 void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
+  program_session session;
   tileweave set;
   paint_rings(set);
   const char* steps[] = {"--", "-", "", "+", "++g"};
@@ -140,7 +141,7 @@ void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
     for (const char* k = steps[level - 1]; *k; ++k) m.key(*k);
     const std::string name = "zoom-level-" + std::to_string(level);
     m.move(200, 100).wait_polls(3).snapshot(name).key(keys::ESC);
-    zoomeditor z;
+    zoomeditor z(session);
     z.settileweave(&set);
     z.setblocknum(0);
     z.edit();
@@ -148,14 +149,14 @@ void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
   }
   m.key('w').click(25, 128, pc::mouse_button::right).snapshot("zoom-palette-page1").key(keys::ESC);
   {
-    zoomeditor z;
+    zoomeditor z(session);
     z.settileweave(&set);
     z.setblocknum(0);
     z.edit();
   }
   m.click(25, 128).click(25, 128).wait_polls(3).move(130, 100).snapshot("zoom-set-color").click(115, 125);
   m.wait_polls(5).key(keys::ESC);
-  zoomeditor z;
+  zoomeditor z(session);
   z.settileweave(&set);
   z.setblocknum(0);
   z.edit();
@@ -180,7 +181,8 @@ void tileset_editor_page(pc::scripted_machine& m, const std::string& folder) {
   m.key(keys::ESC);
   dialog_page(m, folder, "tileset_editor", [](pc::scripted_machine&) {
     clrscreen();
-    edittileweave(&set);
+    program_session session;
+    edittileweave(session, &set);
   });
 }
 

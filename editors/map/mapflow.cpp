@@ -43,26 +43,27 @@ struct making {
 
 }  // namespace
 
-void follow_undone_parts() {
+parts_follower undone_parts_follower(model_session& session) {
   parts_follower follower;
-  follower.release = [](mapweave& map, const mapweave_parts& next) {
-    return release_displaced(map, next) == OK;
+  follower.session = &session;
+  follower.release = [](model_session& in, mapweave& map, const mapweave_parts& next) {
+    return release_displaced(in, map, next) == OK;
   };
-  follower.settle = [](mapweave& map) {
-    settle_tileweaves(map);
-    settle_hueweave(map);
+  follower.settle = [](model_session& in, mapweave& map) {
+    settle_tileweaves(in, map);
+    settle_hueweave(in, map);
   };
-  followpartswith(follower);
+  return follower;
 }
 
 // A cancelled new map is the old map, cells and all.
-int create_mapweave(mapweave& map) {
+int create_mapweave(model_session& session, mapweave& map) {
   const making during(map);
   const mwvheader keptheader = map.header;
   unsigned char keptserials[MAXTWVS];
   std::memcpy(keptserials, map.tileweave_serial_num, sizeof keptserials);
   map.takenewsettings();
-  if (edit_mapweave_config(&map) == CANCEL) {
+  if (edit_mapweave_config(session, &map) == CANCEL) {
     map.header = keptheader;
     std::memcpy(map.tileweave_serial_num, keptserials, sizeof keptserials);
     return CANCEL;
@@ -71,24 +72,24 @@ int create_mapweave(mapweave& map) {
   return OK;
 }
 
-docflow mapweaveflow(mapweave& map) {
-  return docflow(map, [&map] { create_mapweave(map); });
+docflow mapweaveflow(model_session& session, mapweave& map) {
+  return docflow(map, [&session, &map] { create_mapweave(session, map); });
 }
 
 // Every question is answered before anything is let go, so a Cancel at
 // the last one leaves every object as it was.
-int release_displaced(mapweave& map, const mapweave_parts& next, int which) {
+int release_displaced(model_session& session, mapweave& map, const mapweave_parts& next, int which) {
   bool displaced[MAXTWVS] = {};
   bool palettedisplaced = false;
-  map.finddisplaced(next, which, displaced, palettedisplaced);
+  map.finddisplaced(next, session.tables, which, displaced, palettedisplaced);
   if (!offerdisplaced(map, displaced, palettedisplaced)) return CANCEL;
   map.letgo(displaced, palettedisplaced);
   return OK;
 }
 
 // -1 also for a set that an earlier load could not read.
-int settle_tileweaves(mapweave& map) {
-  const mapweave::wanted w(map.getparts());
+int settle_tileweaves(model_session& session, mapweave& map) {
+  const mapweave::wanted w(map.getparts(), session.tables);
   int result = 0;
   for (int n = 0; n < w.count; ++n) {
     if (map.settled(n, w) || map.movetoslot(n, w)) continue;
@@ -102,43 +103,43 @@ int settle_tileweaves(mapweave& map) {
   return result;
 }
 
-int settle_hueweave(mapweave& map) {
+int settle_hueweave(model_session& session, mapweave& map) {
   char path[MAX_PATH_LENGTH];
-  if (hwvtable.getpath(map.header.palette_serial_num, path) != 0) return GENERIC_ERROR;
+  if (session.tables.palettes.getpath(map.header.palette_serial_num, path) != 0) return GENERIC_ERROR;
   if (samefile(fileof(map.palette).c_str(), path)) return map.palette.getholdsfile() ? 0 : -1;
   int result = 0;
   if (docflow(map.palette).quickload(path) != 0) {
     errmsg("Error loading hueweave");
     result = -1;
   }
-  showpalette(map.palette);
+  showpalette(session.palette_shown, map.palette);
   return result;
 }
 
 // A number put right is a change the file does not hold yet.
-int load_tileweaves(mapweave& map) {
+int load_tileweaves(model_session& session, mapweave& map) {
   char path[MAX_PATH_LENGTH];
   for (int n = 0; n < tileweavecount(map);) {
-    if (twvtable.getpath(map.tileweave_serial_num[n], path) == 0) {
+    if (session.tables.sets.getpath(map.tileweave_serial_num[n], path) == 0) {
       ++n;
       continue;
     }
     putmessage("Message", "Invalid tileweave serial number");
-    if (edit_mapweave_config(&map) == OK) map.markchanged();
+    if (edit_mapweave_config(session, &map) == OK) map.markchanged();
     n = 0;
   }
-  if (release_displaced(map, map.getparts(), mapweave::TILEWEAVES) != OK) return GENERIC_ERROR;
-  return settle_tileweaves(map);
+  if (release_displaced(session, map, map.getparts(), mapweave::TILEWEAVES) != OK) return GENERIC_ERROR;
+  return settle_tileweaves(session, map);
 }
 
-int load_hueweave(mapweave& map) {
+int load_hueweave(model_session& session, mapweave& map) {
   char path[MAX_PATH_LENGTH];
-  while (hwvtable.getpath(map.header.palette_serial_num, path) != 0) {
+  while (session.tables.palettes.getpath(map.header.palette_serial_num, path) != 0) {
     putmessage("Message", "Invalid hueweave serial number");
-    if (edit_mapweave_config(&map) == OK) map.markchanged();
+    if (edit_mapweave_config(session, &map) == OK) map.markchanged();
   }
-  if (release_displaced(map, map.getparts(), mapweave::HUEWEAVE) != OK) return GENERIC_ERROR;
-  return settle_hueweave(map);
+  if (release_displaced(session, map, map.getparts(), mapweave::HUEWEAVE) != OK) return GENERIC_ERROR;
+  return settle_hueweave(session, map);
 }
 
 // Each set is offered as the file it holds, whatever the table now says
@@ -174,10 +175,10 @@ int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged) {
 // The working copies come back only once the objects the map would no
 // longer name have been offered for saving: a Cancel there is a Cancel of
 // the dialog, and the map stays as it was.
-int edit_mapweave_config(mapweave* mwvdata) {
+int edit_mapweave_config(model_session& session, mapweave* mwvdata) {
   const int oldwidth = mwvdata->getwidth();
   const int oldheight = mwvdata->getheight();
-  mapweave_control_box box;
+  mapweave_control_box box(session.tables);
   box.setdata(mwvdata->header);
   box.settwvnumbers(mwvdata->tileweave_serial_num);
   box.activate();
@@ -187,13 +188,13 @@ int edit_mapweave_config(mapweave* mwvdata) {
   next.count = std::min<int>(chosen.num_of_tileweaves, MAXTWVS);
   box.gettwvnumbers(next.serials);
   next.palette = chosen.palette_serial_num;
-  if (release_displaced(*mwvdata, next) != OK) return CANCEL;
+  if (release_displaced(session, *mwvdata, next) != OK) return CANCEL;
   mwvdata->header = chosen;
   std::memcpy(mwvdata->tileweave_serial_num, next.serials, sizeof next.serials);
   if (box.getsizechanged())
     changesize(mwvdata, oldwidth, oldheight, mwvdata->getwidth(), mwvdata->getheight());
-  settle_tileweaves(*mwvdata);
-  settle_hueweave(*mwvdata);
+  settle_tileweaves(session, *mwvdata);
+  settle_hueweave(session, *mwvdata);
   return OK;
 }
 

@@ -30,7 +30,7 @@ int chosen(int selection, int none) { return selection < 0 ? none : selection; }
 
 }  // namespace
 
-mapweave_control_box::mapweave_control_box() {
+mapweave_control_box::mapweave_control_box(world_tables& worldtables) : tables(worldtables) {
   for (int n = 0; n < MAXTWVS; ++n) namelist[n] = names[n];
   placewidgets();
 }
@@ -89,11 +89,11 @@ void mapweave_control_box::gettwvnumbers(unsigned char* d) const {
 // Name n shows the file of tile set n, or nothing when the table has no
 // such entry.
 void mapweave_control_box::nametileweave(int n) {
-  if (twvtable.getfilename(tileweave_serial_num[n], names[n]) != 0) names[n][0] = '\0';
+  if (tables.sets.getfilename(tileweave_serial_num[n], names[n]) != 0) names[n][0] = '\0';
 }
 
 void mapweave_control_box::namehueweave() {
-  if (hwvtable.getfilename(data.palette_serial_num, hwvname) != 0) hwvname[0] = '\0';
+  if (tables.palettes.getfilename(data.palette_serial_num, hwvname) != 0) hwvname[0] = '\0';
 }
 
 void mapweave_control_box::fillfields() {
@@ -116,8 +116,8 @@ void mapweave_control_box::editselected() {
   twvchanged = TRUE;
   // Closed with nothing selected, the table leaves the slot as it was.
   tileweave_serial_num[selection] =
-      static_cast<unsigned char>(chosen(edit_serial_table(twvtable), tileweave_serial_num[selection]));
-  docflow(twvtable).quicksave();
+      static_cast<unsigned char>(chosen(edit_serial_table(tables.sets), tileweave_serial_num[selection]));
+  docflow(tables.sets).quicksave();
   nametileweave(selection);
   tileweave_list.show();
 }
@@ -129,8 +129,9 @@ void mapweave_control_box::addtileweave() {
   }
   twvchanged = TRUE;
   const int added = data.num_of_tileweaves++;
-  tileweave_serial_num[added] = static_cast<unsigned char>(chosen(edit_serial_table(twvtable), NO_TILEWEAVE));
-  docflow(twvtable).quicksave();
+  tileweave_serial_num[added] =
+      static_cast<unsigned char>(chosen(edit_serial_table(tables.sets), NO_TILEWEAVE));
+  docflow(tables.sets).quicksave();
   nametileweave(added);
   tileweave_list.setnumofitems(data.num_of_tileweaves);
   tileweave_list.setselection(added);
@@ -159,8 +160,8 @@ void mapweave_control_box::deleteselected() {
 void mapweave_control_box::choosehueweave() {
   hwvchanged = TRUE;
   data.palette_serial_num =
-      static_cast<std::uint16_t>(chosen(edit_serial_table(hwvtable), data.palette_serial_num));
-  docflow(hwvtable).quicksave();
+      static_cast<std::uint16_t>(chosen(edit_serial_table(tables.palettes), data.palette_serial_num));
+  docflow(tables.palettes).quicksave();
   namehueweave();
   hwvnamebox.show();
 }
@@ -169,11 +170,11 @@ void mapweave_control_box::choosehueweave() {
 bool mapweave_control_box::acceptable() {
   bool good = true;
   for (int n = 0; n < data.num_of_tileweaves; ++n)
-    if (!intable(twvtable, tileweave_serial_num[n])) {
+    if (!intable(tables.sets, tileweave_serial_num[n])) {
       errmsg("Invalid tileweave numbers found");
       good = false;
     }
-  if (!intable(hwvtable, data.palette_serial_num)) {
+  if (!intable(tables.palettes, data.palette_serial_num)) {
     errmsg("Invalid hueweave number");
     good = false;
   }

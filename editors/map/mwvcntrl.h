@@ -6,6 +6,7 @@
 
 #include "gui/gui.h"
 #include "model/files/fileio.h"
+#include "model/files/serial.h"
 #include "model/map/mwv.h"
 
 class mapweave_control_box {
@@ -22,7 +23,8 @@ class mapweave_control_box {
   static constexpr int NO_TILEWEAVE = 255;
   static constexpr int NO_HUEWEAVE = 65535;
 
-  mapweave_control_box();
+  // The tile sets and the palette are chosen from these tables.
+  explicit mapweave_control_box(world_tables& tables);
 
   void setdata(const mwvheader& h) { data = h; }
   mwvheader getdata() const { return data; }
@@ -50,6 +52,7 @@ class mapweave_control_box {
   bool acceptable();
   void takefields();
 
+  world_tables& tables;
   mwvheader data;
   unsigned char tileweave_serial_num[MAXTWVS] = {};
   int sizechanged = FALSE;

@@ -7,6 +7,7 @@
 
 #include "editors/files/bmpview.h"
 #include "editors/files/configdialog.h"
+#include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
 #include "editors/map/mwvcntrl.h"
@@ -20,7 +21,6 @@
 #include "gui/status.h"
 #include "model/files/bmp.h"
 #include "model/files/config.h"
-#include "model/files/history.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
 #include "model/tileset/blockfields.h"
@@ -146,14 +146,9 @@ mapweave_command mapweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-mapweave_editor::mapweave_editor() = default;
+mapweave_editor::mapweave_editor(program_session& of) : session(of) {}
 
-// The map steps the editor undoes and redoes bring their tile sets and
-// palette with its questions.
-void mapweave_editor::setmwvdata(mapweave* m) {
-  mwvdata = m;
-  follow_undone_parts();
-}
+void mapweave_editor::setmwvdata(mapweave* m) { mwvdata = m; }
 
 void mapweave_editor::writescreen(int xc, int yc) {
   const int width = mwvdata->getwidth();
@@ -184,13 +179,13 @@ void mapweave_editor::showscreen() {
   control_panel.show();
   showcursor();
   setmousepos(SCREENWIDTH / 2, SCREENHEIGHT / 2);
-  setstatus(where());
+  session.status.set(where());
 }
 
 void mapweave_editor::refresh() {
   writescreen(xcorner, ycorner);
   showcursor();
-  setstatus(where());
+  session.status.set(where());
 }
 
 std::string mapweave_editor::where() const {
@@ -208,7 +203,7 @@ std::string mapweave_editor::where() const {
 void mapweave_editor::edit() {
   keepinrange();
   clamp();
-  showpalette(mwvdata->palette);
+  showpalette(session.palette_shown, mwvdata->palette);
   showscreen();
   about();
   showmouse();
@@ -283,7 +278,7 @@ void mapweave_editor::stamp(int x, int y) {
       mwvdata->getblock_data()[cell] = blockbuffer[row * MAXCURSORSIZEX + column];
       mwvdata->gettileweave_data()[cell] = tileweavebuffer[row * MAXCURSORSIZEX + column];
     }
-  change.commit(at("stamp", x, y).c_str());
+  change.commit(session.history, at("stamp", x, y).c_str());
 }
 
 // A cell clicked in the overview takes the cursor, with the view around it
@@ -323,7 +318,7 @@ void mapweave_editor::stepblock(int direction) {
   if (xpos >= mwvdata->getwidth() || ypos >= mwvdata->getheight()) return;
   cells_change change(*mwvdata, xpos, ypos, 1, 1);
   stepcell(direction);
-  change.commit(at(direction > 0 ? "next block" : "previous block", xpos, ypos).c_str());
+  change.commit(session.history, at(direction > 0 ? "next block" : "previous block", xpos, ypos).c_str());
 }
 
 void mapweave_editor::stepcell(int direction) {
@@ -430,7 +425,7 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 // questions on the way out are asked only about what changed; Save asks
 // about everything.
 bool mapweave_editor::saveeverything(bool onlychanged) {
-  docflow mapfile = mapweaveflow(*mwvdata);
+  docflow mapfile = mapweaveflow(session, *mwvdata);
   const bool offered = mapfile.offersave(!onlychanged);
   lastchoice = mapfile.getlastchoice();
   if (!offered) return false;
@@ -451,7 +446,7 @@ void mapweave_editor::loadmap() {
     return;
   }
   const long arrivals = mwvdata->getarrivals();
-  mapweaveflow(*mwvdata).promptload();
+  mapweaveflow(session, *mwvdata).promptload();
   if (mwvdata->getarrivals() == arrivals) {
     char now[MAX_PATH_LENGTH];
     char was[MAX_PATH_LENGTH];
@@ -461,9 +456,9 @@ void mapweave_editor::loadmap() {
       mwvdata->restorename(before);
     return;
   }
-  if (release_displaced(*mwvdata, mwvdata->getparts()) != OK) return mwvdata->restore(before);
-  load_tileweaves(*mwvdata);
-  load_hueweave(*mwvdata);
+  if (release_displaced(session, *mwvdata, mwvdata->getparts()) != OK) return mwvdata->restore(before);
+  load_tileweaves(session, *mwvdata);
+  load_hueweave(session, *mwvdata);
 }
 
 bool mapweave_editor::runfilecommand(mapweave_command c) {
@@ -471,19 +466,21 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::load_mapweave: loadmap(); return true;
     case cmd::save_mapweave: saveeverything(false); return true;
     case cmd::new_mapweave:
-      if (!mapweaveflow(*mwvdata).offersave()) return true;
+      if (!mapweaveflow(session, *mwvdata).offersave()) return true;
       xpos = ypos = xcorner = ycorner = 0;
-      if (create_mapweave(*mwvdata) != CANCEL) mwvdata->tooknewcontents();
+      if (create_mapweave(session, *mwvdata) != CANCEL) mwvdata->tooknewcontents();
       return true;
     case cmd::control_mapweave: {
-      map_change change(*mwvdata);
-      if (edit_mapweave_config(mwvdata) == OK) change.commit("map settings");
+      // The step, undone or redone, brings its tile sets and palette with
+      // the editor's questions.
+      map_change change(*mwvdata, undone_parts_follower(session));
+      if (edit_mapweave_config(session, mwvdata) == OK) change.commit(session.history, "map settings");
       return true;
     }
-    case cmd::undo: history.undo(history_reach::map_editor); return true;
-    case cmd::redo: history.redo(history_reach::map_editor); return true;
+    case cmd::undo: session.history.undo(history_reach::map_editor); return true;
+    case cmd::redo: session.history.redo(history_reach::map_editor); return true;
     case cmd::editor_config:
-      if (edit_configuration(fileconfig) == OK) docflow(fileconfig).quicksave();
+      if (edit_configuration(session.configuration) == OK) docflow(session.configuration).quicksave();
       return true;
     default: return false;
   }
@@ -492,7 +489,7 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
 // The pixel editor opens on the region whose top-left cell is the cursor,
 // reaching every tile set of the map through the first.
 void mapweave_editor::editregion() {
-  zoomeditor zoom;
+  zoomeditor zoom(session);
   zoom.settileweave(&mwvdata->tilesets[0]);
   zoom.setmapweave(mwvdata);
   zoom.setmwvposx(xpos);
@@ -529,7 +526,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         break;
       case cmd::edit_tileweave:
         clrscreen();
-        takepicked(edittileweave(&mwvdata->tilesets[current_tileweave], true));
+        takepicked(edittileweave(session, &mwvdata->tilesets[current_tileweave], true));
         showscreen();
         break;
       case cmd::show_about: about(); break;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editors/files/session.h"
 #include "gui/gui.h"
 #include "model/map/mwv.h"
 
@@ -90,7 +91,9 @@ class mapweave_control_panel {
 // and stamp them down from, and the control panel.
 class mapweave_editor {
  public:
-  mapweave_editor();
+  // The editor works in a session: its tables, configuration, history,
+  // screen palette and status line.
+  explicit mapweave_editor(program_session& session);
   void setmwvdata(mapweave* m);
   void edit();
   void writescreen(int xc, int yc);
@@ -138,6 +141,7 @@ class mapweave_editor {
   void clamp();
   void keepinrange();
 
+  program_session& session;
   mapweave* mwvdata = nullptr;
   int lastchoice = 0;
   int xpos = 0;

@@ -29,22 +29,22 @@ constexpr int FADE_LAST_COLOR = FIRST_PAGE_COLOR + 2 * PALETTE_PAGE_COLORS - 1;
 
 bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
 
-rgbcolor colorof(int reg) {
-  if (const hueweave* palette = hueweave::shownpalette()) return palette->getcolor(reg);
+rgbcolor colorof(const palette_screen& screen, int reg) {
+  if (const hueweave* palette = screen.shown()) return palette->getcolor(reg);
   char red, green, blue;
   getpalreg(red, green, blue, reg);
   return rgbcolor{static_cast<unsigned char>(red), static_cast<unsigned char>(green),
                   static_cast<unsigned char>(blue)};
 }
 
-void putcolor(int reg, rgbcolor color) {
-  if (hueweave* palette = hueweave::shownpalette()) return palette->setcolor(reg, color);
+void putcolor(const palette_screen& screen, int reg, rgbcolor color) {
+  if (hueweave* palette = screen.shown()) return palette->setcolor(reg, color);
   setpalreg(static_cast<char>(color.red), static_cast<char>(color.green), static_cast<char>(color.blue), reg);
 }
 
 }  // namespace
 
-palettebox::palettebox() : topcolor(FIRST_PAGE_COLOR) {
+palettebox::palettebox(model_session& of) : session(of), topcolor(FIRST_PAGE_COLOR) {
   swatches.setlengthx(PALETTE_BOX_WIDTH);
   swatches.setlengthy(PALETTE_BOX_HEIGHT);
   swatches.setx(PALETTEPOSX);
@@ -93,9 +93,9 @@ void palettebox::press(int& color1, int& color2) {
   show(color1, color2);
   waitforrelease();
   if (chosen != before) return;
-  colours_change change(hueweave::shownpalette());
+  colours_change change(session.palette_shown.shown());
   setcolor(chosen);
-  change.commit(("colour " + std::to_string(chosen)).c_str());
+  change.commit(session.history, ("colour " + std::to_string(chosen)).c_str());
 }
 
 void palettebox::pressswitch() { switchbutton.activate(); }
@@ -192,7 +192,7 @@ rgbcolor colordialog::entered() {
 // everywhere on the screen while the dialog is up; Cancel puts back what
 // the colour was when it opened.
 void palettebox::setcolor(int col) {
-  const rgbcolor old = colorof(col);
+  const rgbcolor old = colorof(session.palette_shown, col);
   const pointer_keeper pointer;
   colordialog d(col, old);
   hidemouse();
@@ -201,7 +201,7 @@ void palettebox::setcolor(int col) {
   bool cancelled = false;
   rundialog(d.colbox, {false,
                        [&] {
-                         if (d.numberchanged()) putcolor(col, d.entered());
+                         if (d.numberchanged()) putcolor(session.palette_shown, col, d.entered());
                          const bool ok = d.okbutton.getwasclicked() != 0;
                          cancelled = d.cancelbutton.getwasclicked() != 0;
                          d.okbutton.resetwasclicked();
@@ -209,7 +209,7 @@ void palettebox::setcolor(int col) {
                          return ok || cancelled;
                        },
                        nullptr, &d.cancelbutton});
-  if (cancelled) putcolor(col, old);
+  if (cancelled) putcolor(session.palette_shown, col, old);
   closedialog(d.colbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
 }
@@ -237,13 +237,14 @@ void palettebox::fade(int color1, int color2) {
   if (!fadeable(color1, color2)) return;
   const int col1 = std::min(color1, color2);
   const int col2 = std::max(color1, color2);
-  const rgbcolor low = colorof(col1);
-  const rgbcolor high = colorof(col2);
+  const rgbcolor low = colorof(session.palette_shown, col1);
+  const rgbcolor high = colorof(session.palette_shown, col2);
   unsigned char faded[3][PALETTE_REGISTERS] = {};
   fadecomponent(low.red, high.red, col1, col2, faded[0]);
   fadecomponent(low.green, high.green, col1, col2, faded[1]);
   fadecomponent(low.blue, high.blue, col1, col2, faded[2]);
-  for (int c = col1; c <= col2; ++c) putcolor(c, rgbcolor{faded[0][c], faded[1][c], faded[2][c]});
+  for (int c = col1; c <= col2; ++c)
+    putcolor(session.palette_shown, c, rgbcolor{faded[0][c], faded[1][c], faded[2][c]});
 }
 
 void palettebox::gradient(int color1, int color2) {
@@ -253,7 +254,7 @@ void palettebox::gradient(int color1, int color2) {
                                .c_str());
     return;
   }
-  colours_change change(hueweave::shownpalette());
+  colours_change change(session.palette_shown.shown());
   fade(color1, color2);
-  change.commit("colour fade");
+  change.commit(session.history, "colour fade");
 }

@@ -9,6 +9,7 @@
 #define EDITORS_PIXEL_PALETTEBOX_H
 
 #include "gui/gui.h"
+#include "model/map/session.h"
 
 constexpr int PALETTEPOSX = 0;
 constexpr int PALETTEPOSY = 115;
@@ -22,7 +23,9 @@ constexpr int COLOR2BOXCOLOR = 31;
 
 class palettebox {
  public:
-  palettebox();
+  // The colours are those of the palette the session's screen shows, and
+  // each change is a step of its history.
+  explicit palettebox(model_session& session);
   palettebox(const palettebox&) = delete;
   palettebox& operator=(const palettebox&) = delete;
 
@@ -45,12 +48,13 @@ class palettebox {
   static bool fadeable(int color1, int color2);
   // The colours from the lower chosen one to the upper fade from one to
   // the other; nothing changes unless both are offered here.
-  static void fade(int color1, int color2);
+  void fade(int color1, int color2);
   // The gradient command: the fade as one step of the history, or a
   // message saying why there is none.
-  static void gradient(int color1, int color2);
+  void gradient(int color1, int color2);
 
  private:
+  model_session& session;
   int topcolor;
   int page = 0;
   phantom_host swatches;

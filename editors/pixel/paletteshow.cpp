@@ -16,9 +16,9 @@ register_display registers_of_the_screen;
 
 }  // namespace
 
-void showpalette(hueweave& palette) {
+void showpalette(palette_screen& screen, hueweave& palette) {
   const rgbcolor* run = palette.getcolors();
-  if (!run) return palette.takeshown(nullptr, nullptr);
+  if (!run) return palette.takeshown(nullptr, screen, nullptr);
   unsigned char registers[3 * PALETTE_REGISTERS];
   for (int k = 0; k < palette.getnum_of_colors(); ++k) {
     registers[3 * k] = run[k].red;
@@ -27,5 +27,5 @@ void showpalette(hueweave& palette) {
   }
   setpalette(palette.getfirst_color(), palette.getnum_of_colors(), registers);
   storepalette(0, PALETTE_REGISTERS, registers);
-  palette.takeshown(registers, &registers_of_the_screen);
+  palette.takeshown(registers, screen, &registers_of_the_screen);
 }

@@ -5,6 +5,7 @@
 
 #include "model/palette/hwv.h"
 
-void showpalette(hueweave& palette);
+// The palette goes up on the screen the session draws on.
+void showpalette(palette_screen& screen, hueweave& palette);
 
 #endif

@@ -53,7 +53,7 @@ void fillrect(int x, int y, int width, int height, unsigned char color) {
 
 // Set-up.
 
-zoomeditor::zoomeditor() {
+zoomeditor::zoomeditor(program_session& of) : session(of), history(of.history) {
   for (int& b : blocknum) b = -1;
   for (int& b : undoblocknum) b = -1;
   placebuttons();
@@ -215,7 +215,7 @@ void zoomeditor::aspicturestep(const char* what, F&& change) {
   change();
   const std::string described = describe(what);
   history.begingroup();
-  for (int k = 0; k < count; ++k) taken[k]->commit(described.c_str());
+  for (int k = 0; k < count; ++k) taken[k]->commit(history, described.c_str());
   history.endgroup();
   // A block that could not be taken before the change still changed: the
   // history starts again (with its message) and the set counts as changed.
@@ -248,7 +248,7 @@ zoomeditor_command zoomeditor::runcommand(zoomeditor_command command) {
     case cmd::bitmappaint_tool:
     case cmd::bitmapinject_tool: selecttool(command); break;
     case cmd::switch_palette: switch_palette_page(); break;
-    case cmd::equalize_palette: palettebox::gradient(color1, color2); break;
+    case cmd::equalize_palette: palette.gradient(color1, color2); break;
     case cmd::restore_snapshot: aspicturestep("view snapshot back", [&] { restoreundobuffer(); }); break;
     case cmd::history_undo: movehistory(true); break;
     case cmd::history_redo: movehistory(false); break;
@@ -561,7 +561,7 @@ std::string zoomeditor::where() const {
 }
 
 void zoomeditor::print_coordinates() {
-  setstatus(where());
+  session.status.set(where());
   if (mouse_is_in(image_box) == TRUE) {
     coordshown = 1;
     int blockx, blocky, bnum;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "editors/files/session.h"
 #include "editors/pixel/painttools.h"
 #include "editors/pixel/palettebox.h"
 #include "gui/gui.h"
@@ -66,7 +67,9 @@ enum class zoomeditor_command {
 
 class zoomeditor {
  public:
-  zoomeditor();
+  // Its changes are steps of the session's history, its colours those of
+  // the palette the session's screen shows.
+  explicit zoomeditor(program_session& session);
 
   // Set-up by the opener, before edit().
   void settileweave(tileweave* b) { twv = b; }
@@ -153,7 +156,7 @@ class zoomeditor {
   void execute_palette_box() { palette.press(color1, color2); }
   void switch_palette_page() { palette.switchpage(color1, color2); }
   void change_palette(int col) { palette.setcolor(col); }
-  void fade_palette() { palettebox::fade(color1, color2); }
+  void fade_palette() { palette.fade(color1, color2); }
   // Whether both chosen colours are ones the palette box offers.
   bool fadeable() const { return palettebox::fadeable(color1, color2); }
 
@@ -237,7 +240,9 @@ class zoomeditor {
   textbutton snapshotbutton;
   textbutton gridbutton;
   textbutton equalizebutton;
-  palettebox palette;
+  program_session& session;
+  edit_history& history;
+  palettebox palette{session};
   phantom_host image_box;
   int blocknum[MAXZOOMCELLS];
   int twvnum[MAXZOOMCELLS] = {};

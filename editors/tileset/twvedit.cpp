@@ -128,7 +128,7 @@ tileweave_command tileweave_control_panel::activate() {
   return panelcommand(cpanel, by_slot, cmd::nothing);
 }
 
-tileweave_editor::tileweave_editor() = default;
+tileweave_editor::tileweave_editor(program_session& of) : session(of), history(of.history) {}
 
 void tileweave_editor::edit() {
   keepcursoronblock();
@@ -173,7 +173,7 @@ void tileweave_editor::display_blocks() {
 }
 
 void tileweave_editor::showcursor() {
-  setstatus(where());
+  session.status.set(where());
   if (!currentblock()) return;
   const int row = ypos - firstblock / TWVCOLUMNS;
   drawbox(xpos * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, BLOCK_CURSOR_COLOR, 0);
@@ -270,7 +270,7 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   blocks_change change(*twvdata, editnum, 1);
   changeblock(c, current);
   if (const char* what = changeof(c))
-    change.commit((what + std::string(" ") + std::to_string(editnum)).c_str());
+    change.commit(history, (what + std::string(" ") + std::to_string(editnum)).c_str());
   return true;
 }
 
@@ -299,7 +299,7 @@ void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current)
 // current block on.
 void tileweave_editor::editimage() {
   {
-    zoomeditor zoom;
+    zoomeditor zoom(session);
     zoom.settileweave(twvdata);
     zoom.setblocknum(editnum);
     zoom.edit();
@@ -353,7 +353,7 @@ void tileweave_editor::changeblockcount() {
   if (count != 0 && (count >= old || confirm("Remove Blocks"))) {
     tileset_change change(*twvdata);
     twvdata->resizeblocks(count);
-    change.commit(("block count " + std::to_string(old) + " to " + std::to_string(count)).c_str());
+    change.commit(history, ("block count " + std::to_string(old) + " to " + std::to_string(count)).c_str());
   }
   redraw();
 }
@@ -380,9 +380,9 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-int edittileweave(tileweave* b, bool pickable) {
+int edittileweave(program_session& session, tileweave* b, bool pickable) {
   if (!b) return -1;
-  tileweave_editor editor;
+  tileweave_editor editor(session);
   editor.set_tileweave(b);
   editor.setpicking(pickable);
   editor.edit();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editors/files/session.h"
 #include "gui/gui.h"
 #include "model/tileset/twv.h"
 
@@ -78,7 +79,8 @@ class tileweave_control_panel {
 // cursor's row is always shown.
 class tileweave_editor {
  public:
-  tileweave_editor();
+  // Its changes are steps of the session's history.
+  explicit tileweave_editor(program_session& session);
   void set_tileweave(tileweave* b) { twvdata = b; }
   // Opened from the map editor, P takes the block under the cursor for
   // its block buffer and leaves; getpicked() says which (-1: none).
@@ -103,6 +105,8 @@ class tileweave_editor {
   tileweave_control_panel& getcontrol_panel() { return control_panel; }
 
  private:
+  program_session& session;
+  edit_history& history;
   // The block under the cursor; null when the set has no blocks.
   tileweaveblock* currentblock();
   bool runcursorcommand(tileweave_command c);
@@ -139,6 +143,6 @@ class tileweave_editor {
 // Runs the tile set editor on b until the user leaves it with Esc; the
 // caller redraws its own screen afterwards. With pickable, P leaves it
 // too, with the block under the cursor: its number, or -1 after Esc.
-int edittileweave(tileweave* b, bool pickable = false);
+int edittileweave(program_session& session, tileweave* b, bool pickable = false);
 
 #endif

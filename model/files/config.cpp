@@ -7,10 +7,6 @@
 #include "model/files/binio.h"
 #include "platform/dosfs.h"
 
-// Built before main runs: its constructor touches nothing but its own
-// members, so the order in which modules are initialised does not matter.
-config fileconfig;
-
 namespace {
 
 // The new bytes go beside the old file, which is replaced only once all

@@ -33,7 +33,4 @@ class config : public io_file {
   filepath mwvfile;
 };
 
-// The one configuration of the program.
-extern config fileconfig;
-
 #endif

@@ -6,8 +6,6 @@
 #include "model/files/notices.h"
 #include "platform/pc.h"
 
-edit_history history;
-
 history_step::history_step(io_file& document, const char* action)
     : identity(document.getidentity()), versionbefore(document.getversion()) {
   std::snprintf(description, sizeof description, "%s", action ? action : "");

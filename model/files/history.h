@@ -105,7 +105,4 @@ class edit_history {
   void (*announcer)() = nullptr;
 };
 
-// The session's one history.
-extern edit_history history;
-
 #endif

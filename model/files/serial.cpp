@@ -9,11 +9,6 @@
 #include "model/files/binio.h"
 #include "platform/dosfs.h"
 
-// The tables through which maps name their tile sets and palettes.
-serial_table mwvtable;
-serial_table twvtable;
-serial_table hwvtable;
-
 namespace {
 
 // Room for the longest version message with a three-digit version.

@@ -60,7 +60,11 @@ class serial_table : public io_file {
   char member_default_mask[MAX_MASK_LENGTH] = "*.*";
 };
 
-// The tables of maps, tile sets and palettes, loaded at start.
-extern serial_table mwvtable, twvtable, hwvtable;
+// The tables of one world: of its maps, its tile sets and its palettes.
+struct world_tables {
+  serial_table maps;
+  serial_table sets;
+  serial_table palettes;
+};
 
 #endif

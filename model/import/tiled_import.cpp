@@ -254,8 +254,8 @@ struct set_role {
 
 std::string set_named(const tiled_set_file& set) { return "tile set '" + set.name + "'"; }
 
-std::string slot_file(const mapweave& map, int slot) {
-  return entry_path(twvtable, map.tileweave_serial_num[slot]);
+std::string slot_file(const world_tables& tables, const mapweave& map, int slot) {
+  return entry_path(tables.sets, map.tileweave_serial_num[slot]);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -264,11 +264,11 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 // The slot its file property names, when it names exactly one.
-bool slot_by_file(const tiled_set_file& set, const mapweave& map, const std::string& file, int& slot,
-                  tiled_note& problem) {
+bool slot_by_file(const tiled_set_file& set, const world_tables& tables, const mapweave& map,
+                  const std::string& file, int& slot, tiled_note& problem) {
   std::vector<int> slots;
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k)
-    if (same_file(slot_file(map, k), file)) slots.push_back(k);
+    if (same_file(slot_file(tables, map, k), file)) slots.push_back(k);
   if (slots.size() == 1) {
     slot = slots[0];
     return true;
@@ -279,7 +279,8 @@ bool slot_by_file(const tiled_set_file& set, const mapweave& map, const std::str
   return false;
 }
 
-bool resolve_slot(const tiled_set_file& set, const mapweave& map, int& slot, tiled_note& problem) {
+bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const mapweave& map, int& slot,
+                  tiled_note& problem) {
   const read_property* slot_property = find_property(set.properties, TILED_SET_SLOT);
   const read_property* file = find_property(set.properties, TILED_SET_FILE);
   const read_property* serial = find_property(set.properties, TILED_SET_SERIAL);
@@ -291,7 +292,7 @@ bool resolve_slot(const tiled_set_file& set, const mapweave& map, int& slot, til
     return false;
   }
   if (!slot_property) {
-    if (!slot_by_file(set, map, file->value, slot, problem)) return false;
+    if (!slot_by_file(set, tables, map, file->value, slot, problem)) return false;
   } else if (!tiled_whole_number(slot_property->value, 0, slots - 1, number)) {
     problem = {set.file, set_named(set) + " has slot '" + slot_property->value +
                              "'; the map's slots are 0 to " + std::to_string(slots - 1)};
@@ -306,10 +307,10 @@ bool resolve_slot(const tiled_set_file& set, const mapweave& map, int& slot, til
                              std::to_string(slot) + "' is " + std::to_string(map_serial)};
     return false;
   }
-  if (file && !same_file(file->value, slot_file(map, slot))) {
+  if (file && !same_file(file->value, slot_file(tables, map, slot))) {
     problem = {set.file, set_named(set) + " (slot " + std::to_string(slot) + ") has file " + file->value +
                              ", but tile set serial " + std::to_string(map_serial) + " of the map is " +
-                             slot_file(map, slot) + " in TWV.TBL"};
+                             slot_file(tables, map, slot) + " in TWV.TBL"};
     return false;
   }
   return true;
@@ -322,7 +323,8 @@ void warn_set_properties(const tiled_set_file& set) {
       warn(set.file, set_named(set) + ": property '" + p.name + "' is ignored");
 }
 
-bool resolve_set(const tiled_set_file& set, const mapweave& map, set_role& role, tiled_note& problem) {
+bool resolve_set(const tiled_set_file& set, const world_tables& tables, const mapweave& map, set_role& role,
+                 tiled_note& problem) {
   role.set = &set;
   if (set.tilewidth != TWVBLOCKWIDTH || set.tileheight != TWVBLOCKHEIGHT) {
     problem = {set.file, set_named(set) + " has tiles of " + std::to_string(set.tilewidth) + " x " +
@@ -331,18 +333,18 @@ bool resolve_set(const tiled_set_file& set, const mapweave& map, set_role& role,
   }
   const read_property* missing = find_property(set.properties, TILED_MISSING);
   role.missing = missing && missing->value == "true";
-  if (!role.missing && !resolve_slot(set, map, role.slot, problem)) return false;
+  if (!role.missing && !resolve_slot(set, tables, map, role.slot, problem)) return false;
   for (const read_tile& tile : set.tiles) role.tiles.emplace(tile.id, &tile);
   warn_set_properties(set);
   return true;
 }
 
 // In the order of their first gids, no two starting at one gid.
-bool resolve_sets(const tiled_map_file& tiled, const mapweave& map, std::vector<set_role>& roles,
-                  tiled_note& problem) {
+bool resolve_sets(const tiled_map_file& tiled, const world_tables& tables, const mapweave& map,
+                  std::vector<set_role>& roles, tiled_note& problem) {
   roles.assign(tiled.tilesets.size(), set_role());
   for (std::size_t k = 0; k < tiled.tilesets.size(); ++k)
-    if (!resolve_set(tiled.tilesets[k], map, roles[k], problem)) return false;
+    if (!resolve_set(tiled.tilesets[k], tables, map, roles[k], problem)) return false;
   std::stable_sort(roles.begin(), roles.end(),
                    [](const set_role& a, const set_role& b) { return a.set->firstgid < b.set->firstgid; });
   for (std::size_t k = 1; k < roles.size(); ++k)
@@ -380,8 +382,8 @@ bool missing_pair(const set_role& role, long local, int& slot, int& block, std::
   return true;
 }
 
-bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const mapweave& map, int& slot,
-                  int& block, std::string& why) {
+bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const world_tables& tables,
+                  const mapweave& map, int& slot, int& block, std::string& why) {
   if (gid & GID_FLAGS) {
     why = "is flipped or rotated (gid " + std::to_string(gid) + "); import takes tiles as the set draws them";
     return false;
@@ -402,7 +404,7 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const m
   const tileweave& set = map.tilesets[role.slot];
   const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
   if (local >= set.getnumofblocks()) {
-    why = tile + ", which is no block (" + slot_file(map, role.slot) + " has " +
+    why = tile + ", which is no block (" + slot_file(tables, map, role.slot) + " has " +
           counted(set.getnumofblocks(), "block", "blocks") + ")";
     return false;
   }
@@ -417,11 +419,12 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const m
 }
 
 bool resolve_cells(const tiled_map_file& tiled, const std::vector<std::uint32_t>& gids,
-                   const std::vector<set_role>& roles, mapweave& map, tiled_note& problem) {
+                   const std::vector<set_role>& roles, const world_tables& tables, mapweave& map,
+                   tiled_note& problem) {
   for (std::size_t cell = 0; cell < gids.size(); ++cell) {
     int slot = 0, block = 0;
     std::string why;
-    if (!resolve_cell(gids[cell], roles, map, slot, block, why)) {
+    if (!resolve_cell(gids[cell], roles, tables, map, slot, block, why)) {
       problem = {tiled.file, tiled_cell_name(cell, tiled.width) + " " + why};
       return false;
     }
@@ -527,10 +530,10 @@ struct changed_block {
 };
 using changes_by_file = std::map<std::string, std::map<int, changed_block>>;  // canonical path, block
 
-bool collect_changes(const set_role& role, const mapweave& map, changes_by_file& changes,
-                     tiled_note& problem) {
+bool collect_changes(const set_role& role, const world_tables& tables, const mapweave& map,
+                     changes_by_file& changes, tiled_note& problem) {
   const tileweave& set = map.tilesets[role.slot];
-  const std::string file = dos::canonical_path(slot_file(map, role.slot).c_str());
+  const std::string file = dos::canonical_path(slot_file(tables, map, role.slot).c_str());
   for (const read_tile& tile : role.set->tiles) {
     if (role.tiles.at(tile.id) != &tile || tile.properties.empty()) continue;
     if (!set.hasblock(static_cast<int>(tile.id))) {
@@ -545,7 +548,7 @@ bool collect_changes(const set_role& role, const mapweave& map, changes_by_file&
     const auto [at, added] = changes[file].emplace(static_cast<int>(tile.id), changed_block{after, role.set});
     if (!added && !differences(at->second.block, after).empty()) {
       problem = {role.set->file, set_named(*at->second.by) + " and " + set_named(*role.set) + " both hold " +
-                                     slot_file(map, role.slot) + " and change block " +
+                                     slot_file(tables, map, role.slot) + " and change block " +
                                      std::to_string(tile.id) + " in different ways"};
       return false;
     }
@@ -557,14 +560,14 @@ bool read_block_changes(const std::vector<set_role>& roles, const std::string& w
                         tiled_note& problem) {
   changes_by_file changes;
   for (const set_role& role : roles)
-    if (!role.missing && !collect_changes(role, plan.map, changes, problem)) return false;
+    if (!role.missing && !collect_changes(role, plan.tables, plan.map, changes, problem)) return false;
   for (const auto& [file, blocks] : changes) {
     int slot = 0;
-    while (dos::canonical_path(slot_file(plan.map, slot).c_str()) != file) ++slot;
+    while (dos::canonical_path(slot_file(plan.tables, plan.map, slot).c_str()) != file) ++slot;
     tileweave& set = plan.map.tilesets[slot];
     plan.changed_slots.push_back(slot);
     for (const auto& [number, change] : blocks) {
-      plan.changes.push_back(shown_name(world, slot_file(plan.map, slot)) + ": block " +
+      plan.changes.push_back(shown_name(world, slot_file(plan.tables, plan.map, slot)) + ": block " +
                              std::to_string(number) + ": " +
                              differences(set.getblocks()[number], change.block));
       set.getblocks()[number] = change.block;  // its picture is the file's, as read
@@ -587,8 +590,8 @@ void note_inputs(const tiled_map_file& tiled, const std::string& world, tiled_im
   note_world_input(plan, world, "TWV.TBL");
   note_world_input(plan, world, "HWV.TBL");
   for (int k = 0; k < plan.map.getnum_of_tileweaves(); ++k)
-    note_world_input(plan, world, slot_file(plan.map, k));
-  note_world_input(plan, world, entry_path(hwvtable, plan.map.header.palette_serial_num));
+    note_world_input(plan, world, slot_file(plan.tables, plan.map, k));
+  note_world_input(plan, world, entry_path(plan.tables.palettes, plan.map.header.palette_serial_num));
 }
 
 }  // namespace
@@ -601,13 +604,14 @@ bool prepare_tiled_import(const std::string& tiled_file, const std::string& worl
   if (!read_tiled_map(tiled_file, tiled, problem)) return refused(problem);
   for (const tiled_note& w : tiled.warnings) warn(w.file, w.text);
   if (!check_shape(tiled, problem) || !read_header(tiled, plan.map, problem)) return refused(problem);
-  if (!read_map_parts(plan.map, tiled_file, world)) return false;
+  if (!read_map_parts(plan.map, plan.tables, tiled_file, world)) return false;
   std::vector<std::uint32_t> gids;
   std::string why;
   if (!decode_tiled_layer(tiled.layer, gids, why))
     return refused({tiled.file, "layer '" + tiled.layer.name + "': " + why});
   std::vector<set_role> roles;
-  if (!resolve_sets(tiled, plan.map, roles, problem) || !resolve_cells(tiled, gids, roles, plan.map, problem))
+  if (!resolve_sets(tiled, plan.tables, plan.map, roles, problem) ||
+      !resolve_cells(tiled, gids, roles, plan.tables, plan.map, problem))
     return refused(problem);
   if (blocks && !read_block_changes(roles, world, plan, problem)) return refused(problem);
   note_inputs(tiled, world, plan);
@@ -622,7 +626,7 @@ bool write_tiled_import(tiled_import& plan, const std::string& target, const std
   };
   std::vector<output> outputs = {{target, shown, &plan.map}};
   for (int slot : plan.changed_slots) {
-    const std::string path = slot_file(plan.map, slot);
+    const std::string path = slot_file(plan.tables, plan.map, slot);
     outputs.push_back({path, shown_name(plan.world, path), &plan.map.tilesets[slot]});
   }
   std::vector<std::unique_ptr<dos::replacement>> files;

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "model/files/serial.h"
 #include "model/import/tiled_read.h"
 #include "model/map/mwv.h"
 
 struct tiled_import {
   // Header, serial numbers and cells, its tile sets and palette loaded
   // through the world's tables.
+  world_tables tables;
   mapweave map;
   // With the block attributes: the slots whose tile set objects hold
   // changed blocks (one slot for each file), and a line for each block

@@ -210,9 +210,9 @@ std::string fileof(const io_file& document) {
 
 }  // namespace
 
-mapweave::wanted::wanted(const mapweave_parts& parts) : count(parts.count) {
-  for (int n = 0; n < count; ++n) wantedpath(twvtable, parts.serials[n], tileweave[n]);
-  wantedpath(hwvtable, parts.palette, hueweave);
+mapweave::wanted::wanted(const mapweave_parts& parts, const world_tables& tables) : count(parts.count) {
+  for (int n = 0; n < count; ++n) wantedpath(tables.sets, parts.serials[n], tileweave[n]);
+  wantedpath(tables.palettes, parts.palette, hueweave);
 }
 
 mapweave_parts mapweave::getparts() const {
@@ -237,9 +237,9 @@ int mapweave::holderof(int n, const wanted& w, const bool* taken) const {
   return -1;
 }
 
-void mapweave::finddisplaced(const mapweave_parts& next, int which, bool* displaced,
-                             bool& palettedisplaced) const {
-  const wanted w(next);
+void mapweave::finddisplaced(const mapweave_parts& next, const world_tables& tables, int which,
+                             bool* displaced, bool& palettedisplaced) const {
+  const wanted w(next, tables);
   bool kept[MAXTWVS] = {};
   for (int n = 0; n < w.count; ++n) {
     if (settled(n, w)) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "model/files/fileio.h"
+#include "model/files/serial.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 
@@ -74,7 +75,7 @@ class mapweave : public io_file {
   // The files a map's parts name, slot by slot, through the serial tables;
   // empty where a table has no such entry.
   struct wanted {
-    explicit wanted(const mapweave_parts& parts);
+    wanted(const mapweave_parts& parts, const world_tables& tables);
     int count;
     char tileweave[MAXTWVS][MAX_PATH_LENGTH] = {};
     char hueweave[MAX_PATH_LENGTH] = {};
@@ -87,7 +88,8 @@ class mapweave : public io_file {
   // A tile set or the palette is only ever saved as the file it holds.
   // The objects that would hold a file the parts next no longer name
   // (which: TILEWEAVES, HUEWEAVE or both), and letting them go.
-  void finddisplaced(const mapweave_parts& next, int which, bool* displaced, bool& palettedisplaced) const;
+  void finddisplaced(const mapweave_parts& next, const world_tables& tables, int which, bool* displaced,
+                     bool& palettedisplaced) const;
   void letgo(const bool* displaced, bool palettedisplaced);
   // Slot n takes the set it wants from where another slot holds it, or
   // hands on its own set to a later slot that wants it; true when slot n

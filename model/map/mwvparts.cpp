@@ -90,18 +90,19 @@ std::string named_file(const serial_table& table, const char* table_file, int se
 
 }  // namespace
 
-bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world) {
-  bool good = read_table(twvtable, "TWV.TBL", world);
+bool read_map_parts(mapweave& map, world_tables& tables, const std::string& map_name,
+                    const std::string& world) {
+  bool good = read_table(tables.sets, "TWV.TBL", world);
   if (good) {
     const int slots = std::min(map.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) {
       const std::string path =
-          named_file(twvtable, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
+          named_file(tables.sets, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
       if (path.empty() || !read_as(map.tilesets[k], path, shown_name(world, path))) good = false;
     }
   }
-  if (!read_table(hwvtable, "HWV.TBL", world)) return false;
+  if (!read_table(tables.palettes, "HWV.TBL", world)) return false;
   const std::string palette =
-      named_file(hwvtable, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
+      named_file(tables.palettes, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
   return !palette.empty() && read_as(map.palette, palette, shown_name(world, palette)) && good;
 }

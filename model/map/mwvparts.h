@@ -46,8 +46,9 @@ bool read_table(serial_table& table, const char* file, const std::string& world)
 std::string entry_path(const serial_table& table, int serial);
 
 // Reads into a loaded map the tile set of each of its slots and its
-// palette, through twvtable and hwvtable (read here); true when every
-// one could be had. map_name names the map in what is told.
-bool read_map_parts(mapweave& map, const std::string& map_name, const std::string& world);
+// palette, through the tables of tile sets and palettes (read here); true
+// when every one could be had. map_name names the map in what is told.
+bool read_map_parts(mapweave& map, world_tables& tables, const std::string& map_name,
+                    const std::string& world);
 
 #endif

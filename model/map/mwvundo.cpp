@@ -69,11 +69,12 @@ class cells_step : public history_step {
 
 class map_step : public history_step {
  public:
-  map_step(mapweave& map, const char* what, mapweave_layout was, mapweave_layout now)
-      : history_step(map, what), before(std::move(was)), after(std::move(now)) {}
+  map_step(mapweave& map, const char* what, const parts_follower& follows, mapweave_layout was,
+           mapweave_layout now)
+      : history_step(map, what), follower(follows), before(std::move(was)), after(std::move(now)) {}
 
   bool put(io_file& document, bool undoing) override {
-    return putlayout(static_cast<mapweave&>(document), undoing ? before : after);
+    return putlayout(static_cast<mapweave&>(document), undoing ? before : after, follower);
   }
   std::size_t bytes() const override {
     return sizeof *this + 2u * static_cast<std::size_t>(cellsof(before.header) + cellsof(after.header));
@@ -82,6 +83,7 @@ class map_step : public history_step {
 
  private:
   static int cellsof(const mwvheader& h) { return h.width * h.height; }
+  parts_follower follower;
   mapweave_layout before;
   mapweave_layout after;
 };
@@ -115,7 +117,7 @@ cells_change::cells_change(mapweave& onmap, int left, int top, int across, int d
   if (before) copycells(map, x, y, width, height, before.get(), false);
 }
 
-void cells_change::commit(const char* what) {
+void cells_change::commit(edit_history& history, const char* what) {
   if (width == 0 || height == 0) return;
   const int count = 2 * width * height;
   cellbytes after = newbytes(count);
@@ -139,17 +141,9 @@ bool takelayout(mapweave& map, mapweave_layout& layout) {
   return true;
 }
 
-namespace {
-
-parts_follower follower;
-
-}  // namespace
-
-void followpartswith(const parts_follower& f) { follower = f; }
-
 // The tile sets and the palette follow the serial numbers as they do
 // after the settings dialog.
-bool putlayout(mapweave& map, const mapweave_layout& layout) {
+bool putlayout(mapweave& map, const mapweave_layout& layout, const parts_follower& follower) {
   const int count = layout.header.width * layout.header.height;
   cellbytes blocks = newbytes(count);
   cellbytes sets = newbytes(count);
@@ -158,23 +152,24 @@ bool putlayout(mapweave& map, const mapweave_layout& layout) {
   next.count = std::min<int>(layout.header.num_of_tileweaves, MAXTWVS);
   std::memcpy(next.serials, layout.serials, sizeof next.serials);
   next.palette = layout.header.palette_serial_num;
-  if (follower.release && !follower.release(map, next)) return false;
+  if (follower.release && !follower.release(*follower.session, map, next)) return false;
   std::memcpy(blocks.get(), layout.cells.get(), count);
   std::memcpy(sets.get(), layout.cells.get() + count, count);
   map.header = layout.header;
   std::memcpy(map.tileweave_serial_num, layout.serials, sizeof layout.serials);
   map.adoptcells(std::move(blocks), std::move(sets));
-  if (follower.settle) follower.settle(map);
+  if (follower.settle) follower.settle(*follower.session, map);
   return true;
 }
 
-map_change::map_change(mapweave& onmap) : map(onmap), taken(takelayout(onmap, before)) {}
+map_change::map_change(mapweave& onmap, const parts_follower& follows)
+    : map(onmap), follower(follows), taken(takelayout(onmap, before)) {}
 
-void map_change::commit(const char* what) {
+void map_change::commit(edit_history& history, const char* what) {
   mapweave_layout after;
   const bool both = taken && takelayout(map, after);
   if (both && samelayout(before, after)) return;
   std::unique_ptr<history_step> step;
-  if (both) step.reset(new (std::nothrow) map_step(map, what, std::move(before), std::move(after)));
+  if (both) step.reset(new (std::nothrow) map_step(map, what, follower, std::move(before), std::move(after)));
   history.record(std::move(step), map);
 }

@@ -7,13 +7,16 @@
 
 #include <memory>
 
+#include "model/files/history.h"
+#include "model/map/session.h"
+
 #include "model/map/mwv.h"
 
 class cells_change {
  public:
   // The rectangle is clipped to the map.
   cells_change(mapweave& map, int x, int y, int width, int height);
-  void commit(const char* what);
+  void commit(edit_history& history, const char* what);
 
  private:
   mapweave& map;
@@ -31,32 +34,35 @@ struct mapweave_layout {
   std::unique_ptr<unsigned char[]> cells;  // the block numbers, then the tile set indices
 };
 
-class map_change {
- public:
-  explicit map_change(mapweave& map);
-  void commit(const char* what);
-
- private:
-  mapweave& map;
-  mapweave_layout before;
-  bool taken;
-};
-
 // How a map's tile sets and palette follow the serial numbers a layout
 // put back names: first those it no longer names are let go (false when
 // that was called off: the layout is not put), then those it names are
-// read. The editor's flows do both, with their questions; until they are
-// given, nothing is let go or read.
+// read. The editor's flows do both, with their questions; a follower
+// without them lets go of nothing and reads nothing.
 struct parts_follower {
-  bool (*release)(mapweave& map, const mapweave_parts& next) = nullptr;
-  void (*settle)(mapweave& map) = nullptr;
+  bool (*release)(model_session& session, mapweave& map, const mapweave_parts& next) = nullptr;
+  void (*settle)(model_session& session, mapweave& map) = nullptr;
+  model_session* session = nullptr;  // whose tables name them, whose screen shows the palette
 };
-void followpartswith(const parts_follower& follower);
+
+class map_change {
+ public:
+  // Undoing or redoing the change puts the tile sets and palette in line
+  // through follower.
+  map_change(mapweave& map, const parts_follower& follower);
+  void commit(edit_history& history, const char* what);
+
+ private:
+  mapweave& map;
+  parts_follower follower;
+  mapweave_layout before;
+  bool taken;
+};
 
 // The map as a layout, and back; false (nothing changed) without memory
 // or, for put, when letting go of the tile sets it no longer names is
 // called off.
 bool takelayout(mapweave& map, mapweave_layout& layout);
-bool putlayout(mapweave& map, const mapweave_layout& layout);
+bool putlayout(mapweave& map, const mapweave_layout& layout, const parts_follower& follower = {});
 
 #endif

@@ -61,9 +61,11 @@ class checker {
 
   std::string world_;
   world_check result_;
-  table_state maps_{mwvtable, "MWV.TBL"};
-  table_state sets_{twvtable, "TWV.TBL"};
-  table_state palettes_{hwvtable, "HWV.TBL"};
+  // The check reads the world's tables into tables of its own.
+  world_tables world_tables_;
+  table_state maps_{world_tables_.maps, "MWV.TBL"};
+  table_state sets_{world_tables_.sets, "TWV.TBL"};
+  table_state palettes_{world_tables_.palettes, "HWV.TBL"};
   // The blocks of each tile set of TWV.TBL that could be read, -1 for one
   // that could not: all the cells need of a set, and 40 sets of 255
   // blocks held until the maps are read would be 5 MiB of fresh pages.
@@ -208,7 +210,7 @@ void checker::check_cells(const mapweave& map, const std::string& map_name) {
     } else {
       const int serial = map.tileweave_serial_num[index];
       what = "names block " + std::to_string(block) + " of tile set index " + std::to_string(index) + " (" +
-             entry_path(twvtable, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
+             entry_path(sets_.table, serial) + " has " + counted(blocks[index], "block", "blocks") + ")";
     }
     if (++bad <= CHECK_CELLS_SHOWN)
       problem(map_name, "cell (" + std::to_string(cell % map.getwidth()) + ", " +

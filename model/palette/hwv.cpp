@@ -117,15 +117,14 @@ void hueweave::release() {
 // and the palette takes those as its own. Taking all 256 back also keeps
 // the six bits of each component a register holds, so the palette holds
 // exactly what the screen shows.
-void hueweave::takeshown(const unsigned char* registers, display* to) {
-  if (!col) return forgetshown();
+void hueweave::takeshown(const unsigned char* registers, palette_screen& on, display* to) {
+  if (!col) return on.forget();
   for (int k = 0; k < PALETTE_REGISTERS; ++k)
     col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
   std::copy(col.get() + FIRST_EDITABLE, col.get() + FIRST_EDITABLE + EDITABLE, showncolors);
   shown = true;
-  lastshown = this;
-  lastshownidentity = getidentity();
-  lastdisplay = to;
+  screen = &on;
+  on.take(*this, to);
 }
 
 rgbcolor hueweave::getcolor(int reg) const {
@@ -140,21 +139,25 @@ void hueweave::setcolor(int reg, rgbcolor color) {
                    static_cast<unsigned char>(color.green & SIX_BITS),
                    static_cast<unsigned char>(color.blue & SIX_BITS)};
   col[reg] = color;
-  if (onscreen() && lastdisplay) lastdisplay->showcolor(reg, color);
+  if (onscreen() && screen->display()) screen->display()->showcolor(reg, color);
 }
 
-hueweave* hueweave::lastshown = nullptr;
-long hueweave::lastshownidentity = 0;
-hueweave::display* hueweave::lastdisplay = nullptr;
+bool hueweave::onscreen() const { return screen && screen->shown() == this; }
 
-void hueweave::forgetshown() {
-  lastshown = nullptr;
-  lastshownidentity = 0;
-  lastdisplay = nullptr;
+void palette_screen::take(hueweave& shownpalette, hueweave::display* display) {
+  palette = &shownpalette;
+  identity = shownpalette.getidentity();
+  to = display;
 }
 
-hueweave* hueweave::shownpalette() {
-  return lastshown && io_file::withidentity(lastshownidentity) == lastshown ? lastshown : nullptr;
+void palette_screen::forget() {
+  palette = nullptr;
+  identity = 0;
+  to = nullptr;
+}
+
+hueweave* palette_screen::shown() const {
+  return palette && io_file::withidentity(identity) == palette ? palette : nullptr;
 }
 
 // A run of 64..127 whose user changed colour 150 becomes 64..150, so the

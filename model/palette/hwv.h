@@ -13,6 +13,7 @@
 #include "model/files/rgbcolor.h"
 
 class bmp;
+class palette_screen;
 
 constexpr int PALETTE_REGISTERS = 256;
 
@@ -49,16 +50,12 @@ class hueweave : public io_file {
     virtual ~display() = default;
     virtual void showcolor(int reg, rgbcolor color) = 0;
   };
-  // The palette is shown: shown holds the 3 x 256 components the registers
-  // show now, its run put up, and the others become the palette's colours
-  // there. It remembers its editable colours as shown, so that a save can
-  // tell which ones the user changed since; to tells of later changes.
-  void takeshown(const unsigned char* shown, display* to);
-  // The palette whose colours the registers show (the last one shown that
-  // still holds those contents); null when there is none.
-  static hueweave* shownpalette();
-  // No palette counts as shown, as in a new process.
-  static void forgetshown();
+  // The palette is shown on a screen: shown holds the 3 x 256 components
+  // the registers show now, its run put up, and the others become the
+  // palette's colours there. It remembers its editable colours as shown,
+  // so that a save can tell which ones the user changed since; to tells of
+  // later changes while the screen shows it.
+  void takeshown(const unsigned char* shown, palette_screen& screen, display* to);
   // Colours start .. start + count - 1 of a picture become the run; else
   // an error code, with why set to what tells the user.
   int takecolors(const bmp& picture, int start, int count, const char*& why);
@@ -87,19 +84,37 @@ class hueweave : public io_file {
   // The run a save writes: the file's, widened to every editable colour
   // changed since it was shown.
   void changedrun(int& first, int& count) const;
-  bool onscreen() const { return shownpalette() == this; }
+  bool onscreen() const;
 
   hwvheader header;
   // All 256 colours, register by register; null without memory for them.
   std::unique_ptr<rgbcolor[]> col;
   bool shown = false;
-  static hueweave* lastshown;
-  static long lastshownidentity;
-  static display* lastdisplay;
+  palette_screen* screen = nullptr;  // the last it was shown on
   rgbcolor showncolors[EDITABLE] = {};
 };
 
 // Whether first .. first + count - 1 are all colour registers.
 bool palette_run_fits(int first, int count);
+
+// Which palette a screen shows: the last one put up there, as long as it
+// holds the contents it had then, and whoever shows its colours.
+class palette_screen {
+ public:
+  palette_screen() = default;
+  palette_screen(const palette_screen&) = delete;
+  palette_screen& operator=(const palette_screen&) = delete;
+
+  // Null when no palette is shown.
+  hueweave* shown() const;
+  hueweave::display* display() const { return to; }
+  void take(hueweave& palette, hueweave::display* display);
+  void forget();
+
+ private:
+  hueweave* palette = nullptr;
+  long identity = 0;
+  hueweave::display* to = nullptr;
+};
 
 #endif

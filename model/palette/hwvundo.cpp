@@ -47,7 +47,7 @@ colours_change::colours_change(hueweave* onpalette)
   if (palette) takecolors(*palette, before);
 }
 
-void colours_change::commit(const char* what) {
+void colours_change::commit(edit_history& history, const char* what) {
   if (!palette || io_file::withidentity(identity) != palette) return;
   rgbcolor after[PALETTE_REGISTERS];
   takecolors(*palette, after);

@@ -4,6 +4,7 @@
 #ifndef PALETTE_HWVUNDO_H
 #define PALETTE_HWVUNDO_H
 
+#include "model/files/history.h"
 #include "model/palette/hwv.h"
 
 class colours_change {
@@ -11,7 +12,7 @@ class colours_change {
   // Without a palette nothing is recorded.
   explicit colours_change(hueweave* palette);
   // Records nothing when the palette's contents were replaced since.
-  void commit(const char* what);
+  void commit(edit_history& history, const char* what);
 
  private:
   hueweave* palette;

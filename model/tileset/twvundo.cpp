@@ -92,7 +92,7 @@ blocks_change::blocks_change(tileweave& onset, int from, int many)
   if (count > 0) before = copyof(set, first, count);
 }
 
-void blocks_change::commit(const char* what) {
+void blocks_change::commit(edit_history& history, const char* what) {
   if (count == 0 || !set.hasblock(first + count - 1)) return;
   blocks after = copyof(set, first, count);
   if (before && after && sameblocks(before.get(), after.get(), count)) return;
@@ -107,7 +107,7 @@ tileset_change::tileset_change(tileweave& onset)
   if (count > 0) before = copyof(set, 0, count);
 }
 
-void tileset_change::commit(const char* what) {
+void tileset_change::commit(edit_history& history, const char* what) {
   const int now = set.getblocks() ? set.getnumofblocks() : 0;
   if (now == 0) return;
   // A set that had no blocks has no state a step could go back to; it

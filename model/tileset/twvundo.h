@@ -7,13 +7,15 @@
 
 #include <memory>
 
+#include "model/files/history.h"
+
 #include "model/tileset/twv.h"
 
 class blocks_change {
  public:
   // The run is clipped to the blocks the set has.
   blocks_change(tileweave& set, int first, int count);
-  void commit(const char* what);
+  void commit(edit_history& history, const char* what);
   tileweave& getset() const { return set; }
   int getfirst() const { return first; }
 
@@ -27,7 +29,7 @@ class blocks_change {
 class tileset_change {
  public:
   explicit tileset_change(tileweave& set);
-  void commit(const char* what);
+  void commit(edit_history& history, const char* what);
 
  private:
   tileweave& set;

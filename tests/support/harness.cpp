@@ -109,7 +109,6 @@ void write_table(const char* file, const std::vector<const char*>& entries) {
 
 void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map) {
   make_system_font(basefont);
-  for (serial_table* t : {&mwvtable, &twvtable, &hwvtable}) t->setnum_of_entries(0);
   ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
   write_table("MWV.TBL", "WORLD.MWV");
   write_table("TWV.TBL", "GROUND.TWV");

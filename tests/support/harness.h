@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/files/session.h"
 #include "gui/font.h"
 #include "model/map/mwv.h"
 #include "platform/scripted.h"
@@ -104,10 +105,11 @@ class world_folder {
 };
 
 // A test on the scripted machine: installed before the test, named after
-// it so that failure pictures say which test they belong to. Every global
-// of the program is as a new process finds it before each test
-// (forget_earlier_runs), and after it drive C: is the current directory
-// again, no storage is refused and no machine is installed.
+// it so that failure pictures say which test they belong to. Each test has
+// a session of its own, and what is still process-wide (the pointer, the
+// font, the document listeners, ...) is as a new process finds it before
+// each test (forget_earlier_runs); after it drive C: is the current
+// directory again, no storage is refused and no machine is installed.
 class machine_test : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -117,6 +119,9 @@ class machine_test : public ::testing::Test {
   int count_colour(int c) const;
 
   pc::scripted_machine machine;
+  // The tables, configuration, history, screen palette and status line
+  // of this test alone.
+  program_session session;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,27 @@
+// What one run of the program works with besides the documents it opens:
+// the serial tables through which maps name their tile sets and palettes,
+// the configuration that names the map to open, the history of changes
+// and the palette the screen shows. Each run makes its own, so nothing of
+// one run reaches the next; whatever needs a part of it is handed that
+// part.
+#ifndef MAP_SESSION_H
+#define MAP_SESSION_H
+
+#include "model/files/config.h"
+#include "model/files/history.h"
+#include "model/files/serial.h"
+#include "model/palette/hwv.h"
+
+class model_session {
+ public:
+  model_session() = default;
+  model_session(const model_session&) = delete;
+  model_session& operator=(const model_session&) = delete;
+
+  world_tables tables;
+  config configuration;
+  edit_history history;
+  palette_screen palette_shown;
+};
+
+#endif
