@@ -297,10 +297,11 @@ TEST_F(history_test, after_new_the_steps_of_the_old_contents_are_not_undone) {
   undo();
   note_title("tile set");
   machine.key(keys::ESC).wait_polls(5);
-  quit("nn");  // the map and the set, both new
+  quit("n");  // the new set; the new map is blank and has no file yet
   run();
-  EXPECT_EQ(titles, (std::vector<std::string>{"map: " + title(" *", "Nothing to undo"),
-                                              "tile set: " + title(" *", "Nothing to undo")}));
+  const std::string newmap = "Mapweave \xE2\x80\x94 (new map)";
+  EXPECT_EQ(titles, (std::vector<std::string>{"map: " + newmap + " \xE2\x80\x94 Nothing to undo",
+                                              "tile set: " + newmap + " * \xE2\x80\x94 Nothing to undo"}));
 }
 
 // A 2 x 2 stamp and a next block, undone: every cell of each comes back.

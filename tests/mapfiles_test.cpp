@@ -190,14 +190,19 @@ TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents
   EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "A.TWV was read";
   EXPECT_EQ(machine.registers()[3 * FIRST_COLOR], palettefile(0)[8]) << "P0.HWV is up";
 
+  // The new map has no file: Save asks for one instead of writing the blank
+  // map over MAP.MWV.
   press('s');
-  answer("Save MAP.MWV?", 'n', asked);
+  pick_in_browser("FRESH.MWV");
   answer("Save A.TWV?", 'y', asked);
   answer("Save P0.HWV?", 'y', asked);
   EXPECT_EQ(go(), cmd::save_mapweave);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save MAP.MWV?",
-                                             "Save A.TWV?", "Save P0.HWV?"}));
-  EXPECT_EQ(files(), before) << "A and P0 were written with what they hold; B and P1 kept";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?", "Save A.TWV?",
+                                             "Save P0.HWV?"}));
+  EXPECT_EQ(files(), before) << "MAP kept; A and P0 were written with what they hold; B and P1 kept";
+  mapweave fresh;
+  ASSERT_TRUE(fresh.load("FRESH.MWV").ok()) << "the new map went to the file the browser named";
+  EXPECT_EQ(fresh.getwidth(), DEFAULT_MAPWEAVE_WIDTH);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

@@ -468,7 +468,11 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::new_mapweave:
       if (!mapweaveflow(session, *mwvdata).offersave()) return true;
       xpos = ypos = xcorner = ycorner = 0;
-      if (create_mapweave(session, *mwvdata) != CANCEL) mwvdata->tooknewcontents();
+      // A new map belongs to no file until it is saved as one: with the old
+      // map's name, Save would write the blank map over it. Blank, it has
+      // nothing to lose until it is edited, as the map a start without one
+      // makes.
+      if (create_mapweave(session, *mwvdata) != CANCEL) mwvdata->forgetfile();
       return true;
     case cmd::control_mapweave: {
       // The step, undone or redone, brings its tile sets and palette with
