@@ -107,13 +107,16 @@ void run_editor(program_session& session, mapweave& map) {
   end_recovery();
 }
 
-// The title belongs to one run of the editor on its map; the history's
-// steps go before the map and its documents do.
+// The title and the keeper of recovery copies belong to one run of the
+// editor on its map, and listen to its session's documents only while it
+// lasts, however it ends; the history's steps go before the map and its
+// documents do.
 struct editor_run {
   explicit editor_run(program_session& of) : session(of) { follow_title(session, nullptr); }
   ~editor_run() {
     follow_title(session, nullptr);
     forget_title();
+    stop_recovery();
     session.history.clear();
   }
   editor_run(const editor_run&) = delete;

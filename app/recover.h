@@ -31,7 +31,8 @@ bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(mode
 // copies of what was not saved are removed and no more are kept.
 void end_recovery();
 
-// No more copies are kept, and those there stay.
+// No more copies are kept, and those there stay; the keeper no longer
+// looks at the session's documents.
 void stop_recovery();
 
 // The keeper of copies as a new process finds it: no store, no map, no
