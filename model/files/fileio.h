@@ -138,6 +138,7 @@ class io_file {
   // The registry the document is in (model/files/registry.h), whose
   // listeners hear of it, or null.
   document_registry* getregistry() const { return registry; }
+  // The next document of that registry, or null.
   io_file* nextdocument() const { return nextlive; }
 
   // What a snapshot of the document keeps besides its contents.

@@ -1,9 +1,9 @@
 // What one run of the program works with: the registry of its documents
-// and their listeners, the serial tables through which maps name their tile sets and palettes,
-// the configuration that names the map to open, the history of changes
-// and the palette the screen shows. Each run makes its own, so nothing of
-// one run reaches the next; whatever needs a part of it is handed that
-// part.
+// and their listeners, the serial tables through which maps name their
+// tile sets and palettes, the configuration that names the map to open,
+// the history of changes and the palette the screen shows. Each run makes
+// its own, so nothing of one run reaches the next; whatever needs a part
+// of it is handed that part.
 #ifndef MAP_SESSION_H
 #define MAP_SESSION_H
 
@@ -21,7 +21,9 @@ class model_session {
   model_session(const model_session&) = delete;
   model_session& operator=(const model_session&) = delete;
 
-  // First, so that it outlasts every document of the session.
+  // First, so that it outlasts the session's own documents; any other
+  // leaves it when it goes, or is left in none when the registry goes
+  // first.
   document_registry documents;
   world_tables tables;
   config configuration;
