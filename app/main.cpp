@@ -107,13 +107,16 @@ void run_editor(program_session& session, mapweave& map) {
   end_recovery();
 }
 
-// The title belongs to one run of the editor on its map; the history's
-// steps go before the map and its documents do.
+// The title and the keeper of recovery copies belong to one run of the
+// editor on its map, and listen to its session's documents only while it
+// lasts, however it ends; the history's steps go before the map and its
+// documents do.
 struct editor_run {
   explicit editor_run(program_session& of) : session(of) { follow_title(session, nullptr); }
   ~editor_run() {
     follow_title(session, nullptr);
     forget_title();
+    stop_recovery();
     session.history.clear();
   }
   editor_run(const editor_run&) = delete;
@@ -141,6 +144,7 @@ int mapweave_main(program_session& session) {
   start_pointer();
   load_configuration(session.configuration);
   mapweave map;
+  session.documents.add(map);
   const editor_run run(session);
   load_tables(session.tables);
   if (start_recovery(session, map, open_map))
@@ -154,12 +158,12 @@ int mapweave_main(program_session& session) {
 }
 
 // Each of these goes back through the function kept beside it; the
-// tables, the configuration, the history, the palette on the screen and
-// the status line are a session's and need nothing here. Two are left as
-// they are on purpose: the list of live documents, which every
-// document keeps itself, and the counter of document versions, which
-// only has to go on counting so that no two contents share an identity
-// (documents made before the call, a test's own, still hold theirs). The
+// tables, the configuration, the history, the palette on the screen, the
+// documents and their listeners and the status line are a session's and
+// need nothing here. The counter of document versions is left as it is
+// on purpose: it only has to go on counting so that no two contents
+// share an identity (documents made before the call, a test's own, still
+// hold theirs). The
 // machine in use and drive C: are set by whoever runs the program: the
 // tests' fixture installs its machine and mounts its world folder before
 // calling this.
@@ -167,7 +171,6 @@ void forget_earlier_runs() {
   mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   basefont = font{};
   takeendingpress();
-  io_file::forgetlisteners();
   shownoticeswith(nullptr);
   forget_recovery();
   console::forget_read_ahead();

@@ -11,6 +11,7 @@
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/recovery.h"
+#include "model/files/registry.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/map/session.h"
@@ -46,7 +47,7 @@ std::string pathof(const io_file& document) {
 // holds are saved or let go.
 class keeper : public document_listener {
  public:
-  void prepare(const recovery::store& s, const mapweave* m);
+  void prepare(const recovery::store& s, document_registry& of, const mapweave* m);
   void watch() { watching = store.usable(); }
   void stop();
   // The copy a recovered document was read from is its copy.
@@ -76,6 +77,7 @@ class keeper : public document_listener {
   kept* keptfor(const io_file& document);
 
   recovery::store store;
+  document_registry* documents = nullptr;  // the session's, while it watches
   const mapweave* map = nullptr;
   bool watching = false;
   bool folderready = false;
@@ -98,15 +100,17 @@ void onstop() {
   pc::exit(0);
 }
 
-void keeper::prepare(const recovery::store& s, const mapweave* m) {
+void keeper::prepare(const recovery::store& s, document_registry& of, const mapweave* m) {
   stop();
   store = s;
+  documents = &of;
   map = m;
   interval = interval_ms();
 }
 
 void keeper::stop() {
   watching = false;
+  documents = nullptr;
   folderready = false;
   due = 0;
   copies.clear();
@@ -150,8 +154,8 @@ void keeper::alarm() {
 }
 
 void keeper::writechanged() {
-  if (!ready()) return;
-  for (io_file* d = io_file::firstdocument(); d; d = d->nextdocument()) keep(*d);
+  if (!ready() || !documents) return;
+  for (io_file* d = documents->firstdocument(); d; d = d->nextdocument()) keep(*d);
   droporphans();
   notemap();
 }
@@ -194,7 +198,7 @@ void keeper::keep(io_file& document) {
 // release replaced them after the user chose not to save them.
 void keeper::droporphans() {
   for (std::size_t k = copies.size(); k-- > 0;)
-    if (!io_file::withidentity(copies[k].identity)) forget(k);
+    if (!documents || !documents->withidentity(copies[k].identity)) forget(k);
 }
 
 // The manifest names the map that is open whenever there are copies.
@@ -344,8 +348,8 @@ void take_stop_requests() { pc::set_stop_handler(onstop); }
 bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&)) {
   keeper& k = thekeeper();
   const recovery::store store(pc::state_folder(), worldfolder());
-  k.prepare(store, &map);
-  io_file::listen(&k);
+  k.prepare(store, session.documents, &map);
+  session.documents.listen(&k);
   if (!store.usable()) return open_map(session, map);
   const std::int64_t now = pc::seconds_since_1970();
   store.pruneaside(now);

@@ -23,18 +23,20 @@ void take_stop_requests();
 // reported and set aside, and its document read from its file. No sets
 // the copies aside. The map is opened with open_map otherwise (or when
 // the one that was open cannot be had). From then on changed documents
-// keep copies. Whether the map is open.
+// keep copies: it listens to the session's documents. Whether the map is
+// open.
 bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&));
 
 // The editor ended as the user asked, after its save questions: the
 // copies of what was not saved are removed and no more are kept.
 void end_recovery();
 
-// No more copies are kept, and those there stay.
+// No more copies are kept, and those there stay; the keeper no longer
+// looks at the session's documents.
 void stop_recovery();
 
 // The keeper of copies as a new process finds it: no store, no map, no
-// copies (its listening goes with io_file::forgetlisteners).
+// copies (its listening goes with the session whose documents it heard).
 void forget_recovery();
 
 #endif

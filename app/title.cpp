@@ -3,6 +3,7 @@
 #include "editors/files/session.h"
 #include "gui/status.h"
 #include "model/files/history.h"
+#include "model/files/registry.h"
 #include "model/map/mwv.h"
 #include "platform/pc.h"
 
@@ -57,7 +58,7 @@ void forget_title() {
 void follow_title(program_session& session, mapweave* map) {
   followed = map;
   run = &session;
-  io_file::listen(&listener);
+  session.documents.listen(&listener);
   session.history.setannouncer(update);
   session.status.setannouncer(update);
   update();

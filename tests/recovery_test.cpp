@@ -13,6 +13,7 @@
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/recovery.h"
+#include "model/files/registry.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
@@ -523,10 +524,10 @@ TEST_F(recovery_test,
   }
 }
 
-// A document reached through the registry, so that the test can change a
-// tile set and the palette at once without driving their editors.
-io_file* document_named(const char* path) {
-  for (io_file* d = io_file::firstdocument(); d; d = d->nextdocument()) {
+// A document reached through the session's registry, so that the test can
+// change a tile set and the palette at once without driving their editors.
+io_file* document_named(const document_registry& documents, const char* path) {
+  for (io_file* d = documents.firstdocument(); d; d = d->nextdocument()) {
     char name[MAX_PATH_LENGTH];
     if (d->keepscopy() && samefile(d->getdefault_path().getpath(name), path)) return d;
   }
@@ -539,10 +540,10 @@ TEST_F(recovery_test, yes_opens_the_map_that_was_open_with_its_tile_set_and_pale
   bool copied = false;
   close_about();
   machine.call([&] {
-    tileweave* tiles = static_cast<tileweave*>(document_named("GROUND.TWV"));
+    tileweave* tiles = static_cast<tileweave*>(document_named(session.documents, "GROUND.TWV"));
     for (unsigned char& pixel : tiles->getblocks()[MAP_BLOCK].bitmap) pixel = CHANGED_COLOUR;
     tiles->markchanged();
-    hueweave* colours = static_cast<hueweave*>(document_named("COLOURS.HWV"));
+    hueweave* colours = static_cast<hueweave*>(document_named(session.documents, "COLOURS.HWV"));
     colours->setcolor(CHANGED_REGISTER, rgbcolor{1, 2, 3});
     colours->markchanged();
   });
@@ -551,7 +552,7 @@ TEST_F(recovery_test, yes_opens_the_map_that_was_open_with_its_tile_set_and_pale
     copied = fs::exists(copy_of("GROUND.TWV")) && fs::exists(copy_of("COLOURS.HWV")) &&
              !fs::exists(copy_of("WORLD.MWV"));
   });
-  crash();
+  EXPECT_THROW(mapweave_main(session), pc::script_ended);  // the run whose documents the test reached
   ASSERT_TRUE(copied) << "a copy for each changed document, none for the map";
   // The configuration now names another map, of other cells: the map that
   // was open is the one that comes back.

@@ -17,6 +17,7 @@
 #include "editors/pixel/paletteshow.h"
 #include "gui/font.h"
 #include "gui/status.h"
+#include "model/files/registry.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/console.h"
@@ -92,7 +93,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
   ASSERT_TRUE(terminal.ready());
   pc::headless_machine other;
   testing_support::world_folder elsewhere;  // mounted: the reset must put drive C: back
-  counting_listener listener;
   std::vector<std::string> disk_steps;
   const struct {
     const char* what;
@@ -123,13 +123,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
          mousestatus.button1 = 1;
        },
        [] { return mousestatus.x == 0 && mousestatus.button1 == 0; }},
-      {"a listener to every document", [&] { io_file::listen(&listener); },
-       [&] {
-         const int before = listener.heard;
-         tileweave changed;
-         changed.markchanged();
-         return listener.heard == before;
-       }},
       {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
        [&] {
          const std::size_t before = disk_steps.size();
@@ -148,8 +141,8 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
 
 // What one run leaves in its session is not in the next run's: a session
 // made while an earlier one still holds tables, a changed configuration,
-// a history and a status line with messages and announcers, and a palette
-// on its screen starts empty and quiet.
+// a history and a status line with messages and announcers, a palette
+// on its screen, and documents with a listener starts empty and quiet.
 using model_session_test = testing_support::machine_test;
 
 TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
@@ -169,6 +162,12 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   hueweave palette;
   showpalette(earlier.palette_shown, palette);
   ASSERT_EQ(earlier.palette_shown.shown(), &palette);
+  counting_listener listener;
+  tileweave earlierset;
+  earlier.documents.listen(&listener);
+  earlier.documents.add(earlierset);
+  earlierset.markchanged();
+  ASSERT_EQ(listener.heard, 1);
 
   const program_session next;
   EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
@@ -178,11 +177,16 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   EXPECT_EQ(next.history.message()[0], '\0');
   EXPECT_EQ(next.palette_shown.shown(), nullptr);
   EXPECT_TRUE(next.status.get().empty());
+  EXPECT_EQ(next.documents.withidentity(earlierset.getidentity()), nullptr);
   program_session later;
   const int before = announced;
   later.history.undo(history_reach::anywhere);
   later.status.set("probe");
   EXPECT_EQ(announced, before) << "the earlier session's announcers";
+  tileweave laterset;
+  later.documents.add(laterset);
+  laterset.markchanged();
+  EXPECT_EQ(listener.heard, 1) << "the earlier session's listener";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "model/files/binio.h"
+#include "model/files/registry.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
 #include "platform/pathnames.h"
@@ -168,76 +169,41 @@ void applymaskextension(filepath& path, const char* mask) {
 
 // The document base.
 
-namespace {
-
-document_listener* listeners[4] = {};
-
-template <typename F>
-void notify(F&& f) {
-  for (document_listener* l : listeners)
-    if (l) f(*l);
-}
-
-}  // namespace
-
-io_file* io_file::documents = nullptr;
-
+// Identities and versions are counted for the whole process, not per
+// registry: a step of the history names its document by identity, and a
+// document may leave one registry for another, so no two contents made
+// in one process may ever share a number.
 long io_file::newversion() {
   static long last = 0;
   return ++last;
 }
 
-io_file::io_file() : identity(newversion()), version(newversion()), savedversion(version) {
-  nextlive = documents;
-  documents = this;
-}
+io_file::io_file() : identity(newversion()), version(newversion()), savedversion(version) {}
 
 io_file::~io_file() {
-  for (io_file** at = &documents; *at; at = &(*at)->nextlive)
-    if (*at == this) {
-      *at = nextlive;
-      break;
-    }
-}
-
-io_file* io_file::withidentity(long id) {
-  for (io_file* d = documents; d; d = d->nextlive)
-    if (d->identity == id) return d;
-  return nullptr;
-}
-
-void io_file::listen(document_listener* l) {
-  for (document_listener*& slot : listeners)
-    if (!slot || slot == l) {
-      slot = l;
-      return;
-    }
-}
-
-void io_file::forgetlisteners() {
-  for (document_listener*& slot : listeners) slot = nullptr;
+  if (registry) registry->remove(*this);
 }
 
 void io_file::markchanged() {
   version = newversion();
-  notify([&](document_listener& l) { l.changed(*this); });
+  if (registry) registry->changed(*this);
 }
 
 void io_file::setversion(long v) {
   version = v;
-  notify([&](document_listener& l) { l.changed(*this); });
+  if (registry) registry->changed(*this);
 }
 
 void io_file::markunsaved() {
   savedversion = 0;
-  notify([&](document_listener& l) { l.changed(*this); });
+  if (registry) registry->changed(*this);
 }
 
 void io_file::arrived(const filepath& oldpath, bool fromfile) {
   identity = newversion();
   version = newversion();
   savedversion = fromfile ? version : 0;
-  notify([&](document_listener& l) { l.replaced(*this, oldpath); });
+  if (registry) registry->replaced(*this, oldpath);
 }
 
 io_file::state io_file::getstate() const {
@@ -252,7 +218,7 @@ void io_file::setstate(const state& s) {
   identity = s.identity;
   version = s.version;
   savedversion = s.savedversion;
-  notify([&](document_listener& l) { l.replaced(*this, oldpath); });
+  if (registry) registry->replaced(*this, oldpath);
 }
 
 void io_file::setdefault_mask(const char* m) { copybounded(default_mask, sizeof default_mask, m); }
@@ -283,7 +249,7 @@ outcome io_file::savefile() {
   if (!result.ok()) return result;
   holdsfile = TRUE;
   savedversion = version;
-  notify([&](document_listener& l) { l.saved(*this); });
+  if (registry) registry->saved(*this);
   return result;
 }
 

@@ -75,6 +75,7 @@ struct outcome {
 // The base of every document that lives in a file: it owns the document's
 // path, whether the contents belong to that file, and their versions.
 class io_file;
+class document_registry;
 
 // What the rest of the program hears about documents: a change made to
 // one, one saved, and one whose contents were replaced by others (a load,
@@ -134,15 +135,11 @@ class io_file {
   // by others, traded when two documents trade contents. The history
   // names the document a step changed by it.
   long getidentity() const { return identity; }
-  // The live document holding those contents, or null.
-  static io_file* withidentity(long id);
-  // Every live document, in no particular order.
-  static io_file* firstdocument() { return documents; }
+  // The registry the document is in (model/files/registry.h), whose
+  // listeners hear of it, or null.
+  document_registry* getregistry() const { return registry; }
+  // The next document of that registry, or null.
   io_file* nextdocument() const { return nextlive; }
-  // At most four listeners, for the program's life.
-  static void listen(document_listener* l);
-  // Nobody listens any more, as in a new process.
-  static void forgetlisteners();
 
   // What a snapshot of the document keeps besides its contents.
   struct state {
@@ -213,9 +210,14 @@ class io_file {
   // they are the file's (read from it), changed when they are not yet.
   void arrived(const filepath& oldpath, bool fromfile);
 
+  // The document has just joined a registry; one that holds documents
+  // inside it adds them too.
+  virtual void joined(document_registry&) {}
+
  private:
+  friend class document_registry;
   static long newversion();
-  static io_file* documents;
+  document_registry* registry = nullptr;
   io_file* nextlive = nullptr;
   long identity;
   long version;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/files/notices.h"
+#include "model/files/registry.h"
 #include "platform/pc.h"
 
 history_step::history_step(io_file& document, const char* action)
@@ -12,6 +13,7 @@ history_step::history_step(io_file& document, const char* action)
 }
 
 void edit_history::record(std::unique_ptr<history_step> step, io_file& document) {
+  if (!document.getregistry()) documents.add(document);
   if (!step) {
     clear();
     notice("Not enough memory to keep the history; it starts again");
@@ -70,7 +72,7 @@ bool edit_history::move(history_reach screen, bool undoing) {
     bool moved = false;
     for (int k = at;; k += undoing ? -1 : 1) {
       history_step& s = *steps[k];
-      io_file* document = io_file::withidentity(s.identity);
+      io_file* document = documents.withidentity(s.identity);
       if (document) {
         if (!s.put(*document, undoing)) break;
         document->setversion(undoing ? s.versionbefore : s.versionafter);
@@ -84,7 +86,7 @@ bool edit_history::move(history_reach screen, bool undoing) {
   }
 }
 
-bool edit_history::live(int index) const { return io_file::withidentity(steps[index]->identity) != nullptr; }
+bool edit_history::live(int index) const { return documents.withidentity(steps[index]->identity) != nullptr; }
 
 void edit_history::remove(int index) {
   held -= steps[index]->bytes();

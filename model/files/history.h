@@ -54,11 +54,14 @@ class edit_history {
   // How long a message about an undo or redo is worth showing.
   static constexpr unsigned MESSAGE_MS = 2000;
 
-  edit_history() = default;
+  // Steps name their documents by identity and find them again among
+  // the session's documents.
+  explicit edit_history(document_registry& of) : documents(of) {}
   edit_history(const edit_history&) = delete;
   edit_history& operator=(const edit_history&) = delete;
 
-  // Takes a step the user has just made on its document: the steps that
+  // Takes a step the user has just made on its document (which joins the
+  // session's documents when it is in no registry): the steps that
   // could be redone are dropped, the oldest go past the bounds, and the
   // document gets a new version. A null step (no memory for it) drops the
   // whole history with a message; the change itself stands.
@@ -93,6 +96,7 @@ class edit_history {
   void keepbounds();
   void say(const char* prefix, const char* what, const char* where = "");
 
+  document_registry& documents;
   std::unique_ptr<history_step> steps[CAPACITY];
   int count = 0;
   int done = 0;

@@ -9,6 +9,7 @@
 
 #include "model/files/binio.h"
 #include "model/files/notices.h"
+#include "model/files/registry.h"
 #include "model/files/serial.h"
 #include "platform/dosfs.h"
 #include "platform/pc.h"
@@ -83,6 +84,11 @@ mapweave::mapweave() {
   arrayheight = header.height;
   setdefault_mask("*.MWV");
   setfile_type_string("Mapweave");
+}
+
+void mapweave::joined(document_registry& of) {
+  for (tileweave& set : tilesets) of.add(set);
+  of.add(palette);
 }
 
 const tileweave* mapweave::tileweave_of(int cell) const {

@@ -154,6 +154,8 @@ class mapweave : public io_file {
 
  protected:
   int readcontents(std::FILE* file, bool whole, const char*& why) override;
+  // Its tile sets and palette are the session's wherever the map is.
+  void joined(document_registry& of) override;
 
  private:
   int holderof(int n, const wanted& w, const bool* taken) const;

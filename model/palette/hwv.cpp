@@ -123,6 +123,7 @@ void hueweave::takeshown(const unsigned char* registers, palette_screen& on, dis
     col[k] = rgbcolor{registers[3 * k], registers[3 * k + 1], registers[3 * k + 2]};
   std::copy(col.get() + FIRST_EDITABLE, col.get() + FIRST_EDITABLE + EDITABLE, showncolors);
   shown = true;
+  if (screen && screen != &on) screen->letgo(*this);
   screen = &on;
   on.take(*this, to);
 }
@@ -144,20 +145,34 @@ void hueweave::setcolor(int reg, rgbcolor color) {
 
 bool hueweave::onscreen() const { return screen && screen->shown() == this; }
 
+hueweave::~hueweave() {
+  if (screen) screen->letgo(*this);
+}
+
+// Only the palette a screen takes last keeps it as its screen, so that
+// whichever of the two goes first can tell the other.
 void palette_screen::take(hueweave& shownpalette, hueweave::display* display) {
+  if (palette && palette != &shownpalette) palette->screen = nullptr;
   palette = &shownpalette;
   identity = shownpalette.getidentity();
   to = display;
 }
 
+palette_screen::~palette_screen() { forget(); }
+
+void palette_screen::letgo(const hueweave& going) {
+  if (palette == &going) forget();
+}
+
 void palette_screen::forget() {
+  if (palette) palette->screen = nullptr;
   palette = nullptr;
   identity = 0;
   to = nullptr;
 }
 
 hueweave* palette_screen::shown() const {
-  return palette && io_file::withidentity(identity) == palette ? palette : nullptr;
+  return palette && palette->getidentity() == identity ? palette : nullptr;
 }
 
 // A run of 64..127 whose user changed colour 150 becomes 64..150, so the

@@ -33,6 +33,8 @@ class hueweave : public io_file {
   static constexpr int DEFAULT_NUM_OF_COLORS = 128;
 
   hueweave();
+  // The screen showing it shows no palette afterwards.
+  ~hueweave() override;
 
   outcome create() override;
   outcome save(const char* path) override;
@@ -90,6 +92,7 @@ class hueweave : public io_file {
   // All 256 colours, register by register; null without memory for them.
   std::unique_ptr<rgbcolor[]> col;
   bool shown = false;
+  friend class palette_screen;
   palette_screen* screen = nullptr;  // the last it was shown on
   rgbcolor showncolors[EDITABLE] = {};
 };
@@ -102,6 +105,8 @@ bool palette_run_fits(int first, int count);
 class palette_screen {
  public:
   palette_screen() = default;
+  // The palette it showed is shown nowhere afterwards.
+  ~palette_screen();
   palette_screen(const palette_screen&) = delete;
   palette_screen& operator=(const palette_screen&) = delete;
 
@@ -112,6 +117,12 @@ class palette_screen {
   void forget();
 
  private:
+  friend class hueweave;
+  // The palette is going: the screen shows none.
+  void letgo(const hueweave& going);
+
+  // The palette taken, alive as long as it is not null: a palette going
+  // lets go of its screen, and a screen going of its palette.
   hueweave* palette = nullptr;
   long identity = 0;
   hueweave::display* to = nullptr;

@@ -48,7 +48,7 @@ colours_change::colours_change(hueweave* onpalette)
 }
 
 void colours_change::commit(edit_history& history, const char* what) {
-  if (!palette || io_file::withidentity(identity) != palette) return;
+  if (!palette || palette->getidentity() != identity) return;
   rgbcolor after[PALETTE_REGISTERS];
   takecolors(*palette, after);
   int first = 0;

@@ -107,7 +107,7 @@ class world_folder {
 // A test on the scripted machine: installed before the test, named after
 // it so that failure pictures say which test they belong to. Each test has
 // a session of its own, and what is still process-wide (the pointer, the
-// font, the document listeners, ...) is as a new process finds it before
+// font, the notices, ...) is as a new process finds it before
 // each test (forget_earlier_runs); after it drive C: is the current
 // directory again, no storage is refused and no machine is installed.
 class machine_test : public ::testing::Test {
@@ -119,8 +119,8 @@ class machine_test : public ::testing::Test {
   int count_colour(int c) const;
 
   pc::scripted_machine machine;
-  // The tables, configuration, history, screen palette and status line
-  // of this test alone.
+  // The documents and their listeners, tables, configuration, history,
+  // screen palette and status line of this test alone.
   program_session session;
 };
 

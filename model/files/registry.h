@@ -1,0 +1,43 @@
+// The documents one session holds and who hears about them. A document
+// belongs to at most one registry: the one it was registered with tells
+// that registry's listeners of its changes and finds it by identity; a
+// document nobody registered tells nobody and is found by nobody.
+#ifndef FILES_REGISTRY_H
+#define FILES_REGISTRY_H
+
+#include "model/files/fileio.h"
+
+class document_registry {
+ public:
+  static constexpr int LISTENERS = 4;
+
+  document_registry() = default;
+  // The documents still in it belong to no registry afterwards.
+  ~document_registry();
+  document_registry(const document_registry&) = delete;
+  document_registry& operator=(const document_registry&) = delete;
+
+  // The document leaves the registry it was in, if another, and joins
+  // this one with the documents it holds inside it.
+  void add(io_file& document);
+  void remove(io_file& document);
+
+  // The document in the registry holding those contents, or null.
+  io_file* withidentity(long id) const;
+  // Every document in it, in no particular order.
+  io_file* firstdocument() const { return documents; }
+
+  // At most LISTENERS, for the registry's life; one already listening is
+  // not added twice.
+  void listen(document_listener* l);
+
+  void changed(io_file& document) const;
+  void saved(io_file& document) const;
+  void replaced(io_file& document, const filepath& oldpath) const;
+
+ private:
+  io_file* documents = nullptr;
+  document_listener* listeners[LISTENERS] = {};
+};
+
+#endif
