@@ -569,10 +569,13 @@ TEST_F(document_test, a_save_onto_a_read_only_file_fails_and_leaves_it) {
   replacing_document replaced;
   replaced.setdefault_filename("OLD.TST");
   replaced.contents = "replaced";
+  replaced.markchanged();
   bool boxed = false;
   answer_error_box("Error opening file", boxed);
   EXPECT_EQ(docflow(replaced).quicksave(), -1);
   EXPECT_TRUE(boxed);
+  EXPECT_TRUE(replaced.getchanged()) << "its edits are still unsaved";
+  EXPECT_EQ(replaced.getholdsfile(), FALSE);
 
   test_document in_place;
   in_place.setdefault_filename("OLD.TST");

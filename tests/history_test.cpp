@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -637,7 +638,8 @@ TEST_F(history_unit_test, a_cells_step_covers_its_rectangle_up_to_the_maps_edges
     }
     const struct {
       int x, y, width, height;
-    } rectangles[] = {{w - 2, 0, 4, 2}, {-1, -1, 3, 3}, {0, h - 2, 2, 4}, {w - 1, h - 1, 3, 3}, {0, 0, w, h}};
+    } rectangles[] = {{w - 2, 0, 4, 2},     {-1, -1, 3, 3},    {0, h - 2, 2, 4},
+                      {w - 1, h - 1, 3, 3}, {-2, 0, w + 1, 2}, {0, 0, w, h}};
     for (const auto& r : rectangles) {
       const std::string where = std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(r.x) +
                                 "," + std::to_string(r.y);
@@ -732,6 +734,25 @@ TEST_F(history_unit_test, each_change_alone_is_one_step_and_marks_its_document_c
     EXPECT_EQ(session.history.getcount(), 1) << c.name;
     EXPECT_TRUE(changed.getchanged()) << c.name;
   }
+}
+
+// A set left without blocks (no memory for them) has no state a step
+// could go back to, but blocks given to it later are still a change to
+// save.
+TEST_F(history_unit_test, blocks_given_to_a_set_that_had_none_mark_it_changed) {
+  std::unique_ptr<tileweave> set;
+  machine.key(' ');  // closes the box that says there is no memory
+  {
+    const testing_support::storage_refusal refusal(1);
+    set = std::make_unique<tileweave>();
+  }
+  ASSERT_EQ(set->getblocks(), nullptr);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  tileset_change change(*set);
+  ASSERT_EQ(set->resizeblocks(4), NO_ERROR);
+  change.commit(session.history, "block count 0 to 4");
+  EXPECT_EQ(session.history.getcount(), 0);
+  EXPECT_TRUE(set->getchanged());
 }
 
 // Every field of a block counts as a change, up to the set's last block;

@@ -273,4 +273,28 @@ TEST_F(hwv_test, release_gives_back_a_new_palettes_colours_and_no_file) {
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// While its file is written or read, the notice names it.
+TEST_F(hwv_test, the_notice_names_the_file_being_saved_or_loaded) {
+  hueweave palette;
+  palette.setdefault_filename("NOTE.HWV");
+  machine.clear_output();
+  ASSERT_EQ(docflow(palette).quicksave(), 0);
+  ASSERT_EQ(docflow(palette).quickload(), 0);
+  EXPECT_EQ(machine.output(), "Saving NOTE.HWVLoading NOTE.HWV");
+}
+
+// A palette file may carry bytes past its run, which a load passes over;
+// a recovery copy is the program's own writing and is taken only when
+// its run ends the file.
+TEST_F(hwv_test, a_load_passes_over_bytes_past_the_run_and_a_recovery_copy_may_have_none) {
+  bytes file = palettefile("PFF", 1, 64, 128, colorbytes(128, 5));
+  file.push_back(7);
+  write_bytes(world / "LONG.HWV", file);
+  hueweave palette;
+  EXPECT_EQ(palette.load("LONG.HWV").code, NO_ERROR);
+  EXPECT_EQ(colorsof(palette), colorbytes(128, 5));
+  hueweave recovered;
+  EXPECT_EQ(recovered.readhostfile((world / "LONG.HWV").string()), FILE_READ_ERROR);
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 #include "platform/installed.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
+#include "platform/window_module.h"
 #include "support/harness.h"
 
 namespace {
@@ -50,6 +53,36 @@ TEST(installed_test, the_window_module_is_the_installed_one_else_the_build_folde
   std::filesystem::create_directories((root / module).parent_path());
   write_bytes(root / module, {1});
   EXPECT_EQ(pc::window_module_of(program), (root / module).string()) << "installed first";
+  std::filesystem::remove_all(root);
+}
+
+// The loader refuses what is not this build's window module, and says
+// why; no machine is opened.
+TEST(installed_test, the_window_module_loader_refuses_what_is_not_this_builds_module) {
+  // Its own folder: other builds may run this test at the same time.
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("mapweave-loader-test-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  write_bytes(root / "window.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+  const std::string foreign = FOREIGN_WINDOW_MODULE;
+  const struct {
+    std::string path;
+    std::string error;  // empty: any reason the system's loader gives
+  } cases[] = {
+      {"", "the host does not say where the program is, so its window module cannot be found"},
+      {(root / "missing.so").string(), ""},
+      {(root / "window.so").string(), ""},
+      {foreign, foreign + ": the window module of another build of mapweave"},
+  };
+  for (const auto& c : cases) {
+    const pc::window_machine window(c.path, false);
+    EXPECT_EQ(window.get(), nullptr) << c.path;
+    if (c.error.empty())
+      EXPECT_FALSE(window.error().empty()) << c.path;
+    else
+      EXPECT_EQ(window.error(), c.error) << c.path;
+  }
   std::filesystem::remove_all(root);
 }
 

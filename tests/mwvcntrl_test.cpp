@@ -301,6 +301,25 @@ TEST_F(mwvcntrl_test, keys_typed_before_a_field_is_clicked_are_dropped) {
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// The old width bounds the columns kept and the old height the rows: a
+// map wider than high that grows taller keeps every cell where it was.
+TEST_F(mwvcntrl_test, a_map_wider_than_high_keeps_every_cell_when_it_grows_taller) {
+  writeparts();
+  mapweave m;
+  makemap(m, 1);
+  ASSERT_EQ(m.resizecells(32, 16), NO_ERROR);
+  std::memcpy(m.getblock_data(), pattern(32 * 16).data(), 32 * 16);
+  enter(HEIGHT, "20");
+  click(OK_X, CLOSE_Y);
+  EXPECT_EQ(edit_mapweave_config(session, &m), OK);
+  bytes expected = pattern(32 * 16);
+  expected.resize(32 * 20, 0);
+  EXPECT_EQ(m.getwidth(), 32);
+  EXPECT_EQ(m.getheight(), 20);
+  EXPECT_EQ(blocksof(m), expected);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 TEST_F(mwvcntrl_test, the_list_keeps_between_one_and_eight_tile_sets) {
   struct limit_case {
     int count;

@@ -319,9 +319,13 @@ TEST_F(twv_screen_test, create_gives_the_chosen_number_of_zero_blocks) {
   ASSERT_EQ(set.load("OLD.TWV").code, NO_ERROR);
   bool startsat32 = false;
   machine.call([&] { startsat32 = machine.find_text(glyphs, "32", 100, 80, 220, 105).has_value(); });
+  bool refused256 = false;
+  answercount("256");
+  machine.wait_polls(3).call([&] { refused256 = shows("Tileweave Settings"); });
   answercount("40");
   EXPECT_EQ(make_tileweave(set), NO_ERROR);
   EXPECT_TRUE(startsat32);
+  EXPECT_TRUE(refused256) << "a set holds at most 255 blocks";
   EXPECT_EQ(machine.steps_left(), 0u);
   EXPECT_EQ(set.getnumofblocks(), 40);
   EXPECT_EQ(blockbytes(set), samples(0, 40)) << "the previous blocks are gone";

@@ -987,11 +987,13 @@ TEST_F(zoom_test, set_color_changes_the_register_live_and_cancel_puts_it_back) {
 
 TEST_F(zoom_test, the_page_switch_shows_the_other_64_colours_and_hides_marks) {
   zoomeditor z{session};
+  z.setcolor2(128);
   open_block(z, 0);
   machine.key('w').call([&] {
     EXPECT_EQ(z.gettopcolor(), 128);
     EXPECT_EQ(machine.pixel(5, 120), 128);
     EXPECT_NE(machine.pixel(0, 115), 31) << "colour 64's mark is not on this page";
+    EXPECT_EQ(machine.pixel(1, 116), 31) << "colour 2, 128, is marked on the page's first swatch";
   });
   machine.click(90, 150).call([&] {
     EXPECT_EQ(z.gettopcolor(), 64) << "the bar switches back";
