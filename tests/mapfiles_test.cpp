@@ -206,6 +206,34 @@ TEST_F(map_files_test, new_then_save_writes_each_file_only_with_its_own_contents
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// Save As at a tile set's or the palette's question writes a copy: the
+// map goes on naming B and P1 through the tables, so they stay the files
+// their documents are saved as, with their changes still to save there.
+TEST_F(map_files_test, save_as_at_a_tile_set_or_palette_question_writes_a_copy) {
+  edit();
+  std::vector<std::string> asked;
+  press('s');
+  answer("Save MAP.MWV?", 'n', asked);
+  answer("Save B.TWV?", 'a', asked);
+  pick_in_browser("COPY.TWV");
+  answer("Save P1.HWV?", 'a', asked);
+  pick_in_browser("COPY.HWV");
+  EXPECT_EQ(go(), cmd::save_mapweave);
+  EXPECT_EQ(files(), before) << "no file of the world was written";
+  tileweave copy;
+  ASSERT_TRUE(copy.load("COPY.TWV").ok());
+  EXPECT_EQ(copy.getnumofblocks(), map.tilesets[0].getnumofblocks());
+  EXPECT_EQ(copy.getblocks()[0].bitmap[0], EDITED);
+  EXPECT_TRUE(std::filesystem::exists(world / "COPY.HWV"));
+  for (io_file* document : {static_cast<io_file*>(&map.tilesets[0]), static_cast<io_file*>(&map.palette)}) {
+    EXPECT_TRUE(document->getchanged()) << document->shownname("");
+    EXPECT_TRUE(document->getholdsfile()) << document->shownname("");
+  }
+  EXPECT_EQ(map.tilesets[0].shownname(""), "B.TWV");
+  EXPECT_EQ(map.palette.shownname(""), "P1.HWV");
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // Cancel at the questions about the old map's tile set calls New off:
 // the map, its tile set and its palette stay as they were in memory.
 TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {

@@ -189,6 +189,17 @@ int docflow::promptsave() {
   }
 }
 
+int docflow::promptsavekeepingfile() {
+  const io_file::state before = doc.getstate();
+  const int result = promptsave();
+  char was[MAX_PATH_LENGTH];
+  char now[MAX_PATH_LENGTH];
+  before.path.getpath(was);
+  doc.getdefault_path().getpath(now);
+  if (before.named && !samefile(was, now)) doc.setstate(before);
+  return result;
+}
+
 bool docflow::offersave(bool always) {
   if (!always && !doc.getchanged()) {
     lastchoice = NO;  // nothing to lose: as if the user had said No

@@ -31,6 +31,11 @@ class docflow {
   int quicksave(const char* name);
   int promptsave();
   int promptsave(const char* name);
+  // For a document that is only ever saved as the file it holds (a map's
+  // tile set or palette, which the map names through a table): Save As
+  // writes a copy under the chosen name, and the document stays its own
+  // file's, its changes still to be saved there.
+  int promptsavekeepingfile();
   // The save question asked before the contents are replaced: true when
   // the caller may go on (saved, or No), false after Cancel or a save
   // that failed, which leave the document as it is. An unchanged document

@@ -150,7 +150,7 @@ int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged) {
     tileweave& set = map.tilesets[n];
     if (!set.getholdsfile() || (onlychanged && !set.getchanged())) continue;
     docflow flow(set);
-    if (flow.promptsave() != 0) {
+    if (flow.promptsavekeepingfile() != 0) {
       errmsg("Error saving tileweave");
       return GENERIC_ERROR;
     }
@@ -164,7 +164,7 @@ int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged) {
   lastchoice = NO;
   if (!map.palette.getholdsfile() || (onlychanged && !map.palette.getchanged())) return 0;
   docflow flow(map.palette);
-  if (flow.promptsave() != 0) {
+  if (flow.promptsavekeepingfile() != 0) {
     errmsg("Error saving hueweave");
     return GENERIC_ERROR;
   }

@@ -309,7 +309,7 @@ void tileweave_editor::editimage() {
 
 void tileweave_editor::runsetcommand(tileweave_command c) {
   switch (c) {
-    case cmd::save_tileweave: docflow(*twvdata).promptsave(); break;
+    case cmd::save_tileweave: docflow(*twvdata).promptsavekeepingfile(); break;
     case cmd::load_tileweave:
       putmessage("Load Tileweave", "Use the Mapweave Control Panel to load tileweaves");
       break;
