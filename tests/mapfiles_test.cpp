@@ -234,6 +234,36 @@ TEST_F(map_files_test, save_as_at_a_tile_set_or_palette_question_writes_a_copy) 
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// A map of no file that was edited is asked about before it goes, so No
+// can let it go and Cancel keeps it; the browser comes only after Yes.
+TEST_F(map_files_test, an_edited_map_of_no_file_is_asked_about_before_it_goes) {
+  edit();
+  std::vector<std::string> asked;
+  new_map(asked);
+  answer("Save B.TWV?", 'n', asked);
+  answer("Save P1.HWV?", 'n', asked);
+  go();
+  map.markchanged();
+  const long edited = map.getversion();
+
+  press('n');
+  answer("Save the new Mapweave?", 'c', asked);
+  go();
+  EXPECT_EQ(map.getversion(), edited) << "Cancel keeps the edited map";
+
+  press('n');
+  answer("Save the new Mapweave?", 'n', asked);
+  in_settings();
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  go();
+  EXPECT_NE(map.getversion(), edited) << "No lets it go";
+  EXPECT_FALSE(map.getchanged());
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save B.TWV?", "Save P1.HWV?",
+                                             "Save the new Mapweave?", "Save the new Mapweave?"}));
+  EXPECT_EQ(files(), before) << "nothing was written";
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // Cancel at the questions about the old map's tile set calls New off:
 // the map, its tile set and its palette stay as they were in memory.
 TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {

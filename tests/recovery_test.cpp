@@ -470,6 +470,8 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
   close_about();
   look_at_cells();
   machine.key(keys::ESC).key('y');
+  wait_for("Save the new Mapweave?");
+  machine.key('y');
   wait_for("Save Mapweave");
   machine.click(200, 60).type("fresh").key(keys::ENTER).wait_polls(5).click(130, 175);
   EXPECT_EQ(mapweave_main(), 0);

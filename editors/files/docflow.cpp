@@ -200,12 +200,20 @@ int docflow::promptsavekeepingfile() {
   return result;
 }
 
+// A document without a name is asked about too before its contents go
+// (a new map at Quit), so that No can let it go: the browser alone would
+// leave only saving it or calling the command off.
 bool docflow::offersave(bool always) {
   if (!always && !doc.getchanged()) {
     lastchoice = NO;  // nothing to lose: as if the user had said No
     return true;
   }
-  return promptsave() == 0 && lastchoice != CANCEL;
+  if (always || doc.gethas_default_filename()) return promptsave() == 0 && lastchoice != CANCEL;
+  switch (getsavechoice()) {
+    case YES:
+    case SAVE_AS: return saveunderchosenname() == 0 && lastchoice != CANCEL;
+    default: return lastchoice != CANCEL;
+  }
 }
 
 int docflow::promptsave(const char* name) {
@@ -245,8 +253,11 @@ int docflow::getsavechoice() {
                                    {"No", 70, 50, NO, 'N'},
                                    {"Cancel", 130, 50, CANCEL, 'C'},
                                    {"Save As", 190, 50, SAVE_AS, 'A'}};
-  lastchoice = askchoice(std::string("Save ") + doc.getfile_type_string(), 250,
-                         "Save " + filenameof(doc.getdefault_path()) + "?", choices);
+  const std::string what = doc.gethas_default_filename()
+                               ? filenameof(doc.getdefault_path())
+                               : std::string("the new ") + doc.getfile_type_string();
+  lastchoice =
+      askchoice(std::string("Save ") + doc.getfile_type_string(), 250, "Save " + what + "?", choices);
   return lastchoice;
 }
 
