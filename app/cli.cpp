@@ -307,7 +307,7 @@ template <class Document>
 int open_document(const command_line& line, const std::string& file, Document& document) {
   std::string dos_path;
   if (const int status = locate(line, file, dos_path)) return status;
-  return read_as(document, dos_path, file) ? 0 : EXIT_FILE_PROBLEM;
+  return read_as(told(), document, dos_path, file) ? 0 : EXIT_FILE_PROBLEM;
 }
 
 // A file the user named as an operand, as a read of the command.
@@ -346,7 +346,7 @@ int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::
   name = "the VGA colours";
   if (!world_file_exists("HWV.TBL")) return 0;
   serial_table palettes;
-  if (!read_table(palettes, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
+  if (!read_table(told(), palettes, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
   if (palettes.getnum_of_entries() == 0) return 0;
   const std::string path = entry_path(palettes, 0);
   reads.push_back(world_read(line.world, path));
@@ -356,7 +356,7 @@ int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::
   }
   have = true;
   name = shown_name(line.world, path);
-  return read_as(palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
+  return read_as(told(), palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
 }
 
 int sheet(const command_line& line) {
@@ -484,7 +484,7 @@ int import_sheet_command(const command_line& line) {
   std::string dos_path;
   if (const int status = locate(line, set_file, dos_path)) return status;
   tileweave set;
-  if (!read_as(set, dos_path, set_file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), set, dos_path, set_file)) return EXIT_FILE_PROBLEM;
   hueweave palette;
   bool have = false;
   std::string palette_name;
@@ -601,7 +601,8 @@ std::string dimensions(int width, int height, const char* one, const char* many)
 
 // The Tiled map read and checked against the world; 0 or the exit status.
 int prepare_import(const command_line& line, tiled_import& plan) {
-  return prepare_tiled_import(line.operands[0], line.world, line.tilesets, plan) ? 0 : EXIT_FILE_PROBLEM;
+  const bool prepared = prepare_tiled_import(told(), line.operands[0], line.world, line.tilesets, plan);
+  return prepared ? 0 : EXIT_FILE_PROBLEM;
 }
 
 int import_map(const command_line& line) {
@@ -621,7 +622,7 @@ int import_map(const command_line& line) {
   }
   // Nor is it a table, the configuration or the font of the world.
   if (const int status = guarded(line, {}, target)) return status;
-  if (!write_tiled_import(plan, dos_path, target)) return EXIT_FILE_PROBLEM;
+  if (!write_tiled_import(told(), plan, dos_path, target)) return EXIT_FILE_PROBLEM;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   return 0;
 }
@@ -640,14 +641,14 @@ int check(const command_line& line) {
   if (!line.operands.empty() && is_tiled_map_name(line.operands[0])) return check_tiled_map(line);
   // Its documents are read and freed one after the other.
   pc::keep_freed_memory();
-  const world_check result = check_world(line.world == "." ? "" : line.world);
+  const world_check result = check_world(told(), line.world == "." ? "" : line.world);
   std::printf("%s\n", result.summary.c_str());
   return result.problems > 0 ? EXIT_FILE_PROBLEM : 0;
 }
 
 int info_map(const command_line& line, const std::string& file, const std::string& dos_path) {
   mapweave map;
-  if (!read_as(map, dos_path, file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), map, dos_path, file)) return EXIT_FILE_PROBLEM;
   world_tables tables;
   const bool sets = quiet_table(tables.sets, "TWV.TBL", line.world);
   const bool palettes = quiet_table(tables.palettes, "HWV.TBL", line.world);
@@ -674,7 +675,7 @@ int info_map(const command_line& line, const std::string& file, const std::strin
 
 int info_tileset(const std::string& file, const std::string& dos_path) {
   tileweave set;
-  if (!read_as(set, dos_path, file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), set, dos_path, file)) return EXIT_FILE_PROBLEM;
   std::printf("%s: tile set, %s of %d x %d pixels\n", file.c_str(),
               counted(set.getnumofblocks(), "block", "blocks").c_str(), TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
   for (const block_field& flag : BLOCK_FIELDS) {
@@ -688,7 +689,7 @@ int info_tileset(const std::string& file, const std::string& dos_path) {
 
 int info_palette(const std::string& file, const std::string& dos_path) {
   hueweave palette;
-  if (!read_as(palette, dos_path, file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), palette, dos_path, file)) return EXIT_FILE_PROBLEM;
   const int first = palette.getfirst_color();
   const int count = palette.getnum_of_colors();
   std::printf("%s: palette, %s", file.c_str(), counted(count, "colour", "colours").c_str());
@@ -700,7 +701,7 @@ int info_palette(const std::string& file, const std::string& dos_path) {
 
 int info_table(const std::string& file, const std::string& dos_path) {
   serial_table table;
-  if (!read_as(table, dos_path, file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), table, dos_path, file)) return EXIT_FILE_PROBLEM;
   const int entries = table.getnum_of_entries();
   std::printf("%s: serial table, %s\n", file.c_str(), counted(entries, "entry", "entries").c_str());
   for (int n = 0; n < table.getnum_of_entries(); ++n)
@@ -725,7 +726,7 @@ int info_font(const std::string& file, const std::string& dos_path) {
 
 int info_picture(const std::string& file, const std::string& dos_path) {
   bmp picture;
-  if (!read_as(picture, dos_path, file)) return EXIT_FILE_PROBLEM;
+  if (!read_as(told(), picture, dos_path, file)) return EXIT_FILE_PROBLEM;
   std::printf("%s: picture, %s, 256 colours\n", file.c_str(),
               dimensions(picture.getwidth(), picture.getheight(), "pixel", "pixels").c_str());
   return 0;

@@ -1,13 +1,48 @@
 #include "app/command_parts.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "model/files/binio.h"
 #include "model/map/mwvparts.h"
 #include "platform/hostfiles.h"
+#include "platform/pc.h"
 #include "platform/png_writer.h"
 
 namespace commands {
+
+namespace {
+
+// The machine of the command line writes each message as a line on
+// standard error; any other has no one to show a box to here, so the line
+// goes there directly.
+void say(const std::string& file, const char* title, const std::string& what) {
+  pc::message_subject(file);
+  if (!pc::machine_took_message(title, what.c_str())) {
+    const std::string prefix = std::string(std::strcmp(title, "Error") == 0 ? "" : title) +
+                               (std::strcmp(title, "Error") == 0 ? "" : ": ");
+    std::fprintf(stderr, "%s: %s%s\n", file.empty() ? "mapweave" : file.c_str(), prefix.c_str(),
+                 what.c_str());
+  }
+  pc::message_subject("");
+}
+
+class told_lines : public report {
+ public:
+  void error(const std::string& file, const std::string& what) override { tell(file, what); }
+  void warning(const std::string& file, const std::string& what) override { warn(file, what); }
+};
+
+}  // namespace
+
+void tell(const std::string& file, const std::string& what) { say(file, "Error", what); }
+
+void warn(const std::string& file, const std::string& what) { say(file, "Warning", what); }
+
+report& told() {
+  static told_lines lines;
+  return lines;
+}
 
 // What a command on a map reads: the map, its tile sets and its palette.
 std::vector<read_file> map_reads(const command_line& line, const world_tables& tables, const mapweave& map,
@@ -70,7 +105,7 @@ int write_picture(const std::string& path, const indexed_picture& picture) {
 
 // The parts of a loaded map, which must have cells; 0 or the exit status.
 int complete_map(const command_line& line, world_tables& tables, const std::string& shown, mapweave& map) {
-  if (!read_map_parts(map, tables, shown, line.world)) return EXIT_FILE_PROBLEM;
+  if (!read_map_parts(told(), map, tables, shown, line.world)) return EXIT_FILE_PROBLEM;
   if (map.getcellcount() == 0) {
     tell(shown, MAP_WITHOUT_CELLS);
     return EXIT_FILE_PROBLEM;
@@ -142,7 +177,7 @@ int export_files(const command_line& line, const std::vector<read_file>& reads, 
 }
 
 bool quiet_table(serial_table& table, const char* file, const std::string& world) {
-  return world_file_exists(file) && read_table(table, file, world);
+  return world_file_exists(file) && read_table(told(), table, file, world);
 }
 
 }  // namespace commands

@@ -11,11 +11,21 @@
 #include "app/outputs.h"
 #include "model/export/picture.h"
 #include "model/export/tiled.h"
+#include "model/files/report.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "platform/hostfiles.h"
 
 namespace commands {
+
+// Tells a problem about a file, as one line "FILE: what is wrong" on
+// standard error (through the machine, which may also keep it).
+void tell(const std::string& file, const std::string& what);
+// The same as a warning ("Warning: " before what).
+void warn(const std::string& file, const std::string& what);
+
+// What the model reports, told with tell and warn.
+report& told();
 
 // The parts of a loaded map, read through the tables, which must have cells; 0 or the exit status.
 int complete_map(const command_line& line, world_tables& tables, const std::string& shown, mapweave& map);

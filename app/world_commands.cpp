@@ -37,7 +37,7 @@ class world_run {
 
   // The table read and the folder made; 0 or the exit status.
   int start() {
-    if (!read_table(tables_.maps, "MWV.TBL", line_.world)) return EXIT_FILE_PROBLEM;
+    if (!read_table(told(), tables_.maps, "MWV.TBL", line_.world)) return EXIT_FILE_PROBLEM;
     for (int n = 0; n < tables_.maps.getnum_of_entries(); ++n)
       index_.maps.push_back({n, entry_path(tables_.maps, n), ""});
     collect_reads();
@@ -67,7 +67,7 @@ class world_run {
       tell(shown, "no such file");
       return false;
     }
-    return read_as(map, entry.file, shown) && complete_map(line_, tables_, shown, map) == 0;
+    return read_as(told(), map, entry.file, shown) && complete_map(line_, tables_, shown, map) == 0;
   }
 
   // 0, or the status of an output that would be a file of the world the

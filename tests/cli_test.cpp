@@ -15,8 +15,10 @@
 #include "gui/font.h"
 #include "gui/guifunc.h"
 #include "model/files/config.h"
+#include "model/files/report.h"
 #include "model/files/serial.h"
 #include "model/map/mwvparts.h"
+#include "model/map/worldcheck.h"
 #include "platform/display.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
@@ -766,6 +768,42 @@ TEST_F(world_command_test, check_tells_what_a_command_or_the_editor_would_refuse
         << c.what << ": " << said.out;
     EXPECT_EQ(said.status, c.told.empty() ? 0 : EXIT_FILE_PROBLEM) << c.what;
   }
+}
+
+// The model shows nothing: what the check finds goes to the report it is
+// handed, in the order found, and no line reaches the machine.
+TEST_F(world_command_test, the_check_reports_to_its_caller_and_shows_nothing) {
+  using namespace testing_support;
+  struct lines : report {
+    void error(const std::string& file, const std::string& what) override {
+      got.push_back(file + ": " + what);
+    }
+    void warning(const std::string& file, const std::string& what) override {
+      got.push_back(file + ": Warning: " + what);
+    }
+    std::vector<std::string> got;
+  };
+  world_folder world;
+  write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+  write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+  table("TWV.TBL", {"T.TWV", "GONE.TWV"});
+  table("HWV.TBL", {"P.HWV"});
+  table("MWV.TBL", {"M.MWV"});
+  write_bytes(world / "M.MWV", {'M'});
+  write_font();
+  std::FILE* errors = std::tmpfile();
+  pc::headless_machine headless(errors);
+  pc::use_machine(&headless);
+  lines told;
+  const world_check result = check_world(told, "");
+  pc::use_machine(&machine);
+  std::fclose(errors);
+  EXPECT_EQ(told.got,
+            (std::vector<std::string>{"TWV.TBL: Warning: entry 1 names GONE.TWV, which does not exist",
+                                      "M.MWV: Error reading file"}));
+  EXPECT_EQ(result.problems, 1);
+  EXPECT_EQ(result.warnings, 1);
+  EXPECT_TRUE(headless.messages().empty());
 }
 
 }  // namespace

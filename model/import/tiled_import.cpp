@@ -21,8 +21,8 @@ constexpr long MAX_U8 = 255;
 constexpr long MAX_U16 = 65535;
 constexpr std::uint32_t GID_FLAGS = 0xF0000000u;  // flipped three ways, and rotated on hex maps
 
-bool refused(const tiled_note& problem) {
-  tell(problem.file, problem.text);
+bool refused(report& told, const tiled_note& problem) {
+  told.error(problem.file, problem.text);
   return false;
 }
 
@@ -93,12 +93,12 @@ long slot_serial_property(const std::string& name) {
   return slot;
 }
 
-bool map_number(const tiled_map_file& tiled, const char* name, long high, bool needed, long& value,
-                tiled_note& problem) {
+bool map_number(report& told, const tiled_map_file& tiled, const char* name, long high, bool needed,
+                long& value, tiled_note& problem) {
   const read_property* p = find_property(tiled.properties, name);
   if (!p) {
     if (needed) problem = {tiled.file, std::string("the map has no property '") + name + "'"};
-    if (!needed) warn(tiled.file, std::string("the map has no property '") + name + "': it is 0");
+    if (!needed) told.warning(tiled.file, std::string("the map has no property '") + name + "': it is 0");
     value = 0;
     return !needed;
   }
@@ -201,23 +201,23 @@ bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots
   return true;
 }
 
-bool read_header(const tiled_map_file& tiled, mapweave& map, tiled_note& problem) {
+bool read_header(report& told, const tiled_map_file& tiled, mapweave& map, tiled_note& problem) {
   mwvheader& h = map.header;
   h = mwvheader();
   long palette = 0, above = 0, below = 0, left = 0, right = 0;
   int slots = 0;
   const bool new_map = made_in_tiled(tiled);
-  if (!map_number(tiled, TILED_MAP_PALETTE, MAX_U16, !new_map, palette, problem) ||
+  if (!map_number(told, tiled, TILED_MAP_PALETTE, MAX_U16, !new_map, palette, problem) ||
       !(new_map ? slots_from_tile_sets(tiled, map, slots, problem) : slot_count(tiled, slots, problem)) ||
-      !map_number(tiled, TILED_MAP_ABOVE, MAX_U16, false, above, problem) ||
-      !map_number(tiled, TILED_MAP_BELOW, MAX_U16, false, below, problem) ||
-      !map_number(tiled, TILED_MAP_LEFT, MAX_U16, false, left, problem) ||
-      !map_number(tiled, TILED_MAP_RIGHT, MAX_U16, false, right, problem))
+      !map_number(told, tiled, TILED_MAP_ABOVE, MAX_U16, false, above, problem) ||
+      !map_number(told, tiled, TILED_MAP_BELOW, MAX_U16, false, below, problem) ||
+      !map_number(told, tiled, TILED_MAP_LEFT, MAX_U16, false, left, problem) ||
+      !map_number(told, tiled, TILED_MAP_RIGHT, MAX_U16, false, right, problem))
     return false;
   for (int k = 0; k < slots && !new_map; ++k) {
     long serial = 0;
     const std::string name = TILED_MAP_TILESET + std::to_string(k);
-    if (!map_number(tiled, name.c_str(), MAX_U8, true, serial, problem)) return false;
+    if (!map_number(told, tiled, name.c_str(), MAX_U8, true, serial, problem)) return false;
     map.tileweave_serial_num[k] = static_cast<unsigned char>(serial);
   }
   const read_property* reserved = find_property(tiled.properties, TILED_MAP_RESERVED);
@@ -227,10 +227,11 @@ bool read_header(const tiled_map_file& tiled, mapweave& map, tiled_note& problem
     return false;
   }
   if (!reserved)
-    warn(tiled.file, "the map has no property '" + std::string(TILED_MAP_RESERVED) + "': it is 000000");
+    told.warning(tiled.file,
+                 "the map has no property '" + std::string(TILED_MAP_RESERVED) + "': it is 000000");
   for (const read_property& p : tiled.properties)
     if (!is_header_property(p.name) && slot_serial_property(p.name) < 0)
-      warn(tiled.file, "map property '" + p.name + "' is ignored");
+      told.warning(tiled.file, "map property '" + p.name + "' is ignored");
   h.palette_serial_num = static_cast<std::uint16_t>(palette);
   h.num_of_tileweaves = static_cast<unsigned char>(slots);
   h.topborder = static_cast<std::uint16_t>(above);
@@ -316,15 +317,15 @@ bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const m
   return true;
 }
 
-void warn_set_properties(const tiled_set_file& set) {
+void warn_set_properties(report& told, const tiled_set_file& set) {
   for (const read_property& p : set.properties)
     if (p.name != TILED_SET_SLOT && p.name != TILED_SET_FILE && p.name != TILED_SET_SERIAL &&
         p.name != TILED_MISSING)
-      warn(set.file, set_named(set) + ": property '" + p.name + "' is ignored");
+      told.warning(set.file, set_named(set) + ": property '" + p.name + "' is ignored");
 }
 
-bool resolve_set(const tiled_set_file& set, const world_tables& tables, const mapweave& map, set_role& role,
-                 tiled_note& problem) {
+bool resolve_set(report& told, const tiled_set_file& set, const world_tables& tables, const mapweave& map,
+                 set_role& role, tiled_note& problem) {
   role.set = &set;
   if (set.tilewidth != TWVBLOCKWIDTH || set.tileheight != TWVBLOCKHEIGHT) {
     problem = {set.file, set_named(set) + " has tiles of " + std::to_string(set.tilewidth) + " x " +
@@ -335,16 +336,16 @@ bool resolve_set(const tiled_set_file& set, const world_tables& tables, const ma
   role.missing = missing && missing->value == "true";
   if (!role.missing && !resolve_slot(set, tables, map, role.slot, problem)) return false;
   for (const read_tile& tile : set.tiles) role.tiles.emplace(tile.id, &tile);
-  warn_set_properties(set);
+  warn_set_properties(told, set);
   return true;
 }
 
 // In the order of their first gids, no two starting at one gid.
-bool resolve_sets(const tiled_map_file& tiled, const world_tables& tables, const mapweave& map,
+bool resolve_sets(report& told, const tiled_map_file& tiled, const world_tables& tables, const mapweave& map,
                   std::vector<set_role>& roles, tiled_note& problem) {
   roles.assign(tiled.tilesets.size(), set_role());
   for (std::size_t k = 0; k < tiled.tilesets.size(); ++k)
-    if (!resolve_set(tiled.tilesets[k], tables, map, roles[k], problem)) return false;
+    if (!resolve_set(told, tiled.tilesets[k], tables, map, roles[k], problem)) return false;
   std::stable_sort(roles.begin(), roles.end(),
                    [](const set_role& a, const set_role& b) { return a.set->firstgid < b.set->firstgid; });
   for (std::size_t k = 1; k < roles.size(); ++k)
@@ -507,14 +508,14 @@ const block_field* field_named(const std::string& name) {
 
 // The block as the tile's properties have it; a property that is not
 // there leaves its field as it is.
-bool block_of_tile(const tiled_set_file& set, const read_tile& tile, tileweaveblock& block,
+bool block_of_tile(report& told, const tiled_set_file& set, const read_tile& tile, tileweaveblock& block,
                    tiled_note& problem) {
   const std::string where = set_named(set) + ", tile " + std::to_string(tile.id) + ": ";
   for (const read_property& p : tile.properties) {
     const block_field* f = field_named(p.name);
     std::string why;
     if (!f) {
-      warn(set.file, where + "property '" + p.name + "' is ignored");
+      told.warning(set.file, where + "property '" + p.name + "' is ignored");
     } else if (!set_field(block, *f, p.value, why)) {
       problem = {set.file, where + why};
       return false;
@@ -530,20 +531,20 @@ struct changed_block {
 };
 using changes_by_file = std::map<std::string, std::map<int, changed_block>>;  // canonical path, block
 
-bool collect_changes(const set_role& role, const world_tables& tables, const mapweave& map,
+bool collect_changes(report& told, const set_role& role, const world_tables& tables, const mapweave& map,
                      changes_by_file& changes, tiled_note& problem) {
   const tileweave& set = map.tilesets[role.slot];
   const std::string file = dos::canonical_path(slot_file(tables, map, role.slot).c_str());
   for (const read_tile& tile : role.set->tiles) {
     if (role.tiles.at(tile.id) != &tile || tile.properties.empty()) continue;
     if (!set.hasblock(static_cast<int>(tile.id))) {
-      warn(role.set->file, set_named(*role.set) + ", tile " + std::to_string(tile.id) +
-                               " is no block: its properties are ignored");
+      told.warning(role.set->file, set_named(*role.set) + ", tile " + std::to_string(tile.id) +
+                                       " is no block: its properties are ignored");
       continue;
     }
     const tileweaveblock& before = set.getblocks()[tile.id];
     tileweaveblock after = before;
-    if (!block_of_tile(*role.set, tile, after, problem)) return false;
+    if (!block_of_tile(told, *role.set, tile, after, problem)) return false;
     if (differences(before, after).empty()) continue;
     const auto [at, added] = changes[file].emplace(static_cast<int>(tile.id), changed_block{after, role.set});
     if (!added && !differences(at->second.block, after).empty()) {
@@ -556,11 +557,11 @@ bool collect_changes(const set_role& role, const world_tables& tables, const map
   return true;
 }
 
-bool read_block_changes(const std::vector<set_role>& roles, const std::string& world, tiled_import& plan,
-                        tiled_note& problem) {
+bool read_block_changes(report& told, const std::vector<set_role>& roles, const std::string& world,
+                        tiled_import& plan, tiled_note& problem) {
   changes_by_file changes;
   for (const set_role& role : roles)
-    if (!role.missing && !collect_changes(role, plan.tables, plan.map, changes, problem)) return false;
+    if (!role.missing && !collect_changes(told, role, plan.tables, plan.map, changes, problem)) return false;
   for (const auto& [file, blocks] : changes) {
     int slot = 0;
     while (dos::canonical_path(slot_file(plan.tables, plan.map, slot).c_str()) != file) ++slot;
@@ -596,29 +597,31 @@ void note_inputs(const tiled_map_file& tiled, const std::string& world, tiled_im
 
 }  // namespace
 
-bool prepare_tiled_import(const std::string& tiled_file, const std::string& world, bool blocks,
+bool prepare_tiled_import(report& told, const std::string& tiled_file, const std::string& world, bool blocks,
                           tiled_import& plan) {
   plan.world = world;
   tiled_map_file tiled;
   tiled_note problem;
-  if (!read_tiled_map(tiled_file, tiled, problem)) return refused(problem);
-  for (const tiled_note& w : tiled.warnings) warn(w.file, w.text);
-  if (!check_shape(tiled, problem) || !read_header(tiled, plan.map, problem)) return refused(problem);
-  if (!read_map_parts(plan.map, plan.tables, tiled_file, world)) return false;
+  if (!read_tiled_map(tiled_file, tiled, problem)) return refused(told, problem);
+  for (const tiled_note& w : tiled.warnings) told.warning(w.file, w.text);
+  if (!check_shape(tiled, problem) || !read_header(told, tiled, plan.map, problem))
+    return refused(told, problem);
+  if (!read_map_parts(told, plan.map, plan.tables, tiled_file, world)) return false;
   std::vector<std::uint32_t> gids;
   std::string why;
   if (!decode_tiled_layer(tiled.layer, gids, why))
-    return refused({tiled.file, "layer '" + tiled.layer.name + "': " + why});
+    return refused(told, {tiled.file, "layer '" + tiled.layer.name + "': " + why});
   std::vector<set_role> roles;
-  if (!resolve_sets(tiled, plan.tables, plan.map, roles, problem) ||
+  if (!resolve_sets(told, tiled, plan.tables, plan.map, roles, problem) ||
       !resolve_cells(tiled, gids, roles, plan.tables, plan.map, problem))
-    return refused(problem);
-  if (blocks && !read_block_changes(roles, world, plan, problem)) return refused(problem);
+    return refused(told, problem);
+  if (blocks && !read_block_changes(told, roles, world, plan, problem)) return refused(told, problem);
   note_inputs(tiled, world, plan);
   return true;
 }
 
-bool write_tiled_import(tiled_import& plan, const std::string& target, const std::string& shown) {
+bool write_tiled_import(report& told, tiled_import& plan, const std::string& target,
+                        const std::string& shown) {
   struct output {
     std::string path;
     std::string shown;
@@ -634,13 +637,13 @@ bool write_tiled_import(tiled_import& plan, const std::string& target, const std
     files.push_back(std::make_unique<dos::replacement>(out.path.c_str()));
     dos::replacement& file = *files.back();
     if (!file.file() || out.document->writecontents(file.file()) != NO_ERROR || !file.finish()) {
-      tell(out.shown, "cannot be written: " + file.why());
+      told.error(out.shown, "cannot be written: " + file.why());
       return false;
     }
   }
   for (std::size_t k = 0; k < files.size(); ++k)
     if (!files[k]->put_in_place()) {
-      tell(outputs[k].shown, "cannot be written: " + files[k]->why());
+      told.error(outputs[k].shown, "cannot be written: " + files[k]->why());
       return false;
     }
   return true;

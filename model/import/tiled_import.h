@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/files/report.h"
 #include "model/files/serial.h"
 #include "model/import/tiled_read.h"
 #include "model/map/mwv.h"
@@ -40,9 +41,9 @@ struct tiled_import {
 // Reads the Tiled map (a host path) and what it names, and the world's
 // tables, tile sets and palette its properties name (the world mounted as
 // drive C:); with blocks, also the tile sets' block attributes. Every
-// problem and warning is told (the error box), each about its file; false
+// problem and warning is reported to told, each about its file; false
 // when the map cannot be brought back.
-bool prepare_tiled_import(const std::string& tiled_file, const std::string& world, bool blocks,
+bool prepare_tiled_import(report& told, const std::string& tiled_file, const std::string& world, bool blocks,
                           tiled_import& plan);
 
 // Writes the map as target (a DOS path of the world; shown names it to
@@ -50,7 +51,8 @@ bool prepare_tiled_import(const std::string& tiled_file, const std::string& worl
 // target, renamed over them in turn only once all are on the disk. False,
 // told, when one cannot be written: one that fails before the renames
 // leaves every file as it was.
-bool write_tiled_import(tiled_import& plan, const std::string& target, const std::string& shown);
+bool write_tiled_import(report& told, tiled_import& plan, const std::string& target,
+                        const std::string& shown);
 
 // The input that target (a DOS path) is, however spelled or linked, as it
 // was named; empty when it is none of them.

@@ -1,11 +1,8 @@
 #include "model/map/mwvparts.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/dosfs.h"
-#include "platform/pc.h"
 
 std::string shown_name(const std::string& world, const std::string& dos_path) {
   std::string name = dos_path;
@@ -23,45 +20,23 @@ std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + noun_for(n, one, many);
 }
 
-namespace {
-
-// The machine of the command line writes each message as a line on
-// standard error; any other has no one to show a box to here, so the line
-// goes there directly.
-void say(const std::string& file, const char* title, const std::string& what) {
-  pc::message_subject(file);
-  if (!pc::machine_took_message(title, what.c_str())) {
-    const std::string prefix = std::string(std::strcmp(title, "Error") == 0 ? "" : title) +
-                               (std::strcmp(title, "Error") == 0 ? "" : ": ");
-    std::fprintf(stderr, "%s: %s%s\n", file.empty() ? "mapweave" : file.c_str(), prefix.c_str(),
-                 what.c_str());
-  }
-  pc::message_subject("");
-}
-
-}  // namespace
-
-void tell(const std::string& file, const std::string& what) { say(file, "Error", what); }
-
-void warn(const std::string& file, const std::string& what) { say(file, "Warning", what); }
-
 bool world_file_exists(const std::string& dos_path) {
   return !dos::existing_host_path(dos_path.c_str()).empty();
 }
 
-bool read_as(io_file& document, const std::string& dos_path, const std::string& shown) {
+bool read_as(report& told, io_file& document, const std::string& dos_path, const std::string& shown) {
   const outcome read = document.load(dos_path.c_str());
-  if (!read.ok() && read.reason[0] != '\0') tell(shown, read.reason);
+  if (!read.ok() && read.reason[0] != '\0') told.error(shown, read.reason);
   return read.ok();
 }
 
-bool read_table(serial_table& table, const char* file, const std::string& world) {
+bool read_table(report& told, serial_table& table, const char* file, const std::string& world) {
   const std::string name = shown_name(world, file);
   if (!world_file_exists(file)) {
-    tell(name, "no such file");
+    told.error(name, "no such file");
     return false;
   }
-  return read_as(table, file, name);
+  return read_as(told, table, file, name);
 }
 
 std::string entry_path(const serial_table& table, int serial) {
@@ -71,18 +46,19 @@ std::string entry_path(const serial_table& table, int serial) {
 
 namespace {
 
-// The file a serial number of the map stands for, told when there is
-// none: an empty string then.
-std::string named_file(const serial_table& table, const char* table_file, int serial, const std::string& what,
-                       const std::string& map_name) {
+// The file a serial number of the map stands for, reported when there
+// is none: an empty string then.
+std::string named_file(report& told, const serial_table& table, const char* table_file, int serial,
+                       const std::string& what, const std::string& map_name) {
   const std::string path = entry_path(table, serial);
   if (path.empty()) {
-    tell(map_name, what + " serial " + std::to_string(serial) + " is not in " + table_file + ", which has " +
-                       counted(table.getnum_of_entries(), "entry", "entries"));
+    told.error(map_name, what + " serial " + std::to_string(serial) + " is not in " + table_file +
+                             ", which has " + counted(table.getnum_of_entries(), "entry", "entries"));
     return "";
   }
   if (!world_file_exists(path)) {
-    tell(map_name, what + " serial " + std::to_string(serial) + " names " + path + ", which does not exist");
+    told.error(map_name,
+               what + " serial " + std::to_string(serial) + " names " + path + ", which does not exist");
     return "";
   }
   return path;
@@ -90,19 +66,19 @@ std::string named_file(const serial_table& table, const char* table_file, int se
 
 }  // namespace
 
-bool read_map_parts(mapweave& map, world_tables& tables, const std::string& map_name,
+bool read_map_parts(report& told, mapweave& map, world_tables& tables, const std::string& map_name,
                     const std::string& world) {
-  bool good = read_table(tables.sets, "TWV.TBL", world);
+  bool good = read_table(told, tables.sets, "TWV.TBL", world);
   if (good) {
     const int slots = std::min(map.getnum_of_tileweaves(), MAXTWVS);
     for (int k = 0; k < slots; ++k) {
       const std::string path =
-          named_file(tables.sets, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
-      if (path.empty() || !read_as(map.tilesets[k], path, shown_name(world, path))) good = false;
+          named_file(told, tables.sets, "TWV.TBL", map.tileweave_serial_num[k], "tile set", map_name);
+      if (path.empty() || !read_as(told, map.tilesets[k], path, shown_name(world, path))) good = false;
     }
   }
-  if (!read_table(tables.palettes, "HWV.TBL", world)) return false;
+  if (!read_table(told, tables.palettes, "HWV.TBL", world)) return false;
   const std::string palette =
-      named_file(tables.palettes, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
-  return !palette.empty() && read_as(map.palette, palette, shown_name(world, palette)) && good;
+      named_file(told, tables.palettes, "HWV.TBL", map.header.palette_serial_num, "palette", map_name);
+  return !palette.empty() && read_as(told, map.palette, palette, shown_name(world, palette)) && good;
 }

@@ -1,12 +1,13 @@
 // Reading a map's tile sets and palette through the serial tables when
 // nobody is there to answer: no question is asked and no dialog runs.
-// Every problem is told about the file it concerns, as one line
-// "FILE: what is wrong" on standard error.
+// Every problem is reported about the file it concerns; the caller
+// decides how it is shown.
 #ifndef MAP_MWVPARTS_H
 #define MAP_MWVPARTS_H
 
 #include <string>
 
+#include "model/files/report.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 
@@ -25,30 +26,26 @@ const char* noun_for(int n, const char* one, const char* many);
 // "0 blocks", "2 blocks".
 std::string counted(int n, const char* one, const char* many);
 
-// Tells a problem about a file.
-void tell(const std::string& file, const std::string& what);
-// The same as a warning ("Warning: " before what).
-void warn(const std::string& file, const std::string& what);
-
 // Whether a DOS path names a file or folder of the world.
 bool world_file_exists(const std::string& dos_path);
 
 // Reads a document (a map, tile set, palette, table, picture or the
-// configuration) with its own loader, what goes wrong told about the
+// configuration) with its own loader, what goes wrong reported about the
 // file as shown names it; true when it was read.
-bool read_as(io_file& document, const std::string& dos_path, const std::string& shown);
+bool read_as(report& told, io_file& document, const std::string& dos_path, const std::string& shown);
 
 // Reads a table of the world folder (MWV.TBL, TWV.TBL, HWV.TBL) with its
-// own loader; false, told, when it is missing or cannot be read.
-bool read_table(serial_table& table, const char* file, const std::string& world);
+// own loader; false, reported, when it is missing or cannot be read.
+bool read_table(report& told, serial_table& table, const char* file, const std::string& world);
 
 // The path table entry serial names; empty when it is no entry.
 std::string entry_path(const serial_table& table, int serial);
 
 // Reads into a loaded map the tile set of each of its slots and its
 // palette, through the tables of tile sets and palettes (read here); true
-// when every one could be had. map_name names the map in what is told.
-bool read_map_parts(mapweave& map, world_tables& tables, const std::string& map_name,
+// when every one could be had. map_name names the map in what is
+// reported.
+bool read_map_parts(report& told, mapweave& map, world_tables& tables, const std::string& map_name,
                     const std::string& world);
 
 #endif

@@ -30,20 +30,20 @@ struct table_state {
 
 class checker {
  public:
-  explicit checker(const std::string& world) : world_(world) {}
+  checker(report& told, const std::string& world) : told_(told), world_(world) {}
   world_check run();
 
  private:
   void problem(const std::string& file, const std::string& what) {
-    tell(file, what);
+    told_.error(file, what);
     ++result_.problems;
   }
   void warning(const std::string& file, const std::string& what) {
-    warn(file, what);
+    told_.warning(file, what);
     ++result_.warnings;
   }
   bool load(io_file& document, const std::string& path) {
-    const bool good = read_as(document, path, shown_name(world_, path));
+    const bool good = read_as(told_, document, path, shown_name(world_, path));
     if (!good) ++result_.problems;
     return good;
   }
@@ -59,6 +59,7 @@ class checker {
   bool in_map_table(const std::string& path) const;
   void warn_unused(table_state& t);
 
+  report& told_;
   std::string world_;
   world_check result_;
   // The check reads the world's tables into tables of its own.
@@ -81,7 +82,7 @@ class checker {
 };
 
 void checker::read_table(table_state& t) {
-  t.read = ::read_table(t.table, t.file, world_);
+  t.read = ::read_table(told_, t.table, t.file, world_);
   if (!t.read) {
     ++result_.problems;
     return;
@@ -337,4 +338,4 @@ world_check checker::run() {
 
 }  // namespace
 
-world_check check_world(const std::string& world) { return checker(world).run(); }
+world_check check_world(report& told, const std::string& world) { return checker(told, world).run(); }

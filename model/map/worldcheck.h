@@ -1,12 +1,14 @@
 // The world check: every table of the world folder, every file the tables
 // name, every map and the map CONFIG.MED names, and the font, read with
 // their own loaders and checked against each other: whatever would make a
-// command or the editor refuse the world is a problem. Each problem and each warning is told in the error box
-// about its file (see mwvparts.h), one line each on the command line.
+// command or the editor refuse the world is a problem. Each problem and each warning is reported about its
+// file to the caller.
 #ifndef MAP_WORLDCHECK_H
 #define MAP_WORLDCHECK_H
 
 #include <string>
+
+#include "model/files/report.h"
 
 // Bad cells told one by one for each map; the rest are counted.
 constexpr int CHECK_CELLS_SHOWN = 10;
@@ -23,6 +25,6 @@ struct world_check {
 };
 
 // The world folder is drive C: already; world is its name for the user.
-world_check check_world(const std::string& world);
+world_check check_world(report& told, const std::string& world);
 
 #endif
