@@ -234,11 +234,6 @@ keypress readkey() {
 
 bool shiftheld() { return (pc::shift_flags() & (pc::SHIFT_RIGHT | pc::SHIFT_LEFT)) != 0; }
 
-int historykey(int code) {
-  if (code == keys::CTRL_Z) return shiftheld() ? 1 : -1;
-  return code == keys::CTRL_Y ? 1 : 0;
-}
-
 void dropkeys() {
   while (pc::kbhit()) pc::getch();
 }

@@ -42,9 +42,6 @@ keypress readkey();
 keypress waitforkeyorclick();
 // Whether either Shift key is held now.
 bool shiftheld();
-// The history's keys, the same on every screen: Ctrl+Z undoes (-1),
-// Ctrl+Y and Ctrl+Shift+Z redo (1); any other key is none of them (0).
-int historykey(int code);
 // Throws away every key waiting in the keyboard buffer. A box that does
 // not read the keyboard calls it as it closes, so that keys typed at it
 // do not start commands in the screen behind it.
