@@ -274,6 +274,14 @@ int io_file::readcontents(std::FILE*, bool, const char*& why) {
   return GENERIC_ERROR;
 }
 
+outcome io_file::readfile(const char* path, const char* openerror) {
+  const file_handle file(dos::fopen(path, "rb"));
+  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, openerror);
+  const char* why = "";
+  const int result = readcontents(file.get(), false, why);
+  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
+}
+
 int io_file::readhostfile(const std::string& path) {
   const file_handle file(pc::open_to_read(path));
   if (!file) return FILE_OPEN_ERROR;

@@ -195,6 +195,9 @@ class io_file {
   // why set to what load() tells the user. With whole, bytes left after
   // the contents fail the read too.
   virtual int readcontents(std::FILE* file, bool whole, const char*& why);
+  // A load of the world's file at path through readcontents: its outcome,
+  // with openerror as the reason when the file cannot be opened.
+  outcome readfile(const char* path, const char* openerror);
 
   // Trades name and file with another document of the same kind, along
   // with the contents the derived class trades itself.

@@ -168,13 +168,7 @@ outcome mapweave::save(const char* path) {
   return outcome::success();
 }
 
-outcome mapweave::load(const char* path) {
-  file_handle file(dos::fopen(path, "rb"));
-  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Couldn't open file");
-  const char* why = "";
-  const int result = readcontents(file.get(), false, why);
-  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
-}
+outcome mapweave::load(const char* path) { return readfile(path, "Couldn't open file"); }
 
 // Read into new storage and taken over only when the whole file is good,
 // so a file that fails leaves the map as it was.

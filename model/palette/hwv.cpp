@@ -216,13 +216,7 @@ outcome hueweave::save(const char* path) {
   return outcome::success();
 }
 
-outcome hueweave::load(const char* path) {
-  file_handle file(dos::fopen(path, "rb"));
-  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening palette file");
-  const char* why = "";
-  const int result = readcontents(file.get(), false, why);
-  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
-}
+outcome hueweave::load(const char* path) { return readfile(path, "Error opening palette file"); }
 
 // Read into new storage and taken over only when the whole file is good,
 // so a refused file leaves the palette as it was.

@@ -172,13 +172,7 @@ outcome tileweave::save(const char* path) {
   return outcome::success();
 }
 
-outcome tileweave::load(const char* path) {
-  const file_handle file(dos::fopen(path, "rb"));
-  if (!file) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening file");
-  const char* why = "";
-  const int result = readcontents(file.get(), false, why);
-  return result == NO_ERROR ? outcome::success() : outcome::failure(result, path, why);
-}
+outcome tileweave::load(const char* path) { return readfile(path, "Error opening file"); }
 
 // Header and blocks are read into storage of their own and taken over
 // only when the whole file was good: a load that fails anywhere leaves
