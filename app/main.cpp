@@ -14,6 +14,7 @@
 #include "gui/font.h"
 #include "gui/guifunc.h"
 #include "gui/str.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/errors.h"
 #include "model/files/notices.h"
@@ -97,14 +98,14 @@ void say_goodbye() {
 // The copies of what the user chose not to save go once the editor has
 // asked about every document.
 // The title follows the map from the moment it is open.
-void run_editor(program_session& session, mapweave& map) {
+void run_editor(program_session& session, recovery_keeper& copies, mapweave& map) {
   follow_title(session, &map);
   load_hueweave(session, map);
   load_tileweaves(session, map);
   mapweave_editor editor(session);
   editor.setmwvdata(&map);
   editor.edit();
-  end_recovery();
+  end_recovery(copies);
 }
 
 // The title and the keeper of recovery copies belong to one run of the
@@ -116,12 +117,13 @@ struct editor_run {
   ~editor_run() {
     follow_title(session, nullptr);
     forget_title();
-    stop_recovery();
+    stop_recovery(copies);
     session.history.clear();
   }
   editor_run(const editor_run&) = delete;
   editor_run& operator=(const editor_run&) = delete;
   program_session& session;
+  recovery_keeper copies;
 };
 
 }  // namespace
@@ -132,11 +134,11 @@ int mapweave_main() {
 }
 
 int mapweave_main(program_session& session) {
-  shownoticeswith(errmsg);
+  const notices_heard_by hearing(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file(FONT_FILE);
-  if (basefont.load(FONT_FILE) != NO_ERROR) {
+  if (session.kit.text.load(FONT_FILE) != NO_ERROR) {
     pc::print("Unable to load font file\n");
     return 1;
   }
@@ -145,35 +147,15 @@ int mapweave_main(program_session& session) {
   load_configuration(session.configuration);
   mapweave map;
   session.documents.add(map);
-  const editor_run run(session);
+  editor_run run(session);
   load_tables(session.tables);
-  if (start_recovery(session, map, open_map))
-    run_editor(session, map);
+  if (start_recovery(run.copies, session, map, open_map))
+    run_editor(session, run.copies, map);
   else
     say_goodbye();
-  stop_recovery();
+  stop_recovery(run.copies);
   hidemouse();
   closevga();
   return 0;
 }
 
-// Each of these goes back through the function kept beside it; the
-// tables, the configuration, the history, the palette on the screen, the
-// documents and their listeners and the status line are a session's and
-// need nothing here. The counter of document versions is left as it is
-// on purpose: it only has to go on counting so that no two contents
-// share an identity (documents made before the call, a test's own, still
-// hold theirs). The
-// machine in use and drive C: are set by whoever runs the program: the
-// tests' fixture installs its machine and mounts its world folder before
-// calling this.
-void forget_earlier_runs() {
-  mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
-  basefont = font{};
-  takeendingpress();
-  shownoticeswith(nullptr);
-  forget_recovery();
-  console::forget_read_ahead();
-  pc::log_disk_steps(nullptr);
-  pc::refuse_storage(0);
-}

@@ -41,11 +41,13 @@ std::string pathof(const io_file& document) {
   return document.getdefault_path().getpath(path);
 }
 
+}  // namespace
+
 // Keeps the copies of the documents that hold changes: which copy holds
 // which contents (by identity) at which version, so that a copy is written
 // only when its document changed since, and removed when the contents it
 // holds are saved or let go.
-class keeper : public document_listener {
+class recovery_keeper::state : public document_listener {
  public:
   void prepare(const recovery::store& s, document_registry& of, const mapweave* m);
   void watch() { watching = store.usable(); }
@@ -88,28 +90,42 @@ class keeper : public document_listener {
   std::string manifestmap;
 };
 
-keeper& thekeeper() {
-  static keeper k;
-  return k;
+namespace {
+
+// The keeper of the run that is on, which the alarm and a request to stop
+// from outside (calls with no one to hand it to) reach.
+recovery_keeper* on_duty = nullptr;
+
+void onalarm() {
+  if (on_duty) on_duty->kept().alarm();
 }
 
-void onalarm() { thekeeper().alarm(); }
-
 void onstop() {
-  thekeeper().writechanged();
+  if (on_duty) on_duty->kept().writechanged();
   pc::exit(0);
 }
 
-void keeper::prepare(const recovery::store& s, document_registry& of, const mapweave* m) {
+}  // namespace
+
+recovery_keeper::recovery_keeper() : kept_(std::make_unique<state>()), before(on_duty) { on_duty = this; }
+
+recovery_keeper::~recovery_keeper() {
+  kept_->stop();
+  if (on_duty == this) on_duty = before;
+}
+
+void recovery_keeper::state::prepare(const recovery::store& s, document_registry& of, const mapweave* m) {
   stop();
   store = s;
   documents = &of;
+  documents->listen(this);
   map = m;
   interval = interval_ms();
 }
 
-void keeper::stop() {
+void recovery_keeper::state::stop() {
   watching = false;
+  if (documents) documents->unlisten(this);
   documents = nullptr;
   folderready = false;
   due = 0;
@@ -117,11 +133,11 @@ void keeper::stop() {
   manifested = false;
 }
 
-void keeper::adopt(const io_file& document, const std::string& name) {
+void recovery_keeper::state::adopt(const io_file& document, const std::string& name) {
   copies.push_back({document.getidentity(), name, document.getversion()});
 }
 
-void keeper::removeall() {
+void recovery_keeper::state::removeall() {
   for (const kept& c : copies) store.remove(c.name);
   copies.clear();
   tidy();
@@ -129,50 +145,50 @@ void keeper::removeall() {
 
 // Tidying may take the world's folder away, which the next copy makes
 // again.
-void keeper::tidy() {
+void recovery_keeper::state::tidy() {
   store.tidy();
   folderready = false;
 }
 
 // A state folder that cannot be made (HOME read-only, say) keeps no
 // copies, and says nothing: the editor works as it would without.
-bool keeper::ready() {
+bool recovery_keeper::state::ready() {
   if (!watching) return false;
   if (!folderready) folderready = store.makefolder();
   return folderready;
 }
 
-void keeper::arm() {
+void recovery_keeper::state::arm() {
   if (due != 0) return;
   due = pc::timer_ms() + interval;
   pc::set_alarm(pc::ALARM_RECOVERY, due, onalarm);
 }
 
-void keeper::alarm() {
+void recovery_keeper::state::alarm() {
   due = 0;
   writechanged();
 }
 
-void keeper::writechanged() {
+void recovery_keeper::state::writechanged() {
   if (!ready() || !documents) return;
   for (io_file* d = documents->firstdocument(); d; d = d->nextdocument()) keep(*d);
   droporphans();
   notemap();
 }
 
-keeper::kept* keeper::keptfor(const io_file& document) {
+recovery_keeper::state::kept* recovery_keeper::state::keptfor(const io_file& document) {
   for (kept& c : copies)
     if (c.identity == document.getidentity()) return &c;
   return nullptr;
 }
 
-void keeper::forget(std::size_t k) {
+void recovery_keeper::state::forget(std::size_t k) {
   store.remove(copies[k].name);
   copies.erase(copies.begin() + static_cast<long>(k));
 }
 
 // A document changed back to what it was saved as needs its copy no more.
-void keeper::keep(io_file& document) {
+void recovery_keeper::state::keep(io_file& document) {
   if (!document.keepscopy()) return;
   kept* c = keptfor(document);
   const std::string name = document.getchanged() ? recovery::copy_name_of(document) : "";
@@ -196,13 +212,13 @@ void keeper::keep(io_file& document) {
 
 // Contents that no document holds any more were let go: a load or a
 // release replaced them after the user chose not to save them.
-void keeper::droporphans() {
+void recovery_keeper::state::droporphans() {
   for (std::size_t k = copies.size(); k-- > 0;)
     if (!documents || !documents->withidentity(copies[k].identity)) forget(k);
 }
 
 // The manifest names the map that is open whenever there are copies.
-void keeper::notemap() {
+void recovery_keeper::state::notemap() {
   if (copies.empty()) {
     tidy();
     manifested = false;
@@ -219,11 +235,11 @@ void keeper::notemap() {
   manifestmap = open;
 }
 
-void keeper::changed(io_file& document) {
+void recovery_keeper::state::changed(io_file& document) {
   if (watching && document.keepscopy()) arm();
 }
 
-void keeper::saved(io_file& document) {
+void recovery_keeper::state::saved(io_file& document) {
   if (!watching) return;
   const std::string name = recovery::copy_name_of(document);
   for (std::size_t k = copies.size(); k-- > 0;)
@@ -233,7 +249,7 @@ void keeper::saved(io_file& document) {
 
 // Contents put back as they were before a command was called off may hold
 // changes again: their copy is written at once.
-void keeper::replaced(io_file& document, const filepath&) {
+void recovery_keeper::state::replaced(io_file& document, const filepath&) {
   if (!watching) return;
   droporphans();
   if (document.keepscopy() && document.getchanged())
@@ -241,6 +257,8 @@ void keeper::replaced(io_file& document, const filepath&) {
   else
     notemap();
 }
+
+namespace {
 
 // Start-up.
 
@@ -257,8 +275,9 @@ std::string filenameof(const recovery::copy& c) {
 
 // The copies of one start and which of them were taken or set aside.
 struct offered {
-  offered(const recovery::store& s, std::vector<recovery::copy> c, std::int64_t t)
-      : store(s), copies(std::move(c)), handled(copies.size(), false), now(t) {}
+  offered(recovery_keeper::state& k, const recovery::store& s, std::vector<recovery::copy> c, std::int64_t t)
+      : keeper(k), store(s), copies(std::move(c)), handled(copies.size(), false), now(t) {}
+  recovery_keeper::state& keeper;
   const recovery::store& store;
   std::vector<recovery::copy> copies;
   std::vector<bool> handled;
@@ -288,7 +307,7 @@ bool offered::take(io_file& document, const char* path) {
   if (k < 0 || handled[k]) return false;
   handled[k] = true;
   if (store.read(copies[k], document, path) == NO_ERROR) {
-    thekeeper().adopt(document, name);
+    keeper.adopt(document, name);
     return true;
   }
   errmsg(("Recovery copy of " + filenameof(copies[k]) + " is damaged").c_str());
@@ -345,15 +364,15 @@ std::string worldfolder() { return pc::real_path(dos::existing_host_path("\\"));
 
 void take_stop_requests() { pc::set_stop_handler(onstop); }
 
-bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&)) {
-  keeper& k = thekeeper();
+bool start_recovery(recovery_keeper& keeper, model_session& session, mapweave& map,
+                    bool (*open_map)(model_session&, mapweave&)) {
+  recovery_keeper::state& k = keeper.kept();
   const recovery::store store(pc::state_folder(), worldfolder());
   k.prepare(store, session.documents, &map);
-  session.documents.listen(&k);
   if (!store.usable()) return open_map(session, map);
   const std::int64_t now = pc::seconds_since_1970();
   store.pruneaside(now);
-  offered o(store, newercopies(store, now), now);
+  offered o(k, store, newercopies(store, now), now);
   if (o.copies.empty() || !askrecover(o.copies)) {
     store.setaside(o.names(true), now);
     store.tidy();
@@ -369,13 +388,11 @@ bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(mode
   return opened;
 }
 
-void end_recovery() {
-  keeper& k = thekeeper();
+void end_recovery(recovery_keeper& keeper) {
+  recovery_keeper::state& k = keeper.kept();
   k.removeall();
   k.stop();
   pc::set_alarm(pc::ALARM_RECOVERY, 0, nullptr);
 }
 
-void stop_recovery() { thekeeper().stop(); }
-
-void forget_recovery() { thekeeper() = keeper(); }
+void stop_recovery(recovery_keeper& keeper) { keeper.kept().stop(); }

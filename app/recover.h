@@ -7,11 +7,31 @@
 #ifndef APP_RECOVER_H
 #define APP_RECOVER_H
 
+#include <memory>
+
 class mapweave;
 class model_session;
 
+// The keeper of one run's recovery copies. While it lives it is the one
+// the alarm and a request to stop from outside reach; when it goes it
+// keeps no more copies, and those there stay.
+class recovery_keeper {
+ public:
+  recovery_keeper();
+  ~recovery_keeper();
+  recovery_keeper(const recovery_keeper&) = delete;
+  recovery_keeper& operator=(const recovery_keeper&) = delete;
+
+  class state;
+  state& kept() { return *kept_; }
+
+ private:
+  std::unique_ptr<state> kept_;
+  recovery_keeper* before;
+};
+
 // A request to stop from outside ends the program at once with status 0,
-// after writing the copies of every changed document.
+// after the keeper on duty writes the copies of every changed document.
 void take_stop_requests();
 
 // Before the editor starts on its map, the session's tables read. Copies set aside
@@ -23,20 +43,17 @@ void take_stop_requests();
 // reported and set aside, and its document read from its file. No sets
 // the copies aside. The map is opened with open_map otherwise (or when
 // the one that was open cannot be had). From then on changed documents
-// keep copies: it listens to the session's documents. Whether the map is
-// open.
-bool start_recovery(model_session& session, mapweave& map, bool (*open_map)(model_session&, mapweave&));
+// keep copies: the keeper listens to the session's documents. Whether the
+// map is open.
+bool start_recovery(recovery_keeper& keeper, model_session& session, mapweave& map,
+                    bool (*open_map)(model_session&, mapweave&));
 
 // The editor ended as the user asked, after its save questions: the
 // copies of what was not saved are removed and no more are kept.
-void end_recovery();
+void end_recovery(recovery_keeper& keeper);
 
 // No more copies are kept, and those there stay; the keeper no longer
-// looks at the session's documents.
-void stop_recovery();
-
-// The keeper of copies as a new process finds it: no store, no map, no
-// copies (its listening goes with the session whose documents it heard).
-void forget_recovery();
+// listens to the session's documents.
+void stop_recovery(recovery_keeper& keeper);
 
 #endif

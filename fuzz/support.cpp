@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "gui/font.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
 #include "platform/dosfs.h"
@@ -48,17 +49,20 @@ const world& theworld() {
   return w;
 }
 
-// The editor's own font in basefont, built once from its glyph art.
-void makebasefont() {
-  static bool made = false;
-  if (made) return;
-  fontart art;
-  if (!parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art).empty() ||
-      buildfont(art, 1, basefont) != NO_ERROR) {
+// The editor's own font, its glyph art read once and the font built for
+// each run's toolkit.
+void makebasefont(font& into) {
+  static fontart art;
+  static bool parsed = false;
+  if (!parsed && !parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art).empty()) {
+    std::fprintf(stderr, "fuzz: the editor's font art could not be read\n");
+    std::abort();
+  }
+  parsed = true;
+  if (buildfont(art, 1, into) != NO_ERROR) {
     std::fprintf(stderr, "fuzz: the editor's font could not be built\n");
     std::abort();
   }
-  made = true;
 }
 
 void writefile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
@@ -77,9 +81,8 @@ session::session(const char* name, const std::uint8_t* data, std::size_t size) :
   // A failure picture is not wanted: the folder cannot be written to.
   machine_.set_output_folder("/nonexistent/mapweave-fuzz");
   pc::use_machine(&machine_);
-  mousestatus = mouseinfo{0, 0, 0, 0, 0, 0, 0};
   pc::refuse_storage(0);
-  makebasefont();
+  makebasefont(model_.kit.text);
   initvga();
   initmouse();
 }

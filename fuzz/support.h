@@ -14,8 +14,8 @@
 
 namespace fuzzing {
 
-// One input: a fresh scripted machine in use, every global of the program
-// as the program starts it, the screen in graphics mode with the mouse
+// One input: a fresh scripted machine in use, a session of its own (its
+// toolkit holding the editor's font), the screen in graphics mode with the mouse
 // driver reset, and the bytes written to `name` in the world folder.
 class session {
  public:
@@ -27,8 +27,8 @@ class session {
   // The DOS name the bytes were written under.
   const char* path() const { return name_.c_str(); }
   pc::scripted_machine& machine() { return machine_; }
-  // The tables, configuration, history, screen palette and status line
-  // of this run alone.
+  // The tables, configuration, history, screen palette, toolkit and
+  // status line of this run alone.
   program_session& model() { return model_; }
 
   // Runs one step of what a user does. An error box or a dialog waits for

@@ -2,9 +2,6 @@
 
 #include "screen/vga.h"
 
-// The program's font: every widget draws in it unless given another.
-font basefont;
-
 void printchar(const font& f, char ascii, int x, int y, unsigned char color) {
   const fontblock* g = f.glyph(ascii);
   if (!g || !g->bitmap) return;

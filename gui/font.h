@@ -1,5 +1,5 @@
 // Drawing with the system's bitmap font, straight into screen memory in
-// one colour, and the font every widget draws in unless given another.
+// one colour.
 #ifndef GUI_FONT_H
 #define GUI_FONT_H
 
@@ -7,7 +7,5 @@
 
 void printchar(const font& f, char ascii, int x, int y, unsigned char color);
 void printstring(const font& f, const char* string, int x, int y, unsigned char color);
-
-extern font basefont;
 
 #endif

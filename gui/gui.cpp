@@ -7,6 +7,7 @@
 #include <new>
 
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -32,8 +33,8 @@ void place(guitext& t, const char* text, int x, int y) {
 
 void place(textinputbox& b, const char* prompt, int x, int y, int width) {
   b.setpromptstring(prompt);
-  b.setpromptfont(&basefont);
-  b.setinputfont(&basefont);
+  b.setpromptfont(&textfont());
+  b.setinputfont(&textfont());
   b.setx(x);
   b.sety(y);
   b.setlengthx(width);
@@ -109,8 +110,8 @@ void guihost::showobjects() {
 }
 
 bool pointerstrictlyin(int left, int top, int width, int height) {
-  return left < mousestatus.x && mousestatus.x < left + width && top < mousestatus.y &&
-         mousestatus.y < top + height;
+  return left < mousestatus().x && mousestatus().x < left + width && top < mousestatus().y &&
+         mousestatus().y < top + height;
 }
 
 bool guihost::turnwheel(int steps) {
@@ -135,8 +136,8 @@ int guihost::activateobjects() {
 }
 
 int mouse_is_in(const guihost& h) {
-  const bool inside = h.getx() <= mousestatus.x && mousestatus.x < h.getx() + h.getlengthx() &&
-                      h.gety() <= mousestatus.y && mousestatus.y < h.gety() + h.getlengthy();
+  const bool inside = h.getx() <= mousestatus().x && mousestatus().x < h.getx() + h.getlengthx() &&
+                      h.gety() <= mousestatus().y && mousestatus().y < h.gety() + h.getlengthy();
   return inside ? TRUE : FALSE;
 }
 
@@ -189,8 +190,8 @@ int guibox::activate() {
 // Moves an outline with the pointer until the button is released, kept on
 // the screen by holding the pointer back, then moves the box there.
 int guibox::drag() {
-  const int smx = mousestatus.x;
-  const int smy = mousestatus.y;
+  const int smx = mousestatus().x;
+  const int smy = mousestatus().y;
   std::unique_ptr<unsigned char[]> rectbuffer(new (std::nothrow) unsigned char[2 * lengthx + 2 * lengthy]);
   if (!rectbuffer) {
     errmsg("Could not allocate memory for rectangle");
@@ -198,32 +199,32 @@ int guibox::drag() {
   }
   int xdiff = 0;
   int ydiff = 0;
-  while (mousestatus.button1) {
-    xdiff = mousestatus.x - smx;
-    ydiff = mousestatus.y - smy;
+  while (mousestatus().button1) {
+    xdiff = mousestatus().x - smx;
+    ydiff = mousestatus().y - smy;
     if (x + xdiff + lengthx >= SCREENWIDTH) {
       xdiff = SCREENWIDTH - lengthx - x;
-      setmousepos(smx + xdiff, mousestatus.y);
+      setmousepos(smx + xdiff, mousestatus().y);
     }
     if (y + ydiff + lengthy >= SCREENHEIGHT) {
       ydiff = SCREENHEIGHT - lengthy - y;
-      setmousepos(mousestatus.x, smy + ydiff);
+      setmousepos(mousestatus().x, smy + ydiff);
     }
     if (x + xdiff < 0) {
       xdiff = -x;
-      setmousepos(smx + xdiff, mousestatus.y);
+      setmousepos(smx + xdiff, mousestatus().y);
     }
     if (y + ydiff < 0) {
       ydiff = -y;
-      setmousepos(mousestatus.x, smy + ydiff);
+      setmousepos(mousestatus().x, smy + ydiff);
     }
     saveoutline(x + xdiff, y + ydiff, lengthx, lengthy, rectbuffer.get());
     drawbox(x + xdiff, y + ydiff, lengthx, lengthy, MOVINGBOX_COLOR, 0);
-    const int lastmx = mousestatus.x;
-    const int lastmy = mousestatus.y;
+    const int lastmx = mousestatus().x;
+    const int lastmy = mousestatus().y;
     do {
       getmousestatus();
-    } while (mousestatus.x == lastmx && mousestatus.y == lastmy && mousestatus.button1);
+    } while (mousestatus().x == lastmx && mousestatus().y == lastmy && mousestatus().button1);
     restoreoutline(x + xdiff, y + ydiff, lengthx, lengthy, rectbuffer.get());
   }
   hide();
@@ -544,7 +545,7 @@ void textinputbox::placeinputbox() {
   inputbox.setcursorcolor(CURSOR_COLOR);
   inputbox.setboxcolor(INPUTBOX_COLOR);
   inputbox.setbordercolor(INPUTBORDER_COLOR);
-  inputbox.setboxx(screenx() + ::basefont.getwidth(promptstring) + PROMPT_SPACE);
+  inputbox.setboxx(screenx() + textfont().getwidth(promptstring) + PROMPT_SPACE);
   inputbox.setboxy(screeny());
   printstring(*promptfont, promptstring, screenx(), screeny() + TOP_YINPUT_INDENTATION, PROMPT_COLOR);
 }
@@ -562,7 +563,7 @@ void textinputbox::activate() {
   wasclicked = 1;
   placeinputbox();
   if (editable != TRUE || !inputbox.getstring()) return;
-  if (mousestatus.button1) inputbox.setstrpos(inputbox.positionat(mousestatus.x));
+  if (mousestatus().button1) inputbox.setstrpos(inputbox.positionat(mousestatus().x));
   inputbox.activate();
 }
 
@@ -673,9 +674,9 @@ void listbox::activate() {
   wasclicked = 1;
   const int X = screenx();
   const int Y = screeny();
-  if (X + LISTBOX_BORDER_OFFSETX < mousestatus.x && mousestatus.x < X + boxwidth && itemheight > 0) {
+  if (X + LISTBOX_BORDER_OFFSETX < mousestatus().x && mousestatus().x < X + boxwidth && itemheight > 0) {
     const int oldsel = selection;
-    selection = (mousestatus.y - Y - LISTBOX_BORDER_OFFSETY) / itemheight + firstdisplayed;
+    selection = (mousestatus().y - Y - LISTBOX_BORDER_OFFSETY) / itemheight + firstdisplayed;
     if (selection >= firstdisplayed + numdisplayed) selection = firstdisplayed + numdisplayed - 1;
     doubleclick = selection == oldsel ? 1 : 0;
     if (selection >= numofitems) selection = numofitems - 1;

@@ -14,6 +14,7 @@
 
 #include "gui/font.h"
 #include "gui/str.h"
+#include "gui/toolkit.h"
 #include "model/files/bounded.h"
 
 constexpr int CENTERED = -1;
@@ -177,11 +178,11 @@ class guihost {
   guiobject* object[MAXOBJECTS] = {};
 };
 
-// Whether the pointer in mousestatus lies strictly inside the rectangle:
+// Whether the pointer in mousestatus() lies strictly inside the rectangle:
 // its left column and top row, like its right and bottom edges, are out.
 bool pointerstrictlyin(int left, int top, int width, int height);
 
-// TRUE when the pointer in mousestatus lies in the host's rectangle (left
+// TRUE when the pointer in mousestatus() lies in the host's rectangle (left
 // and top edges inside, right and bottom outside), else FALSE.
 int mouse_is_in(const guihost& h);
 
@@ -204,7 +205,7 @@ class guibox : public guihost {
 
   char title[GUIBOX_MAX_TITLE_LENGTH] = {};
   std::unique_ptr<unsigned char[]> background;
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
 };
 
 // The standard boxes are laid out for the system font: each row (a line
@@ -270,7 +271,7 @@ class quickmessage : public guihost {
 
  private:
   char message[QUICKMESSAGE_MAX_MESSAGE_LENGTH] = {};
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
   std::unique_ptr<unsigned char[]> background;
 };
 
@@ -307,7 +308,7 @@ class textbutton : public button {
   void drawlabel();
 
   char string[TEXTBUTTON_MAX_STRING_LENGTH] = {};
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
 };
 
 class checkbox : public guiobject {
@@ -327,7 +328,7 @@ class checkbox : public guiobject {
   int boxheight = DEFAULT_CHECKBOX_HEIGHT;
   int checked = 0;
   char string[CHECKBOX_MAX_STRING_LENGTH] = {};
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
 };
 
 class colorbox : public guiobject {
@@ -399,7 +400,7 @@ class guitext : public guiobject {
   void measure();
 
   char text[GUITEXT_MAX_TEXT_LENGTH] = {};
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
 };
 
 class textinputbox : public guiobject {
@@ -428,8 +429,8 @@ class textinputbox : public guiobject {
   int maxlength = 0;
   int editable = -1;
   stringbox inputbox;
-  font* promptfont = &::basefont;
-  font* inputfont = &::basefont;
+  font* promptfont = &textfont();
+  font* inputfont = &textfont();
 };
 
 class numeric_entrybox : public textinputbox {
@@ -503,7 +504,7 @@ class listbox : public guiobject {
   int doubleclick = 0;
   int barshown = 0;
   int firstdisplayed = 0;
-  font* basefont = &::basefont;
+  font* basefont = &textfont();
   int boxwidth = 0;
   scroll_button downbutton;
   scroll_button upbutton;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/gui.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -44,9 +45,9 @@ struct confirmbox {
 };
 
 confirmbox::confirmbox(const char* title) {
-  const int titlewidth = basefont.getwidth(title);
+  const int titlewidth = textfont().getwidth(title);
   const int width = titlewidth > 60 ? titlewidth + 40 : 100;
-  boxrow rows[] = {{25, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  boxrow rows[] = {{25, textfont().getheight()}, {40, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(box, rows, 2, 70);
   placebox(box, 160 - width / 2, keptonscreen(65, height), width, height, title);
   question.setstring("Are you sure?");
@@ -73,10 +74,10 @@ struct listconfirmbox {
 
 // The longest end of text that is at most room wide, behind "...".
 std::string fittedend(const std::string& text, int room) {
-  if (basefont.getwidth(text.c_str()) <= room) return text;
+  if (textfont().getwidth(text.c_str()) <= room) return text;
   for (std::size_t cut = 1; cut < text.size(); ++cut) {
     const std::string shown = "..." + text.substr(cut);
-    if (basefont.getwidth(shown.c_str()) <= room) return shown;
+    if (textfont().getwidth(shown.c_str()) <= room) return shown;
   }
   return "";
 }
@@ -96,17 +97,17 @@ listconfirmbox::listconfirmbox(const char* title, const char* question_text,
   std::vector<std::string> shown = listedlines(all);
   int width = 100;
   const auto widen = [&width](int needed) { width = std::max(width, needed); };
-  widen(basefont.getwidth(title) + 2 * LIST_MARGIN);
-  widen(basefont.getwidth(question_text) + 2 * LIST_MARGIN);
+  widen(textfont().getwidth(title) + 2 * LIST_MARGIN);
+  widen(textfont().getwidth(question_text) + 2 * LIST_MARGIN);
   for (std::string& line : shown) {
     line = fittedend(line, lineroom);
-    widen(LIST_INDENT + basefont.getwidth(line.c_str()) + LIST_MARGIN);
+    widen(LIST_INDENT + textfont().getwidth(line.c_str()) + LIST_MARGIN);
   }
   width = std::min(width, SCREENWIDTH);
-  const int lineheight = basefont.getheight() + 2;
+  const int lineheight = textfont().getheight() + 2;
   const int listheight = static_cast<int>(shown.size()) * lineheight;
   boxrow rows[] = {
-      {25, basefont.getheight()}, {40, listheight}, {50 + listheight, textbuttonheight(basefont, 20)}};
+      {25, textfont().getheight()}, {40, listheight}, {50 + listheight, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(box, rows, 3, 80 + listheight);
   placebox(box, 160 - width / 2, keptonscreen(65, height), width, height, title);
   question.setstring(question_text);
@@ -137,9 +138,9 @@ constexpr int TITLE_FRAME_ROOM = 4;
 
 // 150 wide, or wider for a long message or title, up to the screen's width.
 int messageboxwidth(const char* title, const char* message) {
-  const int messagewidth = basefont.getwidth(message);
+  const int messagewidth = textfont().getwidth(message);
   int width = messagewidth > 110 ? messagewidth + 40 : 150;
-  const int titlewidth = basefont.getwidth(title) + 2 * TITLE_MARGIN;
+  const int titlewidth = textfont().getwidth(title) + 2 * TITLE_MARGIN;
   if (titlewidth > width) width = titlewidth;
   return std::min(width, SCREENWIDTH);
 }
@@ -147,7 +148,7 @@ int messageboxwidth(const char* title, const char* message) {
 // The longest start of title that is at most room wide.
 void fittitle(char* fitted, int size, const char* title, int room) {
   copybounded(fitted, size, title);
-  for (int n = static_cast<int>(std::strlen(fitted)); n > 0 && basefont.getwidth(fitted) > room;)
+  for (int n = static_cast<int>(std::strlen(fitted)); n > 0 && textfont().getwidth(fitted) > room;)
     fitted[--n] = '\0';
 }
 
@@ -163,7 +164,7 @@ messagebox::messagebox(const char* title, const char* message) {
   const int width = messageboxwidth(title, message);
   char fitted[GUIBOX_MAX_TITLE_LENGTH];
   fittitle(fitted, sizeof fitted, title, width - TITLE_FRAME_ROOM);
-  boxrow rows[] = {{20, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  boxrow rows[] = {{20, textfont().getheight()}, {40, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(box, rows, 2, 70);
   placebox(box, 160 - width / 2, keptonscreen(70, height), width, height, fitted);
   text.setstring(message);
@@ -191,9 +192,9 @@ entrybox::entrybox(const char* title, const char* prompt, char* buffer, int maxl
   entry.setpromptstring(prompt);
   entry.setinputstring(buffer);
   entry.setmaxlength(maxlength);
-  entry.setpromptfont(&basefont);
-  entry.setinputfont(&basefont);
-  boxrow rows[] = {{20, entry.getlengthy()}, {45, textbuttonheight(basefont, 20)}};
+  entry.setpromptfont(&textfont());
+  entry.setinputfont(&textfont());
+  boxrow rows[] = {{20, entry.getlengthy()}, {45, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(box, rows, 2, 80);
   placebox(box, 85, keptonscreen(70, height), 150, height, title);
   entry.setx(10);
@@ -212,8 +213,8 @@ struct aboutbox {
 };
 
 aboutbox::aboutbox() {
-  const int h = basefont.getheight();
-  boxrow rows[] = {{45, h}, {60, h}, {100, textbuttonheight(basefont, 20)}};
+  const int h = textfont().getheight();
+  boxrow rows[] = {{45, h}, {60, h}, {100, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(box, rows, 3, 130);
   placebox(box, 65, keptonscreen(35, height), 190, height, "About");
   name.setstring("Mapweave Editor");
@@ -250,7 +251,7 @@ bool pointerover(guibox& box, bool strict) {
 keypress waitforkeyorclick() {
   for (;;) {
     getmousestatus();
-    if (mousestatus.button1 || mousestatus.button2) {
+    if (mousestatus().button1 || mousestatus().button2) {
       waitforrelease();
       return {-1, 0};
     }
@@ -264,7 +265,7 @@ void rundialog(guibox& box, const dialogloop& loop) {
   bool handedon = false;
   for (;;) {
     if (!handedon) getmousestatus();
-    if (mousestatus.button1 && pointerover(box, loop.strict)) {
+    if (mousestatus().button1 && pointerover(box, loop.strict)) {
       hidemouse();
       box.activate();
       handedon = takeendingpress();
@@ -275,9 +276,9 @@ void rundialog(guibox& box, const dialogloop& loop) {
       if (handedon) continue;
     }
     handedon = false;
-    if (mousestatus.wheel) {
+    if (mousestatus().wheel) {
       hidemouse();
-      const bool closed = box.turnwheel(mousestatus.wheel) && loop.clicked();
+      const bool closed = box.turnwheel(mousestatus().wheel) && loop.clicked();
       showmouse();
       if (closed) return;
     }

@@ -7,6 +7,7 @@
 #include "gui/font.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -22,12 +23,12 @@ constexpr int DOES_COLOR = 16;
 constexpr int MARK_ROOM = MARK_SIZE + 3;
 
 int lineheight() {
-  const int text = basefont.getheight() + LINE_GAP;
+  const int text = textfont().getheight() + LINE_GAP;
   return text > MARK_SIZE + 1 ? text : MARK_SIZE + 1;
 }
 
 // A legend line shows its mark where the keys go.
-int keyswidth(const keyline& line) { return line.mark >= 0 ? MARK_ROOM : basefont.getwidth(line.keys); }
+int keyswidth(const keyline& line) { return line.mark >= 0 ? MARK_ROOM : textfont().getwidth(line.keys); }
 
 // The title's line in the font, its dashes as plain ones. Too long for
 // the screen it goes without the program's name first, then loses its
@@ -38,9 +39,9 @@ std::string titleline(int room) {
   for (std::size_t at = line.find(dash); at != std::string::npos; at = line.find(dash))
     line.replace(at, dash.size(), "-");
   const std::string program = "Mapweave - ";
-  if (basefont.getwidth(line.c_str()) > room && line.compare(0, program.size(), program) == 0)
+  if (textfont().getwidth(line.c_str()) > room && line.compare(0, program.size(), program) == 0)
     line.erase(0, program.size());
-  while (!line.empty() && basefont.getwidth(line.c_str()) > room) line.pop_back();
+  while (!line.empty() && textfont().getwidth(line.c_str()) > room) line.pop_back();
   return line;
 }
 
@@ -60,7 +61,7 @@ keyslayout layout(const keylist& list) {
   for (int i = 0; i < list.count; ++i) {
     const int column = i < l.rows ? 0 : 1;
     const int k = keyswidth(list.lines[i]);
-    const int d = basefont.getwidth(list.lines[i].does);
+    const int d = textfont().getwidth(list.lines[i].does);
     if (k > l.keys[column]) l.keys[column] = k;
     if (d > l.does[column]) l.does[column] = d;
   }
@@ -69,10 +70,10 @@ keyslayout layout(const keylist& list) {
 
 void drawline(const keyline& line, int x, int y, int keyscolumn) {
   if (line.mark >= 0)
-    drawmark(static_cast<attribute_mark>(line.mark), x, y + (basefont.getheight() - MARK_SIZE) / 2);
+    drawmark(static_cast<attribute_mark>(line.mark), x, y + (textfont().getheight() - MARK_SIZE) / 2);
   else
-    printstring(basefont, line.keys, x, y, KEYS_COLOR);
-  printstring(basefont, line.does, x + keyscolumn + KEYS_GAP, y, DOES_COLOR);
+    printstring(textfont(), line.keys, x, y, KEYS_COLOR);
+  printstring(textfont(), line.does, x + keyscolumn + KEYS_GAP, y, DOES_COLOR);
 }
 
 }  // namespace
@@ -92,7 +93,7 @@ void showkeys(const keylist& list) {
   box.settitle(title.c_str());
   // The box grows for the title's line: it is the user's only sight of it.
   const std::string heading = pc::shows_title() ? "" : titleline(SCREENWIDTH - 2 * MARGIN);
-  int width = basefont.getwidth(heading.c_str()) + 2 * MARGIN;
+  int width = textfont().getwidth(heading.c_str()) + 2 * MARGIN;
   if (l.width() > width) width = std::min(l.width(), SCREENWIDTH);
   const int top = box.gettitleheight() + 4 + (heading.empty() ? 0 : lineheight() + 2);
   const int height = top + l.rows * lineheight() + 4;
@@ -103,7 +104,7 @@ void showkeys(const keylist& list) {
   if (box.show() != NO_ERROR) return;
   const int x = box.getx() + MARGIN;
   if (!heading.empty())
-    printstring(basefont, heading.c_str(), x, box.gety() + box.gettitleheight() + 3, KEYS_COLOR);
+    printstring(textfont(), heading.c_str(), x, box.gety() + box.gettitleheight() + 3, KEYS_COLOR);
   const int secondx = x + l.keys[0] + KEYS_GAP + l.does[0] + COLUMN_GAP;
   for (int i = 0; i < list.count; ++i) {
     const int column = i < l.rows ? 0 : 1;

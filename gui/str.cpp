@@ -8,16 +8,11 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
-namespace {
-
-bool endingpress = false;
-
-}  // namespace
-
 bool takeendingpress() {
-  const bool pressed = endingpress;
-  endingpress = false;
-  return pressed;
+  bool& pressed = toolkit_in_use().endingpress;
+  const bool taken = pressed;
+  pressed = false;
+  return taken;
 }
 
 void stringbox::setstring(char* s) {
@@ -135,7 +130,7 @@ bool stringbox::waitforinput(bool& held) const {
   for (;;) {
     getmousestatus();
     if (pc::kbhit()) return true;
-    if (!mousestatus.button1)
+    if (!mousestatus().button1)
       held = false;
     else if (!held)
       return false;
@@ -150,7 +145,7 @@ char* stringbox::activate() {
   measure();
   strpos = std::max(std::min(strpos, strln - 1), 0);  // the text may have shrunk since the last edit
   show();
-  bool held = mousestatus.button1 != 0;  // the press that began the editing
+  bool held = mousestatus().button1 != 0;  // the press that began the editing
   bool editing = true;
   while (editing) {
     drawcursor(cursorcolor);
@@ -159,11 +154,11 @@ char* stringbox::activate() {
     hidemouse();
     if (key) {
       editing = handlekey(pc::getch());
-    } else if (inside(mousestatus.x, mousestatus.y)) {
-      strpos = positionat(mousestatus.x);
+    } else if (inside(mousestatus().x, mousestatus().y)) {
+      strpos = positionat(mousestatus().x);
       held = true;
     } else {
-      endingpress = true;
+      toolkit_in_use().endingpress = true;
       editing = false;
     }
     measure();

@@ -4,6 +4,7 @@
 #define GUI_STR_H
 
 #include "gui/font.h"
+#include "gui/toolkit.h"
 
 // Whether the last editing ended by a press outside its box, the button
 // still down: the dialog takes that press as a click of its own, so one
@@ -89,7 +90,7 @@ class stringbox {
   unsigned char cursorcolor = DEFAULT_CURSOR_COLOR;
   unsigned char boxcolor = DEFAULT_BOX_COLOR;
   unsigned char bordercolor = DEFAULT_BORDER_COLOR;
-  font* strfont = &::basefont;
+  font* strfont = &textfont();
   int cursorposition = 0;
   int cursorlength = 0;
   int insertmode = 1;

@@ -1,5 +1,5 @@
-// The mouse driver layer: one global record of the pointer, polled by
-// every screen, and show/hide calls that never nest.
+// The mouse driver layer: the record of the pointer that every screen
+// polls into, and show/hide calls that never nest.
 #ifndef SCREEN_MOUSE_H
 #define SCREEN_MOUSE_H
 
@@ -19,7 +19,12 @@ struct mouseinfo {
   std::int16_t outside;
 };
 
-extern mouseinfo mousestatus;
+// The record the calls below fill and read: the one the run's toolkit
+// handed over (use_pointer_record). Polling with none is a fault of the
+// program, which then stops with a message.
+mouseinfo& mousestatus();
+// From now on the polls fill record (null: none).
+void use_pointer_record(mouseinfo* record);
 
 // Resets the driver; false when there is no pointer device.
 bool initmouse();

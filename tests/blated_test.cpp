@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -37,7 +38,7 @@ class blated_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     showmouse();
@@ -53,7 +54,7 @@ class blated_test : public machine_test {
   void record_checked(std::vector<bool>& checked) {
     machine.call([this, &checked] {
       const int inset =
-          (std::max(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT) - DEFAULT_CHECKBOX_HEIGHT) / 2;
+          (std::max(textfont().getheight(), DEFAULT_CHECKBOX_HEIGHT) - DEFAULT_CHECKBOX_HEIGHT) / 2;
       for (int r = 0; r < NUMBER_OF_ROWS; ++r)
         checked.push_back(machine.pixel(FLAG_X + 4, row_y(r) + inset + 4) == CHECKBOXLINE_COLOR);
     });
@@ -61,7 +62,7 @@ class blated_test : public machine_test {
   bool screen_restored() const { return bytes(machine.screen(), machine.screen() + 64000) == before; }
 
   bytes before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(blated_test, the_flags_show_their_bits_and_ok_changes_only_the_bits_shown) {
@@ -153,10 +154,10 @@ TEST_F(blated_test, the_rows_keep_their_places_with_the_system_font) {
     // Labels and prompts share the row's line: a number box stands 3
     // rows above its check box, and its prompt 3 rows inside it.
     for (int r = 0; r < NUMBER_OF_ROWS; ++r) {
-      if (!machine.find_text(glyphs, labels[r], FLAG_X + 12, row_y(r), 320, row_y(r) + basefont.getheight()))
+      if (!machine.find_text(glyphs, labels[r], FLAG_X + 12, row_y(r), 320, row_y(r) + textfont().getheight()))
         misplaced.push_back(labels[r]);
       if (!machine.find_text(glyphs, prompts[r], BOX_X + 100, row_y(r), BOX_X + 101 + 60,
-                             row_y(r) + basefont.getheight()))
+                             row_y(r) + textfont().getheight()))
         misplaced.push_back(prompts[r]);
     }
     // The buttons' frames start at (50, 120) and (110, 120) of the box.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/files/bmpview.h"
+#include "gui/toolkit.h"
 #include "model/files/bmp.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
@@ -287,7 +288,7 @@ class viewbmp_test : public bmp_test {
  protected:
   void SetUp() override {
     bmp_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     setpalreg(10, 20, 30, 2);
@@ -300,7 +301,7 @@ class viewbmp_test : public bmp_test {
     return machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(name).key(keys::ENTER).click(OK_X, OK_Y);
   }
   std::vector<unsigned char> screen_before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(viewbmp_test, shows_a_screen_sized_picture_until_a_key_or_click_and_puts_the_colours_back) {

@@ -16,6 +16,7 @@
 #include "editors/tileset/blated.h"
 #include "editors/tileset/twvedit.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/serial.h"
@@ -50,7 +51,7 @@ class boxkeys_test : public machine_test {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     typist.set_name(std::string(info->test_suite_name()) + "." + info->name());
     pc::use_machine(&typist);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     showmouse();
@@ -228,7 +229,7 @@ TEST_F(boxkeys_test, esc_cancels_a_dialog_or_closes_a_box_with_only_ok) {
 // clicked next gets only what is typed into it.
 TEST_F(boxkeys_test, keys_typed_before_a_field_is_clicked_do_not_reach_it) {
   char buffer[20] = "";
-  const int entry_x = 85 + 10 + basefont.getwidth("Name:") + 2 + 20;
+  const int entry_x = 85 + 10 + textfont().getwidth("Name:") + 2 + 20;
   typist.call([&] {
     for (char c : std::string("fox")) typist.typenow(c);
   });

@@ -1,6 +1,7 @@
 // The editor configuration: its 80-byte file, what a failed load or save
 // leaves, and the dialog with its file browser, driven by the scripted
 // machine.
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
@@ -46,7 +47,7 @@ class config_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
   }
   // Gives c a map path the way a run would: from a configuration file.
   void seed(config& c, const std::string& path) {
@@ -77,7 +78,7 @@ class config_test : public machine_test {
   }
 
   testing_support::world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   std::vector<unsigned char> before;
 };
 

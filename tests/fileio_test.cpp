@@ -10,6 +10,7 @@
 #include "editors/files/docflow.h"
 #include "editors/files/filebrowser.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/fileio.h"
 #include "platform/dosfs.h"
 #include "platform/keys.h"
@@ -127,7 +128,7 @@ class browser_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     showmouse();
     std::filesystem::create_directories(world / "GAME" / "MAPS");
@@ -154,7 +155,7 @@ class browser_test : public machine_test {
   // Lets the dialog finish handling the click before a check looks at it.
   pc::scripted_machine& settled() { return machine.wait_polls(5); }
   world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(browser_test, lists_directories_then_drives_and_the_files_that_match) {

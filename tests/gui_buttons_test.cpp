@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -61,7 +62,7 @@ class gui_button_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     testing_support::make_test_font(small);
     initvga();
     host.setlengthx(320);
@@ -96,7 +97,7 @@ class gui_button_test : public machine_test {
   void press_seen() {
     getmousestatus();
     getmousestatus();
-    ASSERT_EQ(mousestatus.button1, 1);
+    ASSERT_EQ(mousestatus().button1, 1);
   }
 
   phantom_host host;  // at (60, 30): widget (40, 20) is screen (100, 50)
@@ -200,7 +201,7 @@ TEST_F(gui_button_test, a_text_button_centres_its_label_and_keeps_it_still_when_
     int width;
     int height;
   } cases[] = {{"OK", nullptr, 30, 20},
-               {"Cancel", &basefont, 50, 20},
+               {"Cancel", &textfont(), 50, 20},
                {"Save As", &small, 41, 15},
                {"OK", &small, 40, 16}};
   for (const label_case& c : cases) {
@@ -210,7 +211,7 @@ TEST_F(gui_button_test, a_text_button_centres_its_label_and_keeps_it_still_when_
     place(b, host, 40, 20, c.width, c.height);
     b.setstring(c.label);
     if (c.f) b.setfont(c.f);
-    const font& f = c.f ? *c.f : basefont;
+    const font& f = c.f ? *c.f : textfont();
     const int lx = 100 + c.width / 2 - f.getwidth(c.label) / 2;
     const int ly = 50 + c.height / 2 - f.getheight() / 2;
     auto label_at = [&]() -> std::string {
@@ -284,7 +285,7 @@ TEST_F(gui_button_test, a_check_box_fits_its_label_and_centres_its_square) {
       if (c.f) box.setfont(c.f);
       box.setchecked(checked);
       box.show();
-      const font& f = c.f ? *c.f : basefont;
+      const font& f = c.f ? *c.f : textfont();
       EXPECT_EQ(box.getlengthx(), f.getwidth("Walkable") + 10 + 2);
       EXPECT_EQ(box.getlengthy(), c.lengthy);
 

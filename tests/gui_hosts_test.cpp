@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -53,9 +54,9 @@ void place(guihost& h, int left, int top, int width, int height) {
 
 // The pointer as the latest mouse poll left it, with the left button down.
 void pointer_at(int px, int py) {
-  mousestatus.x = static_cast<std::int16_t>(px);
-  mousestatus.y = static_cast<std::int16_t>(py);
-  mousestatus.button1 = 1;
+  mousestatus().x = static_cast<std::int16_t>(px);
+  mousestatus().y = static_cast<std::int16_t>(py);
+  mousestatus().button1 = 1;
 }
 
 // Colours the background is painted in; none of them is a toolkit colour.
@@ -65,7 +66,7 @@ class gui_host_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     testing_support::make_test_font(small);
     initvga();
     for (int y = 0; y < 200; ++y)
@@ -93,7 +94,7 @@ class gui_host_test : public machine_test {
   void press_seen() {
     getmousestatus();
     getmousestatus();
-    ASSERT_EQ(mousestatus.button1, 1);
+    ASSERT_EQ(mousestatus().button1, 1);
   }
 
   font small;
@@ -341,7 +342,7 @@ TEST_F(gui_host_test, a_full_host_refuses_the_next_widget_with_an_error_box_each
   int boxes = 0;
   std::string seen;
   auto error_box = [&] {
-    font_glyphs glyphs(basefont);
+    font_glyphs glyphs(textfont());
     const bool titled = machine.find_text(glyphs, "Error").has_value();
     const bool says =
         machine.find_text(glyphs, "Error: sufficent guibox space was not allocated").has_value();
@@ -426,8 +427,8 @@ TEST_F(gui_box_test, show_draws_frame_title_bar_and_widgets_and_hide_restores_ev
   EXPECT_EQ(machine.pixel(86, 83), 21) << "the title bar's last row inside";
   EXPECT_EQ(machine.pixel(86, 85), 23) << "the first row below the title bar";
 
-  const int w = basefont.getwidth("Tile Set");
-  auto title = machine.find_text(font_glyphs(basefont), "Tile Set", 85, 70, 235, 85);
+  const int w = textfont().getwidth("Tile Set");
+  auto title = machine.find_text(font_glyphs(textfont()), "Tile Set", 85, 70, 235, 85);
   ASSERT_TRUE(title.has_value());
   EXPECT_EQ(title->x, 85 + 75 - w / 2);
   EXPECT_EQ(title->y, 72);
@@ -464,7 +465,7 @@ TEST_F(gui_box_test, the_title_uses_the_global_font_until_another_is_set) {
   guibox box;
   build(box, 85, 70, 150, 80, "Palette");
   box.show();
-  auto found = machine.find_text(font_glyphs(basefont), "Palette", 85, 70, 235, 85);
+  auto found = machine.find_text(font_glyphs(textfont()), "Palette", 85, 70, 235, 85);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->colour, 31);
   box.hide();
@@ -495,12 +496,12 @@ TEST_F(gui_box_test, a_long_title_is_cut_to_fit_its_buffer) {
 
 TEST_F(gui_box_test, a_title_wider_than_its_box_starts_left_of_it_and_stays_on_the_screen) {
   const char* title = "Loading the whole world";
-  const int w = basefont.getwidth(title);
+  const int w = textfont().getwidth(title);
   ASSERT_GT(w, 60);
   guibox box;
   build(box, 100, 50, 40, 30, title);
   box.show();
-  auto found = machine.find_text(font_glyphs(basefont), title, 0, 50, 320, 70);
+  auto found = machine.find_text(font_glyphs(textfont()), title, 0, 50, 320, 70);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->x, 100 + 20 - w / 2);
   EXPECT_LT(found->x, 100);
@@ -569,8 +570,8 @@ TEST_F(gui_box_test, dragging_the_title_bar_moves_the_box_and_keeps_it_on_the_sc
     EXPECT_EQ(machine.steps_left(), 0u);
     EXPECT_EQ(box.getx(), c.box_x);
     EXPECT_EQ(box.gety(), c.box_y);
-    EXPECT_EQ(mousestatus.x, c.pointer_x);
-    EXPECT_EQ(mousestatus.y, c.pointer_y);
+    EXPECT_EQ(mousestatus().x, c.pointer_x);
+    EXPECT_EQ(mousestatus().y, c.pointer_y);
     EXPECT_EQ(machine.pointer_column() / 2, c.pointer_x) << "the driver's pointer is held too";
     EXPECT_EQ(machine.pointer_row(), c.pointer_y);
     EXPECT_EQ(swatch.getwasclicked(), 0);
@@ -693,7 +694,7 @@ void run_dialog(guibox& box, const guiobject& ok) {
   showmouse();
   while (!ok.getwasclicked()) {
     getmousestatus();
-    if (mousestatus.button1 && mouse_is_in(box)) {
+    if (mousestatus().button1 && mouse_is_in(box)) {
       hidemouse();
       box.activate();
       while (getmousestatus()) {
@@ -723,7 +724,7 @@ TEST_F(gui_box_test, a_dialog_loop_follows_its_box_when_it_is_dragged) {
       .move(150, 95)
       .release()  // drag by (+50, +20)
       .call([&] {
-        auto title = machine.find_text(font_glyphs(basefont), "Block", 135, 90, 285, 105);
+        auto title = machine.find_text(font_glyphs(textfont()), "Block", 135, 90, 285, 105);
         moved_box = title ? "title at " + std::to_string(title->y) : "no title";
       })
       .click(160, 130)   // where OK was: now an empty part of the box
@@ -841,12 +842,12 @@ TEST_F(gui_host_test, a_quick_message_in_graphics_mode_draws_its_box_and_restore
     int width;
     font* f;
   } cases[] = {
-      {"Saving WORLD", 100, &basefont}, {"Loading FOREST.MAP", 120, &basefont}, {"Saving", 100, &small}};
+      {"Saving WORLD", 100, &textfont()}, {"Loading FOREST.MAP", 120, &textfont()}, {"Saving", 100, &small}};
   for (const message_case& c : cases) {
     SCOPED_TRACE(c.message);
     quickmessage q;
     q.setmessage(c.message);
-    if (c.f != &basefont) q.setfont(c.f);
+    if (c.f != &textfont()) q.setfont(c.f);
     q.setlengthx(c.width);
     q.setx(CENTERED);
     const int left = 160 - c.width / 2;

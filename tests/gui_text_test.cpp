@@ -8,6 +8,7 @@
 
 #include "gui/gui.h"
 #include "gui/str.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
@@ -43,7 +44,7 @@ class gui_text_test : public machine_test {
     machine_test::SetUp();
     testing_support::make_test_font(small);
     make_block_font(block, 8, 5, 5);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
   }
 
@@ -103,8 +104,8 @@ TEST_F(gui_text_test, guitext_measures_its_text_in_its_font_and_keeps_a_terminat
 
   guitext plain;  // no font set: the system font
   plain.setstring("Hello");
-  EXPECT_EQ(plain.getlengthx(), basefont.getwidth("Hello"));
-  EXPECT_EQ(plain.getlengthy(), basefont.getheight());
+  EXPECT_EQ(plain.getlengthx(), textfont().getwidth("Hello"));
+  EXPECT_EQ(plain.getlengthy(), textfont().getheight());
 
   const std::string long_text(150, 'q');
   t.setstring(long_text.c_str());
@@ -477,7 +478,7 @@ TEST_F(gui_text_entry_test, entry_puts_the_prompt_before_a_box_one_font_height_p
   mixed.setpromptstring("Name");
   mixed.setinputstring(buffer);
   mixed.show();
-  EXPECT_EQ(mixed.getinputbox().getboxx(), X + basefont.getwidth("Name") + 2);
+  EXPECT_EQ(mixed.getinputbox().getboxx(), X + textfont().getwidth("Name") + 2);
   EXPECT_EQ(mixed.getinputbox().getboxwidth(), 150 - small.getwidth("Name"));
 }
 

@@ -11,6 +11,7 @@
 #include "editors/tileset/twvedit.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/fileio.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
@@ -40,7 +41,7 @@ class dialog_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     before.assign(machine.screen(), machine.screen() + 64000);
@@ -58,7 +59,7 @@ class dialog_test : public machine_test {
   }
   bool shows(const std::string& text) const { return machine.find_text(glyphs, text).has_value(); }
   std::vector<unsigned char> before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
@@ -72,7 +73,7 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
                {"Quit", 'N', 0},
                {"Quit", keys::ESC, 0}};
   for (const size_case& c : cases) {
-    const int titlewidth = basefont.getwidth(c.title);
+    const int titlewidth = textfont().getwidth(c.title);
     const int width = titlewidth > 60 ? titlewidth + 40 : 100;
     frame_columns seen;
     bool asks = false;
@@ -88,8 +89,8 @@ TEST_F(dialog_test, confirm_sizes_its_box_to_its_title_and_answers_y_and_n) {
     EXPECT_TRUE(screen_restored()) << c.title;
     EXPECT_EQ(getmouseshown(), 1) << "the pointer is shown again, as on entry";
   }
-  EXPECT_LE(basefont.getwidth("Exit"), 60) << "the short title really is short";
-  EXPECT_GT(basefont.getwidth(cases[1].title), 60);
+  EXPECT_LE(textfont().getwidth("Exit"), 60) << "the short title really is short";
+  EXPECT_GT(textfont().getwidth(cases[1].title), 60);
 }
 
 TEST_F(dialog_test, confirm_answers_with_its_buttons) {
@@ -158,7 +159,7 @@ TEST_F(dialog_test, confirmlist_lists_what_fits_then_how_many_more_and_is_answer
     EXPECT_EQ(missing, std::vector<std::string>{}) << c.count;
     EXPECT_EQ(extra, std::vector<std::string>{}) << c.count;
     EXPECT_EQ(question_y, 25) << "the question's row in the box is confirm's";
-    EXPECT_GT(yes_y, question_y + static_cast<int>(c.count < 8 ? c.count : 8) * basefont.getheight());
+    EXPECT_GT(yes_y, question_y + static_cast<int>(c.count < 8 ? c.count : 8) * textfont().getheight());
     EXPECT_TRUE(screen_restored()) << c.count;
   }
 }
@@ -168,7 +169,7 @@ TEST_F(dialog_test, putmessage_widens_for_long_messages_and_closes_only_with_ok)
     const char* message;
   } cases[] = {{"Saved."}, {"The tile set TILES\\FOREST.TWV could not be read"}};
   for (const message_case& c : cases) {
-    const int messagewidth = basefont.getwidth(c.message);
+    const int messagewidth = textfont().getwidth(c.message);
     const int width = messagewidth > 110 ? messagewidth + 40 : 150;
     const int x = 160 - width / 2;
     frame_columns seen;
@@ -187,7 +188,7 @@ TEST_F(dialog_test, putmessage_widens_for_long_messages_and_closes_only_with_ok)
     EXPECT_EQ(machine.steps_left(), 0u) << "the first click did not close it";
     EXPECT_TRUE(screen_restored());
   }
-  EXPECT_GT(basefont.getwidth(cases[1].message), 110);
+  EXPECT_GT(textfont().getwidth(cases[1].message), 110);
 }
 
 TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_ink_behind) {
@@ -196,9 +197,9 @@ TEST_F(dialog_test, a_title_wider_than_the_message_box_widens_it_and_leaves_no_i
   struct title_case {
     const char* title;
     int width;
-  } cases[] = {{goodbye, basefont.getwidth(goodbye) + 40}, {longest.c_str(), 320}};
-  ASSERT_GT(basefont.getwidth(goodbye) + 40, 150);
-  ASSERT_GT(basefont.getwidth(longest.c_str()), 320);
+  } cases[] = {{goodbye, textfont().getwidth(goodbye) + 40}, {longest.c_str(), 320}};
+  ASSERT_GT(textfont().getwidth(goodbye) + 40, 150);
+  ASSERT_GT(textfont().getwidth(longest.c_str()), 320);
   for (const title_case& c : cases) {
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) setpixel(x, y, static_cast<unsigned char>(40 + (7 * x + 3 * y) % 90));
@@ -247,7 +248,7 @@ TEST_F(dialog_test, in_the_system_font_every_box_keeps_its_layout_to_the_pixel) 
   // An entry's box follows its prompt, 2 columns on, and ends a column
   // past the entry's width.
   const auto entry = [](int x, int y, const char* prompt, int width) {
-    const int promptwidth = basefont.getwidth(prompt);
+    const int promptwidth = textfont().getwidth(prompt);
     return rect{x + promptwidth + 2, y, width - promptwidth, 16};
   };
   char buffer[20] = "";
@@ -362,7 +363,7 @@ TEST_F(dialog_test, getstring_returns_what_was_typed_or_nothing) {
   EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "");
   EXPECT_TRUE(screen_restored());
 
-  const int entry_x = 85 + 10 + basefont.getwidth("Name:") + 2 + 20;
+  const int entry_x = 85 + 10 + textfont().getwidth("Name:") + 2 + 20;
   machine.click(entry_x, 70 + 20 + 5).type("forest").key(keys::ENTER).click(85 + 60 + 15, 70 + 45 + 10);
   EXPECT_STREQ(getstring("Name", "Name:", buffer, sizeof buffer), "forest");
 }
@@ -378,8 +379,8 @@ TEST_F(dialog_test, about_shows_its_two_lines_and_closes_on_any_key_or_ok) {
   });
   machine.key(keys::ENTER);
   about();
-  EXPECT_EQ(name_x, 65 + 95 - basefont.getwidth("Mapweave Editor") / 2);
-  EXPECT_EQ(version_x, 65 + 95 - basefont.getwidth("Version 0.82 Beta") / 2);
+  EXPECT_EQ(name_x, 65 + 95 - textfont().getwidth("Mapweave Editor") / 2);
+  EXPECT_EQ(version_x, 65 + 95 - textfont().getwidth("Version 0.82 Beta") / 2);
   EXPECT_TRUE(screen_restored());
 
   machine.click(65 + 80 + 15, 35 + 100 + 10);
@@ -459,7 +460,7 @@ class tall_font_test : public machine_test {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     person.set_name(std::string(info->test_suite_name()) + "." + info->name());
     pc::use_machine(&person);
-    testing_support::make_block_font(basefont, 50, 5, 5);
+    testing_support::make_block_font(textfont(), 50, 5, 5);
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     before.assign(person.screen(), person.screen() + 64000);
@@ -471,7 +472,7 @@ class tall_font_test : public machine_test {
     person.call([this, label, &found, left, right] {
       const auto at = person.find_text(glyphs, label, left, 0, right);
       found = at.has_value();
-      if (found) person.point_at(at->x + basefont.getwidth(label) / 2, at->y + basefont.getheight() / 2);
+      if (found) person.point_at(at->x + textfont().getwidth(label) / 2, at->y + textfont().getheight() / 2);
     });
     person.press().release();
   }
@@ -479,7 +480,7 @@ class tall_font_test : public machine_test {
 
   pointing_machine person;
   std::vector<unsigned char> before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(tall_font_test, every_box_is_answered_by_a_click_on_its_button) {

@@ -14,6 +14,7 @@
 #include "editors/pixel/paletteshow.h"
 #include "gui/gui.h"
 #include "gui/status.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
@@ -120,7 +121,7 @@ class history_test : public machine_test {
   }
 
   testing_support::world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   bytes original_map, original_set, original_palette;
   std::vector<std::string> titles;
 };

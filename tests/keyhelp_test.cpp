@@ -14,6 +14,7 @@
 #include "editors/pixel/zoomkeys.h"
 #include "editors/tileset/tilesetkeys.h"
 #include "gui/keyhelp.h"
+#include "gui/toolkit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -68,11 +69,11 @@ class keybox_test : public testing_support::machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     initmouse();
   }
-  testing_support::font_glyphs glyphs{basefont};
+  testing_support::font_glyphs glyphs;
 };
 
 // On the whole screen the box is headed by the title's line, its dashes
@@ -83,7 +84,7 @@ TEST_F(keybox_test, a_title_line_cut_after_a_dash_keeps_the_dash_whole) {
   const int room = SCREENWIDTH - 2 * 6;  // the screen within the box's margins
   const std::string dash = " \xE2\x80\x94 ";
   std::string first = "WORLD.MWV";
-  while (basefont.getwidth((first + " - W").c_str()) <= room) first += 'W';
+  while (textfont().getwidth((first + " - W").c_str()) <= room) first += 'W';
   pc::set_title("Mapweave" + dash + first + dash + "WWWWWWWW");
   machine.set_shows_title(false);
   const keyrow<int> rows[] = {{{"F1", "these keys"}}};
@@ -94,13 +95,13 @@ TEST_F(keybox_test, a_title_line_cut_after_a_dash_keeps_the_dash_whole) {
     heading = machine.find_text(glyphs, first + " -");
     if (!heading) return;
     ink = 0;
-    for (int y = heading->y; y < heading->y + basefont.getheight(); ++y)
+    for (int y = heading->y; y < heading->y + textfont().getheight(); ++y)
       for (int x = 0; x < SCREENWIDTH; ++x) ink += machine.pixel(x, y) == heading->colour;
   });
   machine.key(keys::ESC);
   table.show();
   ASSERT_TRUE(heading) << "the line up to the dash, its dash a plain one";
-  EXPECT_EQ(ink, testing_support::ink_of(basefont, first + " -")) << "nothing else on the line";
+  EXPECT_EQ(ink, testing_support::ink_of(textfont(), first + " -")) << "nothing else on the line";
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 

@@ -10,6 +10,7 @@
 
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -38,7 +39,7 @@ class listbox_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     testing_support::make_block_font(eight, 8, 5, 5);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     for (int i = 0; i < 20; ++i) names.push_back("item" + std::to_string(i));
     names[9] = "item9 is wider than the whole list";

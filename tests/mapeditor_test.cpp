@@ -9,6 +9,7 @@
 #include "editors/files/docflow.h"
 #include "editors/map/mwvedit.h"
 #include "gui/marks.h"
+#include "gui/toolkit.h"
 #include "model/files/serial.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
@@ -32,7 +33,7 @@ class map_editor_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     make_map(64, 64);
     editor.setmwvdata(&map);
@@ -74,7 +75,7 @@ class map_editor_test : public machine_test {
   }
   // A mouse state as the editor's loop leaves it before parse_mouse.
   mapweave_command mouse(int x, int y, int button1, int button2) {
-    mousestatus = mouseinfo{static_cast<std::int16_t>(x),
+    mousestatus() = mouseinfo{static_cast<std::int16_t>(x),
                             static_cast<std::int16_t>(y),
                             static_cast<std::int16_t>(button1),
                             static_cast<std::int16_t>(button2),
@@ -286,7 +287,7 @@ TEST_F(map_editor_test, edge_scrolling_stops_while_the_pointer_is_outside_the_wi
 
 TEST_F(map_editor_test, ctrl_plus_and_minus_change_the_current_tile_set_within_the_map) {
   bool shows_two = false;
-  font_glyphs glyphs(basefont);
+  font_glyphs glyphs(textfont());
   editor.showscreen();
   extended(keys::SCAN_CTRL_KEYPAD_PLUS);
   EXPECT_EQ(editor.getcurrent_tileweave(), 1);
@@ -314,7 +315,7 @@ TEST_F(map_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
   };
   for (const click_case& c : cases) {
     machine.wait_polls(0);
-    mousestatus = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0, 0, 0};
+    mousestatus() = mouseinfo{static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), 1, 0, 0, 0, 0};
     EXPECT_EQ(editor.getcontrol_panel().activate(), c.expected) << c.x << "," << c.y;
   }
 }
@@ -396,7 +397,7 @@ TEST_F(map_editor_test, the_block_buffer_and_current_tile_set_follow_a_smaller_t
   map.header.num_of_tileweaves = 1;  // as after deleting the second tile set
   key(' ');
   EXPECT_EQ(editor.getcurrent_tileweave(), 0);
-  const font_glyphs glyphs(basefont);
+  const font_glyphs glyphs(textfont());
   EXPECT_TRUE(machine.find_text(glyphs, "1", NUMBER_X, NUMBER_Y, NUMBER_X + 30, NUMBER_Y + 15))
       << "the panel shows the tile set now current";
   EXPECT_FALSE(machine.find_text(glyphs, "2", NUMBER_X, NUMBER_Y, NUMBER_X + 30, NUMBER_Y + 15));

@@ -11,6 +11,7 @@
 
 #include "editors/map/mapflow.h"
 #include "editors/map/mwvedit.h"
+#include "gui/toolkit.h"
 #include "model/files/history.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
@@ -78,7 +79,7 @@ class map_files_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     filltable(session.tables.sets, {"A.TWV", "B.TWV"});
     filltable(session.tables.palettes, {"P0.HWV", "P1.HWV"});
@@ -171,7 +172,7 @@ class map_files_test : public machine_test {
   }
 
   world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   mapweave map;
   mapweave_editor editor{session};
   std::vector<bytes> before;

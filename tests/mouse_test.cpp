@@ -44,33 +44,33 @@ TEST_F(mouse_test, status_reports_buttons_by_their_bits_and_halves_columns) {
       .move_raw(639, 199)
       .move_raw(1, 0);
   EXPECT_EQ(getmousestatus(), 0);
-  EXPECT_EQ(mousestatus.x, 100);
-  EXPECT_EQ(mousestatus.y, 50);
+  EXPECT_EQ(mousestatus().x, 100);
+  EXPECT_EQ(mousestatus().y, 50);
   EXPECT_EQ(getmousestatus(), 0) << "the right button alone";
-  EXPECT_EQ(mousestatus.button1, 0);
-  EXPECT_EQ(mousestatus.button2, 2);
+  EXPECT_EQ(mousestatus().button1, 0);
+  EXPECT_EQ(mousestatus().button2, 2);
   EXPECT_EQ(getmousestatus(), 1);
-  EXPECT_EQ(mousestatus.button1, 1);
-  EXPECT_EQ(mousestatus.button2, 2);
+  EXPECT_EQ(mousestatus().button1, 1);
+  EXPECT_EQ(mousestatus().button2, 2);
   EXPECT_EQ(getmousestatus(), 1);
-  EXPECT_EQ(mousestatus.button2, 0);
+  EXPECT_EQ(mousestatus().button2, 0);
   getmousestatus();
-  EXPECT_EQ(mousestatus.x, 319);
-  EXPECT_EQ(mousestatus.y, 199);
+  EXPECT_EQ(mousestatus().x, 319);
+  EXPECT_EQ(mousestatus().y, 199);
   getmousestatus();
-  EXPECT_EQ(mousestatus.x, 0);
+  EXPECT_EQ(mousestatus().x, 0);
 }
 
 TEST_F(mouse_test, a_set_position_holds_before_and_after_the_next_poll) {
   machine.wait_polls(0);
   setmousepos(160, 100);
-  EXPECT_EQ(mousestatus.x, 160);
-  EXPECT_EQ(mousestatus.y, 100);
+  EXPECT_EQ(mousestatus().x, 160);
+  EXPECT_EQ(mousestatus().y, 100);
   EXPECT_EQ(machine.pointer_column(), 320) << "the driver gets twice the column";
   setmousepos(37, 12);
   getmousestatus();
-  EXPECT_EQ(mousestatus.x, 37);
-  EXPECT_EQ(mousestatus.y, 12);
+  EXPECT_EQ(mousestatus().x, 37);
+  EXPECT_EQ(mousestatus().y, 12);
 }
 
 TEST_F(mouse_test, without_a_driver_initmouse_says_so_and_shows_nothing) {
@@ -97,10 +97,10 @@ TEST_F(mouse_test, waitforrelease_waits_until_neither_button_is_down) {
     for (mouse_button b : c.pressed) machine.press(b);
     for (mouse_button b : c.released) machine.wait_polls(3).release(b);
     for (std::size_t i = 0; i < c.pressed.size(); ++i) getmousestatus();
-    ASSERT_TRUE(mousestatus.button1 || mousestatus.button2) << c.name;
+    ASSERT_TRUE(mousestatus().button1 || mousestatus().button2) << c.name;
     waitforrelease();
-    EXPECT_EQ(mousestatus.button1, 0) << c.name;
-    EXPECT_EQ(mousestatus.button2, 0) << c.name;
+    EXPECT_EQ(mousestatus().button1, 0) << c.name;
+    EXPECT_EQ(mousestatus().button2, 0) << c.name;
     EXPECT_EQ(machine.steps_left(), 0u) << c.name << ": it returned before the last release";
   }
 }
@@ -110,19 +110,19 @@ TEST_F(mouse_test, waitforrelease_waits_until_neither_button_is_down) {
 TEST_F(mouse_test, the_wheel_is_reported_once_and_survives_a_wait_for_release) {
   machine.wheel(2).wheel(-1);
   getmousestatus();
-  EXPECT_EQ(mousestatus.wheel, 2);
+  EXPECT_EQ(mousestatus().wheel, 2);
   getmousestatus();
-  EXPECT_EQ(mousestatus.wheel, -1);
+  EXPECT_EQ(mousestatus().wheel, -1);
   getmousestatus();
-  EXPECT_EQ(mousestatus.wheel, 0) << "reported once";
+  EXPECT_EQ(mousestatus().wheel, 0) << "reported once";
 
   machine.press().wheel(3).wait_polls(2).release();
   getmousestatus();
   waitforrelease();
   EXPECT_EQ(machine.steps_left(), 0u);
-  EXPECT_EQ(mousestatus.wheel, 0) << "the steps are not the wait's";
+  EXPECT_EQ(mousestatus().wheel, 0) << "the steps are not the wait's";
   getmousestatus();
-  EXPECT_EQ(mousestatus.wheel, 3) << "but the next poll's";
+  EXPECT_EQ(mousestatus().wheel, 3) << "but the next poll's";
 }
 
 TEST_F(mouse_test, a_pointer_keeper_puts_the_pointer_back_as_it_found_it) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editors/map/mapflow.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
@@ -206,7 +207,7 @@ class mwv_save_test : public mwv_test {
  protected:
   void SetUp() override {
     mwv_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     const char* names[] = {"ONE.TWV", "TWO.TWV", "THREE.TWV"};
     for (int i = 0; i < 3; ++i) {
@@ -219,7 +220,7 @@ class mwv_save_test : public mwv_test {
   bool asks(const std::string& name) const {
     return machine.find_text(glyphs, "Save " + name + "?").has_value();
   }
-  testing_support::font_glyphs glyphs{basefont};
+  testing_support::font_glyphs glyphs;
 };
 
 TEST_F(mwv_save_test, cancel_at_a_tile_set_question_ends_the_questions_and_the_map_keeps_it) {

@@ -13,6 +13,7 @@
 
 #include "editors/map/mapflow.h"
 #include "gui/gui.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
@@ -105,7 +106,7 @@ class mwvcntrl_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     showmouse();
     session.tables.sets.setmember_file_type("Tileweave");
@@ -137,7 +138,7 @@ class mwvcntrl_test : public machine_test {
     testing_support::retype(machine, f.x, f.y + 5, number);
   }
   int row(int top, int r) const {
-    return top + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2;
+    return top + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2;
   }
   void clicklist(int r) { click(LIST_X + 30, row(LIST_Y, r)); }
   // Picks entry r in the serial table editor and closes it with Ok.
@@ -184,7 +185,7 @@ class mwvcntrl_test : public machine_test {
   }
 
   world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(mwvcntrl_test, only_new_neighbours_and_ok_change_the_neighbours_and_nothing_else) {

@@ -22,6 +22,7 @@
 
 #include "app/main.h"
 #include "gui/gui.h"
+#include "gui/toolkit.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
@@ -200,13 +201,13 @@ class random_run {
   // A title is drawn 2 rows below the box's top: a title further down in
   // the band is that of a box in front.
   bool in_title(const box& b, const std::string& text) const {
-    return shown(text, b.x, b.y + 2, b.x + b.width, b.y + 2 + basefont.getheight());
+    return shown(text, b.x, b.y + 2, b.x + b.width, b.y + 2 + textfont().getheight());
   }
   // Clicks the middle of a text inside a box; false when it is not there.
   bool click_text(const box& b, const std::string& text, mouse_button button = mouse_button::left) {
     const auto at = find(text, b.x, b.y + BOXTITLEHEIGHT, b.x + b.width, b.y + b.height);
     if (!at) return false;
-    click(at->x + basefont.getwidth(text.c_str()) / 2, at->y + basefont.getheight() / 2, button);
+    click(at->x + textfont().getwidth(text.c_str()) / 2, at->y + textfont().getheight() / 2, button);
     return true;
   }
 
@@ -471,7 +472,7 @@ class random_run {
                        : in_title(b, "Tileweave") ? "*.TWV"
                        : in_title(b, "Hueweave")  ? "*.HWV"
                                                   : "*.BMP";
-    const int item = basefont.getheight() + LISTBOX_TEXT_SPACING;
+    const int item = textfont().getheight() + LISTBOX_TEXT_SPACING;
     const auto list_item = [&](int listx, int k) {
       return std::pair<int, int>{b.x + listx + between(4, 60),
                                  b.y + 75 + LISTBOX_BORDER_OFFSETY + k * item + item / 2};
@@ -510,7 +511,7 @@ class random_run {
 
   void serial_table(const box& b) {
     if (maybe_drag_title(b)) return;
-    const int item = basefont.getheight() + LISTBOX_TEXT_SPACING;
+    const int item = textfont().getheight() + LISTBOX_TEXT_SPACING;
     if (finishing() && chance(0.7)) {
       // The first entry, then Ok: a map's settings take no number the
       // table does not have.
@@ -534,7 +535,7 @@ class random_run {
     // A map whose numbers the tables lack is sent back here until they
     // are put right: quitting goes on trying what a user would.
     if (finishing() && chance(0.5)) return click(b.x + (chance(0.7) ? 95 : 155) + 20, b.y + 165 + 10);
-    const int item = basefont.getheight() + LISTBOX_TEXT_SPACING;
+    const int item = textfont().getheight() + LISTBOX_TEXT_SPACING;
     const int r = pick(100);
     if (r < 20) {
       click(b.x + 10 + between(4, 60), b.y + 40 + LISTBOX_BORDER_OFFSETY + pick(4) * item + item / 2);
@@ -669,7 +670,7 @@ class random_run_test : public machine_test {
   }
 
   world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(random_run_test, thousands_of_random_inputs_on_every_screen_leave_files_that_load_again) {

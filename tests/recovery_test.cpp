@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
 #include "model/files/recovery.h"
@@ -125,8 +126,8 @@ class recovery_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
-    ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
+    testing_support::make_system_font(textfont());
+    ASSERT_EQ(textfont().save("basefont.fff"), NO_ERROR);
     write_table("MWV.TBL", "WORLD.MWV");
     write_table("TWV.TBL", "GROUND.TWV");
     write_table("HWV.TBL", "COLOURS.HWV");
@@ -143,7 +144,6 @@ class recovery_test : public machine_test {
     map_before = read_bytes(world / "WORLD.MWV");
     state = fs::temp_directory_path() / ("mapweave-state-" + std::to_string(std::random_device{}()));
     machine.set_state_folder(state.string());
-    forget_earlier_runs();
   }
   void TearDown() override {
     std::error_code ignored;
@@ -156,9 +156,6 @@ class recovery_test : public machine_test {
     std::copy(map.begin(), map.end(), config.begin());
     write_bytes(world / "CONFIG.MED", config);
   }
-  // A new process: the program's globals as it finds them.
-  void start_over() { forget_earlier_runs(); }
-
   fs::path copies() const { return state / "recovery" / recovery::world_key(pc::real_path(world.path())); }
   fs::path copy_of(const std::string& name) const { return copies() / name; }
   std::vector<fs::path> set_aside() const {
@@ -228,13 +225,12 @@ class recovery_test : public machine_test {
     let_time_pass(10000);
     crash();
     ASSERT_TRUE(fs::exists(copy_of("WORLD.MWV")));
-    start_over();
   }
 
   world_folder world;
   fs::path state;
   bytes map_before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   std::vector<bool> shown;
   int cell_colour = -1;
   int other_colour = -1;
@@ -392,7 +388,6 @@ TEST_F(recovery_test, a_damaged_copy_is_reported_set_aside_and_the_map_read_from
       if (file.filename() == "WORLD.MWV") moved = read_bytes(file);
     EXPECT_EQ(moved, c.damaged) << c.what;
     write_bytes(copy_of("WORLD.MWV"), copy);  // for the next case: a copy newer than the map
-    start_over();
   }
 }
 
@@ -465,7 +460,6 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
   let_time_pass(10000);
   crash();
   ASSERT_TRUE(fs::exists(copy_of("unnamed.mwv")));
-  start_over();
   answer_recovery('y', {"a new map, never saved"});
   close_about();
   look_at_cells();
@@ -522,7 +516,6 @@ TEST_F(recovery_test,
       EXPECT_FALSE(fs::exists(world / "state")) << c.what;
     }
     EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before) << c.what;
-    start_over();
   }
 }
 
@@ -562,7 +555,6 @@ TEST_F(recovery_test, yes_opens_the_map_that_was_open_with_its_tile_set_and_pale
   std::fill(other.begin() + 21, other.end(), 5);
   write_bytes(world / "OTHER.MWV", other);
   configure("OTHER.MWV");
-  start_over();
   std::vector<int> changed_register;
   answer_recovery('y', {"GROUND.TWV", "COLOURS.HWV"});
   close_about();

@@ -17,6 +17,8 @@
 #include "editors/pixel/paletteshow.h"
 #include "gui/font.h"
 #include "gui/status.h"
+#include "gui/str.h"
+#include "gui/toolkit.h"
 #include "model/files/registry.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
@@ -115,14 +117,6 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
        [&] { return pc::installed_machine == &machine; }},
       {"another world folder mounted as drive C:", [&] { dos::mount(elsewhere.path().string()); },
        [&] { return pc::real_path(dos::existing_host_path("\\")) == start; }},
-      {"the font", [] { testing_support::make_test_font(basefont); },
-       [] { return basefont.getheight() == 0; }},
-      {"the pointer's state",
-       [] {
-         mousestatus.x = 7;
-         mousestatus.button1 = 1;
-       },
-       [] { return mousestatus.x == 0 && mousestatus.button1 == 0; }},
       {"a log of the steps files take to the disk", [&] { pc::log_disk_steps(&disk_steps); },
        [&] {
          const std::size_t before = disk_steps.size();
@@ -142,7 +136,9 @@ TEST_F(program_reset_test, what_one_test_leaves_behind_the_next_finds_as_a_new_p
 // What one run leaves in its session is not in the next run's: a session
 // made while an earlier one still holds tables, a changed configuration,
 // a history and a status line with messages and announcers, a palette
-// on its screen, and documents with a listener starts empty and quiet.
+// on its screen, documents with a listener, a font, a pointer pressed
+// away from the corner and a press still to be handed on starts empty and
+// quiet.
 using model_session_test = testing_support::machine_test;
 
 TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
@@ -159,6 +155,10 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   ASSERT_NE(earlier.history.message()[0], '\0');
   earlier.status.setannouncer(announce);
   earlier.status.set("cell 1, 2");
+  testing_support::make_test_font(earlier.kit.text);
+  mousestatus().x = 7;
+  mousestatus().button1 = 1;
+  earlier.kit.endingpress = true;
   hueweave palette;
   showpalette(earlier.palette_shown, palette);
   ASSERT_EQ(earlier.palette_shown.shown(), &palette);
@@ -177,6 +177,10 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   EXPECT_EQ(next.history.message()[0], '\0');
   EXPECT_EQ(next.palette_shown.shown(), nullptr);
   EXPECT_TRUE(next.status.get().empty());
+  EXPECT_EQ(textfont().getheight(), 0) << "the earlier session's font";
+  EXPECT_EQ(mousestatus().x, 0) << "the earlier session's pointer";
+  EXPECT_EQ(mousestatus().button1, 0) << "the earlier session's pointer";
+  EXPECT_FALSE(takeendingpress()) << "the earlier session's press";
   EXPECT_EQ(next.documents.withidentity(earlierset.getidentity()), nullptr);
   program_session later;
   const int before = announced;
@@ -187,6 +191,11 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   later.documents.add(laterset);
   laterset.markchanged();
   EXPECT_EQ(listener.heard, 1) << "the earlier session's listener";
+  {
+    const program_session inner;
+    EXPECT_EQ(&toolkit_in_use(), &inner.kit);
+  }
+  EXPECT_EQ(&toolkit_in_use(), &later.kit) << "the toolkit in use after a newer session went";
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class scripted_machine_test : public machine_test {
     int clicks = 0;
     for (;;) {
       getmousestatus();
-      if (mousestatus.button1) {
+      if (mousestatus().button1) {
         ++clicks;
         while (getmousestatus()) {
         }
@@ -42,7 +42,7 @@ class scripted_machine_test : public machine_test {
 TEST_F(scripted_machine_test, every_press_is_seen_by_a_polling_loop) {
   machine.click(10, 10).click(20, 20).wait_polls(5).click(30, 30).key(keys::ESC);
   EXPECT_EQ(count_clicks_until_key(), 3);
-  EXPECT_EQ(mousestatus.x, 30);
+  EXPECT_EQ(mousestatus().x, 30);
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
@@ -117,13 +117,13 @@ TEST_F(scripted_machine_test, a_wait_for_text_holds_the_next_step_until_the_text
   machine.wait_for_text(glyphs, "DCBA").click(40, 40);
   int polls = 0;
   int drawn_at = -1;
-  while (!mousestatus.button1) {
+  while (!mousestatus().button1) {
     getmousestatus();
     if (++polls == 30) printstring(f, "DCBA", 100, 60, 31);
-    if (mousestatus.button1) drawn_at = polls;
+    if (mousestatus().button1) drawn_at = polls;
   }
   EXPECT_GT(drawn_at, 30) << "the click came before the text";
-  EXPECT_EQ(mousestatus.x, 40);
+  EXPECT_EQ(mousestatus().x, 40);
 }
 
 TEST_F(scripted_machine_test, a_text_that_never_comes_stops_the_run_naming_it) {
@@ -142,7 +142,7 @@ TEST_F(scripted_machine_test, a_text_that_never_comes_stops_the_run_naming_it) {
     EXPECT_NE(what.find("wait for the text \"DCBA\""), std::string::npos) << what;
   }
   EXPECT_EQ(polls, 100);
-  EXPECT_EQ(mousestatus.button1, 0);
+  EXPECT_EQ(mousestatus().button1, 0);
 }
 
 }  // namespace

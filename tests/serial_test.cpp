@@ -11,6 +11,7 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
+#include "gui/toolkit.h"
 #include "model/files/errors.h"
 #include "model/files/serial.h"
 #include "platform/keys.h"
@@ -107,7 +108,7 @@ class serial_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, 2, 2);
     before.assign(machine.screen(), machine.screen() + 64000);
@@ -142,9 +143,9 @@ class serial_test : public machine_test {
   }
 
   // The middle of item row r of the editor's list and of the browser's file list.
-  int listrow(int r) const { return LIST_Y + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2; }
+  int listrow(int r) const { return LIST_Y + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2; }
   int filerow(int r) const {
-    return BROWSER_FILES_Y + 2 + r * (basefont.getheight() + 1) + basefont.getheight() / 2;
+    return BROWSER_FILES_Y + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2;
   }
   void clicklist(int r) {
     settle();
@@ -179,7 +180,7 @@ class serial_test : public machine_test {
   world_folder world;
   serial_table table;
   std::vector<unsigned char> before;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(serial_test, a_new_table_has_its_default_words_and_no_entries) {
@@ -278,7 +279,7 @@ TEST_F(serial_test, a_file_that_does_not_fit_is_refused_and_the_table_kept) {
     EXPECT_EQ(shown(table.load("BAD.TBL")), c.result) << c.name;
     EXPECT_TRUE(seen) << c.name;
     EXPECT_EQ(pathsof(table), (std::vector<std::string>{"C:\\OLD\\A.TWV", "C:\\OLD\\B.TWV"})) << c.name;
-    EXPECT_LE(basefont.getwidth(c.message.c_str()) + 40, 320) << c.name << ": the box fits on the screen";
+    EXPECT_LE(textfont().getwidth(c.message.c_str()) + 40, 320) << c.name << ": the box fits on the screen";
     EXPECT_EQ(machine.steps_left(), 0u) << c.name;
   }
 }

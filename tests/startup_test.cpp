@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
@@ -36,9 +37,9 @@ class startup_test : public machine_test {
   void SetUp() override {
     machine_test::SetUp();
     machine.set_settling_polls(4);
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
   }
-  void make_world_font() { ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR); }
+  void make_world_font() { ASSERT_EQ(textfont().save("basefont.fff"), NO_ERROR); }
   // Tables whose entry 0 names a map, a tile set and a palette, with those
   // files, and a configuration naming the map.
   void make_world(bool with_config = true) {
@@ -82,7 +83,7 @@ class startup_test : public machine_test {
     machine.key(keys::ESC).key('y');
   }
   world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(startup_test, without_the_font_file_the_program_only_says_so_and_fails) {

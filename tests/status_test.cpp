@@ -16,6 +16,7 @@
 #include "editors/tileset/tilesetkeys.h"
 #include "gui/keyhelp.h"
 #include "gui/status.h"
+#include "gui/toolkit.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
@@ -62,7 +63,7 @@ class status_test : public machine_test {
   }
 
   testing_support::world_folder world;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   std::vector<std::string> seen;
 };
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/toolkit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -249,7 +250,7 @@ class twv_screen_test : public twv_test {
  protected:
   void SetUp() override {
     twv_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     drawbox(0, 0, 320, 200, BACKGROUND, BACKGROUND);
     showmouse();
@@ -264,7 +265,7 @@ class twv_screen_test : public twv_test {
   // Once question is up, answers it with key.
   void answer(const std::string& question, char key) { machine.wait_for_text(glyphs, question).key(key); }
 
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
   bytes before;
 };
 

@@ -14,6 +14,7 @@
 
 #include "editors/tileset/twvedit.h"
 #include "gui/status.h"
+#include "gui/toolkit.h"
 #include "platform/keys.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -50,7 +51,7 @@ class twv_editor_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     showmouse();
     fill(32);
@@ -77,7 +78,7 @@ class twv_editor_test : public machine_test {
   }
   // A left click as the editor's loop sees it before parse_mouse.
   cmd click(int x, int y) {
-    mousestatus = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 0, 0, 0, 0};
+    mousestatus() = mouseinfo{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 0, 0, 0, 0};
     return editor.runcommand(editor.parse_mouse());
   }
   // The cursor onto block n, which must be among the rows shown.
@@ -98,7 +99,7 @@ class twv_editor_test : public machine_test {
 
   tileweave set;
   tileweave_editor editor{session};
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(twv_editor_test, the_cursor_moves_only_onto_blocks_the_set_has) {
@@ -421,7 +422,7 @@ TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
     // Inside the button, or (off the buttons) at the point itself.
     const int inset = c.expected == cmd::nothing ? 0 : 16;
     machine.wait_polls(0);
-    mousestatus = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
+    mousestatus() = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
                             static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
                             1,
                             0,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editors/pixel/zoomedit.h"
+#include "gui/toolkit.h"
 #include "model/map/mwv.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
@@ -59,7 +60,7 @@ class zoom_test : public machine_test {
  protected:
   void SetUp() override {
     machine_test::SetUp();
-    testing_support::make_system_font(basefont);
+    testing_support::make_system_font(textfont());
     initvga();
     initmouse();
     ASSERT_EQ(map.resizecells(64, 64), NO_ERROR);
@@ -124,7 +125,7 @@ class zoom_test : public machine_test {
   }
 
   mapweave map;
-  font_glyphs glyphs{basefont};
+  font_glyphs glyphs;
 };
 
 TEST_F(zoom_test, the_view_has_the_size_of_its_level_and_grid) {
@@ -733,7 +734,7 @@ TEST_F(zoom_test, a_clip_larger_than_the_view_keeps_the_pointer_on_the_screen) {
   for (int i = 0; i < 4; ++i) machine.key('+');
   bool onscreen = true;
   machine.key('b').move(150, 100).press().move(300, 190).call([&] {
-    onscreen = mousestatus.x >= 0 && mousestatus.x < 320 && mousestatus.y >= 0 && mousestatus.y < 200;
+    onscreen = mousestatus().x >= 0 && mousestatus().x < 320 && mousestatus().y >= 0 && mousestatus().y < 200;
   });
   machine.move(10, 10).release();
   run(z);

@@ -3,6 +3,7 @@
 // for a person to look at.
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "editors/pixel/zoomedit.h"
@@ -10,6 +11,7 @@
 #include "editors/tileset/twvedit.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
@@ -80,13 +82,13 @@ void widgets_page(pc::scripted_machine& m, const std::string& folder) {
   entry.setpromptstring("File:");
   entry.setinputstring(name);
   entry.setmaxlength(13);
-  entry.setinputfont(&basefont);
+  entry.setinputfont(&textfont());
   entry.setx(10);
   entry.sety(56);
   entry.setlengthx(130);
   numeric_entrybox number(&panel);
   number.setpromptstring("Width:");
-  number.setinputfont(&basefont);
+  number.setinputfont(&textfont());
   number.setnumber(255);
   number.setx(150);
   number.sety(56);
@@ -109,7 +111,7 @@ void widgets_page(pc::scripted_machine& m, const std::string& folder) {
 }
 
 void dialog_page(pc::scripted_machine& m, const std::string& folder, const char* name,
-                 void (*open)(pc::scripted_machine&)) {
+                 const std::function<void(pc::scripted_machine&)>& open) {
   clrscreen();
   draw_backdrop();
   showmouse();
@@ -132,8 +134,7 @@ void paint_rings(tileweave& set) {
 
 // The pixel editor in block mode at each zoom level (the last with the
 // grid), its palette box on page 1 and its "Set Color" dialog.
-void zoom_pages(pc::scripted_machine& m, const std::string& folder) {
-  program_session session;
+void zoom_pages(program_session& session, pc::scripted_machine& m, const std::string& folder) {
   tileweave set;
   paint_rings(set);
   const char* steps[] = {"--", "-", "", "+", "++g"};
@@ -174,14 +175,13 @@ void paintblocks(tileweave& set) {
             static_cast<unsigned char>(32 + (b * 7 + (x + y) / 4) % 72);
 }
 
-void tileset_editor_page(pc::scripted_machine& m, const std::string& folder) {
-  static tileweave set;
+void tileset_editor_page(program_session& session, pc::scripted_machine& m, const std::string& folder) {
+  tileweave set;
   paintblocks(set);
   m.extended_key(keys::SCAN_RIGHT).extended_key(keys::SCAN_DOWN).move(280, 150).snapshot("tileset_editor");
   m.key(keys::ESC);
-  dialog_page(m, folder, "tileset_editor", [](pc::scripted_machine&) {
+  dialog_page(m, folder, "tileset_editor", [&session, &set](pc::scripted_machine&) {
     clrscreen();
-    program_session session;
     edittileweave(session, &set);
   });
 }
@@ -206,9 +206,10 @@ int main(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   const std::string folder = argv[1];
+  program_session session;
   fontart art;
   if (!parsefontart(basefont_art, font::FIRST_CODE, font::IMPORTED_RECORDS, art).empty() ||
-      buildfont(art, 1, basefont) != NO_ERROR) {
+      buildfont(art, 1, session.kit.text) != NO_ERROR) {
     std::fprintf(stderr, "gallery: the font art does not build\n");
     return EXIT_FAILURE;
   }
@@ -236,8 +237,8 @@ int main(int argc, char** argv) {
   // A box dragged part-way: only its outline moves.
   m.move(150, 72).press().move(200, 40).snapshot("drag").release().key('n');
   dialog_page(m, folder, "drag", [](pc::scripted_machine&) { confirm("Clear Block"); });
-  zoom_pages(m, folder);
-  tileset_editor_page(m, folder);
+  zoom_pages(session, m, folder);
+  tileset_editor_page(session, m, folder);
   block_attributes_page(m, folder);
   pc::use_machine(nullptr);
   return EXIT_SUCCESS;

@@ -17,6 +17,7 @@
 #include "app/cli.h"
 #include "app/main.h"
 #include "gui/font.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
 #include "platform/dosfs.h"
@@ -34,11 +35,11 @@ using pc::mouse_button;
 // The program's font, for waiting until a text is on the screen.
 class glyphs : public pc::scripted_machine::glyph_source {
  public:
-  int height() const override { return basefont.getheight(); }
-  int spacing() const override { return basefont.gethspacing(); }
-  int width(unsigned char code) const override { return basefont.getwidth(static_cast<char>(code)); }
+  int height() const override { return textfont().getheight(); }
+  int spacing() const override { return textfont().gethspacing(); }
+  int width(unsigned char code) const override { return textfont().getwidth(static_cast<char>(code)); }
   bool ink(unsigned char code, int row, int column) const override {
-    const fontblock* g = basefont.glyph(static_cast<char>(code));
+    const fontblock* g = textfont().glyph(static_cast<char>(code));
     return g && g->bitmap && g->bitmap[row * g->charwidth + column] != 0;
   }
 };
@@ -299,6 +300,7 @@ int main(int argc, char** argv) {
     pc::scripted_machine quiet;
     quiet.type("    ");
     pc::use_machine(&quiet);
+    const toolkit screens;  // the loading notices' boxes
     error = mkworld::make_world(sample.string());
     pc::use_machine(nullptr);
     if (!error.empty()) error = "the sample world: " + error;
@@ -316,7 +318,6 @@ int main(int argc, char** argv) {
   }
   // The recovery question, after a run stopped from outside.
   for (int pass = 0; pass < 2 && error.empty(); ++pass) {
-    forget_earlier_runs();
     pc::scripted_machine m;
     m.set_output_folder(out.string());
     m.set_name(pass == 0 ? "guidepics-stopped" : "guidepics-recovery");
@@ -336,7 +337,6 @@ int main(int argc, char** argv) {
   if (error.empty()) {
     fs::create_directories(empty);
     fs::copy_file(sample / mkworld::FONT, empty / mkworld::FONT);
-    forget_earlier_runs();
     pc::scripted_machine m;
     m.set_output_folder(out.string());
     m.set_name("guidepics-first-run");

@@ -4,6 +4,7 @@
 #include "editors/files/filebrowser.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 
 namespace {
@@ -36,10 +37,10 @@ configdialog::configdialog(const filepath& mwvfile) {
   box.setx(X);
   box.sety(Y);
   box.settitle("Editor Configuration");
-  box.setfont(&basefont);
+  box.setfont(&textfont());
   namefield.setpromptstring("Mwv file:");
-  namefield.setpromptfont(&basefont);
-  namefield.setinputfont(&basefont);
+  namefield.setpromptfont(&textfont());
+  namefield.setinputfont(&textfont());
   namefield.setinputstring(name);
   namefield.setmaxlength(MAX_MASK_LENGTH);
   namefield.setx(10);

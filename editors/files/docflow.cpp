@@ -6,6 +6,7 @@
 
 #include "editors/files/filebrowser.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -35,7 +36,7 @@ struct questionbox {
 template <int N>
 questionbox<N>::questionbox(const std::string& title, int width, const std::string& question,
                             const choice (&choices)[N]) {
-  boxrow rows[] = {{20, basefont.getheight()}, {40, textbuttonheight(basefont, 20)}};
+  boxrow rows[] = {{20, textfont().getheight()}, {40, textbuttonheight(textfont(), 20)}};
   box.setlengthx(width);
   box.setlengthy(layoutrows(box, rows, 2, 70));
   box.setx(CENTERED);

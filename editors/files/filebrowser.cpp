@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "platform/dosfs.h"
 #include "platform/pathnames.h"
 #include "screen/mouse.h"
@@ -24,8 +25,8 @@ void placefield(textinputbox& field, char* text, int x) {
   field.setpromptstring("");
   field.setinputstring(text);
   field.setmaxlength(MAX_MASK_LENGTH);
-  field.setinputfont(&basefont);
-  field.setpromptfont(&basefont);
+  field.setinputfont(&textfont());
+  field.setpromptfont(&textfont());
   field.setx(x);
   field.sety(50);
   field.setlengthx(93);

@@ -6,6 +6,7 @@
 #include "editors/files/filebrowser.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 
 // The modal dialog over one table: a list of the entries' file names,
@@ -70,22 +71,22 @@ void serial_table_editor::placewidgets() {
   editbox.setlengthy(EDITBOX_HEIGHT);
   editbox.setx(EDITBOX_X);
   editbox.sety(EDITBOX_Y);
-  editbox.setfont(&basefont);
+  editbox.setfont(&textfont());
   editbox.settitle("Serial Table");
   for (guiobject* w : {static_cast<guiobject*>(&filenamebox), static_cast<guiobject*>(&filenamelist),
                        static_cast<guiobject*>(&okbutton), static_cast<guiobject*>(&editbutton),
                        static_cast<guiobject*>(&addbutton), static_cast<guiobject*>(&deletebutton)})
     w->setparent(&editbox);
   filenamebox.setpromptstring("");
-  filenamebox.setpromptfont(&basefont);
-  filenamebox.setinputfont(&basefont);
+  filenamebox.setpromptfont(&textfont());
+  filenamebox.setinputfont(&textfont());
   filenamebox.setinputstring(selected_file);
   filenamebox.setmaxlength(NAMEFIELD_LENGTH);
   filenamebox.seteditable(FALSE);
   filenamebox.setx(10);
   filenamebox.sety(25);
   filenamebox.setlengthx(70);
-  filenamelist.setfont(&basefont);
+  filenamelist.setfont(&textfont());
   filenamelist.setstring(filelist);
   place(filenamelist, 10, 45, 100, 90);
   place(okbutton, "Ok", 120, 25, 40, 20);

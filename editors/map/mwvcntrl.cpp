@@ -7,6 +7,7 @@
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/serial.h"
 #include "screen/mouse.h"
 
@@ -22,7 +23,7 @@ bool intable(const serial_table& table, int serial) {
 
 // A text centred on column x.
 void centretext(guitext& t, const char* text, int x, int y) {
-  place(t, text, x - basefont.getwidth(text) / 2, y);
+  place(t, text, x - textfont().getwidth(text) / 2, y);
 }
 
 // The serial number the serial table editor's answer stands for.
@@ -40,10 +41,10 @@ void mapweave_control_box::placewidgets() {
   cbox.setlengthy(HEIGHT);
   cbox.setx(X);
   cbox.sety(Y);
-  cbox.setfont(&basefont);
+  cbox.setfont(&textfont());
   cbox.settitle("Mapweave Settings");
   place(tileweave_text, "Tileweaves", 10, 20);
-  tileweave_list.setfont(&basefont);
+  tileweave_list.setfont(&textfont());
   tileweave_list.setstring(namelist);
   tileweave_list.setnumofitems(0);
   tileweave_list.setselection(0);
@@ -54,8 +55,8 @@ void mapweave_control_box::placewidgets() {
   place(palette_text, "Hueweave", 10, 120);
   place(hwvtablebutton, "Edit", 90, 134, BUTTON_WIDTH, BUTTON_HEIGHT);
   hwvnamebox.setpromptstring("");
-  hwvnamebox.setpromptfont(&basefont);
-  hwvnamebox.setinputfont(&basefont);
+  hwvnamebox.setpromptfont(&textfont());
+  hwvnamebox.setinputfont(&textfont());
   hwvnamebox.setinputstring(hwvname);
   hwvnamebox.setmaxlength(MAX_MASK_LENGTH);
   hwvnamebox.seteditable(FALSE);

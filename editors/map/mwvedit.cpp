@@ -19,6 +19,7 @@
 #include "gui/guifunc.h"
 #include "gui/marks.h"
 #include "gui/status.h"
+#include "gui/toolkit.h"
 #include "model/files/bmp.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
@@ -90,12 +91,12 @@ std::string at(const char* action, int x, int y) {
 // edge it crossed but rests on none: the view stays, and the loop waits
 // for input instead of scrolling.
 mapweave_command edgescroll() {
-  if (mousestatus.outside) return cmd::nothing;
+  if (mousestatus().outside) return cmd::nothing;
   mapweave_command command = cmd::nothing;
-  if (mousestatus.x == 0) command = cmd::scroll_left;
-  if (mousestatus.y == 0) command = cmd::scroll_up;
-  if (mousestatus.x == SCREENWIDTH - 1) command = cmd::scroll_right;
-  if (mousestatus.y == SCREENHEIGHT - 1) command = cmd::scroll_down;
+  if (mousestatus().x == 0) command = cmd::scroll_left;
+  if (mousestatus().y == 0) command = cmd::scroll_up;
+  if (mousestatus().x == SCREENWIDTH - 1) command = cmd::scroll_right;
+  if (mousestatus().y == SCREENHEIGHT - 1) command = cmd::scroll_down;
   return command;
 }
 
@@ -120,8 +121,8 @@ mapweave_control_panel::mapweave_control_panel() {
   placebutton({&inctwvbutton, "+", 59, 113, 15, 15}, cpanel);
   tileweavenumber.setparent(&cpanel);
   tileweavenumber.setpromptstring("");
-  tileweavenumber.setpromptfont(&basefont);
-  tileweavenumber.setinputfont(&basefont);
+  tileweavenumber.setpromptfont(&textfont());
+  tileweavenumber.setinputfont(&textfont());
   tileweavenumber.setnumber(1);
   tileweavenumber.seteditable(FALSE);
   tileweavenumber.setx(23);
@@ -210,11 +211,11 @@ void mapweave_editor::edit() {
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
     getmousestatus();
-    const int wheel = mousestatus.wheel;
+    const int wheel = mousestatus().wheel;
     // Shift as it was held while the wheel turned, before a key is read.
     const bool sideways = wheel != 0 && shiftheld();
     const bool key = pc::kbhit();
-    const bool button = mousestatus.button1 || mousestatus.button2;
+    const bool button = mousestatus().button1 || mousestatus().button2;
     const bool edge = edgescroll() != cmd::nothing;
     if (!key && !button && !edge && !wheel) continue;
     hidemouse();
@@ -234,10 +235,10 @@ mapweave_command mapweave_editor::parse_keyboard() {
 }
 
 mapweave_command mapweave_editor::parse_mouse() {
-  const int x = mousestatus.x;
-  const int y = mousestatus.y;
+  const int x = mousestatus().x;
+  const int y = mousestatus().y;
   mapweave_command command = cmd::nothing;
-  if (mousestatus.button1) {
+  if (mousestatus().button1) {
     if (mouse_is_in(control_panel.gethost())) {
       command = control_panel.activate();
     } else {
@@ -246,7 +247,7 @@ mapweave_command mapweave_editor::parse_mouse() {
       command = cmd::setpos;
     }
   }
-  if (mousestatus.button2 && 0 < x && x < MAP_AREA_WIDTH && 0 < y && y < SCREENHEIGHT) {
+  if (mousestatus().button2 && 0 < x && x < MAP_AREA_WIDTH && 0 < y && y < SCREENHEIGHT) {
     clickxpos = xcorner + x / TWVBLOCKWIDTH;
     clickypos = ycorner + y / TWVBLOCKHEIGHT;
     command = cmd::setdata;

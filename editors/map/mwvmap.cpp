@@ -20,7 +20,7 @@ constexpr int COLORS = 256;
 // a cell's block number never reaches past its tile set's entries.
 constexpr int BLOCKNUMBERS = 256;
 
-bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
+bool buttondown() { return mousestatus().button1 || mousestatus().button2; }
 
 }  // namespace
 
@@ -102,10 +102,10 @@ void mapweave_map::activate() {
   showmouse();
   const bool key = waitforkeyorbutton();
   hidemouse();
-  if (!key && mousestatus.button1 && mwv && mousestatus.x < mwv->getwidth() &&
-      mousestatus.y < mwv->getheight()) {
-    clickedx = mousestatus.x;
-    clickedy = mousestatus.y;
+  if (!key && mousestatus().button1 && mwv && mousestatus().x < mwv->getwidth() &&
+      mousestatus().y < mwv->getheight()) {
+    clickedx = mousestatus().x;
+    clickedy = mousestatus().y;
   }
   clrscreen();
 }

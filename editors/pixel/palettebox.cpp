@@ -5,6 +5,7 @@
 
 #include "editors/pixel/painttools.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/palette/hwvundo.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -27,7 +28,7 @@ constexpr int SWITCH_BUTTON_WIDTH = 15;
 constexpr int FADE_FIRST_COLOR = FIRST_PAGE_COLOR;
 constexpr int FADE_LAST_COLOR = FIRST_PAGE_COLOR + 2 * PALETTE_PAGE_COLORS - 1;
 
-bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
+bool buttondown() { return mousestatus().button1 || mousestatus().button2; }
 
 rgbcolor colorof(const palette_screen& screen, int reg) {
   if (const hueweave* palette = screen.shown()) return palette->getcolor(reg);
@@ -78,16 +79,16 @@ bool palettebox::pointedat() const { return mouse_is_in(swatches); }
 bool palettebox::pointedatswitch() const {
   const int x = swatches.getx() + switchbutton.getx();
   const int y = swatches.gety() + switchbutton.gety();
-  return x <= mousestatus.x && mousestatus.x < x + switchbutton.getlengthx() && y <= mousestatus.y &&
-         mousestatus.y < y + switchbutton.getlengthy();
+  return x <= mousestatus().x && mousestatus().x < x + switchbutton.getlengthx() && y <= mousestatus().y &&
+         mousestatus().y < y + switchbutton.getlengthy();
 }
 
 void palettebox::press(int& color1, int& color2) {
-  const int column = (mousestatus.x - PALETTEPOSX) / PALETTE_STEPX;
-  const int row = (mousestatus.y - PALETTEPOSY) / PALETTE_STEPY;
+  const int column = (mousestatus().x - PALETTEPOSX) / PALETTE_STEPX;
+  const int row = (mousestatus().y - PALETTEPOSY) / PALETTE_STEPY;
   const int index = row * PALETTECOLUMNS + column + topcolor;
   if (!buttondown()) return;
-  int& chosen = mousestatus.button1 ? color1 : color2;
+  int& chosen = mousestatus().button1 ? color1 : color2;
   const int before = chosen;
   chosen = index;
   show(color1, color2);
@@ -137,8 +138,8 @@ struct colordialog {
 
 void placeentry(numeric_entrybox& entry, const char* prompt, int value) {
   entry.setpromptstring(prompt);
-  entry.setpromptfont(&basefont);
-  entry.setinputfont(&basefont);
+  entry.setpromptfont(&textfont());
+  entry.setinputfont(&textfont());
   entry.setnumber(value);
   entry.setx(ENTRY_X);
   entry.setlengthx(ENTRY_WIDTH);
@@ -147,7 +148,7 @@ void placeentry(numeric_entrybox& entry, const char* prompt, int value) {
 // A font too tall for the rows' places moves them down, and the swatch
 // grows with them.
 colordialog::colordialog(int col, rgbcolor components) {
-  colbox.setfont(&basefont);
+  colbox.setfont(&textfont());
   colbox.settitle("Set Color");
   placeentry(redbox, "Red", components.red);
   placeentry(greenbox, "Green", components.green);
@@ -155,7 +156,7 @@ colordialog::colordialog(int col, rgbcolor components) {
   boxrow rows[] = {{20, redbox.getlengthy()},
                    {40, greenbox.getlengthy()},
                    {60, bluebox.getlengthy()},
-                   {80, textbuttonheight(basefont, 20)}};
+                   {80, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(colbox, rows, 4, COLBOX_HEIGHT);
   colbox.setlengthx(COLBOX_WIDTH);
   colbox.setlengthy(height);

@@ -9,6 +9,7 @@
 #include "editors/pixel/zoomkeys.h"
 #include "gui/guifunc.h"
 #include "gui/status.h"
+#include "gui/toolkit.h"
 #include "model/files/history.h"
 #include "model/map/mwv.h"
 #include "model/tileset/twvundo.h"
@@ -41,7 +42,7 @@ struct zoomgeometry {
 };
 constexpr zoomgeometry LEVELS[MAXZOOMLEVEL] = {{8, 1}, {4, 2}, {3, 3}, {2, 4}, {1, 8}};
 
-bool buttondown() { return mousestatus.button1 || mousestatus.button2; }
+bool buttondown() { return mousestatus().button1 || mousestatus().button2; }
 
 // A filled rectangle in any colour: drawbox leaves the inside alone for
 // colour 0, so the rows go one by one, each its own one-row box.
@@ -90,7 +91,7 @@ void zoomeditor::placebuttons() {
   editor_control.sety(PANEL_Y);
   for (const panelbutton& p : buttons) {
     p.b->setparent(&editor_control);
-    p.b->setfont(&basefont);
+    p.b->setfont(&textfont());
     place(*p.b, p.label, p.x, p.y, TOOLBUTTON_SIZE, TOOLBUTTON_SIZE);
     p.b->setstayspressed(p.b != &snapshotbutton && p.b != &equalizebutton);
     if (p.num) *p.num = toolset.addbutton(p.b);
@@ -117,7 +118,7 @@ void zoomeditor::edit() {
   for (bool quit = false; !quit;) {
     const bool key = pc::kbhit();
     const bool button = buttondown();
-    const int wheel = mousestatus.wheel;
+    const int wheel = mousestatus().wheel;
     if (key || button || wheel) {
       hidemouse();
       wheelzoom(wheel);
@@ -175,7 +176,7 @@ zoomeditor_command zoomeditor::parse_editor_control() {
     o.b->resetwasclicked();
     command = o.command;
   }
-  while (mousestatus.button1) getmousestatus();
+  while (mousestatus().button1) getmousestatus();
   return command;
 }
 
@@ -545,7 +546,7 @@ void zoomeditor::changeimagepixel(int newval, int imagex, int imagey) {
 std::string zoomeditor::where() const {
   int blockx = 0, blocky = 0, bnum = 0;
   const bool onpixel = mouse_is_in(image_box) == TRUE &&
-                       screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum) == 0 && bnum >= 0 &&
+                       screen_2_block(mousestatus().x, mousestatus().y, blockx, blocky, bnum) == 0 && bnum >= 0 &&
                        bnum < cellcount();
   if (!onpixel) bnum = 0;
   std::string text;
@@ -565,7 +566,7 @@ void zoomeditor::print_coordinates() {
   if (mouse_is_in(image_box) == TRUE) {
     coordshown = 1;
     int blockx, blocky, bnum;
-    screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum);
+    screen_2_block(mousestatus().x, mousestatus().y, blockx, blocky, bnum);
     if (blockx == lastx && blocky == lasty) return;
     char text[24];  // two numbers of a 16-bit int with ", "
     std::snprintf(text, sizeof text, "%d, %d", blockx, blocky);
@@ -574,7 +575,7 @@ void zoomeditor::print_coordinates() {
     erase_coordinates();
     lastx = blockx;
     lasty = blocky;
-    printstring(basefont, text, 0, 0, READOUT_TEXT_COLOR);
+    printstring(textfont(), text, 0, 0, READOUT_TEXT_COLOR);
   } else if (coordshown == 1) {
     coordshown = 0;
     const pointer_keeper pointer;
@@ -584,7 +585,7 @@ void zoomeditor::print_coordinates() {
 }
 
 void zoomeditor::erase_coordinates() {
-  drawbox(0, 0, READOUT_WIDTH, basefont.getheight(), READOUT_BACKGROUND_COLOR, READOUT_BACKGROUND_COLOR);
+  drawbox(0, 0, READOUT_WIDTH, textfont().getheight(), READOUT_BACKGROUND_COLOR, READOUT_BACKGROUND_COLOR);
   lastx = lasty = -1;
 }
 
@@ -646,7 +647,7 @@ rect onscreen(int left, int top, int right, int bottom) {
 
 // The colour of a stroke: the left button's when it is down, else the
 // right button's.
-int zoomeditor::pressedcolor() const { return mousestatus.button1 ? color1 : color2; }
+int zoomeditor::pressedcolor() const { return mousestatus().button1 ? color1 : color2; }
 
 int zoomeditor::lastpicturex() const {
   return IMAGEPOSX + zoomblocksx * zoomblockwidth + (zoomblocksx - 1) * gridwidth - 1;
@@ -657,9 +658,9 @@ int zoomeditor::lastpicturey() const {
 }
 
 void zoomeditor::clamppointer() const {
-  const int x = std::clamp<int>(mousestatus.x, IMAGEPOSX, lastpicturex());
-  const int y = std::clamp<int>(mousestatus.y, IMAGEPOSY, lastpicturey());
-  if (x != mousestatus.x || y != mousestatus.y) setmousepos(x, y);
+  const int x = std::clamp<int>(mousestatus().x, IMAGEPOSX, lastpicturex());
+  const int y = std::clamp<int>(mousestatus().y, IMAGEPOSY, lastpicturey());
+  if (x != mousestatus().x || y != mousestatus().y) setmousepos(x, y);
 }
 
 // Polls until the pointer leaves (x, y) or both buttons are up.
@@ -667,7 +668,7 @@ void zoomeditor::waitformove(int x, int y) {
   do {
     getmousestatus();
     print_coordinates();
-  } while (mousestatus.x == x && mousestatus.y == y && buttondown());
+  } while (mousestatus().x == x && mousestatus().y == y && buttondown());
 }
 
 bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_t& capacity,
@@ -686,7 +687,7 @@ bool zoomeditor::growbuffer(std::unique_ptr<unsigned char[]>& buffer, std::size_
 void zoomeditor::fillarea() {
   const int color = pressedcolor();
   int startx, starty;
-  if (screen_2_image(mousestatus.x, mousestatus.y, startx, starty) != 0 || !inimage(startx, starty)) return;
+  if (screen_2_image(mousestatus().x, mousestatus().y, startx, starty) != 0 || !inimage(startx, starty)) return;
   const int old = imagepixel(startx, starty);
   if (old < 0 || old == color) return;
   pixelrect bounds{0, 0, imagewidth() - 1, imageheight() - 1};
@@ -717,8 +718,8 @@ void zoomeditor::paintpixel() {
   bool joined = false;
   int fromx = 0, fromy = 0;
   while (buttondown()) {
-    const int x = mousestatus.x;
-    const int y = mousestatus.y;
+    const int x = mousestatus().x;
+    const int y = mousestatus().y;
     int imagex, imagey;
     if (mouse_is_in(image_box) != TRUE) {
       joined = false;
@@ -752,14 +753,14 @@ void zoomeditor::picturerect(int ax, int ay, int bx, int by, int& left, int& top
 // when the buttons came up (for a box, as top-left and bottom-right).
 void zoomeditor::rubberband(bool box, int& topx, int& topy, int& bottomx, int& bottomy) {
   clamppointer();
-  const int corner1x = mousestatus.x;
-  const int corner1y = mousestatus.y;
+  const int corner1x = mousestatus().x;
+  const int corner1y = mousestatus().y;
   std::unique_ptr<unsigned char[]> saved;
   std::size_t capacity = 0;
   for (;;) {
     clamppointer();
-    const int corner2x = mousestatus.x;
-    const int corner2y = mousestatus.y;
+    const int corner2x = mousestatus().x;
+    const int corner2y = mousestatus().y;
     topx = box ? std::min(corner1x, corner2x) : corner1x;
     topy = box ? std::min(corner1y, corner2y) : corner1y;
     bottomx = box ? std::max(corner1x, corner2x) : corner2x;
@@ -846,9 +847,9 @@ void zoomeditor::paintline() {
 }
 
 void zoomeditor::injectcolor() {
-  const bool left = mousestatus.button1 != 0;
+  const bool left = mousestatus().button1 != 0;
   int blockx, blocky, bnum;
-  const bool gap = screen_2_block(mousestatus.x, mousestatus.y, blockx, blocky, bnum) == 1;
+  const bool gap = screen_2_block(mousestatus().x, mousestatus().y, blockx, blocky, bnum) == 1;
   const unsigned char* picture = gap || bnum >= cellcount() ? nullptr : pictureof(bnum);
   if (picture) (left ? color1 : color2) = picture[blocky * TWVBLOCKWIDTH + blockx];
   showpalettebox();
@@ -930,7 +931,7 @@ void zoomeditor::followpointer(int& curx, int& cury) {
   do {
     getmousestatus();
     print_coordinates();
-    screen_2_image(mousestatus.x, mousestatus.y, curx, cury);
+    screen_2_image(mousestatus().x, mousestatus().y, curx, cury);
     if (curx >= 0 && cury >= 0 && curx + bitmapsizex <= imagewidth() && cury + bitmapsizey <= imageheight())
       continue;
     curx = std::min(std::max(curx, 0), imagewidth() - bitmapsizex);
@@ -938,7 +939,7 @@ void zoomeditor::followpointer(int& curx, int& cury) {
     int screenx, screeny;
     image_2_screen(curx, cury, screenx, screeny);
     setmousepos(std::clamp(screenx, 0, SCREENWIDTH - 1), std::clamp(screeny, 0, SCREENHEIGHT - 1));
-  } while (curx == oldx && cury == oldy && mousestatus.button1);
+  } while (curx == oldx && cury == oldy && mousestatus().button1);
 }
 
 // During the drag the clip is written into the blocks and taken out
@@ -949,12 +950,12 @@ void zoomeditor::paintbitmap() {
   const std::unique_ptr<unsigned char[]> background =
       pc::newstorage<unsigned char>(static_cast<std::size_t>(bitmapsizex * bitmapsizey), true);
   if (!background) return errmsg("Error allocating background buffer");
-  if (!mousestatus.button1) return;
+  if (!mousestatus().button1) return;
   int curx, cury;
-  screen_2_image(mousestatus.x, mousestatus.y, curx, cury);
+  screen_2_image(mousestatus().x, mousestatus().y, curx, cury);
   std::unique_ptr<unsigned char[]> outline;
   std::size_t capacity = 0;
-  while (mousestatus.button1) {
+  while (mousestatus().button1) {
     pictureview under = clipview(background.get());
     takeclip(takeview(), curx, cury, under);
     putbitmap(curx, cury, bitmapbuffer.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/tileset/blockfields.h"
 #include "screen/mouse.h"
 
@@ -39,7 +40,7 @@ const block_field& flag_of(int row) { return block_field_of(ROW_FIELDS[row].flag
 const block_field& number_of(int row) { return block_field_of(ROW_FIELDS[row].number); }
 
 // Check boxes take their size from the font only when they are shown.
-int checkboxheight() { return std::max(basefont.getheight(), DEFAULT_CHECKBOX_HEIGHT); }
+int checkboxheight() { return std::max(textfont().getheight(), DEFAULT_CHECKBOX_HEIGHT); }
 
 }  // namespace
 
@@ -63,17 +64,17 @@ std::array<numeric_entrybox*, block_attribute_editor::ROWS> block_attribute_edit
 // The rows keep their places with the system font; a taller one pushes
 // down those it would make overlap, and the buttons.
 void block_attribute_editor::placewidgets() {
-  abox.setfont(&basefont);
+  abox.setfont(&textfont());
   abox.settitle("Block Attributes");
   for (int i = 0; i < ROWS; ++i) {
     flagboxes()[i]->setstring(flag_of(i).label);
-    flagboxes()[i]->setfont(&basefont);
+    flagboxes()[i]->setfont(&textfont());
     place(*numberboxes()[i], number_of(i).label, NUMBER_X, 0, NUMBER_WIDTH);
   }
   boxrow rows[ROWS + 1];
   const int rowheight = std::max(checkboxheight() + NUMBER_RISE, eventnumbox.getlengthy());
   for (int i = 0; i < ROWS; ++i) rows[i] = {FIRST_ROW_Y - NUMBER_RISE + i * ROW_STEP, rowheight};
-  rows[ROWS] = {BUTTON_ROW_Y, textbuttonheight(basefont, BUTTON_HEIGHT)};
+  rows[ROWS] = {BUTTON_ROW_Y, textbuttonheight(textfont(), BUTTON_HEIGHT)};
   const int height = layoutrows(abox, rows, ROWS + 1, ABOX_HEIGHT);
   abox.setlengthx(ABOX_WIDTH);
   abox.setlengthy(height);

@@ -2,6 +2,7 @@
 
 #include "gui/gui.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 
 namespace {
@@ -22,13 +23,13 @@ struct blockcountdialog {
 // A font too tall for the rows' places pushes them down and the box
 // taller, so that neither the title bar nor the entry covers OK.
 blockcountdialog::blockcountdialog(int count) {
-  adjbox.setfont(&basefont);
+  adjbox.setfont(&textfont());
   adjbox.settitle("Tileweave Settings");
   numbox.setpromptstring("Blocks:");
-  numbox.setpromptfont(&basefont);
-  numbox.setinputfont(&basefont);
+  numbox.setpromptfont(&textfont());
+  numbox.setinputfont(&textfont());
   numbox.setnumber(count);
-  boxrow rows[] = {{20, numbox.getlengthy()}, {40, textbuttonheight(basefont, 20)}};
+  boxrow rows[] = {{20, numbox.getlengthy()}, {40, textbuttonheight(textfont(), 20)}};
   const int height = layoutrows(adjbox, rows, 2, ADJBOX_HEIGHT);
   adjbox.setlengthx(ADJBOX_WIDTH);
   adjbox.setlengthy(height);

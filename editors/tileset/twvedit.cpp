@@ -140,11 +140,11 @@ void tileweave_editor::edit() {
   while (!quitting) {
     getmousestatus();
     const bool key = pc::kbhit();
-    if (!key && !mousestatus.button1) continue;
+    if (!key && !mousestatus().button1) continue;
     hidemouse();
     cmd command = cmd::nothing;
     if (key) command = parse_keyboard();
-    if (mousestatus.button1) command = parse_mouse();
+    if (mousestatus().button1) command = parse_mouse();
     quitting = runcommand(command) == cmd::quit;
     display_blocks();
     showcursor();
@@ -194,9 +194,9 @@ tileweave_command tileweave_editor::parse_keyboard() {
 // Everything right of the block area belongs to the panel, its frame
 // column included.
 tileweave_command tileweave_editor::parse_mouse() {
-  if (mousestatus.x >= PANEL_X) return control_panel.activate();
-  clickx = mousestatus.x / TWVBLOCKWIDTH;
-  clicky = firstblock / TWVCOLUMNS + mousestatus.y / TWVBLOCKHEIGHT;
+  if (mousestatus().x >= PANEL_X) return control_panel.activate();
+  clickx = mousestatus().x / TWVBLOCKWIDTH;
+  clicky = firstblock / TWVCOLUMNS + mousestatus().y / TWVBLOCKHEIGHT;
   return cmd::setpos;
 }
 

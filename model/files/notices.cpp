@@ -6,7 +6,9 @@ noticeshower shown = nullptr;
 
 }  // namespace
 
-void shownoticeswith(noticeshower shower) { shown = shower; }
+notices_heard_by::notices_heard_by(noticeshower shower) : before(shown) { shown = shower; }
+
+notices_heard_by::~notices_heard_by() { shown = before; }
 
 void notice(const char* message) {
   if (shown) shown(message);

@@ -1,14 +1,26 @@
 // What documents have to say that answers no call of a caller: a
 // document made without the storage it needs, a history that had to start
 // again. The program decides who hears it (the error box in the editor, a
-// line on standard error on the command line); until it does, nobody.
+// line on standard error on the command line) for as long as it runs;
+// while nobody does, nobody hears them.
 #ifndef FILES_NOTICES_H
 #define FILES_NOTICES_H
 
 using noticeshower = void (*)(const char* message);
 
-// Null: the notices that follow go unheard.
-void shownoticeswith(noticeshower shower);
+// While it lives, the notices that follow go to shower; whoever heard
+// them before hears them again after.
+class notices_heard_by {
+ public:
+  explicit notices_heard_by(noticeshower shower);
+  ~notices_heard_by();
+  notices_heard_by(const notices_heard_by&) = delete;
+  notices_heard_by& operator=(const notices_heard_by&) = delete;
+
+ private:
+  noticeshower before;
+};
+
 void notice(const char* message);
 
 #endif

@@ -38,6 +38,11 @@ void document_registry::listen(document_listener* l) {
     }
 }
 
+void document_registry::unlisten(const document_listener* l) {
+  for (document_listener*& slot : listeners)
+    if (slot == l) slot = nullptr;
+}
+
 void document_registry::changed(io_file& document) const {
   for (document_listener* l : listeners)
     if (l) l->changed(document);

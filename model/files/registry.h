@@ -27,9 +27,10 @@ class document_registry {
   // Every document in it, in no particular order.
   io_file* firstdocument() const { return documents; }
 
-  // At most LISTENERS, for the registry's life; one already listening is
-  // not added twice.
+  // At most LISTENERS at once; one already listening is not added twice.
   void listen(document_listener* l);
+  // l hears nothing more (one that never listened: nothing happens).
+  void unlisten(const document_listener* l);
 
   void changed(io_file& document) const;
   void saved(io_file& document) const;

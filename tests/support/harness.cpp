@@ -10,11 +10,14 @@
 
 #include "app/main.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/notices.h"
 #include "model/files/serial.h"
 #include "model/palette/hwv.h"
+#include "platform/console.h"
 #include "platform/dosfs.h"
+#include "platform/hostfiles.h"
 #include "screen/mouse.h"
 #include "support/files.h"
 #include "tools/basefont_art.h"
@@ -30,7 +33,7 @@ const std::string start_directory = std::filesystem::current_path().string();
 }  // namespace
 
 bool font_glyphs::ink(unsigned char code, int row, int column) const {
-  const fontblock* g = font_.glyph(static_cast<char>(code));
+  const fontblock* g = shown().glyph(static_cast<char>(code));
   return g && g->bitmap && g->bitmap[row * g->charwidth + column] != 0;
 }
 
@@ -108,8 +111,8 @@ void write_table(const char* file, const std::vector<const char*>& entries) {
 }
 
 void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map) {
-  make_system_font(basefont);
-  ASSERT_EQ(basefont.save("basefont.fff"), NO_ERROR);
+  make_system_font(textfont());
+  ASSERT_EQ(textfont().save("basefont.fff"), NO_ERROR);
   write_table("MWV.TBL", "WORLD.MWV");
   write_table("TWV.TBL", "GROUND.TWV");
   write_table("HWV.TBL", "COLOURS.HWV");
@@ -169,8 +172,6 @@ void machine_test::SetUp() {
     if (c == '/') c = '_';
   machine.set_name(name);
   pc::use_machine(&machine);
-  forget_earlier_runs();
-  shownoticeswith(errmsg);
 }
 
 // The next test's fixture builds its members (a map, a world folder)
@@ -179,6 +180,8 @@ void machine_test::SetUp() {
 // before SetUp.
 void machine_test::TearDown() {
   pc::refuse_storage(0);
+  pc::log_disk_steps(nullptr);
+  console::forget_read_ahead();
   dos::mount(start_directory);
   pc::use_machine(nullptr);
 }

@@ -11,6 +11,9 @@
 
 #include "editors/files/session.h"
 #include "gui/font.h"
+#include "gui/toolkit.h"
+#include "gui/guifunc.h"
+#include "model/files/notices.h"
 #include "model/map/mwv.h"
 #include "platform/scripted.h"
 #include "platform/storage.h"
@@ -20,14 +23,18 @@ namespace testing_support {
 // Reads a font's glyphs for the scripted machine's text search.
 class font_glyphs : public pc::scripted_machine::glyph_source {
  public:
-  explicit font_glyphs(const font& f) : font_(f) {}
-  int height() const override { return font_.getheight(); }
-  int spacing() const override { return font_.gethspacing(); }
-  int width(unsigned char code) const override { return font_.getwidth(static_cast<char>(code)); }
+  // The font of the toolkit in use whenever the machine looks (a run the
+  // test starts has a session and so a font of its own).
+  font_glyphs() = default;
+  explicit font_glyphs(const font& f) : font_(&f) {}
+  int height() const override { return shown().getheight(); }
+  int spacing() const override { return shown().gethspacing(); }
+  int width(unsigned char code) const override { return shown().getwidth(static_cast<char>(code)); }
   bool ink(unsigned char code, int row, int column) const override;
 
  private:
-  const font& font_;
+  const font& shown() const { return font_ ? *font_ : textfont(); }
+  const font* font_ = nullptr;
 };
 
 // A small font of its own for tests that measure and draw: height 3,
@@ -55,7 +62,7 @@ void write_table(const char* file, const char* entry);
 void write_table(const char* file, const std::vector<const char*>& entries);
 
 // What the whole program starts on in the world folder (drive C:): the system
-// font (also in basefont), one map WORLD.MWV with one tile set
+// font (also in the toolkit in use), one map WORLD.MWV with one tile set
 // GROUND.TWV and the palette COLOURS.HWV, each the one entry of its
 // table, and CONFIG.MED naming the map.
 void write_one_map_world(const std::filesystem::path& world, tileweave& tiles, mapweave& map);
@@ -106,10 +113,11 @@ class world_folder {
 
 // A test on the scripted machine: installed before the test, named after
 // it so that failure pictures say which test they belong to. Each test has
-// a session of its own, and what is still process-wide (the pointer, the
-// font, the notices, ...) is as a new process finds it before
-// each test (forget_earlier_runs); after it drive C: is the current
-// directory again, no storage is refused and no machine is installed.
+// a session of its own (its toolkit: an empty font, the pointer at the
+// corner) and the documents' notices go to the error box while it runs;
+// after it drive C: is the current directory again, no storage is
+// refused, no steps to the disk are logged, no key the console read ahead
+// is left and no machine is installed.
 class machine_test : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -120,8 +128,9 @@ class machine_test : public ::testing::Test {
 
   pc::scripted_machine machine;
   // The documents and their listeners, tables, configuration, history,
-  // screen palette and status line of this test alone.
+  // screen palette, toolkit and status line of this test alone.
   program_session session;
+  notices_heard_by notices{errmsg};
 };
 
 }  // namespace testing_support
