@@ -5,7 +5,7 @@
 
 namespace {
 
-bool inside(const pictureview& p, int x, int y) { return x >= 0 && x < p.width && y >= 0 && y < p.height; }
+bool within_picture(const pictureview& p, int x, int y) { return x >= 0 && x < p.width && y >= 0 && y < p.height; }
 
 bool hole(const pictureview& p, int x, int y) { return p.holes && p.holes[y * p.width + x] != 0; }
 
@@ -22,7 +22,7 @@ void takein(pixelrect& r, int x, int y) {
 }
 
 void plot(pictureview& p, int x, int y, unsigned char colour, pixelrect& painted) {
-  if (!inside(p, x, y) || hole(p, x, y)) return;
+  if (!within_picture(p, x, y) || hole(p, x, y)) return;
   p.bytes[y * p.width + x] = colour;
   takein(painted, x, y);
 }
@@ -80,7 +80,7 @@ pixelrect fillarea(pictureview& p, int x, int y, unsigned char colour, const pix
                    unsigned char* seen) {
   pixelrect painted;
   const auto within = [&](int px, int py) {
-    return inside(p, px, py) && px >= bounds.left && px <= bounds.right && py >= bounds.top &&
+    return within_picture(p, px, py) && px >= bounds.left && px <= bounds.right && py >= bounds.top &&
            py <= bounds.bottom;
   };
   if (!within(x, y) || hole(p, x, y) || p.bytes[y * p.width + x] == colour) return painted;
@@ -111,7 +111,7 @@ void takeclip(const pictureview& p, int left, int top, pictureview& clip) {
   for (int y = 0; y < clip.height; ++y)
     for (int x = 0; x < clip.width; ++x) {
       const int px = left + x, py = top + y;
-      const bool there = inside(p, px, py) && !hole(p, px, py);
+      const bool there = within_picture(p, px, py) && !hole(p, px, py);
       clip.bytes[y * clip.width + x] = there ? p.bytes[py * p.width + px] : 0;
     }
 }

@@ -2,14 +2,14 @@
 
 namespace {
 
-noticeshower shown = nullptr;
+noticeshower hearer = nullptr;
 
 }  // namespace
 
-notices_heard_by::notices_heard_by(noticeshower shower) : before(shown) { shown = shower; }
+notices_heard_by::notices_heard_by(noticeshower shower) : before(hearer) { hearer = shower; }
 
-notices_heard_by::~notices_heard_by() { shown = before; }
+notices_heard_by::~notices_heard_by() { hearer = before; }
 
 void notice(const char* message) {
-  if (shown) shown(message);
+  if (hearer) hearer(message);
 }
