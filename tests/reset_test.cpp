@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,19 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
     EXPECT_EQ(&toolkit_in_use(), &inner.kit);
   }
   EXPECT_EQ(&toolkit_in_use(), &later.kit) << "the toolkit in use after a newer session went";
+}
+
+// Toolkits that go in another order than they came leave the newest that
+// lives in use, and never one that went.
+TEST_F(model_session_test, toolkits_that_go_out_of_order_leave_the_newest_living_one_in_use) {
+  auto older = std::make_unique<toolkit>();
+  auto newer = std::make_unique<toolkit>();
+  older.reset();
+  EXPECT_EQ(&toolkit_in_use(), newer.get());
+  newer.reset();
+  EXPECT_EQ(&toolkit_in_use(), &session.kit);
+  mousestatus().x = 5;
+  EXPECT_EQ(session.kit.pointer.x, 5) << "the pointer's record of the toolkit in use";
 }
 
 }  // namespace
