@@ -134,7 +134,7 @@ int mapweave_main() {
 }
 
 int mapweave_main(program_session& session) {
-  const notices_heard_by hearing(errmsg);
+  notices_heard_by hearing(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file(FONT_FILE);

@@ -4,7 +4,8 @@
 // The program makes one for each run (the session holds it) and the
 // newest that lives is the one in use; a run that starts after another
 // finds an empty font, no press and the pointer's record at the corner,
-// whatever the earlier one left.
+// whatever the earlier one left. None is made const: the screens write
+// into the one in use.
 #ifndef GUI_TOOLKIT_H
 #define GUI_TOOLKIT_H
 
