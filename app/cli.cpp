@@ -819,7 +819,7 @@ void tell_notice(const char* message) { tell("", message); }
 }  // namespace
 
 int run_command(const command_line& line) {
-  const notices_heard_by hearing(tell_notice);
+  notices_heard_by hearing(tell_notice);
   if (line.command == "tiled-extension") return tiled_extension_command(line);
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());

@@ -11,9 +11,7 @@
 #include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mwvedit.h"
-#include "gui/font.h"
 #include "gui/guifunc.h"
-#include "gui/str.h"
 #include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/errors.h"
@@ -21,11 +19,8 @@
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
 #include "model/palette/hwv.h"
-#include "platform/console.h"
-#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
-#include "platform/storage.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -109,9 +104,9 @@ void run_editor(program_session& session, recovery_keeper& copies, mapweave& map
 }
 
 // The title and the keeper of recovery copies belong to one run of the
-// editor on its map, and listen to its session's documents only while it
-// lasts, however it ends; the history's steps go before the map and its
-// documents do.
+// editor on its map, however it ends: the keeper listens to its session's
+// documents only while the run lasts and the title follows nothing after
+// it; the history's steps go before the map and its documents do.
 struct editor_run {
   explicit editor_run(program_session& of) : session(of) { follow_title(session, nullptr); }
   ~editor_run() {
@@ -134,7 +129,7 @@ int mapweave_main() {
 }
 
 int mapweave_main(program_session& session) {
-  const notices_heard_by hearing(errmsg);
+  notices_heard_by hearing(errmsg);
   take_stop_requests();
   // A new world folder gets the font installed with the program.
   pc::copy_installed_file(FONT_FILE);

@@ -109,9 +109,17 @@ void onstop() {
 
 recovery_keeper::recovery_keeper() : kept_(std::make_unique<state>()), before(on_duty) { on_duty = this; }
 
+// One that goes out of order leaves the newer one on duty and is taken
+// out of the line the newer ones go back along, so that none of them puts
+// it on duty again once it is gone.
 recovery_keeper::~recovery_keeper() {
   kept_->stop();
-  if (on_duty == this) on_duty = before;
+  if (on_duty == this) {
+    on_duty = before;
+    return;
+  }
+  for (recovery_keeper* k = on_duty; k; k = k->before)
+    if (k->before == this) k->before = before;
 }
 
 void recovery_keeper::state::prepare(const recovery::store& s, document_registry& of, const mapweave* m) {

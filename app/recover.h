@@ -12,8 +12,8 @@
 class mapweave;
 class model_session;
 
-// The keeper of one run's recovery copies. While it lives it is the one
-// the alarm and a request to stop from outside reach; when it goes it
+// The keeper of one run's recovery copies. The newest that lives is the
+// one the alarm and a request to stop from outside reach; when it goes it
 // keeps no more copies, and those there stay.
 class recovery_keeper {
  public:

@@ -14,8 +14,14 @@ toolkit::toolkit() : before(in_use) {
   use_pointer_record(&pointer);
 }
 
+// One that goes out of order is taken out of the line the newer ones go
+// back along, so that none of them puts it in use again once it is gone.
 toolkit::~toolkit() {
-  if (in_use != this) return;  // left out of order: the newer one stays
+  if (in_use != this) {
+    for (toolkit* t = in_use; t; t = t->before)
+      if (t->before == this) t->before = before;
+    return;
+  }
   in_use = before;
   use_pointer_record(before ? &before->pointer : nullptr);
 }

@@ -1,10 +1,11 @@
 // What the screens of one run draw and read with: the font every widget
 // draws in unless given another, the record of the pointer the screens
 // poll into, and a press that ended a text field, still to be handed on.
-// The program makes one for each run (the session holds it) and it is the
-// one in use while it lives; a run that starts after another finds an
-// empty font, no press and the pointer's record at the corner, whatever
-// the earlier one left.
+// The program makes one for each run (the session holds it) and the
+// newest that lives is the one in use; a run that starts after another
+// finds an empty font, no press and the pointer's record at the corner,
+// whatever the earlier one left. None is made const: the screens write
+// into the one in use.
 #ifndef GUI_TOOLKIT_H
 #define GUI_TOOLKIT_H
 
@@ -14,7 +15,8 @@
 class toolkit {
  public:
   toolkit();
-  // The toolkit in use before this one is in use again.
+  // The toolkit in use before this one is in use again; one that goes
+  // while a newer one is in use leaves that one in use.
   ~toolkit();
   toolkit(const toolkit&) = delete;
   toolkit& operator=(const toolkit&) = delete;

@@ -47,6 +47,23 @@ TEST_F(registry_test, a_registered_map_brings_its_tile_sets_and_palette_and_they
   EXPECT_EQ(listener.heard, "crc");
 }
 
+// One that stops listening hears nothing more; one that listens again
+// while it still listens, behind the slot the other left, is not heard twice.
+TEST_F(registry_test, a_listener_that_stops_hears_nothing_and_one_listening_again_hears_once) {
+  document_registry documents;
+  recording_listener leaving;
+  recording_listener staying;
+  documents.listen(&leaving);
+  documents.listen(&staying);
+  documents.unlisten(&leaving);
+  documents.listen(&staying);
+  tileweave set;
+  documents.add(set);
+  set.markchanged();
+  EXPECT_EQ(leaving.heard, "");
+  EXPECT_EQ(staying.heard, "c");
+}
+
 TEST_F(registry_test, a_document_is_told_and_found_only_in_the_registry_it_is_in) {
   document_registry first;
   document_registry second;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "gui/status.h"
 #include "gui/str.h"
 #include "gui/toolkit.h"
+#include "model/files/notices.h"
 #include "model/files/registry.h"
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
@@ -79,6 +81,12 @@ class counting_listener : public document_listener {
 
 int announced = 0;
 void announce() { ++announced; }
+
+// Who heard which notice, one "hearer:notice" after another.
+std::string heard_notices;
+void first_hears(const char* message) { heard_notices += std::string("1:") + message; }
+void second_hears(const char* message) { heard_notices += std::string("2:") + message; }
+void third_hears(const char* message) { heard_notices += std::string("3:") + message; }
 
 class program_reset_test : public testing_support::machine_test {
  protected:
@@ -169,7 +177,7 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   earlierset.markchanged();
   ASSERT_EQ(listener.heard, 1);
 
-  const program_session next;
+  program_session next;
   EXPECT_EQ(next.tables.maps.getnum_of_entries() + next.tables.sets.getnum_of_entries() +
                 next.tables.palettes.getnum_of_entries(),
             0);
@@ -192,10 +200,36 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   laterset.markchanged();
   EXPECT_EQ(listener.heard, 1) << "the earlier session's listener";
   {
-    const program_session inner;
+    program_session inner;
     EXPECT_EQ(&toolkit_in_use(), &inner.kit);
   }
   EXPECT_EQ(&toolkit_in_use(), &later.kit) << "the toolkit in use after a newer session went";
+}
+
+// Toolkits that go in another order than they came leave the newest that
+// lives in use, and never one that went.
+TEST_F(model_session_test, toolkits_that_go_out_of_order_leave_the_newest_living_one_in_use) {
+  auto older = std::make_unique<toolkit>();
+  auto newer = std::make_unique<toolkit>();
+  older.reset();
+  EXPECT_EQ(&toolkit_in_use(), newer.get());
+  newer.reset();
+  EXPECT_EQ(&toolkit_in_use(), &session.kit);
+  mousestatus().x = 5;
+  EXPECT_EQ(session.kit.pointer.x, 5) << "the pointer's record of the toolkit in use";
+}
+
+// So do the hearers of the documents' notices.
+TEST_F(model_session_test, hearers_that_go_out_of_order_leave_the_newest_living_one_hearing) {
+  heard_notices.clear();
+  notices_heard_by third(third_hears);
+  auto first = std::make_unique<notices_heard_by>(first_hears);
+  auto second = std::make_unique<notices_heard_by>(second_hears);
+  first.reset();
+  notice("a");
+  second.reset();
+  notice("b");
+  EXPECT_EQ(heard_notices, "2:a3:b");
 }
 
 }  // namespace

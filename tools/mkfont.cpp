@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   pc::scripted_machine quiet;
   quiet.type("    ");
   pc::use_machine(&quiet);
-  const toolkit screens;  // the boxes' font (none: no text drawn) and pointer
+  toolkit screens;  // the boxes' font (none: no text drawn) and pointer
   const std::string error = mkfont::makefont(mkfont::PICTURE_NAME, name.c_str());
   pc::use_machine(nullptr);
   if (!error.empty()) return mkfont::fail(error + quiet.output());

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   pc::scripted_machine quiet;
   quiet.type("    ");
   pc::use_machine(&quiet);
-  const toolkit screens;  // the boxes' font (none: no text drawn) and pointer
-  const notices_heard_by hearing(errmsg);
+  toolkit screens;  // the boxes' font (none: no text drawn) and pointer
+  notices_heard_by hearing(errmsg);
   const std::string error = mkworld::make_world(argv[1]);
   pc::use_machine(nullptr);
   if (!error.empty()) {

@@ -2,14 +2,23 @@
 
 namespace {
 
-noticeshower hearer = nullptr;
+notices_heard_by* hearing = nullptr;
 
 }  // namespace
 
-notices_heard_by::notices_heard_by(noticeshower shower) : before(hearer) { hearer = shower; }
+notices_heard_by::notices_heard_by(noticeshower shower) : shower_(shower), before(hearing) { hearing = this; }
 
-notices_heard_by::~notices_heard_by() { hearer = before; }
+// One that goes out of order is taken out of the line the newer ones go
+// back along, so that none of them hands the notices to it again.
+notices_heard_by::~notices_heard_by() {
+  if (hearing == this) {
+    hearing = before;
+    return;
+  }
+  for (notices_heard_by* h = hearing; h; h = h->before)
+    if (h->before == this) h->before = before;
+}
 
 void notice(const char* message) {
-  if (hearer) hearer(message);
+  if (hearing && hearing->shower_) hearing->shower_(message);
 }

@@ -8,8 +8,10 @@
 
 using noticeshower = void (*)(const char* message);
 
-// While it lives, the notices that follow go to shower; whoever heard
-// them before hears them again after.
+// The newest that lives hands the notices that follow to its shower
+// (null: nobody hears them); when it goes, whoever heard them before
+// hears them again. None is made const: an older one that goes first
+// changes the line the newer ones go back along.
 class notices_heard_by {
  public:
   explicit notices_heard_by(noticeshower shower);
@@ -18,7 +20,9 @@ class notices_heard_by {
   notices_heard_by& operator=(const notices_heard_by&) = delete;
 
  private:
-  noticeshower before;
+  friend void notice(const char* message);
+  noticeshower shower_;
+  notices_heard_by* before;
 };
 
 void notice(const char* message);

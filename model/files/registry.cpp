@@ -30,9 +30,13 @@ io_file* document_registry::withidentity(long id) const {
   return nullptr;
 }
 
+// A listener that left may have left a free slot before one still there,
+// which must not be taken for a second place of that one.
 void document_registry::listen(document_listener* l) {
+  for (const document_listener* slot : listeners)
+    if (slot == l) return;
   for (document_listener*& slot : listeners)
-    if (!slot || slot == l) {
+    if (!slot) {
       slot = l;
       return;
     }

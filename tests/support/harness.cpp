@@ -8,7 +8,6 @@
 #include <new>
 #include <random>
 
-#include "app/main.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
 #include "model/files/config.h"

@@ -11,8 +11,8 @@
 
 #include "editors/files/session.h"
 #include "gui/font.h"
-#include "gui/toolkit.h"
 #include "gui/guifunc.h"
+#include "gui/toolkit.h"
 #include "model/files/notices.h"
 #include "model/map/mwv.h"
 #include "platform/scripted.h"
