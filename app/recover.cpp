@@ -115,6 +115,9 @@ recovery_keeper::recovery_keeper() : kept_(std::make_unique<state>()), before(on
 recovery_keeper::~recovery_keeper() {
   kept_->stop();
   if (on_duty == this) {
+    // A run that ended by a throw (a script that ran out) leaves its
+    // alarm set on the machine, which the next run on it would hear.
+    if (pc::machine_running()) pc::set_alarm(pc::ALARM_RECOVERY, 0, nullptr);
     on_duty = before;
     return;
   }
