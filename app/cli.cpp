@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/command_parts.h"
+#include "app/compare_commands.h"
 #include "app/outputs.h"
 #include "app/tiled_extension.h"
 #include "app/world_commands.h"
@@ -73,6 +74,12 @@ constexpr command_shape COMMANDS[] = {
      "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
+    {"diff", 2, 2, "mapweave [-C WORLD] diff [--picture OUT.png] OLD NEW",
+     "what changed from OLD to NEW (two maps, tile sets, palettes, tables or configurations, in\n"
+     "      the world or anywhere); --picture: NEW beside OLD, every changed cell or block framed.\n"
+     "      Exit status as diff's: 0 the same, 1 they differ, 2 trouble"},
+    {"textconv", 1, 1, "mapweave [-C WORLD] textconv FILE",
+     "the file as text, a line per map row, per block and per block row (git's textconv)"},
     {"tiled-extension", 0, 1, "mapweave tiled-extension [--install [--force] | --cache-for MAP]",
      "where the Tiled extension installed with the program is; --install links it into the user's\n"
      "      Tiled extensions folder (--force: over another file of that name); --cache-for: MAP's world\n"
@@ -161,6 +168,9 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.tilesets = true;
     } else if ((line.command == "render" || line.command == "export") && arg == "--all") {
       line.all = true;
+    } else if (line.command == "diff" && option_value(args, i, "--picture", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "--picture takes a PNG file to write");
+      line.picture = value;
     } else if (line.command == "tiled-extension" && arg == "--install") {
       line.install = true;
     } else if (line.command == "tiled-extension" && arg == "--force") {
@@ -832,5 +842,7 @@ int run_command(const command_line& line) {
   if (line.command == "export") return line.all ? export_all(line) : export_map(line);
   if (line.command == "import") return import_map(line);
   if (line.command == "check") return check(line);
+  if (line.command == "diff") return diff_command(line);
+  if (line.command == "textconv") return textconv_command(line);
   return info(line);
 }

@@ -28,6 +28,7 @@ struct command_line {
   bool install = false;   // tiled-extension --install, --force, --cache-for
   bool force = false;
   bool cache_for = false;
+  std::string picture;  // diff --picture, empty when not given
   std::string error;  // why the line is wrong
 };
 

@@ -42,3 +42,12 @@ outcome config::load(const char* path) {
   mwvfile.setbytes(bytes);
   return outcome::success();
 }
+
+int config::readcontents(std::FILE* file, bool whole, const char*& why) {
+  char bytes[CONFIG_FILE_SIZE];
+  binreader in(file);
+  why = "";
+  if (!in.bytes(bytes, sizeof bytes) || (whole && !in.atend())) return FILE_READ_ERROR;
+  mwvfile.setbytes(bytes);
+  return NO_ERROR;
+}

@@ -29,6 +29,10 @@ class config : public io_file {
   filepath getmwvfile() const { return mwvfile; }
   void setmwvfile(const filepath& p) { mwvfile = p; }
 
+ protected:
+  // A configuration file of the host (readhostfile): exactly 80 bytes.
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
+
  private:
   filepath mwvfile;
 };

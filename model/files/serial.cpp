@@ -122,3 +122,26 @@ outcome serial_table::load(const char* path) {
   header = read;
   return readentries(file.get(), path);
 }
+
+int serial_table::readcontents(std::FILE* file, bool whole, const char*& why) {
+  serial_header read;
+  outcome result = readheader(file, read, "");
+  if (!result.ok()) {
+    why = "";
+    return result.code;
+  }
+  filepath entries[MAX_SERIAL_ENTRIES];
+  binreader in(file, binreader::read_ahead);
+  for (int i = 0; i < read.num_of_entries; ++i) {
+    char bytes[MAX_PATH_LENGTH];
+    in.bytes(bytes, sizeof bytes);
+    entries[i].setbytes(bytes);
+  }
+  if (in.failed() || (whole && !in.atend())) {
+    why = "Error reading serial table file";
+    return FILE_READ_ERROR;
+  }
+  header = read;
+  std::copy(entries, entries + MAX_SERIAL_ENTRIES, entry);
+  return NO_ERROR;
+}

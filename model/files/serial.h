@@ -50,6 +50,11 @@ class serial_table : public io_file {
   // Kept within 0 .. MAX_SERIAL_ENTRIES.
   void setnum_of_entries(int n);
 
+ protected:
+  // A table file of the host (readhostfile): taken only when it is whole,
+  // nothing after its last entry.
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
+
  private:
   bool inuse(int n) const { return n >= 0 && n < header.num_of_entries; }
   outcome readentries(std::FILE* file, const char* path);
