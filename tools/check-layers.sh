@@ -18,7 +18,7 @@ rooms=(
 # The command line's files: above the model, but using nothing of the
 # toolkit or the editors.
 command_line=(app/cli app/command_parts app/world_commands app/outputs app/progress app/tiled_extension
-  app/compare_commands)
+  app/compare_commands app/merge_commands)
 model_top=7
 
 is_command_line() {

@@ -71,14 +71,18 @@ void serial_table::setnum_of_entries(int n) {
 outcome serial_table::save(const char* path) {
   dos::replacement file(path);
   if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening serial table for output");
-  binwriter out(file.file());
+  if (writecontents(file.file()) != NO_ERROR || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
+  return outcome::success();
+}
+
+int serial_table::writecontents(std::FILE* file) {
+  binwriter out(file);
   out.bytes(header.sig, sizeof header.sig);
   out.u8(static_cast<std::uint8_t>(header.version));
   out.u16(static_cast<std::uint16_t>(header.num_of_entries));
   for (int i = 0; i < header.num_of_entries; ++i) out.bytes(entry[i].getbytes(), MAX_PATH_LENGTH);
-  if (out.failed() || !file.commit())
-    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
-  return outcome::success();
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
 }
 
 namespace {

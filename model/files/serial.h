@@ -30,6 +30,9 @@ class serial_table : public io_file {
   outcome create() override;
   outcome save(const char* path) override;
   outcome load(const char* path) override;
+  // The table as save() writes it (a merge's result goes to a file of the
+  // host through it).
+  int writecontents(std::FILE* file) override;
 
   int getnum_of_entries() const { return header.num_of_entries; }
   // 0 and the path (80 bytes) or file name (13 bytes) of entry n, or -1
