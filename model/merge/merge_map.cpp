@@ -181,14 +181,30 @@ int map_merge::merged_cell(int x, int y) {
   });
 }
 
+void put_cell(unsigned char* blocks, unsigned char* sets, int i, int cell) {
+  blocks[i] = static_cast<unsigned char>(cell & 0xFF);
+  sets[i] = static_cast<unsigned char>(cell >> 8);
+}
+
+// Where all three maps have the result's size, a cell both sides left
+// alike (most of them) is copied without working out its place.
 void map_merge::merge_cells(unsigned char* blocks, unsigned char* sets) {
-  for (int y = 0; y < header_.height; ++y)
-    for (int x = 0; x < header_.width; ++x) {
-      const int cell = merged_cell(x, y);
-      const int i = y * header_.width + x;
-      blocks[i] = static_cast<unsigned char>(cell & 0xFF);
-      sets[i] = static_cast<unsigned char>(cell >> 8);
+  const map_size size{header_.width, header_.height};
+  if (size_of(base_) != size || size_of(ours_) != size || size_of(theirs_) != size) {
+    for (int y = 0; y < size.height; ++y)
+      for (int x = 0; x < size.width; ++x) put_cell(blocks, sets, y * size.width + x, merged_cell(x, y));
+    return;
+  }
+  const unsigned char *ourblocks = ours_.getblock_data(), *oursets = ours_.gettileweave_data();
+  const unsigned char *theirblocks = theirs_.getblock_data(), *theirsets = theirs_.gettileweave_data();
+  for (int i = 0; i < size.width * size.height; ++i) {
+    if (ourblocks[i] == theirblocks[i] && oursets[i] == theirsets[i]) {
+      blocks[i] = ourblocks[i];
+      sets[i] = oursets[i];
+    } else {
+      put_cell(blocks, sets, i, merged_cell(i % size.width, i / size.width));
     }
+  }
 }
 
 // Everything is worked out before into changes, so into may be one of

@@ -32,6 +32,13 @@ std::string reserved_words(const reserved_bytes& r) {
   return words;
 }
 
+bool same_blocks(const tileweaveblock& a, const tileweaveblock& b) {
+  return a.infobyte == b.infobyte && a.jumpx == b.jumpx && a.jumpy == b.jumpy && a.farjmpnum == b.farjmpnum &&
+         a.monsterdomain == b.monsterdomain && a.eventnum == b.eventnum &&
+         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0 &&
+         std::memcmp(a.bitmap, b.bitmap, sizeof a.bitmap) == 0;
+}
+
 std::string block_unit(int block) { return "block " + std::to_string(block); }
 
 class block_merge {
@@ -42,6 +49,7 @@ class block_merge {
 
   void into(tileweaveblock& merged) {
     merged = ours_;
+    if (same_blocks(ours_, theirs_)) return;
     for (const block_field& f : BLOCK_FIELDS)
       if (f.kind == block_field::reserved)
         merge_reserved(merged);
@@ -104,13 +112,6 @@ class block_merge {
   const tileweaveblock& theirs_;
   std::vector<merge_conflict>& conflicts_;
 };
-
-bool same_blocks(const tileweaveblock& a, const tileweaveblock& b) {
-  return a.infobyte == b.infobyte && a.jumpx == b.jumpx && a.jumpy == b.jumpy && a.farjmpnum == b.farjmpnum &&
-         a.monsterdomain == b.monsterdomain && a.eventnum == b.eventnum &&
-         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0 &&
-         std::memcmp(a.bitmap, b.bitmap, sizeof a.bitmap) == 0;
-}
 
 // Both sides added blocks past the base's, and not the same ones.
 bool added_differently(const tileweave& base, const tileweave& ours, const tileweave& theirs) {
