@@ -121,6 +121,19 @@ std::vector<cell_rectangle> changed_rectangles(const mapweave& was, const mapwea
   return found;
 }
 
+// The cells one version has and the other has not, after a change of
+// size: the columns to the right of the smaller width, then the rows
+// below the smaller height.
+void cells_alone(differences& d, const mapweave& smaller, const mapweave& larger, const char* how) {
+  const int width = smaller.getwidth();
+  const int height = smaller.getheight();
+  if (larger.getwidth() > width && larger.getheight() > 0)
+    say_line(d, "cells", "cells " + span(width, larger.getwidth() - 1) + ", " + span(0, larger.getheight() - 1) + " " + how);
+  const int across = std::min(width, larger.getwidth());
+  if (larger.getheight() > height && across > 0)
+    say_line(d, "cells", "cells " + span(0, across - 1) + ", " + span(height, larger.getheight() - 1) + " " + how);
+}
+
 std::string rectangle_unit(const cell_rectangle& r) {
   const bool one = r.width == 1 && r.height == 1;
   return std::string(one ? "cell " : "cells ") + span(r.x, r.x + r.width - 1) + ", " +
@@ -220,9 +233,11 @@ std::string difference_line(const difference& d) {
   if (d.was.empty()) return d.unit + " added: " + d.now;
   if (d.now.empty()) return d.unit + " removed: " + d.was;
   std::string now = d.now;
-  const std::size_t block = d.was.find(" block ");
-  if (block != std::string::npos && d.now.compare(0, block + 7, d.was, 0, block + 7) == 0)
-    now = d.now.substr(block + 7);
+  const std::string block = " block ";
+  const std::size_t set_end = d.was.find(block);
+  const bool cells = d.unit.compare(0, 4, "cell") == 0;
+  if (cells && set_end != std::string::npos && d.now.compare(0, set_end + block.size(), d.was, 0, set_end + block.size()) == 0)
+    now = d.now.substr(set_end + block.size());
   return d.unit + ": " + d.was + " -> " + now;
 }
 
@@ -246,6 +261,8 @@ differences diff_maps(const mapweave& was, const mapweave& now, const serial_tab
   for (const cell_rectangle& r : d.cells)
     say(d, rectangle_unit(r), cell_words(was, sets, r.was_set, r.was_block),
         cell_words(now, sets, r.now_set, r.now_block));
+  cells_alone(d, was, now, "added");
+  cells_alone(d, now, was, "removed");
   return d;
 }
 
