@@ -150,14 +150,14 @@ TEST_F(diff_test, each_header_field_of_a_map_is_told_old_to_new) {
          m.header.num_of_tileweaves = 2;
          m.tileweave_serial_num[1] = 1;
        },
-       {"tile sets: 1 -> 2", "tile set slot 1 added: serial 1 (TILES\\B.TWV)"}},
+       {"number of tile sets: 1 -> 2", "tile set slot 1 added: serial 1 (TILES\\B.TWV)"}},
       {"neighbours",
        [](mapweave& m) {
          m.header.topborder = 4;
          m.header.rightborder = 65535;
        },
        {"neighbour above: 0 -> 4", "neighbour right: 0 -> 65535"}},
-      {"reserved", [](mapweave& m) { m.header.reserved[1] = 0xab; }, {"reserved: 00 00 00 -> 00 ab 00"}},
+      {"reserved", [](mapweave& m) { m.header.reserved[1] = 0xab; }, {"reserved bytes: 00 00 00 -> 00 ab 00"}},
       {"wider and taller", [](mapweave& m) { ASSERT_EQ(m.resizecells(6, 5), NO_ERROR); },
        {"width and height: 4 x 3 -> 6 x 5", "cells 4-5, 0-4 added", "cells 0-3, 3-4 added"}},
       {"narrower", [](mapweave& m) { ASSERT_EQ(m.resizecells(2, 3), NO_ERROR); },
@@ -201,7 +201,7 @@ TEST_F(diff_test, a_block_tells_its_pixels_count_and_box_and_each_attribute) {
   b.eventnum = 300;
   b.reserved[5] = 1;
   const std::vector<std::string> lines = {
-      "block 1 pixels: 3 changed, within x 3-8, y 5-9", "block 1 impassable: false -> true",
+      "block 1 pixels: 3 changed, within x 3-8, y 5-9", "block 1 impassable: 0 -> 1",
       "block 1 jumpx: 0 -> 5", "block 1 eventnum: 0 -> 300",
       "block 1 reserved: 00 00 00 00 00 00 -> 00 00 00 00 00 01", "block 1 otherbits: 0 -> 64"};
   const differences d = diff_tilesets(was, now);
@@ -271,7 +271,7 @@ TEST_F(diff_test, tables_tell_entries_added_removed_and_changed_and_the_configur
   p.setpath("MAPS\\ISLAND.MWV");
   b.setmwvfile(p);
   EXPECT_EQ(lines_of(diff_configurations(a, b)),
-            std::vector<std::string>{"map to open: (none) -> MAPS\\ISLAND.MWV"});
+            std::vector<std::string>{"map file: (none) -> MAPS\\ISLAND.MWV"});
   EXPECT_TRUE(diff_configurations(b, b).same());
 }
 

@@ -67,7 +67,7 @@ void compare_map_header(differences& d, const mapweave& was, const mapweave& now
   const mwvheader& b = now.header;
   if (a.palette_serial_num != b.palette_serial_num)
     say(d, "palette", serial_words(palettes, a.palette_serial_num), serial_words(palettes, b.palette_serial_num));
-  compare_number(d, "tile sets", a.num_of_tileweaves, b.num_of_tileweaves);
+  compare_number(d, "number of tile sets", a.num_of_tileweaves, b.num_of_tileweaves);
   const int slots = std::max(was.getnum_of_tileweaves(), now.getnum_of_tileweaves());
   for (int k = 0; k < slots; ++k) {
     const std::string old_words = k < was.getnum_of_tileweaves()
@@ -86,7 +86,7 @@ void compare_map_header(differences& d, const mapweave& was, const mapweave& now
   compare_number(d, "neighbour left", a.leftborder, b.leftborder);
   compare_number(d, "neighbour right", a.rightborder, b.rightborder);
   if (!std::equal(a.reserved, a.reserved + 3, b.reserved))
-    say(d, "reserved", hex_bytes(a.reserved, 3), hex_bytes(b.reserved, 3));
+    say(d, "reserved bytes", hex_bytes(a.reserved, 3), hex_bytes(b.reserved, 3));
 }
 
 // The changed cells of the part both versions have, gathered in reading
@@ -144,7 +144,6 @@ std::string rectangle_unit(const cell_rectangle& r) {
 
 std::string field_words(const tileweaveblock& b, const block_field& f) {
   if (f.kind == block_field::reserved) return hex_bytes(b.reserved, sizeof b.reserved);
-  if (f.kind == block_field::flag) return block_field_value(b, f) ? "true" : "false";
   return std::to_string(block_field_value(b, f));
 }
 
@@ -313,6 +312,6 @@ differences diff_configurations(const config& was, const config& now) {
   was.getmwvfile().getpath(old_path);
   now.getmwvfile().getpath(new_path);
   if (std::string(old_path) != new_path)
-    say(d, "map to open", old_path[0] ? old_path : "(none)", new_path[0] ? new_path : "(none)");
+    say(d, "map file", old_path[0] ? old_path : "(none)", new_path[0] ? new_path : "(none)");
   return d;
 }

@@ -728,7 +728,7 @@ done <<'CASES'
 tileset|x_TERRAIN.TWV|TILES/TERRAIN.TWV|1|block 2 pixels: 2 changed, within x 4-9, y 3-6
 tileset_attribute|x_TERRAIN.TWV|TILES/TERRAIN.TWV|1|block 2 jumpx: 0 -> 9
 table|x_TWV.TBL|TWV.TBL|1|entry 1: TILES\VILLAGE.TWV -> TILES\XILLAGE.TWV
-configuration|x_CONFIG.MED|CONFIG.MED|1|map to open: MAPS\ISLAND.MWV -> MAPS\ZSLAND.MWV
+configuration|x_CONFIG.MED|CONFIG.MED|1|map file: MAPS\ISLAND.MWV -> MAPS\ZSLAND.MWV
 two_kinds|x_TERRAIN.TWV|PALETTE/DAYLIGHT.HWV|2|-
 no_such_file|x_NOWHERE.MWV|MAPS/SMALL.MWV|2|-
 CASES
