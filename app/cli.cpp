@@ -77,10 +77,12 @@ constexpr command_shape COMMANDS[] = {
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
     {"diff", 2, 2, "mapweave [-C WORLD] diff [--picture OUT.png] OLD NEW",
      "what changed from OLD to NEW (two maps, tile sets, palettes, tables or configurations, in\n"
-     "      the world or anywhere); --picture: NEW beside OLD, every changed cell or block framed.\n"
+     "      the world or anywhere); --picture: a map's OLD on the left and NEW on the right, a tile\n"
+     "      set's sheet or a palette's swatches of NEW, every changed cell, block or register framed.\n"
      "      Exit status as diff's: 0 the same, 1 they differ, 2 trouble"},
     {"textconv", 1, 1, "mapweave [-C WORLD] textconv FILE",
-     "the file as text, a line per map row, per block and per block row (git's textconv)"},
+     "the file (in the world or anywhere) as text: a line per map row, per block and per block\n"
+     "      row (git's textconv)"},
     {"merge", 3, 3, "mapweave merge BASE OURS THEIRS [-o OUT] [--path PATH]",
      "the three-way merge of a map, tile set, palette, table or CONFIG.MED, written over OURS (or OUT);\n"
      "      with conflicts ours is kept in each, they are listed on stderr and in PATH.conflicts\n"

@@ -15,11 +15,20 @@ void frame(indexed_picture& picture, int left, int top, int width, int height, i
   }
 }
 
-// Draws a picture into a larger one at (left, top).
-void paste(indexed_picture& into, const indexed_picture& part, int left, int top) {
-  for (int y = 0; y < part.height; ++y)
-    std::copy_n(part.pixels.begin() + static_cast<std::ptrdiff_t>(y) * part.width, part.width,
-                into.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * into.width + left);
+// Draws a map into a larger picture at (left, 0), a band of the layout
+// at a time, so that neither map's picture is held whole beside it.
+void paste_map(indexed_picture& into, const mapweave& map, const rgb_registers& colours, int left) {
+  const block_layout layout = map_layout(map, colours, 1);
+  const int width = layout.width();
+  if (width == 0) return;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(width) * layout.band_rows());
+  for (int n = 0; n * layout.band_rows() < layout.height(); ++n) {
+    layout.draw_band(n, band.data());
+    for (int row = 0; row < layout.band_rows(); ++row)
+      std::copy_n(band.begin() + static_cast<std::ptrdiff_t>(row) * width, width,
+                  into.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(n * layout.band_rows() + row) * into.width + left);
+  }
 }
 
 long distance(const std::uint8_t* a, const std::uint8_t* b) {
@@ -56,16 +65,14 @@ int frame_register(indexed_picture& picture) {
 
 indexed_picture map_changes_picture(const mapweave& was, const mapweave& now, const differences& changes,
                                     const rgb_registers& colours) {
-  const indexed_picture old_picture = render_map(was, colours, 1);
-  const indexed_picture new_picture = render_map(now, colours, 1);
   indexed_picture picture;
   picture.colours = colours;
-  picture.width = old_picture.width + CHANGES_GAP + new_picture.width;
-  picture.height = std::max(old_picture.height, new_picture.height);
+  const int right = was.getwidth() * TWVBLOCKWIDTH + CHANGES_GAP;
+  picture.width = right + now.getwidth() * TWVBLOCKWIDTH;
+  picture.height = std::max(was.getheight(), now.getheight()) * TWVBLOCKHEIGHT;
   picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
-  paste(picture, old_picture, 0, 0);
-  const int right = old_picture.width + CHANGES_GAP;
-  paste(picture, new_picture, right, 0);
+  paste_map(picture, was, colours, 0);
+  paste_map(picture, now, colours, right);
   const int reg = frame_register(picture);
   for (const cell_rectangle& r : changes.cells)
     for (int y = r.y; y < r.y + r.height; ++y)

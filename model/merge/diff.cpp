@@ -67,7 +67,7 @@ void compare_map_header(differences& d, const mapweave& was, const mapweave& now
   const mwvheader& b = now.header;
   if (a.palette_serial_num != b.palette_serial_num)
     say(d, "palette", serial_words(palettes, a.palette_serial_num), serial_words(palettes, b.palette_serial_num));
-  compare_number(d, "tile sets", a.num_of_tileweaves, b.num_of_tileweaves);
+  compare_number(d, "number of tile sets", a.num_of_tileweaves, b.num_of_tileweaves);
   const int slots = std::max(was.getnum_of_tileweaves(), now.getnum_of_tileweaves());
   for (int k = 0; k < slots; ++k) {
     const std::string old_words = k < was.getnum_of_tileweaves()
@@ -86,7 +86,7 @@ void compare_map_header(differences& d, const mapweave& was, const mapweave& now
   compare_number(d, "neighbour left", a.leftborder, b.leftborder);
   compare_number(d, "neighbour right", a.rightborder, b.rightborder);
   if (!std::equal(a.reserved, a.reserved + 3, b.reserved))
-    say(d, "reserved", hex_bytes(a.reserved, 3), hex_bytes(b.reserved, 3));
+    say(d, "reserved bytes", hex_bytes(a.reserved, 3), hex_bytes(b.reserved, 3));
 }
 
 // The changed cells of the part both versions have, gathered in reading
@@ -121,6 +121,19 @@ std::vector<cell_rectangle> changed_rectangles(const mapweave& was, const mapwea
   return found;
 }
 
+// The cells one version has and the other has not, after a change of
+// size: the columns to the right of the smaller width, then the rows
+// below the smaller height.
+void cells_alone(differences& d, const mapweave& smaller, const mapweave& larger, const char* how) {
+  const int width = smaller.getwidth();
+  const int height = smaller.getheight();
+  if (larger.getwidth() > width && larger.getheight() > 0)
+    say_line(d, "cells", "cells " + span(width, larger.getwidth() - 1) + ", " + span(0, larger.getheight() - 1) + " " + how);
+  const int across = std::min(width, larger.getwidth());
+  if (larger.getheight() > height && across > 0)
+    say_line(d, "cells", "cells " + span(0, across - 1) + ", " + span(height, larger.getheight() - 1) + " " + how);
+}
+
 std::string rectangle_unit(const cell_rectangle& r) {
   const bool one = r.width == 1 && r.height == 1;
   return std::string(one ? "cell " : "cells ") + span(r.x, r.x + r.width - 1) + ", " +
@@ -131,7 +144,6 @@ std::string rectangle_unit(const cell_rectangle& r) {
 
 std::string field_words(const tileweaveblock& b, const block_field& f) {
   if (f.kind == block_field::reserved) return hex_bytes(b.reserved, sizeof b.reserved);
-  if (f.kind == block_field::flag) return block_field_value(b, f) ? "true" : "false";
   return std::to_string(block_field_value(b, f));
 }
 
@@ -220,9 +232,11 @@ std::string difference_line(const difference& d) {
   if (d.was.empty()) return d.unit + " added: " + d.now;
   if (d.now.empty()) return d.unit + " removed: " + d.was;
   std::string now = d.now;
-  const std::size_t block = d.was.find(" block ");
-  if (block != std::string::npos && d.now.compare(0, block + 7, d.was, 0, block + 7) == 0)
-    now = d.now.substr(block + 7);
+  const std::string block = " block ";
+  const std::size_t set_end = d.was.find(block);
+  const bool cells = d.unit.compare(0, 4, "cell") == 0;
+  if (cells && set_end != std::string::npos && d.now.compare(0, set_end + block.size(), d.was, 0, set_end + block.size()) == 0)
+    now = d.now.substr(set_end + block.size());
   return d.unit + ": " + d.was + " -> " + now;
 }
 
@@ -246,6 +260,8 @@ differences diff_maps(const mapweave& was, const mapweave& now, const serial_tab
   for (const cell_rectangle& r : d.cells)
     say(d, rectangle_unit(r), cell_words(was, sets, r.was_set, r.was_block),
         cell_words(now, sets, r.now_set, r.now_block));
+  cells_alone(d, was, now, "added");
+  cells_alone(d, now, was, "removed");
   return d;
 }
 
@@ -296,6 +312,6 @@ differences diff_configurations(const config& was, const config& now) {
   was.getmwvfile().getpath(old_path);
   now.getmwvfile().getpath(new_path);
   if (std::string(old_path) != new_path)
-    say(d, "map to open", old_path[0] ? old_path : "(none)", new_path[0] ? new_path : "(none)");
+    say(d, "map file", old_path[0] ? old_path : "(none)", new_path[0] ? new_path : "(none)");
   return d;
 }
