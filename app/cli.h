@@ -29,9 +29,9 @@ struct command_line {
   bool force = false;
   bool cache_for = false;
   std::string picture;  // diff --picture, empty when not given
-  std::string output;  // merge -o: where the result goes (default: OURS)
-  std::string path;    // merge --path: the file's name in the work tree
-  std::string error;  // why the line is wrong
+  std::string output;   // merge -o: where the result goes (default: OURS)
+  std::string path;     // merge --path: the file's name in the work tree
+  std::string error;    // why the line is wrong
 };
 
 command_line parse_command_line(const std::vector<std::string>& arguments);

@@ -129,7 +129,8 @@ int merge_documents(const merge_files& files, document_kind kind, merge_of<Docum
   const merge_result result = merge(*sides[0], *sides[1], *sides[2], *into);
   std::string bytes;
   if (!result.ok() || !contents_of(*into, bytes)) {
-    tell(files.path, "cannot be merged: " + (result.ok() ? std::string("the result could not be made") : result.why));
+    tell(files.path,
+         "cannot be merged: " + (result.ok() ? std::string("the result could not be made") : result.why));
     return EXIT_REFUSED;
   }
   const conflict_file conflicts{files.path, kind, result.conflicts};
@@ -213,8 +214,10 @@ git_run run_git(const std::string& world, std::vector<std::string> arguments, bo
     char buffer[4096];
     ssize_t got = 0;
     while ((got = read(ends[0], buffer, sizeof buffer)) != 0) {
-      if (got > 0) run.out.append(buffer, static_cast<std::size_t>(got));
-      else if (errno != EINTR) break;
+      if (got > 0)
+        run.out.append(buffer, static_cast<std::size_t>(got));
+      else if (errno != EINTR)
+        break;
     }
     run.status = waited_status(pid);
   }
@@ -260,7 +263,8 @@ bool ends_with(const std::string& text, const std::string& end) {
 // setting's arguments. Anything else is the user's own.
 bool written_by_setup(const std::string& value, const git_setting& setting) {
   const std::string end = std::string(DRIVER) + "'" + setting.arguments;
-  if (setting.arguments[0] == '\0' || value.empty() || value[0] != '\'' || !ends_with(value, end)) return false;
+  if (setting.arguments[0] == '\0' || value.empty() || value[0] != '\'' || !ends_with(value, end))
+    return false;
   const std::size_t name = value.size() - end.size();
   return name == 1 || value[name - 1] == '/';
 }
@@ -290,7 +294,8 @@ bool set_up_config(const std::string& world, const std::vector<git_setting>& set
 constexpr const char* ATTRIBUTE_PATTERNS[] = {"*.[Mm][Ww][Vv]", "*.[Tt][Ww][Vv]", "*.[Hh][Ww][Vv]",
                                               "*.[Tt][Bb][Ll]", "[Cc][Oo][Nn][Ff][Ii][Gg].[Mm][Ee][Dd]"};
 constexpr char ATTRIBUTES[] = "diff=mapweave merge=mapweave -text";
-constexpr char ATTRIBUTES_HEADING[] = "# The world's files, compared and merged by mapweave (mapweave git-setup)";
+constexpr char ATTRIBUTES_HEADING[] =
+    "# The world's files, compared and merged by mapweave (mapweave git-setup)";
 
 // The pattern a line of .gitattributes gives attributes to; empty for a
 // blank line or a comment.
