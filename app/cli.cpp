@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/command_parts.h"
+#include "app/compare_commands.h"
+#include "app/merge_commands.h"
 #include "app/outputs.h"
 #include "app/tiled_extension.h"
 #include "app/world_commands.h"
@@ -73,6 +75,21 @@ constexpr command_shape COMMANDS[] = {
      "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
      "what a map, tile set, palette, table, font, picture or CONFIG.MED holds"},
+    {"diff", 2, 2, "mapweave [-C WORLD] diff [--picture OUT.png] OLD NEW",
+     "what changed from OLD to NEW (two maps, tile sets, palettes, tables or configurations, in\n"
+     "      the world or anywhere); --picture: a map's OLD on the left and NEW on the right, a tile\n"
+     "      set's sheet or a palette's swatches of NEW, every changed cell, block or register framed.\n"
+     "      Exit status as diff's: 0 the same, 1 they differ, 2 trouble"},
+    {"textconv", 1, 1, "mapweave [-C WORLD] textconv FILE",
+     "the file (in the world or anywhere) as text: a line per map row, per block and per block\n"
+     "      row (git's textconv)"},
+    {"merge", 3, 3, "mapweave merge BASE OURS THEIRS [-o OUT] [--path PATH]",
+     "the three-way merge of a map, tile set, palette, table or CONFIG.MED, written over OURS (or OUT);\n"
+     "      with conflicts ours is kept in each, they are listed on stderr and in PATH.conflicts\n"
+     "      (PATH: the file's name in the work tree, default OUT); exit 1 then, 2 when refused"},
+    {"git-setup", 0, 1, "mapweave git-setup [WORLD]",
+     "sets up the git repository of WORLD (default: the current folder) to compare and merge the\n"
+     "      world's files with mapweave: the lines missing in WORLD/.gitattributes, and its drivers"},
     {"tiled-extension", 0, 1, "mapweave tiled-extension [--install [--force] | --cache-for MAP]",
      "where the Tiled extension installed with the program is; --install links it into the user's\n"
      "      Tiled extensions folder (--force: over another file of that name); --cache-for: MAP's world\n"
@@ -161,12 +178,21 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.tilesets = true;
     } else if ((line.command == "render" || line.command == "export") && arg == "--all") {
       line.all = true;
+    } else if (line.command == "diff" && option_value(args, i, "--picture", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "--picture takes a PNG file to write");
+      line.picture = value;
     } else if (line.command == "tiled-extension" && arg == "--install") {
       line.install = true;
     } else if (line.command == "tiled-extension" && arg == "--force") {
       line.force = true;
     } else if (line.command == "tiled-extension" && arg == "--cache-for") {
       line.cache_for = true;
+    } else if (line.command == "merge" && option_value(args, i, "-o", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "-o takes the file the result goes to");
+      line.output = value;
+    } else if (line.command == "merge" && option_value(args, i, "--path", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "--path takes the file's name in the work tree");
+      line.path = value;
     } else {
       return wrong(line, "'" + arg + "' is no option of " + line.command);
     }
@@ -184,6 +210,11 @@ command_line parse_command_options(command_line line, const std::vector<std::str
   if (line.all) {
     if (line.world_given)
       return wrong(line, "the world folder is given twice (-C and " + line.command + " --all WORLD)");
+    line.world = line.operands[0];
+    line.world_given = true;
+  }
+  if (line.command == "git-setup" && !line.operands.empty()) {
+    if (line.world_given) return wrong(line, "the world folder is given twice (-C and git-setup WORLD)");
     line.world = line.operands[0];
     line.world_given = true;
   }
@@ -821,6 +852,7 @@ void tell_notice(const char* message) { tell("", message); }
 int run_command(const command_line& line) {
   notices_heard_by hearing(tell_notice);
   if (line.command == "tiled-extension") return tiled_extension_command(line);
+  if (line.command == "merge") return merge_command(line);
   if (!pc::is_directory(line.world)) {
     std::fprintf(stderr, "mapweave: %s: no such world folder\n", line.world.c_str());
     return EXIT_USAGE;
@@ -832,5 +864,8 @@ int run_command(const command_line& line) {
   if (line.command == "export") return line.all ? export_all(line) : export_map(line);
   if (line.command == "import") return import_map(line);
   if (line.command == "check") return check(line);
+  if (line.command == "diff") return diff_command(line);
+  if (line.command == "textconv") return textconv_command(line);
+  if (line.command == "git-setup") return git_setup(line);
   return info(line);
 }

@@ -28,7 +28,10 @@ struct command_line {
   bool install = false;   // tiled-extension --install, --force, --cache-for
   bool force = false;
   bool cache_for = false;
-  std::string error;  // why the line is wrong
+  std::string picture;  // diff --picture, empty when not given
+  std::string output;   // merge -o: where the result goes (default: OURS)
+  std::string path;     // merge --path: the file's name in the work tree
+  std::string error;    // why the line is wrong
 };
 
 command_line parse_command_line(const std::vector<std::string>& arguments);

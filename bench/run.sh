@@ -187,6 +187,8 @@ FLOORS = {
     "bm_editor_refresh": ("bm_rows_of_24", 1.5),
     "bm_map_save": ("bm_synced_write", 2.0),
     "bm_map_load": ("bm_plain_read", 2.0),
+    "bm_merge_maps": ("bm_read_three_maps", None),
+    "bm_merge_tilesets": ("bm_read_three_tilesets", None),
     "bm_drawbox_full_screen": ("bm_memset_full_screen", None),
     "bm_writebitmap_full_screen": ("bm_memcpy_full_screen", 1.5),
     "BM_Present/960/720/0": ("BM_MemsetPicture/960/720", 4.0),

@@ -168,6 +168,29 @@ TEST(command_line_test, refuses_what_it_cannot_do) {
   }
 }
 
+// The merge as git's driver line gives it, and the setup of a world's
+// repository.
+TEST(command_line_test, reads_a_merge_and_a_git_setup) {
+  const command_line driver = parse_command_line(
+      words("merge .merge_file_a .merge_file_b .merge_file_c -o .merge_file_b --path M/I.MWV"));
+  EXPECT_EQ(driver.what, kind::command) << driver.error;
+  EXPECT_EQ(driver.operands, (std::vector<std::string>{".merge_file_a", ".merge_file_b", ".merge_file_c"}));
+  EXPECT_EQ(driver.output, ".merge_file_b");
+  EXPECT_EQ(driver.path, "M/I.MWV");
+  const command_line plain = parse_command_line(words("merge b o t --path=CONFIG.MED"));
+  EXPECT_EQ(plain.output, "") << "the result goes over OURS";
+  EXPECT_EQ(plain.path, "CONFIG.MED");
+  EXPECT_EQ(parse_command_line(words("git-setup worlds/north")).world, "worlds/north");
+  EXPECT_EQ(parse_command_line(words("-C w git-setup")).world, "w");
+  for (const char* line :
+       {"merge b o", "merge b o t x", "merge b o t -o", "merge b o t --path",
+        "merge b o t -o=", "git-setup a b", "-C w git-setup v", "render -o x m o.png", "info --path p f"}) {
+    const command_line parsed = parse_command_line(words(line));
+    EXPECT_EQ(parsed.what, kind::wrong) << line;
+    EXPECT_FALSE(parsed.error.empty()) << line;
+  }
+}
+
 TEST(command_line_test, help_names_every_command_and_option) {
   const std::string help = usage_text();
   for (const char* word :

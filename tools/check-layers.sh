@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 rooms=(
   platform
-  model/files model/palette model/tileset model/map model/export model/import
+  model/files model/palette model/tileset model/map model/merge model/export model/import
   screen gui
   editors/files editors/pixel editors/tileset editors/map
   app
@@ -17,8 +17,9 @@ rooms=(
 
 # The command line's files: above the model, but using nothing of the
 # toolkit or the editors.
-command_line=(app/cli app/command_parts app/world_commands app/outputs app/progress app/tiled_extension)
-model_top=6
+command_line=(app/cli app/command_parts app/world_commands app/outputs app/progress app/tiled_extension
+  app/compare_commands app/merge_commands)
+model_top=7
 
 is_command_line() {
   local stem=${1%.*} c

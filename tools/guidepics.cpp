@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/main.h"
@@ -282,6 +285,38 @@ std::string render_sample_maps(const fs::path& world, const fs::path& out) {
   return error;
 }
 
+// The islet's path led on eastwards and a rock set on the grass to the
+// south, drawn as `mapweave diff --picture` draws the change: the islet
+// before it on the left, after it on the right with the changed cells
+// framed. It changes the sample world's islet, so it comes last.
+std::string diff_sample_map(const fs::path& world, const fs::path& scratch, const fs::path& out) {
+  const fs::path map = world / "MAPS" / "ISLET.MWV";
+  const fs::path before = scratch / "ISLET-before.MWV";
+  std::error_code failed;
+  fs::copy_file(map, before, failed);
+  std::ifstream in(map, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  in.close();
+  if (failed || bytes.size() < 20) return "copying the islet";
+  const std::size_t width = static_cast<unsigned char>(bytes[7]);
+  const std::size_t blocks = 20 + static_cast<unsigned char>(bytes[6]);
+  const std::size_t sets = blocks + width * static_cast<unsigned char>(bytes[8]);
+  auto copy_cell = [&](std::size_t from_x, std::size_t from_y, std::size_t to_x, std::size_t to_y) {
+    bytes[blocks + to_y * width + to_x] = bytes[blocks + from_y * width + from_x];
+    bytes[sets + to_y * width + to_x] = bytes[sets + from_y * width + from_x];
+  };
+  for (std::size_t x = 19; x <= 22; ++x) copy_cell(10, 15, x, 15);
+  copy_cell(19, 13, 9, 20);
+  std::ofstream(map, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  pc::headless_machine quiet;
+  pc::use_machine(&quiet);
+  const command_line line = parse_command_line(
+      {"-C", world.string(), "diff", "--picture", (out / "diff-islet.png").string(), before.string(), map.string()});
+  const int status = run_command(line);
+  pc::use_machine(nullptr);
+  return status == 1 ? "" : "the islet's diff";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +383,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) error = "the first run: " + error;
   }
   if (error.empty()) error = render_sample_maps(sample, out);
+  if (error.empty()) error = diff_sample_map(sample, scratch, out);
   fs::remove_all(scratch, failed);
   if (!error.empty()) {
     std::fprintf(stderr, "guidepics: %s\n", error.c_str());

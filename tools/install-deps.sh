@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils
   desktop-file-utils groff-base man-db
   dpkg-dev file lintian appstream
-  tiled
+  tiled git
   python3-pil
 )
 

@@ -25,9 +25,16 @@ class config : public io_file {
   // Reads the 80 bytes; a failure has no reason to show (start-up shows
   // the dialog instead). A short file leaves mwvfile as it was.
   outcome load(const char* path) override;
+  // The 80 bytes as save() writes them (a merge's result goes to a file
+  // of the host through it).
+  int writecontents(std::FILE* file) override;
 
   filepath getmwvfile() const { return mwvfile; }
   void setmwvfile(const filepath& p) { mwvfile = p; }
+
+ protected:
+  // A configuration file of the host (readhostfile): exactly 80 bytes.
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
   filepath mwvfile;

@@ -71,14 +71,18 @@ void serial_table::setnum_of_entries(int n) {
 outcome serial_table::save(const char* path) {
   dos::replacement file(path);
   if (!file.file()) return outcome::failure(FILE_OPEN_ERROR, path, "Error opening serial table for output");
-  binwriter out(file.file());
+  if (writecontents(file.file()) != NO_ERROR || !file.commit())
+    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
+  return outcome::success();
+}
+
+int serial_table::writecontents(std::FILE* file) {
+  binwriter out(file);
   out.bytes(header.sig, sizeof header.sig);
   out.u8(static_cast<std::uint8_t>(header.version));
   out.u16(static_cast<std::uint16_t>(header.num_of_entries));
   for (int i = 0; i < header.num_of_entries; ++i) out.bytes(entry[i].getbytes(), MAX_PATH_LENGTH);
-  if (out.failed() || !file.commit())
-    return outcome::failure(FILE_WRITE_ERROR, path, "Error writing serial table");
-  return outcome::success();
+  return out.finish() ? NO_ERROR : FILE_WRITE_ERROR;
 }
 
 namespace {
@@ -121,4 +125,27 @@ outcome serial_table::load(const char* path) {
   if (!result.ok()) return result;
   header = read;
   return readentries(file.get(), path);
+}
+
+int serial_table::readcontents(std::FILE* file, bool whole, const char*& why) {
+  serial_header read;
+  outcome result = readheader(file, read, "");
+  if (!result.ok()) {
+    why = "";
+    return result.code;
+  }
+  filepath entries[MAX_SERIAL_ENTRIES];
+  binreader in(file, binreader::read_ahead);
+  for (int i = 0; i < read.num_of_entries; ++i) {
+    char bytes[MAX_PATH_LENGTH];
+    in.bytes(bytes, sizeof bytes);
+    entries[i].setbytes(bytes);
+  }
+  if (in.failed() || (whole && !in.atend())) {
+    why = "Error reading serial table file";
+    return FILE_READ_ERROR;
+  }
+  header = read;
+  std::copy(entries, entries + MAX_SERIAL_ENTRIES, entry);
+  return NO_ERROR;
 }

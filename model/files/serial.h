@@ -30,6 +30,9 @@ class serial_table : public io_file {
   outcome create() override;
   outcome save(const char* path) override;
   outcome load(const char* path) override;
+  // The table as save() writes it (a merge's result goes to a file of the
+  // host through it).
+  int writecontents(std::FILE* file) override;
 
   int getnum_of_entries() const { return header.num_of_entries; }
   // 0 and the path (80 bytes) or file name (13 bytes) of entry n, or -1
@@ -49,6 +52,11 @@ class serial_table : public io_file {
   }
   // Kept within 0 .. MAX_SERIAL_ENTRIES.
   void setnum_of_entries(int n);
+
+ protected:
+  // A table file of the host (readhostfile): taken only when it is whole,
+  // nothing after its last entry.
+  int readcontents(std::FILE* file, bool whole, const char*& why) override;
 
  private:
   bool inuse(int n) const { return n >= 0 && n < header.num_of_entries; }

@@ -254,3 +254,15 @@ int hueweave::takecolors(const bmp& picture, int start, int count, const char*& 
   shown = false;  // new contents: nothing of them is on the screen yet
   return NO_ERROR;
 }
+
+int hueweave::takeregisters(const rgbcolor* colors, int first, int count) {
+  if (!palette_run_fits(first, count)) return GENERIC_ERROR;
+  std::unique_ptr<rgbcolor[]> taken = newcolors(PALETTE_REGISTERS);
+  if (!taken) return MEMORY_ERROR;
+  std::copy(colors, colors + PALETTE_REGISTERS, taken.get());
+  header.first_color = static_cast<std::int16_t>(first);
+  header.num_of_colors = static_cast<std::int16_t>(count);
+  col = std::move(taken);
+  shown = false;  // new contents: nothing of them is on the screen yet
+  return NO_ERROR;
+}

@@ -61,6 +61,10 @@ class hueweave : public io_file {
   // Colours start .. start + count - 1 of a picture become the run; else
   // an error code, with why set to what tells the user.
   int takecolors(const bmp& picture, int start, int count, const char*& why);
+  // All 256 colours become colors, as given, and first .. first + count - 1
+  // the run (a merge's result); GENERIC_ERROR for a run outside the
+  // registers, MEMORY_ERROR without room, the palette as it was then.
+  int takeregisters(const rgbcolor* colors, int first, int count);
 
   // The colour the palette gives register reg (0 to 255).
   rgbcolor getcolor(int reg) const;

@@ -81,6 +81,12 @@ for r in range(height):
         line[i] = (line[i] + [0, a, b, (a + b) // 2, pred][f]) & 255
     rows.append(line)
     prev = line
+if sys.argv[1] == "where":  # every pixel of the colour R,G,B, as "x y"
+    want = bytes(int(v) for v in sys.argv[3].split(","))
+    for y, line in enumerate(rows):
+        for x, i in enumerate(line):
+            if plte[3 * i:3 * i + 3] == want: print(x, y)
+    sys.exit(0)
 index = rows[int(sys.argv[4])][int(sys.argv[3])]
 print("%d,%d,%d" % tuple(plte[3 * index:3 * index + 3]))
 PY
@@ -172,7 +178,7 @@ fresh_world() {  # NAME: a new sample world in $output/NAME
 # --- The command line itself -------------------------------------------
 run help --help
 expect_status help 0
-for command in render sheet import-sheet export check info --help --version -C --fullscreen; do
+for command in render sheet import-sheet export check info diff textconv --help --version -C --fullscreen; do
   grep -qF -- "$command" "$output/help.out" || fail "--help does not name $command"
 done
 run help_short -h
@@ -209,6 +215,9 @@ outside_world|-C sample info /etc/hostname
 fullscreen_command|--fullscreen check
 export_format|-C sample export --format xml sample/MAPS/ISLAND.MWV out
 export_json_elsewhere|-C sample render --json sample/MAPS/ISLAND.MWV x.png
+diff_one_operand|-C sample diff sample/MAPS/ISLAND.MWV
+diff_picture_missing|-C sample diff sample/MAPS/ISLAND.MWV sample/MAPS/ISLET.MWV --picture
+textconv_two|-C sample textconv sample/MAPS/ISLAND.MWV sample/MAPS/ISLET.MWV
 CASES
 [[ ! -e $output/x.png && ! -e $output/out ]] || fail "a wrong command line wrote a file"
 cd - >/dev/null
@@ -655,6 +664,115 @@ expect_status refuse_vga 1
   fail "an RGB sheet without HWV.TBL said: $err"
 mv HWV.TBL.kept sheets/HWV.TBL
 cd - >/dev/null
+
+# --- Comparing versions ----------------------------------------------
+# diff and textconv take files of the world and any file of the host, as
+# git hands them over: a temporary copy under a name of its own.
+fresh_world compare
+versions="$output/versions"
+mkdir -p "$versions"
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/SMALL.MWV" 0,1 6 4 '(0, 6)'
+cp "$world/MAPS/SMALL.MWV" "$versions/a1b2c3_SMALL.MWV"
+make_map "$world/MAPS/ISLET.MWV" "$world/MAPS/SMALL.MWV" 0,1 6 4 \
+  '(0, 7) if y == 1 and 1 <= x <= 3 else ((1, 2) if (x, y) == (5, 3) else (0, 6))'
+run diff_same -C "$world" diff "$world/MAPS/SMALL.MWV" "$world/maps/small.mwv"
+[[ $status == 0 && -z $out && -z $err ]] || fail "diff of a map with itself: status $status, '$out' '$err'"
+run diff_map -C "$world" diff --picture "$output/changes.png" "$versions/a1b2c3_SMALL.MWV" "$world/MAPS/SMALL.MWV"
+expect_status diff_map 1
+[[ $out == $'cells 1-3, 1: TERRAIN block 6 -> 7\ncell 5, 3: TERRAIN block 6 -> VILLAGE block 2' ]] ||
+  fail "diff of the map said: '$out'"
+expect_indexed "$output/changes.png"
+identify -format '%w x %h' "$output/changes.png" | grep -qx "$((2 * 6 * 24 + 8)) x 80" ||
+  fail "the changes picture is not the two maps side by side"
+# The frames: exactly the changed cells of the new map, on the right.
+python3 "$output/png.py" where "$output/changes.png" 255,0,255 | sort >"$output/framed.txt"
+python3 - "$((6 * 24 + 8))" >"$output/frames.txt" <<'PY'
+import sys
+left = int(sys.argv[1])
+for cx, cy in [(1, 1), (2, 1), (3, 1), (5, 3)]:
+    for y in range(cy * 20, cy * 20 + 20):
+        for x in range(left + cx * 24, left + cx * 24 + 24):
+            dx, dy = x - left - cx * 24, y - cy * 20
+            if min(dx, 23 - dx, dy, 19 - dy) < 2: print(x, y)
+PY
+sort -o "$output/frames.txt" "$output/frames.txt"
+cmp -s "$output/framed.txt" "$output/frames.txt" || fail "the picture frames other pixels than the changed cells'"
+run diff_no_world diff "$versions/a1b2c3_SMALL.MWV" "$world/MAPS/SMALL.MWV"
+expect_status diff_no_world 1
+expect_out diff_no_world "cell 5, 3: set 0 block 6 -> set 1 block 2"
+
+# A tile set, a palette, a table and the configuration, each copied away
+# and changed in the world.
+cp "$world/TILES/TERRAIN.TWV" "$versions/x_TERRAIN.TWV"
+cp "$world/PALETTE/DAYLIGHT.HWV" "$versions/x_DAYLIGHT.HWV"
+cp "$world/TWV.TBL" "$versions/x_TWV.TBL"
+cp "$world/CONFIG.MED" "$versions/x_CONFIG.MED"
+python3 - "$world" <<'PY'
+import sys
+world = sys.argv[1]
+def change(name, edits):
+    data = bytearray(open(world + "/" + name, "rb").read())
+    for offset, value in edits: data[offset] = value
+    open(world + "/" + name, "wb").write(data)
+block = 5 + 495 * 2  # block 2
+change("TILES/TERRAIN.TWV", [(block + 15 + 3 * 24 + 4, 200), (block + 15 + 6 * 24 + 9, 201), (block + 1, 9)])
+change("PALETTE/DAYLIGHT.HWV", [(8 + 3 * 10, 63)])  # register 74's red
+change("TWV.TBL", [(6 + 80 + 6, ord("X"))])
+change("CONFIG.MED", [(5, ord("Z"))])
+PY
+while IFS='|' read -r name old new status line; do
+  run "diff_$name" -C "$world" diff "$versions/$old" "$world/$new"
+  expect_status "diff_$name" "$status"
+  [[ $line == - ]] || expect_out "diff_$name" "$line"
+done <<'CASES'
+tileset|x_TERRAIN.TWV|TILES/TERRAIN.TWV|1|block 2 pixels: 2 changed, within x 4-9, y 3-6
+tileset_attribute|x_TERRAIN.TWV|TILES/TERRAIN.TWV|1|block 2 jumpx: 0 -> 9
+table|x_TWV.TBL|TWV.TBL|1|entry 1: TILES\VILLAGE.TWV -> TILES\XILLAGE.TWV
+configuration|x_CONFIG.MED|CONFIG.MED|1|map file: MAPS\ISLAND.MWV -> MAPS\ZSLAND.MWV
+two_kinds|x_TERRAIN.TWV|PALETTE/DAYLIGHT.HWV|2|-
+no_such_file|x_NOWHERE.MWV|MAPS/SMALL.MWV|2|-
+CASES
+grep -q '^register 74: ([0-9]*, [0-9]*, [0-9]*) -> (63, ' <("$program" -C "$world" diff \
+  "$versions/x_DAYLIGHT.HWV" "$world/PALETTE/DAYLIGHT.HWV") || fail "diff of the palette names no register 74"
+run diff_sheet -C "$world" diff --picture "$output/sheet-changes.png" "$versions/x_TERRAIN.TWV" \
+  "$world/TILES/TERRAIN.TWV"
+expect_status diff_sheet 1
+python3 "$output/png.py" where "$output/sheet-changes.png" 255,0,255 | awk '{print int($1 / 24), int($2 / 20)}' |
+  sort -u | grep -qx '2 0' || fail "the sheet frames another block than block 2"
+expect_err diff_two_kinds "$world/PALETTE/DAYLIGHT.HWV: is a palette and $versions/x_TERRAIN.TWV a tile set: only two files of one kind are compared"
+head -c 40 "$versions/a1b2c3_SMALL.MWV" >"$versions/cut_SMALL.MWV"
+run diff_cut -C "$world" diff "$versions/cut_SMALL.MWV" "$world/MAPS/SMALL.MWV"
+expect_status diff_cut 2
+[[ $err == "$versions/cut_SMALL.MWV: "* ]] || fail "diff of a map cut short said: $err"
+run diff_picture_table -C "$world" diff --picture "$output/table.png" "$versions/x_TWV.TBL" "$world/TWV.TBL"
+expect_status diff_picture_table 2
+cp "$versions/x_TWV.TBL" "$world/TWV.TBL"
+cp "$world/MAPS/SMALL.MWV" "$output/small-before.mwv"
+run diff_picture_over_input -C "$world" diff --picture "$world/MAPS/SMALL.MWV" "$versions/a1b2c3_SMALL.MWV" \
+  "$world/MAPS/SMALL.MWV"
+expect_status diff_picture_over_input 2
+[[ $err == "$world/MAPS/SMALL.MWV: cannot be written: "* ]] || fail "diff --picture over its input said: $err"
+cmp -s "$world/MAPS/SMALL.MWV" "$output/small-before.mwv" || fail "diff --picture wrote over the map it read"
+[[ ! -e $output/table.png ]] || fail "diff drew a table"
+
+# textconv: the same text for the same bytes wherever they are, a line
+# per map row, and only the changed rows change.
+run textconv_world -C "$world" textconv "$world/maps/small.mwv"
+expect_status textconv_world 0
+[[ $(wc -l <"$output/textconv_world.out") == $((5 + 4)) ]] || fail "textconv of a 6 x 4 map: $out"
+expect_out textconv_world "row 1: 0:6 0:7 0:7 0:7 0:6 0:6"
+cp "$world/MAPS/SMALL.MWV" "$versions/y_SMALL.MWV"
+run textconv_host textconv "$versions/y_SMALL.MWV"
+cmp -s "$output/textconv_world.out" "$output/textconv_host.out" || fail "textconv of a copy outside the world differs"
+"$program" textconv "$versions/a1b2c3_SMALL.MWV" >"$output/textconv_old.out"
+[[ $(diff "$output/textconv_old.out" "$output/textconv_world.out" | grep -c '^>') == 2 ]] ||
+  fail "textconv: more lines than the two changed rows differ"
+for file in x_TERRAIN.TWV x_DAYLIGHT.HWV x_TWV.TBL x_CONFIG.MED; do
+  run textconv_each textconv "$versions/$file"
+  expect_status "textconv $file" 0
+done
+run textconv_cut textconv "$versions/cut_SMALL.MWV"
+expect_status textconv_cut 1
 
 # --- Damaged worlds ----------------------------------------------------
 fresh_world no_table

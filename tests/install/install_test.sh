@@ -111,6 +111,8 @@ has "sheet [--palette PAL] [--columns N] TILESET OUT.png"
 has "export [--json | --format tmx|json] MAP OUTDIR"
 has "check [WORLD]"
 has "info FILE"
+has "merge BASE OURS THEIRS [-o OUT] [--path PATH]"
+has "git-setup [WORLD]"
 for word in --help -h --version -V -C --fullscreen --scale --palette --columns --json --format \
   basefont.fff CONFIG.MED MWV.TBL TWV.TBL HWV.TBL SDL_RENDER_DRIVER SDL_VIDEODRIVER \
   XDG_STATE_HOME MAPWEAVE_RECOVERY_SECONDS .local/state/mapweave/recovery; do
@@ -118,7 +120,7 @@ for word in --help -h --version -V -C --fullscreen --scale --palette --columns -
 done
 # COMMANDS has an entry of its own for each command, not only the synopsis.
 commands=$(sed -n '/^COMMANDS$/,/^OPTIONS$/p' <<<"$text")
-for command in render sheet export check info; do
+for command in render sheet export check info diff textconv merge git-setup; do
   grep -qE "^ +$command( |$)" <<<"$commands" || fail "COMMANDS has no entry for $command"
 done
 status=$(sed -n '/^EXIT STATUS$/,/^FILES$/p' <<<"$text")

@@ -1,0 +1,388 @@
+#include "app/merge_commands.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_parts.h"
+#include "model/files/binio.h"
+#include "model/map/mwvparts.h"
+#include "model/merge/conflicts.h"
+#include "model/merge/kinds.h"
+#include "model/merge/merge.h"
+#include "platform/hostfiles.h"
+#include "platform/installed.h"
+
+extern char** environ;
+
+namespace commands {
+
+namespace {
+
+// A merge's statuses, as git's merge drivers give them: any but 0 makes
+// git stop at the file with our side in it.
+constexpr int EXIT_CONFLICTS = 1;
+constexpr int EXIT_REFUSED = 2;
+
+// The three versions of a file a merge reads (git hands over temporary
+// files, named as it pleases), where the result goes, and the name of the
+// file in the work tree, which the conflict file is named after.
+struct merge_files {
+  std::string base;
+  std::string ours;
+  std::string theirs;
+  std::string out;
+  std::string path;
+};
+
+const char* const SIDE_WORDS[] = {"the base", "ours", "theirs"};
+
+// The contents as the document's own file holds them; false when they
+// cannot be made.
+bool contents_of(io_file& document, std::string& bytes) {
+  const file_handle file(std::tmpfile());
+  if (!file || document.writecontents(file.get()) != NO_ERROR) return false;
+  std::rewind(file.get());
+  bytes.clear();
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.append(buffer, got);
+  return !std::ferror(file.get());
+}
+
+// The kind of one side, from its first bytes, else from the name the file
+// has in the work tree; false when the file cannot be read.
+bool kind_of_side(const std::string& file, const std::string& name, document_kind& kind) {
+  const file_handle opened(pc::open_to_read(file));
+  if (!opened) return false;
+  unsigned char head[3] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, opened.get());
+  kind = kind_of_file(head, got, name);
+  return true;
+}
+
+// The one kind of the three files; none (told) when a file cannot be
+// read, is of no kind a merge takes, or is of another kind than ours.
+document_kind kind_of_merge(const merge_files& files, bool path_given) {
+  const std::string* sides[] = {&files.base, &files.ours, &files.theirs};
+  document_kind kinds[3] = {};
+  for (int s = 0; s < 3; ++s) {
+    const std::string& name = path_given ? files.path : *sides[s];
+    if (!kind_of_side(*sides[s], name, kinds[s])) {
+      tell(*sides[s], "cannot be read");
+      return document_kind::none;
+    }
+    if (kinds[s] == document_kind::none) {
+      tell(*sides[s], "is no map, tile set, palette, serial table or configuration");
+      return document_kind::none;
+    }
+  }
+  for (int s : {0, 2}) {
+    if (kinds[s] == kinds[1]) continue;
+    tell("", std::string(SIDE_WORDS[s]) + " (" + *sides[s] + ") is a " + kind_words(kinds[s]) + ", ours (" +
+                 files.ours + ") a " + kind_words(kinds[1]) + ": a merge takes three files of one kind");
+    return document_kind::none;
+  }
+  return kinds[1];
+}
+
+// "cell 10, 3: ours FOREST block 7, theirs FOREST block 9 (base FOREST block 2)".
+std::string conflict_words(const merge_conflict& c) {
+  return c.unit + ": ours " + c.ours + ", theirs " + c.theirs + " (base " + c.base + ")";
+}
+
+// The result in its place, and with conflicts their file beside the work
+// tree's file, all or nothing; 0 or the status, told.
+int write_merge(const merge_files& files, const conflict_file& conflicts, const std::string& bytes) {
+  std::vector<pc::output_file> outputs;
+  if (!conflicts.conflicts.empty())
+    outputs.push_back({conflicts_path_of(files.path), conflicts_text(conflicts)});
+  outputs.push_back({files.out, bytes});
+  std::string failed;
+  const std::string why = pc::replace_files(outputs, failed);
+  if (why.empty()) return 0;
+  tell(failed, "cannot be written: " + why);
+  return EXIT_REFUSED;
+}
+
+template <class Document>
+using merge_of = merge_result (*)(const Document&, const Document&, const Document&, Document&);
+
+// Maps and tile sets are large: the four documents live on the heap.
+template <class Document>
+int merge_documents(const merge_files& files, document_kind kind, merge_of<Document> merge) {
+  std::unique_ptr<Document> sides[3] = {std::make_unique<Document>(), std::make_unique<Document>(),
+                                        std::make_unique<Document>()};
+  const std::string* names[] = {&files.base, &files.ours, &files.theirs};
+  for (int s = 0; s < 3; ++s) {
+    if (sides[s]->readhostfile(*names[s]) == NO_ERROR) continue;
+    tell(*names[s], std::string("cannot be read as a ") + kind_words(kind));
+    return EXIT_REFUSED;
+  }
+  auto into = std::make_unique<Document>();
+  const merge_result result = merge(*sides[0], *sides[1], *sides[2], *into);
+  std::string bytes;
+  if (!result.ok() || !contents_of(*into, bytes)) {
+    tell(files.path,
+         "cannot be merged: " + (result.ok() ? std::string("the result could not be made") : result.why));
+    return EXIT_REFUSED;
+  }
+  const conflict_file conflicts{files.path, kind, result.conflicts};
+  if (const int status = write_merge(files, conflicts, bytes)) return status;
+  if (result.conflicts.empty()) return 0;
+  for (const merge_conflict& c : result.conflicts) tell(files.path, conflict_words(c));
+  tell(files.path, counted(static_cast<int>(result.conflicts.size()), "conflict", "conflicts") +
+                       ", ours kept in each, listed in " + conflicts_path_of(files.path));
+  return EXIT_CONFLICTS;
+}
+
+int merge_of_kind(const merge_files& files, document_kind kind) {
+  switch (kind) {
+    case document_kind::map: return merge_documents<mapweave>(files, kind, merge_maps);
+    case document_kind::tileset: return merge_documents<tileweave>(files, kind, merge_tilesets);
+    case document_kind::palette: return merge_documents<hueweave>(files, kind, merge_palettes);
+    case document_kind::table: return merge_documents<serial_table>(files, kind, merge_tables);
+    case document_kind::configuration: return merge_documents<config>(files, kind, merge_configurations);
+    case document_kind::none: break;
+  }
+  return EXIT_REFUSED;
+}
+
+}  // namespace
+
+int merge_command(const command_line& line) {
+  merge_files files{line.operands[0], line.operands[1], line.operands[2], line.output, line.path};
+  // Like git merge-file, the result goes over ours unless told otherwise.
+  if (files.out.empty()) files.out = files.ours;
+  const bool path_given = !files.path.empty();
+  if (!path_given) files.path = files.out;
+  const document_kind kind = kind_of_merge(files, path_given);
+  if (kind == document_kind::none) return EXIT_REFUSED;
+  return merge_of_kind(files, kind);
+}
+
+namespace {
+
+// What git printed and how it ended; status -1 when it could not be
+// started.
+struct git_run {
+  int status = -1;
+  std::string out;
+};
+
+// The arguments as a program's argument vector, ended by a null.
+std::vector<char*> argument_vector(std::vector<std::string>& arguments) {
+  std::vector<char*> vector;
+  for (std::string& a : arguments) vector.push_back(&a[0]);
+  vector.push_back(nullptr);
+  return vector;
+}
+
+int waited_status(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// git -C WORLD with the arguments, its standard output kept; its errors
+// reach ours unless quiet.
+git_run run_git(const std::string& world, std::vector<std::string> arguments, bool quiet = false) {
+  arguments.insert(arguments.begin(), {"git", "-C", world});
+  std::vector<char*> argv = argument_vector(arguments);
+  int ends[2];
+  git_run run;
+  if (pipe(ends) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  posix_spawn_file_actions_addclose(&actions, ends[1]);
+  const file_handle nowhere(quiet ? std::fopen("/dev/null", "w") : nullptr);
+  if (nowhere) posix_spawn_file_actions_adddup2(&actions, fileno(nowhere.get()), STDERR_FILENO);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (spawned == 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(ends[0], buffer, sizeof buffer)) != 0) {
+      if (got > 0)
+        run.out.append(buffer, static_cast<std::size_t>(got));
+      else if (errno != EINTR)
+        break;
+    }
+    run.status = waited_status(pid);
+  }
+  close(ends[0]);
+  while (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+  return run;
+}
+
+// A word for the shell that git runs the drivers through.
+std::string shell_quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+constexpr char DRIVER[] = "mapweave";
+constexpr char TEXTCONV_ARGUMENTS[] = " textconv";
+constexpr char MERGE_ARGUMENTS[] = " merge %O %A %B -o %A --path %P";
+constexpr char MERGE_NAME[] = "Mapweave's merge of maps, tile sets, palettes, tables and CONFIG.MED";
+
+// One setting of the repository's configuration; arguments is what
+// follows the program in a command that git-setup wrote (empty for one
+// that names no program).
+struct git_setting {
+  std::string key;
+  std::string value;
+  const char* arguments;
+};
+
+std::vector<git_setting> settings_for(const std::string& program) {
+  const std::string quoted = shell_quoted(program);
+  return {{"diff.mapweave.textconv", quoted + TEXTCONV_ARGUMENTS, TEXTCONV_ARGUMENTS},
+          {"merge.mapweave.name", MERGE_NAME, ""},
+          {"merge.mapweave.driver", quoted + MERGE_ARGUMENTS, MERGE_ARGUMENTS}};
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a value is a command git-setup wrote for a mapweave elsewhere
+// (the program moved since): a quoted program named mapweave and the
+// setting's arguments. Anything else is the user's own.
+bool written_by_setup(const std::string& value, const git_setting& setting) {
+  const std::string end = std::string(DRIVER) + "'" + setting.arguments;
+  if (setting.arguments[0] == '\0' || value.empty() || value[0] != '\'' || !ends_with(value, end))
+    return false;
+  const std::size_t name = value.size() - end.size();
+  return name == 1 || value[name - 1] == '/';
+}
+
+// Sets what is missing or was written for a program elsewhere; keeps the
+// user's own values (told). False when git fails.
+bool set_up_config(const std::string& world, const std::vector<git_setting>& settings, int& changes) {
+  for (const git_setting& s : settings) {
+    const git_run now = run_git(world, {"config", "--local", "--get", s.key});
+    if (now.status == 0 && now.out == s.value) continue;
+    if (now.status == 0 && !written_by_setup(now.out, s)) {
+      warn("", "git-setup keeps the repository's own " + s.key + ": " + now.out);
+      continue;
+    }
+    if (run_git(world, {"config", "--local", s.key, s.value}).status != 0) {
+      tell("", "git could not set " + s.key + " in the repository of " + world);
+      return false;
+    }
+    std::printf("set %s: %s\n", s.key.c_str(), s.value.c_str());
+    ++changes;
+  }
+  return true;
+}
+
+// The world's files in any case: git's patterns heed case. -text keeps
+// git from ever turning line ends in them.
+constexpr const char* ATTRIBUTE_PATTERNS[] = {"*.[Mm][Ww][Vv]", "*.[Tt][Ww][Vv]", "*.[Hh][Ww][Vv]",
+                                              "*.[Tt][Bb][Ll]", "[Cc][Oo][Nn][Ff][Ii][Gg].[Mm][Ee][Dd]"};
+constexpr char ATTRIBUTES[] = "diff=mapweave merge=mapweave -text";
+constexpr char ATTRIBUTES_HEADING[] =
+    "# The world's files, compared and merged by mapweave (mapweave git-setup)";
+
+// The pattern a line of .gitattributes gives attributes to; empty for a
+// blank line or a comment.
+std::string pattern_of(const std::string& line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] == '#') return "";
+  const std::size_t end = line.find_first_of(" \t\r", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The whole of a host file; false when it is there and cannot be read.
+bool text_of(const std::string& path, std::string& text) {
+  text.clear();
+  if (!pc::exists(path)) return true;
+  const file_handle file(pc::open_to_read(path));
+  if (!file) return false;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  return !std::ferror(file.get());
+}
+
+// A line for each pattern no line of the file names yet; a line of the
+// user's for one of them stays as it is, whatever it says.
+bool set_up_attributes(const std::string& world, int& changes) {
+  const std::string path = inside(world, ".gitattributes");
+  std::string text;
+  if (!text_of(path, text)) {
+    tell(path, "cannot be read");
+    return false;
+  }
+  const std::vector<std::string> lines = lines_of(text);
+  std::string added;
+  for (const char* pattern : ATTRIBUTE_PATTERNS) {
+    bool named = false;
+    for (const std::string& line : lines) named = named || pattern_of(line) == pattern;
+    if (named) continue;
+    added += std::string(pattern) + " " + ATTRIBUTES + "\n";
+    std::printf("added to %s: %s %s\n", path.c_str(), pattern, ATTRIBUTES);
+    ++changes;
+  }
+  if (added.empty()) return true;
+  if (!text.empty() && text.back() != '\n') text += "\n";
+  bool headed = false;
+  for (const std::string& line : lines) headed = headed || line == ATTRIBUTES_HEADING;
+  if (!headed) text += std::string(ATTRIBUTES_HEADING) + "\n";
+  const std::string why = pc::replace_file(path, text + added);
+  if (why.empty()) return true;
+  tell(path, "cannot be written: " + why);
+  return false;
+}
+
+}  // namespace
+
+int git_setup(const command_line& line) {
+  const std::string& world = line.world;
+  const git_run inside_tree = run_git(world, {"rev-parse", "--is-inside-work-tree"}, true);
+  if (inside_tree.status < 0) {
+    tell("", "git cannot be run: is it installed?");
+    return EXIT_FILE_PROBLEM;
+  }
+  if (inside_tree.status != 0 || inside_tree.out != "true") {
+    tell(world, "is in no work tree of a git repository (git init makes one)");
+    return EXIT_FILE_PROBLEM;
+  }
+  const std::string program = pc::running_program();
+  if (program.empty()) {
+    tell("", "the program's own path is unknown, which git needs to run it");
+    return EXIT_FILE_PROBLEM;
+  }
+  int changes = 0;
+  if (!set_up_config(world, settings_for(program), changes) || !set_up_attributes(world, changes))
+    return EXIT_FILE_PROBLEM;
+  if (changes == 0) std::printf("%s is set up for git already\n", world.c_str());
+  return 0;
+}
+
+}  // namespace commands
