@@ -80,9 +80,11 @@ int find_operand(const command_line& line, const std::string& file, operand& fou
 std::string host_refusal(int code, document_kind kind) {
   switch (code) {
     case FILE_OPEN_ERROR: return "cannot be opened";
-    case INVALID_FORMAT_ERROR: return std::string("is no ") + kind_words(kind) + " of a version the editor reads";
+    case INVALID_FORMAT_ERROR:
+      return std::string("is no ") + kind_words(kind) + " of a version the editor reads";
     case MEMORY_ERROR: return "there is no memory to read it";
-    default: return std::string("is not a whole ") + kind_words(kind) + " file (cut short, or bytes after its end)";
+    default:
+      return std::string("is not a whole ") + kind_words(kind) + " file (cut short, or bytes after its end)";
   }
 }
 
@@ -211,15 +213,16 @@ int print_text(const operand& o, std::string (*text_of)(const Document&)) {
 int diff_command(const command_line& line) {
   operand a;
   operand b;
-  if (find_operand(line, line.operands[0], a, DIFF_TROUBLE) || find_operand(line, line.operands[1], b, DIFF_TROUBLE))
+  if (find_operand(line, line.operands[0], a, DIFF_TROUBLE) ||
+      find_operand(line, line.operands[1], b, DIFF_TROUBLE))
     return DIFF_TROUBLE;
   if (a.kind != b.kind) {
     tell(b.shown, std::string("is a ") + kind_words(b.kind) + " and " + a.shown + " a " + kind_words(a.kind) +
                       ": only two files of one kind are compared");
     return DIFF_TROUBLE;
   }
-  const bool drawn = a.kind == document_kind::map || a.kind == document_kind::tileset ||
-                     a.kind == document_kind::palette;
+  const bool drawn =
+      a.kind == document_kind::map || a.kind == document_kind::tileset || a.kind == document_kind::palette;
   if (!line.picture.empty() && !drawn) {
     tell(b.shown, std::string("--picture draws maps, tile sets and palettes, not a ") + kind_words(a.kind));
     return DIFF_TROUBLE;

@@ -80,16 +80,21 @@ TEST_F(diff_test, changed_cells_gather_into_rectangles_of_one_change_each) {
   } cases[] = {
       {"nothing", {}, {}},
       {"one cell", {{2, 5, 0, 9}}, {"cell 2, 5: set 0 block 0 -> 9"}},
-      {"a run along a row", {{10, 3, 0, 7}, {11, 3, 0, 7}, {12, 3, 0, 7}, {13, 3, 0, 7}, {14, 3, 0, 7}},
+      {"a run along a row",
+       {{10, 3, 0, 7}, {11, 3, 0, 7}, {12, 3, 0, 7}, {13, 3, 0, 7}, {14, 3, 0, 7}},
        {"cells 10-14, 3: set 0 block 0 -> 7"}},
       {"a column", {{4, 1, 0, 2}, {4, 2, 0, 2}}, {"cells 4, 1-2: set 0 block 0 -> 2"}},
-      {"a block of rows", {{1, 4, 1, 3}, {2, 4, 1, 3}, {1, 5, 1, 3}, {2, 5, 1, 3}},
+      {"a block of rows",
+       {{1, 4, 1, 3}, {2, 4, 1, 3}, {1, 5, 1, 3}, {2, 5, 1, 3}},
        {"cells 1-2, 4-5: set 0 block 0 -> set 1 block 3"}},
-      {"neighbours changed differently", {{0, 0, 0, 1}, {1, 0, 0, 2}},
+      {"neighbours changed differently",
+       {{0, 0, 0, 1}, {1, 0, 0, 2}},
        {"cell 0, 0: set 0 block 0 -> 1", "cell 1, 0: set 0 block 0 -> 2"}},
-      {"an L: the run, then what is left of the next row", {{0, 0, 0, 5}, {1, 0, 0, 5}, {0, 1, 0, 5}},
+      {"an L: the run, then what is left of the next row",
+       {{0, 0, 0, 5}, {1, 0, 0, 5}, {0, 1, 0, 5}},
        {"cells 0-1, 0: set 0 block 0 -> 5", "cell 0, 1: set 0 block 0 -> 5"}},
-      {"the same change, apart", {{0, 0, 0, 5}, {5, 0, 0, 5}},
+      {"the same change, apart",
+       {{0, 0, 0, 5}, {5, 0, 0, 5}},
        {"cell 0, 0: set 0 block 0 -> 5", "cell 5, 0: set 0 block 0 -> 5"}},
   };
   for (const auto& c : cases) {
@@ -141,9 +146,11 @@ TEST_F(diff_test, each_header_field_of_a_map_is_told_old_to_new) {
     void (*change)(mapweave&);
     std::vector<std::string> lines;
   } cases[] = {
-      {"palette", [](mapweave& m) { m.header.palette_serial_num = 3; },
+      {"palette",
+       [](mapweave& m) { m.header.palette_serial_num = 3; },
        {"palette: serial 0 (PALETTE\\DAY.HWV) -> serial 3"}},
-      {"a slot", [](mapweave& m) { m.tileweave_serial_num[0] = 1; },
+      {"a slot",
+       [](mapweave& m) { m.tileweave_serial_num[0] = 1; },
        {"tile set slot 0: serial 0 (TILES\\A.TWV) -> serial 1 (TILES\\B.TWV)"}},
       {"a slot added",
        [](mapweave& m) {
@@ -157,10 +164,14 @@ TEST_F(diff_test, each_header_field_of_a_map_is_told_old_to_new) {
          m.header.rightborder = 65535;
        },
        {"neighbour above: 0 -> 4", "neighbour right: 0 -> 65535"}},
-      {"reserved", [](mapweave& m) { m.header.reserved[1] = 0xab; }, {"reserved bytes: 00 00 00 -> 00 ab 00"}},
-      {"wider and taller", [](mapweave& m) { ASSERT_EQ(m.resizecells(6, 5), NO_ERROR); },
+      {"reserved",
+       [](mapweave& m) { m.header.reserved[1] = 0xab; },
+       {"reserved bytes: 00 00 00 -> 00 ab 00"}},
+      {"wider and taller",
+       [](mapweave& m) { ASSERT_EQ(m.resizecells(6, 5), NO_ERROR); },
        {"width and height: 4 x 3 -> 6 x 5", "cells 4-5, 0-4 added", "cells 0-3, 3-4 added"}},
-      {"narrower", [](mapweave& m) { ASSERT_EQ(m.resizecells(2, 3), NO_ERROR); },
+      {"narrower",
+       [](mapweave& m) { ASSERT_EQ(m.resizecells(2, 3), NO_ERROR); },
        {"width and height: 4 x 3 -> 2 x 3", "cells 2-3, 0-2 removed"}},
   };
   for (const auto& c : cases) {
@@ -200,10 +211,12 @@ TEST_F(diff_test, a_block_tells_its_pixels_count_and_box_and_each_attribute) {
   b.jumpx = 5;
   b.eventnum = 300;
   b.reserved[5] = 1;
-  const std::vector<std::string> lines = {
-      "block 1 pixels: 3 changed, within x 3-8, y 5-9", "block 1 impassable: 0 -> 1",
-      "block 1 jumpx: 0 -> 5", "block 1 eventnum: 0 -> 300",
-      "block 1 reserved: 00 00 00 00 00 00 -> 00 00 00 00 00 01", "block 1 otherbits: 0 -> 64"};
+  const std::vector<std::string> lines = {"block 1 pixels: 3 changed, within x 3-8, y 5-9",
+                                          "block 1 impassable: 0 -> 1",
+                                          "block 1 jumpx: 0 -> 5",
+                                          "block 1 eventnum: 0 -> 300",
+                                          "block 1 reserved: 00 00 00 00 00 00 -> 00 00 00 00 00 01",
+                                          "block 1 otherbits: 0 -> 64"};
   const differences d = diff_tilesets(was, now);
   EXPECT_EQ(lines_of(d), lines);
   ASSERT_EQ(d.blocks.size(), 1u);
@@ -260,8 +273,9 @@ TEST_F(diff_test, tables_tell_entries_added_removed_and_changed_and_the_configur
   serial_table now;
   fill_table(was, {"TILES\\A.TWV", "TILES\\B.TWV", "TILES\\C.TWV"});
   fill_table(now, {"TILES\\A.TWV", "TILES\\X.TWV"});
-  EXPECT_EQ(lines_of(diff_tables(was, now)),
-            (std::vector<std::string>{"entry 1: TILES\\B.TWV -> TILES\\X.TWV", "entry 2 removed: TILES\\C.TWV"}));
+  EXPECT_EQ(
+      lines_of(diff_tables(was, now)),
+      (std::vector<std::string>{"entry 1: TILES\\B.TWV -> TILES\\X.TWV", "entry 2 removed: TILES\\C.TWV"}));
   fill_table(now, {"TILES\\A.TWV", "TILES\\B.TWV", "TILES\\C.TWV", ""});
   EXPECT_EQ(lines_of(diff_tables(was, now)), std::vector<std::string>{"entry 3 added: (empty)"});
 
@@ -308,10 +322,12 @@ TEST_F(diff_test, the_text_form_of_a_tile_set_has_a_line_of_attributes_and_a_lin
   const std::vector<std::string> lines = split(before);
   ASSERT_EQ(lines.size(), 1u + 2u * (1u + TWVBLOCKHEIGHT));
   EXPECT_EQ(lines[0], "tile set 2 blocks");
-  EXPECT_EQ(lines[1],
-            "block 0: impassable 0 localjump 0 jumpx 0 jumpy 0 farjump 0 farjumpnum 0 monster 0 monsterdomain 0 "
-            "event 0 eventnum 0 reserved 00 00 00 00 00 00 otherbits 0");
-  EXPECT_EQ(lines[2], "block 0 row 0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+  EXPECT_EQ(
+      lines[1],
+      "block 0: impassable 0 localjump 0 jumpx 0 jumpy 0 farjump 0 farjumpnum 0 monster 0 monsterdomain 0 "
+      "event 0 eventnum 0 reserved 00 00 00 00 00 00 otherbits 0");
+  EXPECT_EQ(lines[2],
+            "block 0 row 0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
   set.getblocks()[1].bitmap[4 * TWVBLOCKWIDTH + 23] = 0xfe;
   const std::vector<std::string> changed = changed_lines(before, tileset_text(set));
   ASSERT_EQ(changed.size(), 1u);
@@ -376,17 +392,17 @@ TEST_F(diff_test, the_map_picture_frames_exactly_the_changed_cells_of_the_new_ma
   set_cell(now, 2, 1, 0, 2);
   set_cell(now, 4, 3, 0, 3);
   const rgb_registers colours = registers_of(&now.palette);
-  const indexed_picture picture = map_changes_picture(was, now, diff_maps(was, now, nullptr, nullptr), colours);
+  const indexed_picture picture =
+      map_changes_picture(was, now, diff_maps(was, now, nullptr, nullptr), colours);
   ASSERT_EQ(picture.width, 5 * TWVBLOCKWIDTH + CHANGES_GAP + 6 * TWVBLOCKWIDTH);
   ASSERT_EQ(picture.height, 4 * TWVBLOCKHEIGHT);
   const int frame = register_of(picture, FRAME_RGB);
   ASSERT_GE(frame, 0);
   const int right = 5 * TWVBLOCKWIDTH + CHANGES_GAP;
-  EXPECT_EQ(pixels_in(picture, frame),
-            frames_of({{right + 1 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
-                       {right + 2 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
-                       {right + 4 * TWVBLOCKWIDTH, 3 * TWVBLOCKHEIGHT}},
-                      TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
+  EXPECT_EQ(pixels_in(picture, frame), frames_of({{right + 1 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
+                                                  {right + 2 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
+                                                  {right + 4 * TWVBLOCKWIDTH, 3 * TWVBLOCKHEIGHT}},
+                                                 TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
   // The old map on the left, as render draws it.
   const indexed_picture old_alone = render_map(was, colours, 1);
   for (int y = 0; y < old_alone.height; ++y)
@@ -406,12 +422,14 @@ TEST_F(diff_test, the_sheet_frames_changed_and_added_blocks_and_the_swatches_cha
   std::memset(now.getblocks()[12].bitmap, 64, TWVBITMAPSIZE);
   now.getblocks()[3].bitmap[0] = 70;
   now.getblocks()[11].monsterdomain = 2;
-  const indexed_picture sheet = tileset_changes_picture(now, diff_tilesets(was, now), registers_of(nullptr), 10);
+  const indexed_picture sheet =
+      tileset_changes_picture(now, diff_tilesets(was, now), registers_of(nullptr), 10);
   const int frame = register_of(sheet, FRAME_RGB);
   ASSERT_GE(frame, 0);
-  EXPECT_EQ(pixels_in(sheet, frame),
-            frames_of({{3 * TWVBLOCKWIDTH, 0}, {1 * TWVBLOCKWIDTH, TWVBLOCKHEIGHT}, {2 * TWVBLOCKWIDTH, TWVBLOCKHEIGHT}},
-                      TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
+  EXPECT_EQ(pixels_in(sheet, frame), frames_of({{3 * TWVBLOCKWIDTH, 0},
+                                                {1 * TWVBLOCKWIDTH, TWVBLOCKHEIGHT},
+                                                {2 * TWVBLOCKWIDTH, TWVBLOCKHEIGHT}},
+                                               TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
 
   hueweave old_palette;
   hueweave new_palette;

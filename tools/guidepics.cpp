@@ -310,8 +310,9 @@ std::string diff_sample_map(const fs::path& world, const fs::path& scratch, cons
   std::ofstream(map, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   pc::headless_machine quiet;
   pc::use_machine(&quiet);
-  const command_line line = parse_command_line(
-      {"-C", world.string(), "diff", "--picture", (out / "diff-islet.png").string(), before.string(), map.string()});
+  const command_line line =
+      parse_command_line({"-C", world.string(), "diff", "--picture", (out / "diff-islet.png").string(),
+                          before.string(), map.string()});
   const int status = run_command(line);
   pc::use_machine(nullptr);
   return status == 1 ? "" : "the islet's diff";

@@ -58,7 +58,8 @@ int frame_register(indexed_picture& picture) {
   }
   int nearest = 0;
   for (int reg = 1; reg < PALETTE_REGISTERS; ++reg)
-    if (distance(picture.colours.rgb + 3 * reg, FRAME_RGB) < distance(picture.colours.rgb + 3 * nearest, FRAME_RGB))
+    if (distance(picture.colours.rgb + 3 * reg, FRAME_RGB) <
+        distance(picture.colours.rgb + 3 * nearest, FRAME_RGB))
       nearest = reg;
   return nearest;
 }

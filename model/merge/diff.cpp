@@ -66,16 +66,15 @@ void compare_map_header(differences& d, const mapweave& was, const mapweave& now
   const mwvheader& a = was.header;
   const mwvheader& b = now.header;
   if (a.palette_serial_num != b.palette_serial_num)
-    say(d, "palette", serial_words(palettes, a.palette_serial_num), serial_words(palettes, b.palette_serial_num));
+    say(d, "palette", serial_words(palettes, a.palette_serial_num),
+        serial_words(palettes, b.palette_serial_num));
   compare_number(d, "number of tile sets", a.num_of_tileweaves, b.num_of_tileweaves);
   const int slots = std::max(was.getnum_of_tileweaves(), now.getnum_of_tileweaves());
   for (int k = 0; k < slots; ++k) {
-    const std::string old_words = k < was.getnum_of_tileweaves()
-                                      ? serial_words(sets, was.tileweave_serial_num[k])
-                                      : std::string();
-    const std::string new_words = k < now.getnum_of_tileweaves()
-                                      ? serial_words(sets, now.tileweave_serial_num[k])
-                                      : std::string();
+    const std::string old_words =
+        k < was.getnum_of_tileweaves() ? serial_words(sets, was.tileweave_serial_num[k]) : std::string();
+    const std::string new_words =
+        k < now.getnum_of_tileweaves() ? serial_words(sets, now.tileweave_serial_num[k]) : std::string();
     if (old_words != new_words) say(d, "tile set slot " + std::to_string(k), old_words, new_words);
   }
   if (a.width != b.width || a.height != b.height)
@@ -128,10 +127,13 @@ void cells_alone(differences& d, const mapweave& smaller, const mapweave& larger
   const int width = smaller.getwidth();
   const int height = smaller.getheight();
   if (larger.getwidth() > width && larger.getheight() > 0)
-    say_line(d, "cells", "cells " + span(width, larger.getwidth() - 1) + ", " + span(0, larger.getheight() - 1) + " " + how);
+    say_line(
+        d, "cells",
+        "cells " + span(width, larger.getwidth() - 1) + ", " + span(0, larger.getheight() - 1) + " " + how);
   const int across = std::min(width, larger.getwidth());
   if (larger.getheight() > height && across > 0)
-    say_line(d, "cells", "cells " + span(0, across - 1) + ", " + span(height, larger.getheight() - 1) + " " + how);
+    say_line(d, "cells",
+             "cells " + span(0, across - 1) + ", " + span(height, larger.getheight() - 1) + " " + how);
 }
 
 std::string rectangle_unit(const cell_rectangle& r) {
@@ -235,7 +237,8 @@ std::string difference_line(const difference& d) {
   const std::string block = " block ";
   const std::size_t set_end = d.was.find(block);
   const bool cells = d.unit.compare(0, 4, "cell") == 0;
-  if (cells && set_end != std::string::npos && d.now.compare(0, set_end + block.size(), d.was, 0, set_end + block.size()) == 0)
+  if (cells && set_end != std::string::npos &&
+      d.now.compare(0, set_end + block.size(), d.was, 0, set_end + block.size()) == 0)
     now = d.now.substr(set_end + block.size());
   return d.unit + ": " + d.was + " -> " + now;
 }

@@ -22,7 +22,7 @@ std::string block_attributes(const tileweaveblock& b) {
   std::string text;
   for (const block_field& f : BLOCK_FIELDS) {
     const std::string value = f.kind == block_field::reserved ? hex_bytes(b.reserved, sizeof b.reserved)
-                                                               : number(block_field_value(b, f));
+                                                              : number(block_field_value(b, f));
     text += std::string(" ") + f.key + " " + value;
   }
   return text;
@@ -75,7 +75,8 @@ std::string tileset_text(const tileweave& set) {
     const std::string name = "block " + number(n);
     text += name + ":" + block_attributes(b) + "\n";
     for (int y = 0; y < TWVBLOCKHEIGHT; ++y)
-      text += name + " row " + number(y) + ": " + hex_bytes(b.bitmap + y * TWVBLOCKWIDTH, TWVBLOCKWIDTH) + "\n";
+      text +=
+          name + " row " + number(y) + ": " + hex_bytes(b.bitmap + y * TWVBLOCKWIDTH, TWVBLOCKWIDTH) + "\n";
   }
   return text;
 }
