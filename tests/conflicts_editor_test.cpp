@@ -229,6 +229,34 @@ TEST_F(open_conflicts_test, a_file_of_another_kind_or_no_conflict_file_is_refuse
   EXPECT_EQ(open.remaining(), 0);
 }
 
+// The map's conflicts follow its contents: the same contents back (a
+// load called off puts the map's state back) keep what was resolved,
+// the file read again brings the file's conflicts, and a tile set is
+// followed as the map is.
+TEST_F(open_conflicts_test, the_map_and_its_tile_sets_conflicts_follow_their_contents) {
+  write_conflicts(world / "WORLD.MWV.conflicts", "WORLD.MWV", document_kind::map,
+                  {cell_conflict(1, 1, 0, 5), cell_conflict(2, 2, 0, 6)});
+  write_conflicts(world / "GROUND.TWV.conflicts", "GROUND.TWV", document_kind::tileset,
+                  {block_conflict(1, "pixel", 0, 0, {3})});
+  map_conflicts kept;
+  map.takename("WORLD.MWV");
+  ASSERT_TRUE(map.loadfile().ok());
+  map.tilesets[0].takename("GROUND.TWV");
+  kept.follow(documents, map);
+  EXPECT_EQ(kept.ofmap().remaining(), 2);
+  EXPECT_EQ(kept.intilesets(), 0) << "the tile set holds no file yet";
+  ASSERT_TRUE(map.tilesets[0].loadfile().ok());
+  EXPECT_EQ(kept.intilesets(), 1);
+  ASSERT_NE(kept.oftileset(&map.tilesets[0]), nullptr);
+  EXPECT_EQ(kept.oftileset(&set), nullptr);
+  kept.ofmap().resolvecells(map, history, conflict_side::theirs, 1, 1, 1, 1);
+  map.setstate(map.getstate());
+  EXPECT_EQ(kept.ofmap().remaining(), 1);
+  ASSERT_TRUE(map.loadfile().ok());
+  EXPECT_EQ(kept.ofmap().remaining(), 2);
+  EXPECT_EQ(kept.takeproblem(), "");
+}
+
 struct lines : report {
   void error(const std::string& file, const std::string& what) override { got.push_back(file + ": " + what); }
   void warning(const std::string& file, const std::string& what) override {

@@ -392,8 +392,8 @@ void map_conflicts::follow(document_registry& documents, mapweave& map) {
   registry = &documents;
   followed = &map;
   documents.listen(this);
-  reread(map, mapconflicts, document_kind::map);
-  for (int k = 0; k < MAXTWVS; ++k) reread(map.tilesets[k], setconflicts[k], document_kind::tileset);
+  reread(map, 0, document_kind::map);
+  for (int k = 0; k < MAXTWVS; ++k) reread(map.tilesets[k], 1 + k, document_kind::tileset);
 }
 
 void map_conflicts::stop() {
@@ -424,7 +424,9 @@ std::string map_conflicts::takeproblem() {
 
 // Only contents that are the file's own have the file's conflicts: a new
 // document, or one that came from elsewhere, has none yet.
-void map_conflicts::reread(io_file& document, open_conflicts& into, document_kind kind) {
+void map_conflicts::reread(io_file& document, int which, document_kind kind) {
+  identities[which] = document.getidentity();
+  open_conflicts& into = of(which);
   if (!document.getholdsfile() || document.getchanged()) {
     into.clear();
     return;
@@ -446,7 +448,9 @@ void map_conflicts::saved(io_file& document) {
 
 void map_conflicts::replaced(io_file& document, const filepath&) {
   if (!followed) return;
-  if (&document == followed) reread(document, mapconflicts, document_kind::map);
-  for (int k = 0; k < MAXTWVS; ++k)
-    if (&document == &followed->tilesets[k]) reread(document, setconflicts[k], document_kind::tileset);
+  for (int which = 0; which <= MAXTWVS; ++which) {
+    io_file& followedone = which == 0 ? static_cast<io_file&>(*followed) : followed->tilesets[which - 1];
+    if (&document != &followedone || document.getidentity() == identities[which]) continue;
+    reread(document, which, which == 0 ? document_kind::map : document_kind::tileset);
+  }
 }

@@ -105,12 +105,17 @@ class map_conflicts : public document_listener {
   void replaced(io_file& document, const filepath& oldpath) override;
 
  private:
-  void reread(io_file& document, open_conflicts& into, document_kind kind);
+  void reread(io_file& document, int which, document_kind kind);
+  open_conflicts& of(int which) { return which == 0 ? mapconflicts : setconflicts[which - 1]; }
 
   document_registry* registry = nullptr;
   mapweave* followed = nullptr;
   open_conflicts mapconflicts;
   open_conflicts setconflicts[MAXTWVS];
+  // The contents each was read for, the map's first: a document that gets
+  // the same contents back (a load called off) keeps where its
+  // resolutions are.
+  long identities[1 + MAXTWVS] = {};
   std::string problem;
 };
 
