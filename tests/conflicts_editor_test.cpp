@@ -46,7 +46,7 @@ merge_conflict header_conflict(const char* field, std::vector<long> theirs) {
   merge_conflict c;
   c.unit = field;
   c.field = field;
-  c.theirs = "theirs";
+  c.theirs = std::to_string(theirs[0]);
   c.theirs_value = std::move(theirs);
   return c;
 }
@@ -316,7 +316,8 @@ class conflicts_program_test : public machine_test {
 std::string dashed(const std::string& a, const std::string& b) { return a + " \xE2\x80\x94 " + b; }
 
 // The cells in conflict are framed; J goes to each, Y takes theirs, O
-// keeps ours, with Shift for all, and the title counts them down; the
+// keeps ours, with Shift for all, and the title counts them down and
+// names the header field left when no cell is; the
 // save after the last removes the conflict file, and then the world
 // passes the check that failed it before.
 TEST_F(conflicts_program_test,
@@ -361,7 +362,8 @@ TEST_F(conflicts_program_test,
                        "GROUND.TWV block 3 \xE2\x80\x94 theirs: GROUND.TWV block 6 \xE2\x80\x94 3 "
                        "conflicts left"),
                 dashed(dashed(name + " *", "cell 2, 1"), "GROUND.TWV block 6 \xE2\x80\x94 2 conflicts left"),
-                dashed(dashed(name + " *", "cell 5, 4"), "GROUND.TWV block 3 \xE2\x80\x94 1 conflict left"),
+                dashed(dashed(name + " *", "cell 5, 4"),
+                       "GROUND.TWV block 3 \xE2\x80\x94 topborder, theirs: 12 \xE2\x80\x94 1 conflict left"),
                 dashed(dashed(name + " *", "cell 5, 4"), "GROUND.TWV block 3")}));
   EXPECT_EQ(frames,
             (std::vector<std::vector<bool>>{

@@ -216,7 +216,11 @@ std::string mapweave_editor::conflictwhere() const {
   if (here + sets == 0) return "";
   std::string text;
   const int at = open.atcell(xpos, ypos);
+  int x, y;
+  const int unplaced = open.nextcell(xpos, ypos, x, y) ? -1 : open.firstunplaced();
   if (at >= 0) text += STATUS_DASH + ("theirs: " + open.conflict(at).theirs);
+  if (unplaced >= 0)
+    text += STATUS_DASH + open.conflict(unplaced).unit + ", theirs: " + open.conflict(unplaced).theirs;
   if (here == 0)
     return text + STATUS_DASH + counted(sets, "conflict left", "conflicts left") + " in tile sets";
   text += STATUS_DASH + counted(here, "conflict left", "conflicts left");

@@ -196,6 +196,10 @@ std::string tileweave_editor::conflictwhere() const {
   std::string text;
   if (const int here = conflicts->inblock(editnum))
     text += STATUS_DASH + counted(here, "conflict in the block", "conflicts in the block");
+  const int unplaced = conflicts->nextblock(editnum) < 0 ? conflicts->firstunplaced() : -1;
+  if (unplaced >= 0)
+    text += STATUS_DASH + conflicts->conflict(unplaced).unit +
+            ", theirs: " + conflicts->conflict(unplaced).theirs;
   return text + STATUS_DASH + counted(conflicts->remaining(), "conflict left", "conflicts left");
 }
 

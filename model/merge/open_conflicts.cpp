@@ -279,6 +279,15 @@ int open_conflicts::inblock(int block) const {
   return open;
 }
 
+int open_conflicts::firstunplaced() const {
+  for (std::size_t i = 0; i < held->open.size(); ++i) {
+    const merge_conflict& c = held->file.conflicts[i];
+    const bool placed = held->file.kind == document_kind::map ? iscell(c) : c.block >= 0;
+    if (held->open[i] && !placed) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 namespace {
 
 // The first place after key, going round, with an open conflict; -1 none.

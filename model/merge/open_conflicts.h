@@ -51,6 +51,10 @@ class open_conflicts {
   int inblock(int block) const;
   int nextblock(int block) const;
 
+  // The first open conflict of no cell or block (a map's header field, a
+  // tile set's block count), or -1.
+  int firstunplaced() const;
+
   // Resolves the open conflicts of the cells of the rectangle, of one
   // block, or all of them, in one step of the history. Theirs is taken
   // only where the editor can write it (a cell, a map's neighbours and
