@@ -377,6 +377,22 @@ TEST_F(conflicts_program_test,
   EXPECT_EQ(checked(), std::vector<std::string>{});
 }
 
+// Every file of the world is looked at: the editor resolves a tile set's
+// conflicts, a palette's and a table's are mended by hand.
+TEST_F(conflicts_program_test, the_check_reports_each_file_with_a_conflict_file_beside_it) {
+  for (const char* name : {"GROUND.TWV", "COLOURS.HWV", "TWV.TBL"})
+    write_conflicts(world / (std::string(name) + ".conflicts"), name, document_kind::tileset, {});
+  const std::string by_hand = ": mend the file by hand, then remove the list";
+  EXPECT_EQ(checked(),
+            (std::vector<std::string>{
+                "TWV.TBL: has conflicts a merge left unresolved, listed in TWV.TBL.conflicts" + by_hand,
+                "GROUND.TWV: has conflicts a merge left unresolved, listed in GROUND.TWV.conflicts: "
+                "take theirs or keep ours for each in the editor, then save it",
+                "COLOURS.HWV: has conflicts a merge left unresolved, listed in "
+                "COLOURS.HWV.conflicts" +
+                    by_hand}));
+}
+
 // The tile set editor frames the blocks in conflict and resolves them
 // block by block; the map editor counts what is left in its tile sets.
 TEST_F(conflicts_program_test, the_tile_set_editor_frames_and_resolves_the_blocks_in_conflict) {
