@@ -30,6 +30,9 @@ using testing_support::machine_test;
 using testing_support::world_folder;
 namespace fs = std::filesystem;
 
+// The OK button of the error box.
+constexpr int ERROR_OK_X = 160, ERROR_OK_Y = 119;
+
 merge_conflict cell_conflict(int x, int y, int ours, int theirs) {
   merge_conflict c;
   c.unit = "cell " + std::to_string(x) + ", " + std::to_string(y);
@@ -375,6 +378,25 @@ TEST_F(conflicts_program_test,
   EXPECT_EQ(cellblock(saved, 5, 4), 3);
   EXPECT_EQ(saved.header.topborder, 12);
   EXPECT_EQ(checked(), std::vector<std::string>{});
+}
+
+// A conflict file that is none is told once, and the map opens as
+// always, with nothing to resolve and the file left as it was.
+TEST_F(conflicts_program_test, a_conflict_file_that_cannot_be_read_is_told_and_shows_no_conflicts) {
+  std::ofstream(world / "WORLD.MWV.conflicts") << "{\"file\": ";
+  std::vector<std::string> titles;
+  wait_for("Mapweave Editor");
+  machine.key(keys::ENTER);
+  wait_for("WORLD.MWV.conflicts is no conflict file");
+  machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
+  machine.key('Y', pc::SHIFT_LEFT).wait_polls(2);
+  note_title(titles);
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(titles, std::vector<std::string>{dashed(dashed("Mapweave \xE2\x80\x94 WORLD.MWV", "cell 0, 0"),
+                                                    "GROUND.TWV block 3")});
+  EXPECT_TRUE(fs::exists(world / "WORLD.MWV.conflicts"));
 }
 
 // Every file of the world is looked at: the editor resolves a tile set's

@@ -222,26 +222,27 @@ int open_conflicts::read(const char* dospath, document_kind kind, std::string& w
   if (document.empty()) return NO_ERROR;
   const std::string host = conflicts_path_of(document);
   if (!pc::exists(host)) return NO_ERROR;
+  // The error box has one line for it.
+  const std::string name = host.substr(host.find_last_of('/') + 1);
   std::FILE* file = pc::open_to_read(host);
   if (!file) {
-    why = host + " cannot be read";
+    why = name + " cannot be read";
     return FILE_READ_ERROR;
   }
   std::string text;
   const bool whole = readwhole(file, text);
   std::fclose(file);
   if (!whole) {
-    why = host + " cannot be read whole";
+    why = name + " cannot be read whole";
     return FILE_READ_ERROR;
   }
   auto next = std::make_shared<state>();
   if (const int code = read_conflicts_text(text, next->file, why)) {
-    why = host + ": " + why;
+    why = name + " is no conflict file";
     return code;
   }
   if (next->file.kind != kind) {
-    why =
-        host + " holds the conflicts of a " + kind_words(next->file.kind) + ", not of a " + kind_words(kind);
+    why = name + " lists the conflicts of a " + kind_words(next->file.kind);
     return INVALID_FORMAT_ERROR;
   }
   next->host = host;
@@ -386,7 +387,8 @@ std::string open_conflicts::saved(const char* dospath) {
   if (s.host.empty() || dos::canonical_path(dospath) != s.document) return "";
   if (!s.changed && s.remaining > 0) return "";
   if (s.remaining == 0) {
-    if (pc::exists(s.host) && !pc::remove_file(s.host)) return s.host + " cannot be removed";
+    if (pc::exists(s.host) && !pc::remove_file(s.host))
+      return s.host.substr(s.host.find_last_of('/') + 1) + " cannot be removed";
   } else if (const std::string why = pc::replace_file(s.host, conflictstext(s)); !why.empty()) {
     return why;
   }
