@@ -99,9 +99,8 @@ class map_merge {
   const mapweave& theirs_;
   mwvheader header_;
   unsigned char serials_[256];
-  // Whether the result is theirs' size or one both sides agree on, so
-  // that every cell of it can be merged; with sizes in conflict only the
-  // cells all three maps have.
+  // False when both sides resized the map differently: the result keeps
+  // ours' size and merges only the cells all three maps have.
   bool sizes_agree_ = true;
   std::vector<merge_conflict> conflicts_;
 };
