@@ -17,6 +17,7 @@
 #include "model/files/report.h"
 #include "model/map/worldcheck.h"
 #include "model/merge/conflicts.h"
+#include "model/merge/merge.h"
 #include "model/merge/open_conflicts.h"
 #include "model/tileset/blockfields.h"
 #include "platform/headless.h"
@@ -377,6 +378,42 @@ TEST_F(conflicts_program_test,
   EXPECT_EQ(cellblock(saved, 2, 1), 6);
   EXPECT_EQ(cellblock(saved, 5, 4), 3);
   EXPECT_EQ(saved.header.topborder, 12);
+  EXPECT_EQ(checked(), std::vector<std::string>{});
+}
+
+// What the merge leaves, the editor resolves: the cell both sides
+// changed holds ours, with theirs one key away, and the others hold the
+// one side's change each.
+TEST_F(conflicts_program_test, a_merges_conflict_is_resolved_in_the_editor_into_a_world_the_check_passes) {
+  mapweave base, ours, theirs, merged;
+  for (mapweave* m : {&base, &ours, &theirs, &merged}) ASSERT_EQ(m->load("WORLD.MWV").code, NO_ERROR);
+  const auto put = [](mapweave& m, int x, int y, int block) {
+    m.getblock_data()[y * m.getwidth() + x] = static_cast<unsigned char>(block);
+  };
+  put(ours, 4, 2, 5);
+  put(ours, 1, 1, 2);
+  put(theirs, 4, 2, 6);
+  put(theirs, 7, 7, 1);
+  const merge_result result = merge_maps(base, ours, theirs, merged);
+  ASSERT_TRUE(result.ok()) << result.why;
+  ASSERT_EQ(result.conflicts.size(), 1u);
+  ASSERT_EQ(merged.save("WORLD.MWV").code, NO_ERROR);
+  write_conflicts(world / "WORLD.MWV.conflicts", "WORLD.MWV", document_kind::map, result.conflicts);
+  EXPECT_EQ(checked().size(), 1u);
+
+  wait_for("Mapweave Editor");
+  machine.key(keys::ENTER).wait_polls(5);
+  machine.key('j').key('y').key('s').key('y').key('y').key('y').wait_polls(5);
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(machine.steps_left(), 0u);
+
+  mapweave saved;
+  ASSERT_EQ(saved.load("WORLD.MWV").code, NO_ERROR);
+  EXPECT_EQ(cellblock(saved, 4, 2), 6);
+  EXPECT_EQ(cellblock(saved, 1, 1), 2);
+  EXPECT_EQ(cellblock(saved, 7, 7), 1);
+  EXPECT_FALSE(fs::exists(world / "WORLD.MWV.conflicts"));
   EXPECT_EQ(checked(), std::vector<std::string>{});
 }
 
