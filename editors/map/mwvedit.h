@@ -128,8 +128,6 @@ class mapweave_editor {
   const unsigned char* gettileweavebuffer() const { return tileweavebuffer; }
   bool getshowmarks() const { return showmarks; }
   mapweave_control_panel& getcontrol_panel() { return control_panel; }
-  // The conflicts a merge left in the map and its tile sets.
-  map_conflicts& getconflicts() { return conflicts; }
 
  private:
   bool runcellcommand(mapweave_command c);
@@ -172,6 +170,7 @@ class mapweave_editor {
   int clickypos = 0;
   // T: the attribute marks over the cells.
   bool showmarks = false;
+  // The conflicts a merge left in the map and its tile sets.
   map_conflicts conflicts;
 };
 

@@ -1,7 +1,6 @@
 #include "model/merge/open_conflicts.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "model/map/worldcheck.h"
@@ -54,7 +53,7 @@ const block_field* blockfield(const std::string& key) {
 // The value of a unit of a map now, in the form of theirs_value; false
 // for a unit the editor does not write.
 bool mapvalue(const mapweave& map, const unit_place& u, std::vector<long>& value) {
-  mwvheader header = map.header;
+  mwvheader header = map.header;  // neighbour() hands out a field to write
   if (u.field.empty()) {
     if (u.x < 0 || u.y < 0 || u.x >= map.getwidth() || u.y >= map.getheight()) return false;
     const int cell = u.y * map.getwidth() + u.x;
@@ -164,8 +163,9 @@ class resolution_step : public history_step {
                   const std::shared_ptr<open_conflicts::state>& conflicts, std::vector<resolution> done)
       : history_step(document, what), kind(of), held(conflicts), resolved(std::move(done)) {}
 
-  // A conflict list read again since (the document's file came back) no
-  // longer has these; the values go back all the same.
+  // Once the conflicts have been read again (the document's contents
+  // came from its file anew) the step has no list to open or close; the
+  // values go back all the same.
   bool put(io_file& document, bool undoing) override {
     for (const resolution& r : resolved)
       if (r.writes && !fits(document, kind, r.unit, r.before.size())) return false;
@@ -197,7 +197,8 @@ std::string conflictstext(const open_conflicts::state& s) {
   return conflicts_text(left);
 }
 
-// The whole file, or false when it is larger than any conflict file.
+// The whole file; false when it cannot be read or is larger than any
+// conflict file.
 bool readwhole(std::FILE* file, std::string& text) {
   char buffer[1 << 14];
   std::size_t got;

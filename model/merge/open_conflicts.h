@@ -70,6 +70,8 @@ class open_conflicts {
   // is written with the open ones else. "" or what went wrong.
   std::string saved(const char* dospath);
 
+  // The conflicts and which are open, shared with the history's steps,
+  // which outlive a list read again.
   struct state;
 
  private:
