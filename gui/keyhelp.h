@@ -34,6 +34,8 @@ constexpr keychord character(int c) { return {c, 0, keyshift::either, false}; }
 constexpr keychord character(int c, keyshift s) { return {c, 0, s, false}; }
 // The letter c in either case.
 constexpr keychord letter(char c) { return {c, 0, keyshift::either, true}; }
+// The letter c in either case, with Shift held or not.
+constexpr keychord letter(char c, keyshift s) { return {c, 0, s, true}; }
 // An extended key: 0, then this scan code.
 constexpr keychord extended(int scan, keyshift s = keyshift::either) { return {0, scan, s, false}; }
 

@@ -21,11 +21,23 @@ const char* const SHAPES[ATTRIBUTE_MARKS][MARK_SIZE] = {
 }  // namespace
 
 void drawmark(attribute_mark m, int x, int y) {
+  if (m == conflict_mark) return drawconflictframe(x, y, MARK_SIZE, MARK_SIZE);
   for (int row = 0; row < MARK_SIZE; ++row)
     for (int column = 0; column < MARK_SIZE; ++column) {
       const char c = SHAPES[m][row][column];
       if (c == '#') setpixel(x + column, y + row, MARK_INK_COLOR);
       if (c == '.') setpixel(x + column, y + row, MARK_RIM_COLOR);
+    }
+}
+
+void drawconflictframe(int x, int y, int width, int height) {
+  constexpr int RING = 2;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column) {
+      const bool ring = row < RING || column < RING || row >= height - RING || column >= width - RING;
+      if (!ring) continue;
+      const bool ink = (row / RING + column / RING) % 2 == 0;
+      setpixel(x + column, y + row, ink ? MARK_INK_COLOR : MARK_RIM_COLOR);
     }
 }
 

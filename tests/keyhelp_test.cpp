@@ -143,6 +143,9 @@ TEST_F(keybox_test, each_key_gives_its_screens_command_with_or_without_shift) {
                         {keys::CTRL_Y, 0, pc::SHIFT_LEFT, map::redo},
                         {'t', 0, 0, map::toggle_marks},
                         {'N', 0, pc::SHIFT_LEFT, map::new_mapweave},
+                        {'o', 0, 0, map::keep_ours},
+                        {'Y', 0, pc::SHIFT_RIGHT, map::take_all_theirs},
+                        {'J', 0, pc::SHIFT_LEFT, map::next_conflict},
                         {'x', 0, 0, map::nothing}},
                        "map editor");
   expect_commands<tiles>(machine, tileseteditor_keys(),
@@ -150,7 +153,9 @@ TEST_F(keybox_test, each_key_gives_its_screens_command_with_or_without_shift) {
                           {keys::CTRL_Z, 0, 0, tiles::undo},
                           {keys::CTRL_Z, 0, pc::SHIFT_RIGHT, tiles::redo},
                           {'l', 0, 0, tiles::load_tileweave},
-                          {'p', 0, 0, tiles::pick_block}},
+                          {'p', 0, 0, tiles::pick_block},
+                          {'y', 0, 0, tiles::take_theirs},
+                          {'O', 0, pc::SHIFT_LEFT, tiles::keep_all_ours}},
                          "tile set editor");
   expect_commands<zoom>(machine, zoomeditor_keys(),
                         {{'U', 0, pc::SHIFT_LEFT, zoom::restore_snapshot},

@@ -2,7 +2,8 @@
 // world in a folder of its own, runs the whole program on it on the
 // scripted machine and takes a picture of each screen the guide shows,
 // then runs the program once more in a folder that holds only the font,
-// as a designer's first start in a new world folder does. Every picture
+// as a designer's first start in a new world folder does, and once on the
+// sample world with conflicts a merge left in the island. Every picture
 // is written into folder as <name>.png; the same program makes the same
 // pictures every time.
 #include <cctype>
@@ -23,8 +24,11 @@
 #include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
+#include "model/map/mwv.h"
+#include "model/merge/conflicts.h"
 #include "platform/dosfs.h"
 #include "platform/headless.h"
+#include "platform/hostfiles.h"
 #include "platform/keys.h"
 #include "platform/scripted.h"
 #include "screen/mouse.h"
@@ -229,6 +233,59 @@ void first_run_script(pc::scripted_machine& m) {
   }
 }
 
+// The island as a merge left it (conflicts_of_island): the view on the
+// village, where the cells both sides changed are framed, and J takes
+// the cursor to the first of them.
+void conflicts_script(pc::scripted_machine& m) {
+  wait_for(m, "Mapweave Editor");
+  m.key(keys::ENTER).wait_polls(5);
+  for (int i = 0; i < 22; ++i) m.extended_key(keys::SCAN_CTRL_RIGHT);
+  for (int i = 0; i < 20; ++i) m.extended_key(keys::SCAN_CTRL_DOWN);
+  m.key('J');
+  picture(m, "conflict-marks", 270, 100);
+  m.key(keys::ESC);
+  wait_for(m, "Exit to DOS");
+  m.key('y');
+}
+
+// A conflict file beside the island: five cells of the village where
+// their side put the block of the cell below.
+std::string conflicts_of_island(const fs::path& world) {
+  pc::headless_machine quiet;
+  pc::use_machine(&quiet);
+  dos::mount(world.string());
+  mapweave island;
+  std::string error;
+  if (island.load(mkworld::ISLAND).ok()) {
+    const auto words = [&](int cell) {
+      return "slot " + std::to_string(island.gettileweave_data(cell) + 1) + " block " +
+             std::to_string(island.getblock_data(cell));
+    };
+    conflict_file file;
+    file.file = "MAPS/ISLAND.MWV";
+    file.kind = document_kind::map;
+    for (const auto& at : {std::make_pair(25, 22), std::make_pair(26, 22), std::make_pair(28, 25),
+                           std::make_pair(24, 27), std::make_pair(29, 27)}) {
+      const int cell = at.second * island.getwidth() + at.first;
+      const int below = cell + island.getwidth();
+      merge_conflict c;
+      c.unit = "cell " + std::to_string(at.first) + ", " + std::to_string(at.second);
+      c.base = c.ours = words(cell);
+      c.theirs = words(below);
+      c.x = at.first;
+      c.y = at.second;
+      c.theirs_value = {island.gettileweave_data(below), island.getblock_data(below)};
+      file.conflicts.push_back(c);
+    }
+    const std::string host = conflicts_path_of(dos::existing_host_path(mkworld::ISLAND));
+    error = pc::replace_file(host, conflicts_text(file));
+  } else {
+    error = "the island cannot be read";
+  }
+  pc::use_machine(nullptr);
+  return error;
+}
+
 // Runs the program in the world folder on the machine; what went wrong,
 // or the empty string.
 std::string run(pc::scripted_machine& m, const std::string& world) {
@@ -382,6 +439,18 @@ int main(int argc, char** argv) {
     error = run(m, empty.string());
     pc::use_machine(nullptr);
     if (!error.empty()) error = "the first run: " + error;
+  }
+  if (error.empty()) error = conflicts_of_island(sample);
+  if (error.empty()) {
+    pc::scripted_machine m;
+    m.set_output_folder(out.string());
+    m.set_name("guidepics-conflicts");
+    m.set_settling_polls(4);
+    pc::use_machine(&m);
+    conflicts_script(m);
+    error = run(m, sample.string());
+    pc::use_machine(nullptr);
+    if (!error.empty()) error = "the conflicts: " + error;
   }
   if (error.empty()) error = render_sample_maps(sample, out);
   if (error.empty()) error = diff_sample_map(sample, scratch, out);

@@ -40,6 +40,10 @@ const keyrow<cmd> MAP_EDITOR[] = {
     {{"Ctrl+Z Ctrl+Y", "undo, redo"},
      {{character(keys::CTRL_Z, UNSHIFTED), cmd::undo}, {character(keys::CTRL_Z, SHIFTED), cmd::redo},
       {character(keys::CTRL_Y), cmd::redo}}},
+    {{"O Y", "ours, theirs here"},
+     {{letter('O', UNSHIFTED), cmd::keep_ours}, {letter('Y', UNSHIFTED), cmd::take_theirs}}},
+    {{"Shift+O Y", "ours, theirs for all"},
+     {{letter('O', SHIFTED), cmd::keep_all_ours}, {letter('Y', SHIFTED), cmd::take_all_theirs}}},
     {{"F1", "these keys"}, {{extended(keys::SCAN_F1), cmd::show_keys}}},
     {{"Esc", "quit"}, {{character(keys::ESC), cmd::quit}}},
     {{"B", "tile set editor"}, {{letter('B'), cmd::edit_tileweave}}},
@@ -52,11 +56,13 @@ const keyrow<cmd> MAP_EDITOR[] = {
     {{"C", "map settings"}, {{letter('C'), cmd::control_mapweave}}},
     {{"W", "editor configuration"}, {{letter('W'), cmd::editor_config}}},
     {{"A", "about"}, {{letter('A'), cmd::show_about}}},
+    {{"J", "next conflict"}, {{letter('J'), cmd::next_conflict}}},
     {{"Cross mark", "impassable, top left", impassable_mark}},
     {{"Arrow mark", "local jump, top right", localjump_mark}},
     {{"Ring mark", "far jump, bottom right", farjump_mark}},
     {{"Square mark", "monsters, bottom left", monster_mark}},
     {{"! mark", "special event, middle", event_mark}},
+    {{"Checked frame", "merge conflict", conflict_mark}},
 };
 
 const keyrow<overview_command> OVERVIEW[] = {

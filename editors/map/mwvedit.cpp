@@ -23,6 +23,7 @@
 #include "model/files/bmp.h"
 #include "model/files/config.h"
 #include "model/files/serial.h"
+#include "model/map/mwvparts.h"
 #include "model/map/mwvundo.h"
 #include "model/tileset/blockfields.h"
 #include "platform/pc.h"
@@ -149,7 +150,10 @@ mapweave_command mapweave_control_panel::activate() {
 
 mapweave_editor::mapweave_editor(program_session& of) : session(of) {}
 
-void mapweave_editor::setmwvdata(mapweave* m) { mwvdata = m; }
+void mapweave_editor::setmwvdata(mapweave* m) {
+  mwvdata = m;
+  conflicts.follow(session.documents, *m);
+}
 
 void mapweave_editor::writescreen(int xc, int yc) {
   const int width = mwvdata->getwidth();
@@ -166,6 +170,8 @@ void mapweave_editor::writescreen(int xc, int yc) {
       }
       const int i = y * width + x;
       write_tileweaveblock(mwvdata->tileweave_of(i), mwvdata->getblock_data(i), column, row);
+      if (conflicts.ofmap().atcell(x, y) >= 0)
+        drawconflictframe(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
       if (showmarks) drawmarks(mwvdata->tileweave_of(i), mwvdata->getblock_data(i), column, row);
     }
 }
@@ -189,7 +195,9 @@ void mapweave_editor::refresh() {
   session.status.set(where());
 }
 
-std::string mapweave_editor::where() const {
+std::string mapweave_editor::where() const { return cellwhere() + conflictwhere(); }
+
+std::string mapweave_editor::cellwhere() const {
   std::string text = "cell " + std::to_string(xpos) + ", " + std::to_string(ypos) + STATUS_DASH;
   if (xpos >= mwvdata->getwidth() || ypos >= mwvdata->getheight()) return text + "no cell";
   const int cell = ypos * mwvdata->getwidth() + xpos;
@@ -201,12 +209,32 @@ std::string mapweave_editor::where() const {
   return text + name + " block " + std::to_string(block);
 }
 
+std::string mapweave_editor::conflictwhere() const {
+  const open_conflicts& open = conflicts.ofmap();
+  const int here = open.remaining();
+  const int sets = conflicts.intilesets();
+  if (here + sets == 0) return "";
+  std::string text;
+  const int at = open.atcell(xpos, ypos);
+  int x, y;
+  const int unplaced = open.nextcell(xpos, ypos, x, y) ? -1 : open.firstunplaced();
+  if (at >= 0) text += STATUS_DASH + ("theirs: " + open.conflict(at).theirs);
+  if (unplaced >= 0)
+    text += STATUS_DASH + open.conflict(unplaced).unit + ", theirs: " + open.conflict(unplaced).theirs;
+  if (here == 0)
+    return text + STATUS_DASH + counted(sets, "conflict left", "conflicts left") + " in tile sets";
+  text += STATUS_DASH + counted(here, "conflict left", "conflicts left");
+  if (sets > 0) text += ", " + std::to_string(sets) + " in tile sets";
+  return text;
+}
+
 void mapweave_editor::edit() {
   keepinrange();
   clamp();
   showpalette(session.palette_shown, mwvdata->palette);
   showscreen();
   about();
+  tellconflictproblem();
   showmouse();
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
@@ -510,9 +538,37 @@ mapweave_command mapweave_editor::confirmquit() {
   return saveeverything(true) ? cmd::quit : cmd::nothing;
 }
 
+// The conflicts of the cells under the cursor, or of the whole map; the
+// cursor goes to the next cell in conflict.
+bool mapweave_editor::runconflictcommand(mapweave_command c) {
+  open_conflicts& open = conflicts.ofmap();
+  const conflict_side ours = conflict_side::ours;
+  const conflict_side theirs = conflict_side::theirs;
+  switch (c) {
+    case cmd::next_conflict: open.nextcell(xpos, ypos, xpos, ypos); return true;
+    case cmd::keep_ours:
+    case cmd::take_theirs:
+      open.resolvecells(*mwvdata, session.history, c == cmd::keep_ours ? ours : theirs, xpos, ypos,
+                        blocksizex, blocksizey);
+      return true;
+    case cmd::keep_all_ours:
+    case cmd::take_all_theirs:
+      open.resolveall(*mwvdata, session.history, c == cmd::keep_all_ours ? ours : theirs);
+      return true;
+    default: return false;
+  }
+}
+
+// A conflict file that could not be read shows no conflicts; one that
+// could not be written or removed at a save is where it was.
+void mapweave_editor::tellconflictproblem() {
+  const std::string problem = conflicts.takeproblem();
+  if (!problem.empty()) errmsg(problem.c_str());
+}
+
 mapweave_command mapweave_editor::runcommand(mapweave_command c) {
   keepinrange();
-  if (!runcellcommand(c) && !runviewcommand(c) && !runfilecommand(c)) {
+  if (!runcellcommand(c) && !runviewcommand(c) && !runfilecommand(c) && !runconflictcommand(c)) {
     switch (c) {
       case cmd::show_map: {
         mapweave_map overview;
@@ -531,7 +587,8 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
         break;
       case cmd::edit_tileweave:
         clrscreen();
-        takepicked(edittileweave(session, &mwvdata->tilesets[current_tileweave], true));
+        takepicked(edittileweave(session, &mwvdata->tilesets[current_tileweave], true,
+                                 conflicts.oftileset(&mwvdata->tilesets[current_tileweave])));
         showscreen();
         break;
       case cmd::show_about: about(); break;
@@ -544,6 +601,7 @@ mapweave_command mapweave_editor::runcommand(mapweave_command c) {
   }
   keepinrange();
   clamp();
+  tellconflictproblem();
   return c;
 }
 

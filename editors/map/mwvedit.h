@@ -7,6 +7,7 @@
 #include "editors/files/session.h"
 #include "gui/gui.h"
 #include "model/map/mwv.h"
+#include "model/merge/open_conflicts.h"
 
 class mapweave_map;
 
@@ -49,6 +50,11 @@ enum class mapweave_command {
   redo = 33,
   show_keys = 34,
   toggle_marks = 35,
+  next_conflict = 36,
+  keep_ours = 37,
+  take_theirs = 38,
+  keep_all_ours = 39,
+  take_all_theirs = 40,
 };
 
 // The map editor follows.
@@ -104,7 +110,9 @@ class mapweave_editor {
   mapweave_command parse_mouse();
   mapweave_command runcommand(mapweave_command c);
   // Where the cursor is: "cell 12, 7 — TERRAIN.TWV block 34", or what the
-  // cell lacks.
+  // cell lacks; then, while a merge left conflicts, theirs of the cell's
+  // and how many are left ("theirs: TERRAIN.TWV block 9 — 3 conflicts
+  // left").
   std::string where() const;
 
   int getxpos() const { return xpos; }
@@ -140,6 +148,10 @@ class mapweave_editor {
   void changetileweave(int direction);
   void clamp();
   void keepinrange();
+  bool runconflictcommand(mapweave_command c);
+  void tellconflictproblem();
+  std::string cellwhere() const;
+  std::string conflictwhere() const;
 
   program_session& session;
   mapweave* mwvdata = nullptr;
@@ -158,6 +170,8 @@ class mapweave_editor {
   int clickypos = 0;
   // T: the attribute marks over the cells.
   bool showmarks = false;
+  // The conflicts a merge left in the map and its tile sets.
+  map_conflicts conflicts;
 };
 
 #endif

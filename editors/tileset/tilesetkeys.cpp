@@ -21,6 +21,10 @@ const keyrow<cmd> TILESET_EDITOR[] = {
     {{"Ctrl+Z Ctrl+Y", "undo, redo"},
      {{character(keys::CTRL_Z, keyshift::free), cmd::undo}, {character(keys::CTRL_Z, keyshift::held), cmd::redo},
       {character(keys::CTRL_Y), cmd::redo}}},
+    {{"O Y", "ours, theirs here"},
+     {{letter('O', keyshift::free), cmd::keep_ours}, {letter('Y', keyshift::free), cmd::take_theirs}}},
+    {{"Shift+O Y", "ours, theirs for all"},
+     {{letter('O', keyshift::held), cmd::keep_all_ours}, {letter('Y', keyshift::held), cmd::take_all_theirs}}},
     {{"F1", "these keys"}, {{extended(keys::SCAN_F1), cmd::show_keys}}},
     {{"Esc", "back to the map"}, {{character(keys::ESC), cmd::quit}}},
     {{"P", "block to the map"}, {{letter('P'), cmd::pick_block}}},
@@ -31,6 +35,8 @@ const keyrow<cmd> TILESET_EDITOR[] = {
     {{"M", "mirror left to right"}, {{letter('M'), cmd::mirror_block}}},
     {{"F", "flip top to bottom"}, {{letter('F'), cmd::flip_block}}},
     {{"V", "BMP viewer"}, {{letter('V'), cmd::show_bmp}}},
+    {{"J", "next conflict"}, {{letter('J'), cmd::next_conflict}}},
+    {{"Checked frame", "merge conflict", conflict_mark}},
     // L only says where tile sets are loaded, so the box leaves it out.
     {{nullptr, nullptr}, {{letter('L'), cmd::load_tileweave}}},
 };

@@ -11,9 +11,11 @@
 #include "editors/tileset/twvedit.h"
 #include "editors/tileset/twvflow.h"
 #include "gui/guifunc.h"
+#include "gui/marks.h"
 #include "gui/status.h"
 #include "model/files/bmp.h"
 #include "model/files/history.h"
+#include "model/map/mwvparts.h"
 #include "model/tileset/twvundo.h"
 #include "platform/pc.h"
 #include "screen/mouse.h"
@@ -165,9 +167,12 @@ void tileweave_editor::showscreen() {
 void tileweave_editor::display_blocks() {
   for (int cell = 0; cell < SHOWN_BLOCKS; ++cell) {
     const int i = firstblock + cell;
-    if (twvdata->hasblock(i))
+    if (twvdata->hasblock(i)) {
       write_tileweaveblock(twvdata, i, cell % TWVCOLUMNS, cell / TWVCOLUMNS);
-    else
+      if (conflicts && conflicts->inblock(i) > 0)
+        drawconflictframe(cell % TWVCOLUMNS * TWVBLOCKWIDTH, cell / TWVCOLUMNS * TWVBLOCKHEIGHT,
+                          TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
+    } else
       write_emptyblock(cell % TWVCOLUMNS, cell / TWVCOLUMNS);
   }
 }
@@ -183,7 +188,19 @@ std::string tileweave_editor::where() const {
   const std::string name = twvdata->shownname("(new tile set)");
   const int count = twvdata->getnumofblocks();
   if (!twvdata->hasblock(editnum)) return name + " has no blocks";
-  return name + " block " + std::to_string(editnum) + " of " + std::to_string(count);
+  return name + " block " + std::to_string(editnum) + " of " + std::to_string(count) + conflictwhere();
+}
+
+std::string tileweave_editor::conflictwhere() const {
+  if (!conflicts || conflicts->remaining() == 0) return "";
+  std::string text;
+  if (const int here = conflicts->inblock(editnum))
+    text += STATUS_DASH + counted(here, "conflict in the block", "conflicts in the block");
+  const int unplaced = conflicts->nextblock(editnum) < 0 ? conflicts->firstunplaced() : -1;
+  if (unplaced >= 0)
+    text += STATUS_DASH + conflicts->conflict(unplaced).unit +
+            ", theirs: " + conflicts->conflict(unplaced).theirs;
+  return text + STATUS_DASH + counted(conflicts->remaining(), "conflict left", "conflicts left");
 }
 
 tileweave_command tileweave_editor::parse_keyboard() {
@@ -206,7 +223,7 @@ tileweave_command tileweave_editor::runcommand(tileweave_command c) {
     picked = editnum;
     return cmd::quit;
   }
-  if (!runcursorcommand(c) && !runblockcommand(c)) runsetcommand(c);
+  if (!runcursorcommand(c) && !runblockcommand(c) && !runconflictcommand(c)) runsetcommand(c);
   keepcursoronblock();
   keepcursorshown();
   return c;
@@ -272,6 +289,31 @@ bool tileweave_editor::runblockcommand(tileweave_command c) {
   if (const char* what = changeof(c))
     change.commit(history, (what + std::string(" ") + std::to_string(editnum)).c_str());
   return true;
+}
+
+// The conflicts of the block under the cursor, or of the whole set; the
+// cursor goes to the next block in conflict.
+bool tileweave_editor::runconflictcommand(tileweave_command c) {
+  const conflict_side ours = conflict_side::ours;
+  const conflict_side theirs = conflict_side::theirs;
+  switch (c) {
+    case cmd::next_conflict:
+      if (const int next = conflicts ? conflicts->nextblock(editnum) : -1; next >= 0) {
+        ypos = next / TWVCOLUMNS;
+        xpos = next % TWVCOLUMNS;
+      }
+      return true;
+    case cmd::keep_ours:
+    case cmd::take_theirs:
+      if (conflicts && currentblock())
+        conflicts->resolveblock(*twvdata, history, c == cmd::keep_ours ? ours : theirs, editnum);
+      return true;
+    case cmd::keep_all_ours:
+    case cmd::take_all_theirs:
+      if (conflicts) conflicts->resolveall(*twvdata, history, c == cmd::keep_all_ours ? ours : theirs);
+      return true;
+    default: return false;
+  }
 }
 
 void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current) {
@@ -380,11 +422,12 @@ void tileweave_editor::keepcursorshown() {
   if (ypos >= firstrow + TWVROWS) firstblock = (ypos - TWVROWS + 1) * TWVCOLUMNS;
 }
 
-int edittileweave(program_session& session, tileweave* b, bool pickable) {
+int edittileweave(program_session& session, tileweave* b, bool pickable, open_conflicts* conflicts) {
   if (!b) return -1;
   tileweave_editor editor(session);
   editor.set_tileweave(b);
   editor.setpicking(pickable);
+  editor.setconflicts(conflicts);
   editor.edit();
   return editor.getpicked();
 }

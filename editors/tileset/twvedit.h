@@ -7,6 +7,7 @@
 
 #include "editors/files/session.h"
 #include "gui/gui.h"
+#include "model/merge/open_conflicts.h"
 #include "model/tileset/twv.h"
 
 // Asks the number of blocks ("Tileweave Settings", editors/tileset/twvcount.h)
@@ -42,6 +43,11 @@ enum class tileweave_command {
   redo = 24,
   pick_block = 25,
   show_keys = 26,
+  next_conflict = 27,
+  keep_ours = 28,
+  take_theirs = 29,
+  keep_all_ours = 30,
+  take_all_theirs = 31,
 };
 
 // The strip at the right of the tile set editor with the buttons of its
@@ -86,6 +92,8 @@ class tileweave_editor {
   // its block buffer and leaves; getpicked() says which (-1: none).
   void setpicking(bool on) { picking = on; }
   int getpicked() const { return picked; }
+  // The conflicts a merge left in the set (null: none to show).
+  void setconflicts(open_conflicts* c) { conflicts = c; }
   void edit();
   void showscreen();
   void display_blocks();
@@ -94,7 +102,9 @@ class tileweave_editor {
   tileweave_command parse_mouse();
   tileweave_command runcommand(tileweave_command c);
   void clear_twvblock(int num);
-  // The block under the cursor: "TERRAIN.TWV block 34 of 75".
+  // The block under the cursor: "TERRAIN.TWV block 34 of 75"; then,
+  // while a merge left conflicts, the block's and how many are left
+  // ("2 conflicts in the block — 5 conflicts left").
   std::string where() const;
 
   int getxpos() const { return xpos; }
@@ -111,6 +121,8 @@ class tileweave_editor {
   tileweaveblock* currentblock();
   bool runcursorcommand(tileweave_command c);
   bool runblockcommand(tileweave_command c);
+  bool runconflictcommand(tileweave_command c);
+  std::string conflictwhere() const;
   void runsetcommand(tileweave_command c);
   void changeblock(tileweave_command c, tileweaveblock* current);
   void cursorright();
@@ -137,12 +149,15 @@ class tileweave_editor {
   bool bufferfilled = false;
   bool picking = false;
   int picked = -1;
+  open_conflicts* conflicts = nullptr;
   tileweave_control_panel control_panel;
 };
 
 // Runs the tile set editor on b until the user leaves it with Esc; the
 // caller redraws its own screen afterwards. With pickable, P leaves it
 // too, with the block under the cursor: its number, or -1 after Esc.
-int edittileweave(program_session& session, tileweave* b, bool pickable = false);
+// The editor shows and resolves the set's conflicts, if given.
+int edittileweave(program_session& session, tileweave* b, bool pickable = false,
+                  open_conflicts* conflicts = nullptr);
 
 #endif

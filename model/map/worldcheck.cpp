@@ -14,6 +14,7 @@
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/dosfs.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 
 namespace {
@@ -45,8 +46,11 @@ class checker {
   bool load(io_file& document, const std::string& path) {
     const bool good = read_as(told_, document, path, shown_name(world_, path));
     if (!good) ++result_.problems;
+    const bool editable = dynamic_cast<mapweave*>(&document) || dynamic_cast<tileweave*>(&document);
+    check_conflicts(path, editable);
     return good;
   }
+  void check_conflicts(const std::string& path, bool editable);
   void read_table(table_state& t);
   void entry_trouble(table_state& t, int n, const std::string& what);
   void read_members();
@@ -81,7 +85,20 @@ class checker {
   bool every_map_read_ = true;
 };
 
+// A merge that met changes on both sides of a unit leaves the list of
+// such units beside the file, and the file as one side had it there.
+void checker::check_conflicts(const std::string& path, bool editable) {
+  const std::string host = dos::existing_host_path(path.c_str());
+  if (host.empty() || !pc::exists(host + CHECK_CONFLICTS_SUFFIX)) return;
+  const std::string list = host.substr(host.find_last_of('/') + 1) + CHECK_CONFLICTS_SUFFIX;
+  problem(shown_name(world_, path),
+          "has conflicts a merge left unresolved, listed in " + list +
+              (editable ? ": take theirs or keep ours for each in the editor, then save it"
+                        : ": mend the file by hand, then remove the list"));
+}
+
 void checker::read_table(table_state& t) {
+  check_conflicts(t.file, false);
   t.read = ::read_table(told_, t.table, t.file, world_);
   if (!t.read) {
     ++result_.problems;
@@ -256,6 +273,7 @@ bool checker::in_map_table(const std::string& path) const {
 void checker::check_configuration() {
   if (!world_file_exists(CONFIG_FILE)) return;  // the editor asks for one at start
   const std::string name = shown_name(world_, CONFIG_FILE);
+  check_conflicts(CONFIG_FILE, false);
   config configuration;
   if (!configuration.load(CONFIG_FILE).ok()) {
     problem(name, CONFIG_REFUSED);
