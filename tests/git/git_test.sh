@@ -218,6 +218,12 @@ else
 fi
 git -C "$repo" ls-files -u -- "$map" | grep -q . || fail "git does not hold $map as unmerged"
 
+# While the conflict file is there the world does not check.
+run check_unresolved -C "$world" check
+expect_status check_unresolved 1
+grep -qF "$(basename "$map").conflicts" "$output/check_unresolved.err" ||
+  fail "check did not name the conflict file: $(cat "$output/check_unresolved.err")"
+
 # Resolved by keeping ours: the world checks and the merge is committed.
 rm -f "$conflicts"
 git -C "$repo" add "$map"
