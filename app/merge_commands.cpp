@@ -1,10 +1,5 @@
 #include "app/merge_commands.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,8 +13,7 @@
 #include "model/merge/merge.h"
 #include "platform/hostfiles.h"
 #include "platform/installed.h"
-
-extern char** environ;
+#include "platform/programs.h"
 
 namespace commands {
 
@@ -169,61 +163,11 @@ int merge_command(const command_line& line) {
 
 namespace {
 
-// What git printed and how it ended; status -1 when it could not be
-// started.
-struct git_run {
-  int status = -1;
-  std::string out;
-};
-
-// The arguments as a program's argument vector, ended by a null.
-std::vector<char*> argument_vector(std::vector<std::string>& arguments) {
-  std::vector<char*> vector;
-  for (std::string& a : arguments) vector.push_back(&a[0]);
-  vector.push_back(nullptr);
-  return vector;
-}
-
-int waited_status(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // git -C WORLD with the arguments, its standard output kept; its errors
 // reach ours unless quiet.
-git_run run_git(const std::string& world, std::vector<std::string> arguments, bool quiet = false) {
+pc::program_run run_git(const std::string& world, std::vector<std::string> arguments, bool quiet = false) {
   arguments.insert(arguments.begin(), {"git", "-C", world});
-  std::vector<char*> argv = argument_vector(arguments);
-  int ends[2];
-  git_run run;
-  if (pipe(ends) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, ends[0]);
-  posix_spawn_file_actions_addclose(&actions, ends[1]);
-  const file_handle nowhere(quiet ? std::fopen("/dev/null", "w") : nullptr);
-  if (nowhere) posix_spawn_file_actions_adddup2(&actions, fileno(nowhere.get()), STDERR_FILENO);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(ends[1]);
-  if (spawned == 0) {
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = read(ends[0], buffer, sizeof buffer)) != 0) {
-      if (got > 0)
-        run.out.append(buffer, static_cast<std::size_t>(got));
-      else if (errno != EINTR)
-        break;
-    }
-    run.status = waited_status(pid);
-  }
-  close(ends[0]);
-  while (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
-  return run;
+  return pc::run_program(arguments, quiet);
 }
 
 // A word for the shell that git runs the drivers through.
@@ -273,7 +217,7 @@ bool written_by_setup(const std::string& value, const git_setting& setting) {
 // user's own values (told). False when git fails.
 bool set_up_config(const std::string& world, const std::vector<git_setting>& settings, int& changes) {
   for (const git_setting& s : settings) {
-    const git_run now = run_git(world, {"config", "--local", "--get", s.key});
+    const pc::program_run now = run_git(world, {"config", "--local", "--get", s.key});
     if (now.status == 0 && now.out == s.value) continue;
     if (now.status == 0 && !written_by_setup(now.out, s)) {
       warn("", "git-setup keeps the repository's own " + s.key + ": " + now.out);
@@ -364,7 +308,7 @@ bool set_up_attributes(const std::string& world, int& changes) {
 
 int git_setup(const command_line& line) {
   const std::string& world = line.world;
-  const git_run inside_tree = run_git(world, {"rev-parse", "--is-inside-work-tree"}, true);
+  const pc::program_run inside_tree = run_git(world, {"rev-parse", "--is-inside-work-tree"}, true);
   if (inside_tree.status < 0) {
     tell("", "git cannot be run: is it installed?");
     return EXIT_FILE_PROBLEM;
