@@ -97,6 +97,22 @@ TEST_F(registry_test, a_listener_that_leaves_hears_nothing_more_and_the_others_g
   }
 }
 
+// A listener that listens again while another left before it is still
+// told once.
+TEST_F(registry_test, a_listener_is_not_added_twice_after_an_earlier_one_left) {
+  document_registry documents;
+  recording_listener first;
+  recording_listener second;
+  documents.listen(&first);
+  documents.listen(&second);
+  documents.unlisten(&first);
+  documents.listen(&second);
+  tileweave set;
+  documents.add(set);
+  set.markchanged();
+  EXPECT_EQ(second.heard, "c");
+}
+
 TEST_F(registry_test, a_registry_that_goes_first_leaves_its_documents_in_none) {
   tileweave set;
   auto listener = std::make_unique<recording_listener>();

@@ -225,4 +225,15 @@ TEST_F(model_session_test, an_older_session_that_goes_first_leaves_the_newer_in_
   EXPECT_EQ(&mousestatus(), &newer.kit.pointer);
 }
 
+// Once two sessions that went out of order are both gone, the toolkit in
+// use is the one from before them, not the older of the two.
+TEST_F(model_session_test, after_two_sessions_went_out_of_order_the_one_before_them_is_in_use) {
+  auto older = std::make_unique<program_session>();
+  auto newer = std::make_unique<program_session>();
+  older.reset();
+  newer.reset();
+  EXPECT_EQ(&toolkit_in_use(), &session.kit);
+  EXPECT_EQ(&mousestatus(), &session.kit.pointer);
+}
+
 }  // namespace
