@@ -41,9 +41,9 @@ std::string window_module_of(const std::string& program) {
   const std::string installed = (bin.parent_path() / module).lexically_normal().string();
   const std::string built = (bin / module).lexically_normal().string();
   std::error_code error;
-  if (!std::filesystem::is_regular_file(installed, error) && std::filesystem::is_regular_file(built, error))
-    return built;
-  return installed;
+  if (std::filesystem::is_regular_file(installed, error)) return installed;
+  if (std::filesystem::is_regular_file(built, error)) return built;
+  return bin.filename() == "bin" ? installed : built;
 }
 
 namespace {

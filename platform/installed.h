@@ -25,7 +25,10 @@ std::string existing_data_folder_of(const std::string& program);
 // The window module of the program at that path: the installed
 // <its folder>/../lib/mapweave/modules/window.so, else the one its build
 // folder makes (<its folder>/lib/mapweave/modules/window.so), whichever is
-// there (the installed one when neither is; empty for an empty path).
+// there; when neither is, the one the program's folder says it should
+// have (a folder named bin is an install's; any other, a build folder's),
+// so that a message names the file that is missing. Empty for an empty
+// path.
 std::string window_module_of(const std::string& program);
 
 // Whether the machine's installed data folder has a file `name`.

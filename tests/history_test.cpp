@@ -17,6 +17,7 @@
 #include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/history.h"
+#include "model/files/notices.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/map/mwvundo.h"
@@ -25,6 +26,7 @@
 #include "model/tileset/twv.h"
 #include "model/tileset/twvundo.h"
 #include "platform/keys.h"
+#include "platform/storage.h"
 #include "screen/vga.h"
 #include "support/files.h"
 #include "support/harness.h"
@@ -162,6 +164,18 @@ TEST_F(history_test, five_stamps_undone_and_redone_leave_the_map_file_as_before_
   EXPECT_EQ(titles, (std::vector<std::string>{
                         "start: " + title(), "stamped: " + title(" *"), "saved: " + title(),
                         "undone: " + title(" *", "Undo: stamp at 1, 2"), "a moment later: " + title(" *")}));
+}
+
+// The editor hears the documents' notices itself, whoever heard them
+// before it started: a stamp with no memory for its step says so in a box.
+TEST_F(history_test, a_step_without_memory_is_told_in_the_running_editor) {
+  const notices_heard_by nobody(nullptr);
+  machine.call([] { pc::refuse_storage(1, 1); });  // the copy after the stamp
+  machine.move(1 * 24 + 10, 2 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
+  wait_for("Not enough memory");
+  machine.click(160, 120).wait_polls(5);
+  quit("n");
+  run();
 }
 
 // A stroke, a line and a box on block 0, then three undos: the set is as

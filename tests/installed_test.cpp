@@ -39,14 +39,16 @@ TEST(installed_test, a_program_without_an_installed_data_folder_finds_its_build_
 }
 
 // The window module is found as the font is: installed first, else the
-// build folder's, else named where the install would have it.
+// build folder's, else named where the program's folder says it belongs.
 TEST(installed_test, the_window_module_is_the_installed_one_else_the_build_folders) {
   const std::filesystem::path root = std::filesystem::temp_directory_path() / "mapweave-module-test";
   std::filesystem::remove_all(root);
   const std::filesystem::path module = std::filesystem::path("lib") / "mapweave" / "modules" / "window.so";
   const std::string program = (root / "bin" / "mapweave").string();
   EXPECT_EQ(pc::window_module_of(""), "");
-  EXPECT_EQ(pc::window_module_of(program), (root / module).string()) << "neither there";
+  EXPECT_EQ(pc::window_module_of(program), (root / module).string()) << "neither there, installed";
+  EXPECT_EQ(pc::window_module_of((root / "release" / "mapweave").string()), (root / "release" / module).string())
+      << "neither there, built";
   std::filesystem::create_directories((root / "bin" / module).parent_path());
   write_bytes(root / "bin" / module, {1});
   EXPECT_EQ(pc::window_module_of(program), (root / "bin" / module).string());

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "gui/toolkit.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
@@ -19,6 +20,13 @@ class mouse_test : public machine_test {
     initmouse();
   }
 };
+
+// Once the last toolkit has gone there is no record to poll into: the
+// program stops with a message rather than write into one that is gone.
+TEST(pointer_record_DeathTest, a_poll_after_the_last_toolkit_went_stops_the_program) {
+  { const toolkit kit; }
+  EXPECT_DEATH(mousestatus(), "the pointer was polled with no toolkit in use");
+}
 
 TEST_F(mouse_test, show_and_hide_never_nest) {
   EXPECT_EQ(getmouseshown(), 0);

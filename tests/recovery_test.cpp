@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main.h"
+#include "app/recover.h"
 #include "gui/toolkit.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
@@ -352,6 +353,38 @@ TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_with_
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_bytes(copy_of("WORLD.MWV")), stamped_map());
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
+}
+
+// The keeper of a run that crashed is gone, and nobody is on duty in its
+// place: a request to stop then writes nothing and ends with status 0.
+TEST_F(recovery_test, a_request_to_stop_after_the_run_writes_nothing_and_ends_with_status_0) {
+  crash_with_a_stamped_copy();
+  fs::remove(copy_of("WORLD.MWV"));
+  machine.request_stop();
+  int status = -1;
+  try {
+    pc::kbhit();
+  } catch (const pc::program_exit& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(fs::exists(copy_of("WORLD.MWV")));
+}
+
+// A keeper that goes hears its documents no more, however its run left
+// it: a change after it sets no alarm.
+TEST_F(recovery_test, a_keeper_that_goes_stops_listening_to_the_documents) {
+  mapweave map;
+  session.documents.add(map);
+  {
+    recovery_keeper keeper;
+    ASSERT_TRUE(start_recovery(keeper, session, map, [](model_session&, mapweave&) { return true; }));
+    map.markchanged();
+    ASSERT_NE(machine.alarm(pc::ALARM_RECOVERY), 0u) << "the keeper heard the change";
+    pc::set_alarm(pc::ALARM_RECOVERY, 0, nullptr);
+  }
+  map.markchanged();
+  EXPECT_EQ(machine.alarm(pc::ALARM_RECOVERY), 0u);
 }
 
 TEST_F(recovery_test, a_damaged_copy_is_reported_set_aside_and_the_map_read_from_its_file) {

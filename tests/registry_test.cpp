@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editors/pixel/paletteshow.h"
+#include "model/files/notices.h"
 #include "model/files/registry.h"
 #include "model/map/mwv.h"
 #include "model/palette/hwv.h"
@@ -94,6 +95,41 @@ TEST_F(registry_test, a_document_is_told_and_found_only_in_the_registry_it_is_in
   EXPECT_EQ(second.firstdocument(), &set);
 }
 
+// Only the listener that leaves stops hearing, from whichever slot; one
+// that never listened takes nobody's place away.
+TEST_F(registry_test, a_listener_that_leaves_hears_nothing_more_and_the_others_go_on) {
+  recording_listener stranger;
+  for (int leaving = 0; leaving < document_registry::LISTENERS; ++leaving) {
+    SCOPED_TRACE(leaving);
+    document_registry documents;
+    recording_listener listeners[document_registry::LISTENERS];
+    for (recording_listener& l : listeners) documents.listen(&l);
+    tileweave set;
+    documents.add(set);
+    documents.unlisten(&stranger);
+    documents.unlisten(&listeners[leaving]);
+    set.markchanged();
+    for (int k = 0; k < document_registry::LISTENERS; ++k)
+      EXPECT_EQ(listeners[k].heard, k == leaving ? "" : "c") << "listener " << k;
+  }
+}
+
+// A listener that listens again while another left before it is still
+// told once.
+TEST_F(registry_test, a_listener_is_not_added_twice_after_an_earlier_one_left) {
+  document_registry documents;
+  recording_listener first;
+  recording_listener second;
+  documents.listen(&first);
+  documents.listen(&second);
+  documents.unlisten(&first);
+  documents.listen(&second);
+  tileweave set;
+  documents.add(set);
+  set.markchanged();
+  EXPECT_EQ(second.heard, "c");
+}
+
 TEST_F(registry_test, a_registry_that_goes_first_leaves_its_documents_in_none) {
   tileweave set;
   auto listener = std::make_unique<recording_listener>();
@@ -135,6 +171,26 @@ TEST_F(registry_test, a_palette_and_its_screen_let_go_of_each_other_whichever_go
   EXPECT_EQ(screen.shown(), &other);
   palette.forgetfile();
   EXPECT_EQ(screen.shown(), &other);
+}
+
+// The documents' notices go to the hearer that came last while it lives,
+// then back to the one before it, and at the end to nobody.
+std::string notices_heard;
+void hear_outer(const char* message) { notices_heard += std::string("outer:") + message + ";"; }
+void hear_inner(const char* message) { notices_heard += std::string("inner:") + message + ";"; }
+
+TEST(notices_test, a_hearer_that_goes_hands_the_notices_back_to_the_one_before) {
+  notices_heard.clear();
+  {
+    const notices_heard_by outer(hear_outer);
+    {
+      const notices_heard_by inner(hear_inner);
+      notice("one");
+    }
+    notice("two");
+  }
+  notice("three");
+  EXPECT_EQ(notices_heard, "inner:one;outer:two;");
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -202,8 +204,43 @@ TEST_F(model_session_test, a_new_session_holds_nothing_of_an_earlier_one) {
   {
     program_session inner;
     EXPECT_EQ(&toolkit_in_use(), &inner.kit);
+    EXPECT_EQ(&mousestatus(), &inner.kit.pointer);
   }
   EXPECT_EQ(&toolkit_in_use(), &later.kit) << "the toolkit in use after a newer session went";
+  EXPECT_EQ(&mousestatus(), &later.kit.pointer) << "the pointer's record after a newer session went";
+}
+
+// Wherever a session is made, its pointer starts at the corner with no
+// button down, in memory an earlier one left full of other values too.
+TEST_F(model_session_test, a_session_made_in_used_memory_has_its_pointer_at_the_corner) {
+  void* place = ::operator new(sizeof(program_session));
+  std::memset(place, 0x5A, sizeof(program_session));
+  auto* fresh = new (place) program_session;
+  const mouseinfo& p = fresh->kit.pointer;
+  EXPECT_EQ(p.x | p.y | p.button1 | p.button2 | p.shown | p.wheel | p.outside, 0);
+  fresh->~program_session();
+  ::operator delete(place);
+}
+
+// A session let go before a newer one leaves the newer one's toolkit and
+// pointer in use.
+TEST_F(model_session_test, an_older_session_that_goes_first_leaves_the_newer_in_use) {
+  auto older = std::make_unique<program_session>();
+  const program_session newer;
+  older.reset();
+  EXPECT_EQ(&toolkit_in_use(), &newer.kit);
+  EXPECT_EQ(&mousestatus(), &newer.kit.pointer);
+}
+
+// Once two sessions that went out of order are both gone, the toolkit in
+// use is the one from before them, not the older of the two.
+TEST_F(model_session_test, after_two_sessions_went_out_of_order_the_one_before_them_is_in_use) {
+  auto older = std::make_unique<program_session>();
+  auto newer = std::make_unique<program_session>();
+  older.reset();
+  newer.reset();
+  EXPECT_EQ(&toolkit_in_use(), &session.kit);
+  EXPECT_EQ(&mousestatus(), &session.kit.pointer);
 }
 
 // Toolkits that go in another order than they came leave the newest that
