@@ -393,7 +393,6 @@ int main(int argc, char** argv) {
     pc::scripted_machine quiet;
     quiet.type("    ");
     pc::use_machine(&quiet);
-    toolkit screens;  // the loading notices' boxes
     error = mkworld::make_world(sample.string());
     pc::use_machine(nullptr);
     if (!error.empty()) error = "the sample world: " + error;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "gui/guifunc.h"
-#include "gui/toolkit.h"
 #include "model/files/notices.h"
 #include "platform/scripted.h"
 #include "tools/world.h"
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
   pc::scripted_machine quiet;
   quiet.type("    ");
   pc::use_machine(&quiet);
-  toolkit screens;  // the boxes' font (none: no text drawn) and pointer
   notices_heard_by hearing(errmsg);
   const std::string error = mkworld::make_world(argv[1]);
   pc::use_machine(nullptr);

@@ -21,6 +21,7 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/fontimport.h"
+#include "gui/toolkit.h"
 #include "model/files/binio.h"
 #include "model/files/config.h"
 #include "model/files/errors.h"
@@ -209,6 +210,7 @@ outcome make_world(const std::string& folder) {
   std::filesystem::create_directories(folder, failed);
   if (failed) return "cannot make the folder " + folder;
   dos::mount(folder);
+  toolkit screens;  // the font import's notices are boxes (with no font: no text)
   try {
     return make_files();
   } catch (const std::exception& e) {

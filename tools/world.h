@@ -27,7 +27,8 @@ constexpr int VILLAGE_SERIAL = 1;
 constexpr int PALETTE_SERIAL = 0;
 
 // Writes the files of the world that are missing into folder; the empty
-// string, or what could not be done. Runs on the machine in use.
+// string, or what could not be done. Runs on the machine in use, with a
+// toolkit of its own.
 std::string make_world(const std::string& folder);
 // The message of the last error box in what a scripted machine printed.
 std::string last_error(const std::string& said);
