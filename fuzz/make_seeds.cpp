@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/export/picture.h"
+#include "model/merge/conflicts.h"
 #include "platform/dosfs.h"
 #include "platform/png_writer.h"
 #include "platform/scripted.h"
@@ -177,6 +178,57 @@ bytes configfile(const char* path, std::size_t size) {
   return b;
 }
 
+// Conflict files of a map and of a tile set, one of each kind of unit.
+void conflict_files() {
+  conflict_file map;
+  map.file = "WORLD.MWV";
+  map.kind = document_kind::map;
+  merge_conflict cell;
+  cell.unit = "cell 10, 3";
+  cell.base = "tile set 0 block 2";
+  cell.ours = "tile set 0 block 7";
+  cell.theirs = "tile set 1 block 9";
+  cell.x = 10;
+  cell.y = 3;
+  cell.theirs_value = {1, 9};
+  merge_conflict neighbour;
+  neighbour.unit = "neighbour above";
+  neighbour.field = "topborder";
+  neighbour.base = "0";
+  neighbour.ours = "1";
+  neighbour.theirs = "2";
+  neighbour.theirs_value = {2};
+  map.conflicts = {cell, neighbour};
+  const std::string maptext = conflicts_text(map);
+  put("conflicts", "map", bytes(maptext.begin(), maptext.end()));
+  put("conflicts", "short", bytes(maptext.begin(), maptext.begin() + maptext.size() / 2));
+  conflict_file set;
+  set.file = "WORLD.MWV";
+  set.kind = document_kind::tileset;
+  merge_conflict pixel;
+  pixel.unit = "block 4 pixel 3, 7";
+  pixel.field = "pixel";
+  pixel.block = 4;
+  pixel.x = 3;
+  pixel.y = 7;
+  pixel.base = "colour 1";
+  pixel.ours = "colour 2";
+  pixel.theirs = "colour 3";
+  pixel.theirs_value = {3};
+  merge_conflict jump;
+  jump.unit = "block 4 jumpx";
+  jump.field = "jumpx";
+  jump.block = 4;
+  jump.base = "0";
+  jump.ours = "1";
+  jump.theirs = "5";
+  jump.theirs_value = {5};
+  set.conflicts = {pixel, jump};
+  const std::string settext = conflicts_text(set);
+  put("conflicts", "tileset", bytes(settext.begin(), settext.end()));
+  put("conflicts", "empty", {});
+}
+
 // The terrain set's sheet as sheet writes it (indexed) and in colours,
 // and cut short.
 void sheets(const fs::path& world) {
@@ -292,6 +344,7 @@ int main(int argc, char** argv) {
   sheets(world);
 
   fromworld("config", world / "CONFIG.MED", 0);
+  conflict_files();
   put("config", "empty", {});
   put("config", "unterminated", bytes(80, 'A'));
   put("config", "short", configfile("MAPS\\ISLAND.MWV", 40));

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-0}
-targets=${FUZZ_TARGETS:-map tileset palette serial font bmp config sheet}
+targets=${FUZZ_TARGETS:-map tileset palette serial font bmp config sheet conflicts}
 jobs=$(nproc 2>/dev/null || echo 2)
 build=build/fuzz
 
