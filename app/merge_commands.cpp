@@ -92,7 +92,8 @@ document_kind kind_of_merge(const merge_files& files, bool path_given) {
   return kinds[1];
 }
 
-// "cell 10, 3: ours FOREST block 7, theirs FOREST block 9 (base FOREST block 2)".
+// "cell 10, 3: ours tile set 0 block 7, theirs tile set 0 block 9 (base
+// tile set 0 block 2)".
 std::string conflict_words(const merge_conflict& c) {
   return c.unit + ": ours " + c.ours + ", theirs " + c.theirs + " (base " + c.base + ")";
 }
@@ -154,6 +155,18 @@ int merge_of_kind(const merge_files& files, document_kind kind) {
   return EXIT_REFUSED;
 }
 
+// A result sent elsewhere than over ours (-o) never replaces a file that
+// is not of the merge's kind: that file would be lost.
+bool out_takes(const merge_files& files, bool path_given, document_kind kind) {
+  if (!pc::exists(files.out) || pc::same_file(files.out, files.ours)) return true;
+  document_kind there = document_kind::none;
+  if (kind_of_side(files.out, path_given ? files.path : files.out, there) && there == kind) return true;
+  tell(files.out, std::string(there == document_kind::none ? "is no " : "is a ") +
+                      kind_words(there == document_kind::none ? kind : there) + ": the merge of a " +
+                      kind_words(kind) + " is not written over it");
+  return false;
+}
+
 }  // namespace
 
 int merge_command(const command_line& line) {
@@ -163,7 +176,7 @@ int merge_command(const command_line& line) {
   const bool path_given = !files.path.empty();
   if (!path_given) files.path = files.out;
   const document_kind kind = kind_of_merge(files, path_given);
-  if (kind == document_kind::none) return EXIT_REFUSED;
+  if (kind == document_kind::none || !out_takes(files, path_given, kind)) return EXIT_REFUSED;
   return merge_of_kind(files, kind);
 }
 

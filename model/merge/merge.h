@@ -28,7 +28,8 @@ const char* kind_words(document_kind kind);
 // uses ("cell 10, 3", "palette", "tile set slot 2", "width and height",
 // "block 4 impassable", "block 4 pixel 3, 7", "block count", "register 12",
 // "entry 5", "map file"); base, ours and theirs are each side's value in
-// words ("FOREST block 2", "(4, 10, 50)", "TILES\VILLAGE.TWV", "none").
+// words ("tile set 0 block 2", "(4, 10, 50)", "TILES\VILLAGE.TWV",
+// "none"): a merge has no tables to name a map's tile sets by.
 // The place and theirs' raw value let the editor show the conflict and
 // take theirs:
 // - a cell: x, y; theirs_value {tile set index, block};
