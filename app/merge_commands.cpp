@@ -99,7 +99,8 @@ std::string conflict_words(const merge_conflict& c) {
 }
 
 // The result in its place, and with conflicts their file beside the work
-// tree's file, all or nothing; 0 or the status, told.
+// tree's file, each made whole beside its place before either is put
+// there; 0 or the status, told.
 int write_merge(const merge_files& files, const conflict_file& conflicts, const std::string& bytes) {
   std::vector<pc::output_file> outputs;
   if (!conflicts.conflicts.empty())

@@ -3,9 +3,9 @@
 // document and the units where their changes meet. A unit changed on one
 // side only takes that side's change; changed identically on both, that
 // change; changed differently on both, it is a conflict and the merge
-// keeps ours there. The same merge serves the command line (merge, git's
-// merge driver), the editor's checks against the disk and Tiled's
-// write-back.
+// keeps ours there. It is the one merge of the program: the command line
+// (merge, git's merge driver) takes it, and so are the editor's checks
+// against the disk and Tiled's write-back to take it.
 #ifndef MERGE_MERGE_H
 #define MERGE_MERGE_H
 
