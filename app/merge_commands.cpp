@@ -86,13 +86,15 @@ document_kind kind_of_merge(const merge_files& files, bool path_given) {
   return kinds[1];
 }
 
-// "cell 10, 3: ours FOREST block 7, theirs FOREST block 9 (base FOREST block 2)".
+// "cell 10, 3: ours tile set 0 block 7, theirs tile set 0 block 9 (base
+// tile set 0 block 2)".
 std::string conflict_words(const merge_conflict& c) {
   return c.unit + ": ours " + c.ours + ", theirs " + c.theirs + " (base " + c.base + ")";
 }
 
 // The result in its place, and with conflicts their file beside the work
-// tree's file, all or nothing; 0 or the status, told.
+// tree's file, each made whole beside its place before either is put
+// there; 0 or the status, told.
 int write_merge(const merge_files& files, const conflict_file& conflicts, const std::string& bytes) {
   std::vector<pc::output_file> outputs;
   if (!conflicts.conflicts.empty())
@@ -148,6 +150,18 @@ int merge_of_kind(const merge_files& files, document_kind kind) {
   return EXIT_REFUSED;
 }
 
+// A result sent elsewhere than over ours (-o) never replaces a file that
+// is not of the merge's kind: that file would be lost.
+bool out_takes(const merge_files& files, bool path_given, document_kind kind) {
+  if (!pc::exists(files.out) || pc::same_file(files.out, files.ours)) return true;
+  document_kind there = document_kind::none;
+  if (kind_of_side(files.out, path_given ? files.path : files.out, there) && there == kind) return true;
+  tell(files.out, std::string(there == document_kind::none ? "is no " : "is a ") +
+                      kind_words(there == document_kind::none ? kind : there) + ": the merge of a " +
+                      kind_words(kind) + " is not written over it");
+  return false;
+}
+
 }  // namespace
 
 int merge_command(const command_line& line) {
@@ -157,7 +171,7 @@ int merge_command(const command_line& line) {
   const bool path_given = !files.path.empty();
   if (!path_given) files.path = files.out;
   const document_kind kind = kind_of_merge(files, path_given);
-  if (kind == document_kind::none) return EXIT_REFUSED;
+  if (kind == document_kind::none || !out_takes(files, path_given, kind)) return EXIT_REFUSED;
   return merge_of_kind(files, kind);
 }
 

@@ -216,6 +216,23 @@ TEST_F(open_conflicts_test, the_save_writes_the_open_conflicts_and_removes_the_f
   EXPECT_EQ(again.remaining(), 1) << "undone after the file went, the conflict is written again";
 }
 
+// A conflict file is read from the disk as it is: a cell past any map's
+// 255 columns or rows is found at no cell (it would else stand for
+// another cell, or overflow the index), and stays open for ours.
+TEST_F(open_conflicts_test, a_cell_past_any_map_is_at_no_cell_and_stays_for_ours) {
+  read_map({cell_conflict(1, 40000, 0, 7), cell_conflict(65537, 0, 0, 8), cell_conflict(1, 1, 0, 9)});
+  EXPECT_EQ(open.remaining(), 3);
+  EXPECT_EQ(open.atcell(1, 1), 2);
+  int x = -1, y = -1;
+  ASSERT_TRUE(open.nextcell(1, 1, x, y));
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(1, 1)) << "the only cell in conflict";
+  EXPECT_EQ(open.firstunplaced(), 0);
+  EXPECT_EQ(open.resolveall(map, history, conflict_side::theirs), 1);
+  EXPECT_EQ(cellblock(map, 1, 1), 9);
+  EXPECT_EQ(open.resolveall(map, history, conflict_side::ours), 2);
+  EXPECT_EQ(open.remaining(), 0);
+}
+
 // No conflict file is no conflicts; one of another kind or no conflict
 // file at all is refused, with none open.
 TEST_F(open_conflicts_test, a_file_of_another_kind_or_no_conflict_file_is_refused) {

@@ -473,6 +473,17 @@ TEST_F(merge_test, palettes_merge_register_by_register_and_the_run_holds_every_m
          p.setcolor(70, {1, 2, 3});
        },
        {"register 70"}},
+      {"a shorter run on one side: the registers it left keep the other side's colours",
+       [](hueweave& p) {
+         p.setcolor(150, {9, 9, 9});
+       },
+       [](hueweave& p) {
+         set_run(p, 64, 64), p.setcolor(150, {42, 0, 0}), p.setcolor(191, {0, 42, 0});
+       },
+       [](hueweave& p) {
+         p.setcolor(150, {9, 9, 9});
+       },
+       {}},
       {"a wider run on one side",
        [](hueweave& p) {
          p.setcolor(80, {9, 9, 9});

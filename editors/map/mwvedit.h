@@ -111,7 +111,7 @@ class mapweave_editor {
   mapweave_command runcommand(mapweave_command c);
   // Where the cursor is: "cell 12, 7 — TERRAIN.TWV block 34", or what the
   // cell lacks; then, while a merge left conflicts, theirs of the cell's
-  // and how many are left ("theirs: TERRAIN.TWV block 9 — 3 conflicts
+  // and how many are left ("theirs: tile set 0 block 9 — 3 conflicts
   // left").
   std::string where() const;
 

@@ -3,8 +3,8 @@
 // side's value, so that the editor can show them and take theirs, and
 // `check` can tell a world still holds some. It is JSON:
 //   {"file": "MAPS/ISLAND.MWV", "kind": "map",
-//    "conflicts": [{"unit": "cell 10, 3", "base": "FOREST block 2",
-//                   "ours": "FOREST block 7", "theirs": "FOREST block 9",
+//    "conflicts": [{"unit": "cell 10, 3", "base": "tile set 0 block 2",
+//                   "ours": "tile set 0 block 7", "theirs": "tile set 0 block 9",
 //                   "field": "", "x": 10, "y": 3, "block": -1,
 //                   "theirs_value": [0, 9]}, ...]}
 #ifndef MERGE_CONFLICTS_H

@@ -3,9 +3,9 @@
 // document and the units where their changes meet. A unit changed on one
 // side only takes that side's change; changed identically on both, that
 // change; changed differently on both, it is a conflict and the merge
-// keeps ours there. The same merge serves the command line (merge, git's
-// merge driver), the editor's checks against the disk and Tiled's
-// write-back.
+// keeps ours there. It is the one merge of the program: the command line
+// (merge, git's merge driver) takes it, and so are the editor's checks
+// against the disk and Tiled's write-back to take it.
 #ifndef MERGE_MERGE_H
 #define MERGE_MERGE_H
 
@@ -28,7 +28,8 @@ const char* kind_words(document_kind kind);
 // uses ("cell 10, 3", "palette", "tile set slot 2", "width and height",
 // "block 4 impassable", "block 4 pixel 3, 7", "block count", "register 12",
 // "entry 5", "map file"); base, ours and theirs are each side's value in
-// words ("FOREST block 2", "(4, 10, 50)", "TILES\VILLAGE.TWV", "none").
+// words ("tile set 0 block 2", "(4, 10, 50)", "TILES\VILLAGE.TWV",
+// "none"): a merge has no tables to name a map's tile sets by.
 // The place and theirs' raw value let the editor show the conflict and
 // take theirs:
 // - a cell: x, y; theirs_value {tile set index, block};

@@ -37,6 +37,16 @@ struct register_run {
   void cover(const hueweave& p) { cover(p.getfirst_color(), p.getfirst_color() + p.getnum_of_colors() - 1); }
 };
 
+bool in_run(const hueweave& p, int reg) {
+  return reg >= p.getfirst_color() && reg < p.getfirst_color() + p.getnum_of_colors();
+}
+
+// A side whose run no longer holds a register the base's held says nothing
+// of it: what its storage holds there is no colour of its file.
+rgbcolor side_colour(const hueweave& side, const hueweave& base, int reg) {
+  return in_run(side, reg) || !in_run(base, reg) ? side.getcolor(reg) : base.getcolor(reg);
+}
+
 // --- Serial tables
 
 // An entry's path, or none past the table's entries.
@@ -171,7 +181,8 @@ merge_result merge_palettes(const hueweave& base, const hueweave& ours, const hu
   rgbcolor colors[PALETTE_REGISTERS];
   register_run run;
   for (int reg = 0; reg < PALETTE_REGISTERS; ++reg) {
-    const rgbcolor b = base.getcolor(reg), o = ours.getcolor(reg), t = theirs.getcolor(reg);
+    const rgbcolor b = base.getcolor(reg), o = side_colour(ours, base, reg),
+                   t = side_colour(theirs, base, reg);
     const int merged = merging::merged(packed(b), packed(o), packed(t), result.conflicts, [&] {
       merge_conflict c =
           conflict_of("register " + std::to_string(reg), colour_words(b), colour_words(o), colour_words(t));

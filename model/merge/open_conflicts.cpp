@@ -20,8 +20,17 @@ static_assert(same_text(CHECK_CONFLICTS_SUFFIX, CONFLICTS_SUFFIX), "one ending f
 
 // Cells and blocks as the keys of one ordered index: row by row for cells.
 constexpr int ROW_KEYS = 1 << 16;
+// A map's width and height are one byte each.
+constexpr int MAP_SIDE = 256;
 
-bool iscell(const merge_conflict& c) { return c.field.empty() && c.block < 0 && c.x >= 0 && c.y >= 0; }
+// The conflict file comes from the disk: a place outside every map or tile
+// set is no cell or block, so that its key neither overflows nor stands
+// for another place: such a conflict is one of no place, which only
+// keeping ours resolves.
+bool iscell(const merge_conflict& c) {
+  return c.field.empty() && c.block < 0 && c.x >= 0 && c.y >= 0 && c.x < MAP_SIDE && c.y < MAP_SIDE;
+}
+bool isblock(const merge_conflict& c) { return c.block >= 0 && c.block < TWVMAXBLOCKS; }
 
 // Where a unit is, as much as a step needs to write it again.
 struct unit_place {
@@ -253,7 +262,7 @@ int open_conflicts::read(const char* dospath, document_kind kind, std::string& w
   for (int i = 0; i < next->remaining; ++i) {
     const merge_conflict& c = next->file.conflicts[i];
     if (kind == document_kind::map && iscell(c)) next->byplace[c.y * ROW_KEYS + c.x].push_back(i);
-    if (kind == document_kind::tileset && c.block >= 0) next->byplace[c.block].push_back(i);
+    if (kind == document_kind::tileset && isblock(c)) next->byplace[c.block].push_back(i);
   }
   held = next;
   return NO_ERROR;
@@ -284,7 +293,7 @@ int open_conflicts::inblock(int block) const {
 int open_conflicts::firstunplaced() const {
   for (std::size_t i = 0; i < held->open.size(); ++i) {
     const merge_conflict& c = held->file.conflicts[i];
-    const bool placed = held->file.kind == document_kind::map ? iscell(c) : c.block >= 0;
+    const bool placed = held->file.kind == document_kind::map ? iscell(c) : isblock(c);
     if (held->open[i] && !placed) return static_cast<int>(i);
   }
   return -1;

@@ -276,7 +276,20 @@ no_kind|$lone/base.mwv $lone/notes.txt $lone/theirs.mwv
 unnamed_configuration|$lone/config.a $lone/config.a $lone/config.b
 missing|$lone/base.mwv $lone/ours.mwv $lone/gone.mwv
 CASES
+# OUT of another kind than the three is not written over, nor is a file
+# of no kind; a map of another name is.
+for target in set.twv notes.txt; do
+  cp "$lone/$target" "$lone/$target.before"
+  run "refused_out_$target" merge "$lone/base.mwv" "$lone/ours.before" "$lone/theirs.mwv" -o "$lone/$target"
+  expect_status "refused_out_$target" 2
+  cmp -s "$lone/$target" "$lone/$target.before" || fail "the merge of maps wrote over $target"
+  [[ ! -e "$lone/$target.conflicts" ]] || fail "the merge refused over $target wrote a conflict file"
+done
+cp "$lone/ours.before" "$lone/other.mwv"
+run out_map merge "$lone/base.mwv" "$lone/ours.before" "$lone/theirs.mwv" -o "$lone/other.mwv"
+expect_status out_map 1
 # The name in the work tree tells a configuration.
+rm -f "$lone/target"
 run configuration merge "$lone/config.a" "$lone/config.a" "$lone/config.b" -o "$lone/target" --path CONFIG.MED
 expect_status configuration 0
 cmp -s "$lone/target" "$world/CONFIG.MED" || fail "the merge of unchanged configurations is not the configuration"
