@@ -1,7 +1,8 @@
 // Maps merge header field by header field and cell by cell, a cell's tile
 // set index and block together. Cells are matched by their column and
 // row, so that a map one side resized still takes the other side's cell
-// changes wherever they fall inside it.
+// changes wherever they fall inside it; a resize that would drop cells
+// the other side changed is a conflict of the size.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -137,13 +138,40 @@ void map_merge::merge_slots() {
   }
 }
 
+// How many cells of side that lie outside size it changed from base.
+int changed_outside(const mapweave& base, const mapweave& side, const map_size& size) {
+  const map_size own = size_of(side);
+  int changed = 0;
+  for (int y = 0; y < own.height; ++y)
+    for (int x = 0; x < own.width; ++x)
+      if (!size.holds(x, y) && cell_of(side, x, y) != cell_of(base, x, y)) ++changed;
+  return changed;
+}
+
+std::string size_words(const map_size& s, int changed_outside) {
+  if (changed_outside == 0) return size_words(s);
+  return size_words(s) + ", " + std::to_string(changed_outside) + (changed_outside == 1 ? " cell" : " cells") +
+         " changed outside the other's size";
+}
+
+// One side's resize would drop the other side's changes of cells that
+// fall outside it: that is a conflict of the size too, so that no work
+// goes without a word.
 void map_merge::merge_size() {
   const map_size b = size_of(base_), o = size_of(ours_), t = size_of(theirs_);
-  const map_size size = merging::merged(b, o, t, conflicts_, [&] {
+  const auto conflict = [&](int ourslost, int theirslost) {
     sizes_agree_ = false;
-    return header_conflict("width and height", "size", size_words(b), size_words(o), size_words(t),
-                           {t.width, t.height});
-  });
+    return header_conflict("width and height", "size", size_words(b), size_words(o, ourslost),
+                           size_words(t, theirslost), {t.width, t.height});
+  };
+  map_size size = merging::merged(b, o, t, conflicts_, [&] { return conflict(0, 0); });
+  if (sizes_agree_ && o != t) {
+    const int ourslost = changed_outside(base_, ours_, size), theirslost = changed_outside(base_, theirs_, size);
+    if (ourslost > 0 || theirslost > 0) {
+      conflicts_.push_back(conflict(ourslost, theirslost));
+      size = o;
+    }
+  }
   header_.width = static_cast<unsigned char>(size.width);
   header_.height = static_cast<unsigned char>(size.height);
 }

@@ -2,7 +2,8 @@
 // attribute field and pixel by pixel, so that two people painting
 // different pixels of one block both keep their work. A block count one
 // side changed is taken with the other side's edits of the blocks that
-// remain; blocks both sides added are a conflict of the count.
+// remain; blocks both sides added, and a count that would drop blocks the
+// other side changed, are a conflict of the count.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -123,22 +124,57 @@ bool added_differently(const tileweave& base, const tileweave& ours, const tilew
   return false;
 }
 
+// How many of side's blocks from first on it changed from base (blocks
+// base does not have count as changed).
+int changed_from(const tileweave& base, const tileweave& side, int first) {
+  int changed = 0;
+  for (int i = first; i < side.getnumofblocks(); ++i)
+    if (!base.hasblock(i) || !same_blocks(base.getblocks()[i], side.getblocks()[i])) ++changed;
+  return changed;
+}
+
+std::string count_words(int count, int base, const char* more) {
+  std::string words = std::to_string(count);
+  if (count > base)
+    words += " (blocks " + std::to_string(base) + (count - base > 1 ? "-" + std::to_string(count - 1) : "") +
+             " added" + more + ")";
+  return words;
+}
+
+std::string count_words(int count, int changed_past) {
+  if (changed_past == 0) return std::to_string(count);
+  return std::to_string(count) + " (" + std::to_string(changed_past) +
+         (changed_past == 1 ? " changed block" : " changed blocks") + " past the other's count)";
+}
+
 // The result's count: the one side's that changed it, or ours when both
-// changed it differently or added different blocks.
+// changed it differently or added different blocks, or when one side's
+// count would drop blocks the other side changed (no work goes without a
+// word).
 int merged_count(const tileweave& base, const tileweave& ours, const tileweave& theirs,
                  std::vector<merge_conflict>& conflicts) {
   const int b = base.getnumofblocks(), o = ours.getnumofblocks(), t = theirs.getnumofblocks();
-  const auto count_conflict = [&] {
-    merge_conflict c = conflict_of("block count", std::to_string(b), std::to_string(o), std::to_string(t));
+  const auto count_conflict = [&](std::string ourwords, std::string theirwords) {
+    merge_conflict c = conflict_of("block count", std::to_string(b), std::move(ourwords), std::move(theirwords));
     c.field = "count";
     c.theirs_value = {t};
     return c;
   };
   if (added_differently(base, ours, theirs)) {
-    conflicts.push_back(count_conflict());
+    const char* more = o == t ? ", not the same as the other's" : "";
+    conflicts.push_back(count_conflict(count_words(o, b, more), count_words(t, b, more)));
     return o;
   }
-  return merging::merged(b, o, t, conflicts, count_conflict);
+  bool differ = false;
+  const int count = merging::merged(b, o, t, conflicts, [&] {
+    differ = true;
+    return count_conflict(std::to_string(o), std::to_string(t));
+  });
+  if (differ || o == t) return count;
+  const int ourslost = changed_from(base, ours, count), theirslost = changed_from(base, theirs, count);
+  if (ourslost == 0 && theirslost == 0) return count;
+  conflicts.push_back(count_conflict(count_words(o, ourslost), count_words(t, theirslost)));
+  return o;
 }
 
 }  // namespace
