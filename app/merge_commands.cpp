@@ -1,5 +1,7 @@
 #include "app/merge_commands.h"
 
+#include <fnmatch.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -129,7 +131,7 @@ int merge_documents(const merge_files& files, document_kind kind, merge_of<Docum
          "cannot be merged: " + (result.ok() ? std::string("the result could not be made") : result.why));
     return EXIT_REFUSED;
   }
-  const conflict_file conflicts{files.path, kind, result.conflicts};
+  const conflict_file conflicts{files.path, kind, result.conflicts, fingerprint_of(bytes)};
   if (const int status = write_merge(files, conflicts, bytes)) return status;
   if (result.conflicts.empty()) return 0;
   for (const merge_conflict& c : result.conflicts) tell(files.path, conflict_words(c));
@@ -288,8 +290,49 @@ bool text_of(const std::string& path, std::string& text) {
   return !std::ferror(file.get());
 }
 
+// A name the pattern matches, each [Xx] taken as its first or its second
+// letter and * as a letter: "A.MWV" and "a.mwv" for "*.[Mm][Ww][Vv]".
+std::string sample_of(const char* pattern, bool second) {
+  std::string name;
+  for (const char* c = pattern; *c; ++c) {
+    if (*c == '[' && c[1] && c[2] && c[3] == ']') {
+      name += second ? c[2] : c[1];
+      c += 3;
+    } else {
+      name += *c == '*' ? (second ? 'a' : 'A') : *c;
+    }
+  }
+  return name;
+}
+
+// Whether a line of the user's sets how git compares or merges the files
+// ours gives its attributes to, in a pattern of its own (*.MWV -diff,
+// *.mwv binary): git would take whichever line comes last, so ours is not
+// added after it.
+bool sets_ours_otherwise(const std::string& line, const char* pattern) {
+  const std::string own = pattern_of(line);
+  if (own.empty() || own == pattern) return false;
+  if (fnmatch(own.c_str(), sample_of(pattern, false).c_str(), 0) != 0 &&
+      fnmatch(own.c_str(), sample_of(pattern, true).c_str(), 0) != 0)
+    return false;
+  std::size_t at = line.find(own) + own.size();
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string::npos) break;
+    const std::size_t end = line.find_first_of(" \t\r", start);
+    std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!word.empty() && (word[0] == '-' || word[0] == '!')) word.erase(0, 1);
+    word = word.substr(0, word.find('='));
+    if (word == "diff" || word == "merge" || word == "binary") return true;
+    at = end == std::string::npos ? line.size() : end;
+  }
+  return false;
+}
+
 // A line for each pattern no line of the file names yet; a line of the
-// user's for one of them stays as it is, whatever it says.
+// user's for one of them stays as it is, whatever it says, and so does
+// one that sets the diff or merge of those files in a pattern of its own
+// (said, since those files then are not Mapweave's to compare or merge).
 bool set_up_attributes(const std::string& world, int& changes) {
   const std::string path = inside(world, ".gitattributes");
   std::string text;
@@ -303,6 +346,14 @@ bool set_up_attributes(const std::string& world, int& changes) {
     bool named = false;
     for (const std::string& line : lines) named = named || pattern_of(line) == pattern;
     if (named) continue;
+    const std::string* otherwise = nullptr;
+    for (const std::string& line : lines)
+      if (sets_ours_otherwise(line, pattern)) otherwise = &line;
+    if (otherwise) {
+      tell(path, "keeps your line \"" + *otherwise + "\": mapweave does not compare or merge " +
+                     sample_of(pattern, false).substr(1) + " files while it is there");
+      continue;
+    }
     added += std::string(pattern) + " " + ATTRIBUTES + "\n";
     std::printf("added to %s: %s %s\n", path.c_str(), pattern, ATTRIBUTES);
     ++changes;
@@ -316,6 +367,36 @@ bool set_up_attributes(const std::string& world, int& changes) {
   if (why.empty()) return true;
   tell(path, "cannot be written: " + why);
   return false;
+}
+
+// The conflict files a merge leaves are resolved, not committed: the
+// clone's own exclude file (never the user's .gitignore) keeps them out
+// of `git add`.
+bool set_up_exclude(const std::string& world, int& changes) {
+  const pc::program_run where = run_git(world, {"rev-parse", "--git-path", "info/exclude"});
+  if (where.status != 0 || where.out.empty()) {
+    tell(world, "the repository's exclude file cannot be found");
+    return false;
+  }
+  const std::string path = where.out[0] == '/' ? where.out : inside(world, where.out);
+  std::string text;
+  if (!text_of(path, text)) {
+    tell(path, "cannot be read");
+    return false;
+  }
+  const std::string pattern = std::string("*") + CONFLICTS_SUFFIX;
+  for (const std::string& line : lines_of(text))
+    if (line == pattern) return true;
+  if (!text.empty() && text.back() != '\n') text += "\n";
+  text += "# The lists of conflicts a merge leaves (mapweave git-setup)\n" + pattern + "\n";
+  const std::string why = pc::replace_file(path, text);
+  if (!why.empty()) {
+    tell(path, "cannot be written: " + why);
+    return false;
+  }
+  std::printf("added to %s: %s\n", path.c_str(), pattern.c_str());
+  ++changes;
+  return true;
 }
 
 }  // namespace
@@ -336,8 +417,11 @@ int git_setup(const command_line& line) {
     tell("", "the program's own path is unknown, which git needs to run it");
     return EXIT_FILE_PROBLEM;
   }
+  if (!pc::exists(inside(world, "MWV.TBL")))
+    tell(world, "holds no MWV.TBL: run git-setup in the world's own folder, where its tables are");
   int changes = 0;
-  if (!set_up_config(world, settings_for(program), changes) || !set_up_attributes(world, changes))
+  if (!set_up_config(world, settings_for(program), changes) || !set_up_attributes(world, changes) ||
+      !set_up_exclude(world, changes))
     return EXIT_FILE_PROBLEM;
   if (changes == 0) std::printf("%s is set up for git already\n", world.c_str());
   return 0;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ void write_conflicts(const fs::path& path, const std::string& file, document_kin
   f.file = file;
   f.kind = kind;
   f.conflicts = conflicts;
+  // As a merge writes it: of the document's bytes as they are.
+  std::string document = path.string();
+  document.resize(document.size() - std::string(CONFLICTS_SUFFIX).size());
+  std::ifstream in(document, std::ios::binary);
+  if (in) f.fingerprint = fingerprint_of(std::string(std::istreambuf_iterator<char>(in), {}));
   std::ofstream(path, std::ios::binary) << conflicts_text(f);
 }
 
@@ -203,8 +209,9 @@ TEST_F(open_conflicts_test, the_save_writes_the_open_conflicts_and_removes_the_f
   std::string why;
   ASSERT_EQ(again.read("WORLD.MWV", document_kind::map, why), NO_ERROR);
   EXPECT_EQ(again.remaining(), 2) << "a save to another file";
+  ASSERT_TRUE(map.save("WORLD.MWV").ok());
   EXPECT_EQ(open.saved("world.mwv"), "");
-  ASSERT_EQ(again.read("WORLD.MWV", document_kind::map, why), NO_ERROR);
+  ASSERT_EQ(again.read("WORLD.MWV", document_kind::map, why), NO_ERROR) << why << ": the list follows the save";
   EXPECT_EQ(again.remaining(), 1);
   EXPECT_EQ(again.atcell(2, 2), 0);
   open.resolvecells(map, history, conflict_side::ours, 2, 2, 1, 1);
@@ -349,7 +356,7 @@ TEST_F(conflicts_program_test,
   ASSERT_EQ(before.size(), 1u);
   EXPECT_EQ(before[0],
             "WORLD.MWV: has conflicts a merge left unresolved, listed in WORLD.MWV.conflicts: take "
-            "theirs or keep ours for each in the editor, then save it");
+            "theirs or keep ours for each in the editor, then save it; remove the list if the merge was called off");
 
   const std::vector<std::pair<int, int>> cells = {{2 * 24, 1 * 20}, {5 * 24, 4 * 20}, {3 * 24, 1 * 20}};
   std::vector<std::string> titles;
@@ -436,21 +443,37 @@ TEST_F(conflicts_program_test, a_merges_conflict_is_resolved_in_the_editor_into_
 
 // A conflict file that is none is told once, and the map opens as
 // always, with nothing to resolve and the file left as it was.
+// A list the editor cannot take (no conflict file, or one written for
+// other bytes of the map, as git merge --abort leaves it) is told in one
+// box and shows nothing; the list stays for the user to remove.
 TEST_F(conflicts_program_test, a_conflict_file_that_cannot_be_read_is_told_and_shows_no_conflicts) {
-  std::ofstream(world / "WORLD.MWV.conflicts") << "{\"file\": ";
-  std::vector<std::string> titles;
-  wait_for("Mapweave Editor");
-  machine.key(keys::ENTER);
-  wait_for("WORLD.MWV.conflicts is no conflict file");
-  machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
-  machine.key('Y', pc::SHIFT_LEFT).wait_polls(2);
-  note_title(titles);
-  machine.key(keys::ESC).key('y');
-  EXPECT_EQ(mapweave_main(session), 0);
-  EXPECT_EQ(machine.steps_left(), 0u);
-  EXPECT_EQ(titles, std::vector<std::string>{dashed(dashed("Mapweave \xE2\x80\x94 WORLD.MWV", "cell 0, 0"),
-                                                    "GROUND.TWV block 3")});
-  EXPECT_TRUE(fs::exists(world / "WORLD.MWV.conflicts"));
+  conflict_file stale;
+  stale.file = "WORLD.MWV";
+  stale.kind = document_kind::map;
+  stale.conflicts = {cell_conflict(0, 0, 0, 2)};
+  stale.fingerprint = "0123456789abcdef";
+  const struct {
+    std::string text;
+    std::string told;
+  } cases[] = {{"{\"file\": ", "WORLD.MWV.conflicts is no conflict file"},
+               {conflicts_text(stale), "WORLD.MWV.conflicts is of an earlier version of the file: remove it"}};
+  for (const auto& c : cases) {
+    std::ofstream(world / "WORLD.MWV.conflicts", std::ios::binary) << c.text;
+    std::vector<std::string> titles;
+    wait_for("Mapweave Editor");
+    machine.key(keys::ENTER);
+    wait_for(c.told);
+    machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
+    machine.key('Y', pc::SHIFT_LEFT).wait_polls(2);
+    note_title(titles);
+    machine.key(keys::ESC).key('y');
+    EXPECT_EQ(mapweave_main(session), 0) << c.told;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.told;
+    EXPECT_EQ(titles, std::vector<std::string>{dashed(dashed("Mapweave \xE2\x80\x94 WORLD.MWV", "cell 0, 0"),
+                                                      "GROUND.TWV block 3")})
+        << c.told;
+    EXPECT_TRUE(fs::exists(world / "WORLD.MWV.conflicts")) << c.told;
+  }
 }
 
 // Every file of the world is looked at: the editor resolves a tile set's
@@ -463,7 +486,7 @@ TEST_F(conflicts_program_test, the_check_reports_each_file_with_a_conflict_file_
             (std::vector<std::string>{
                 "TWV.TBL: has conflicts a merge left unresolved, listed in TWV.TBL.conflicts" + by_hand,
                 "GROUND.TWV: has conflicts a merge left unresolved, listed in GROUND.TWV.conflicts: "
-                "take theirs or keep ours for each in the editor, then save it",
+                "take theirs or keep ours for each in the editor, then save it; remove the list if the merge was called off",
                 "COLOURS.HWV: has conflicts a merge left unresolved, listed in "
                 "COLOURS.HWV.conflicts" +
                     by_hand}));

@@ -660,6 +660,7 @@ TEST_F(merge_test, a_conflict_file_reads_back_as_written_bytes_past_ascii_too) {
   cell.y = 3;
   cell.theirs_value = {0, 9};
   file.conflicts = {entry, cell};
+  file.fingerprint = fingerprint_of("MFF");
   const std::string text = conflicts_text(file);
   EXPECT_EQ(text.back(), '\n');
   conflict_file back;
@@ -667,6 +668,9 @@ TEST_F(merge_test, a_conflict_file_reads_back_as_written_bytes_past_ascii_too) {
   ASSERT_EQ(read_conflicts_text(text, back, why), NO_ERROR) << why;
   EXPECT_EQ(back.file, file.file);
   EXPECT_EQ(back.kind, document_kind::table);
+  EXPECT_EQ(back.fingerprint, file.fingerprint);
+  EXPECT_EQ(fingerprint_of("MFF").size(), 16u);
+  EXPECT_NE(fingerprint_of("MFF"), fingerprint_of("MFG"));
   ASSERT_EQ(back.conflicts.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     const merge_conflict &a = file.conflicts[i], &b = back.conflicts[i];

@@ -93,7 +93,8 @@ void checker::check_conflicts(const std::string& path, bool editable) {
   const std::string list = host.substr(host.find_last_of('/') + 1) + CHECK_CONFLICTS_SUFFIX;
   problem(shown_name(world_, path),
           "has conflicts a merge left unresolved, listed in " + list +
-              (editable ? ": take theirs or keep ours for each in the editor, then save it"
+              (editable ? ": take theirs or keep ours for each in the editor, then save it; remove the list if "
+                          "the merge was called off"
                         : ": mend the file by hand, then remove the list"));
 }
 

@@ -6,6 +6,7 @@
 #include "model/merge/conflicts.h"
 
 #include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -121,7 +122,7 @@ class reader {
       into.conflicts.emplace_back();
       if (!conflict(object, into.conflicts.back())) return false;
     }
-    return true;
+    return root.find("fingerprint") == root.end() || text(root, "fingerprint", into.fingerprint);
   }
 
   bool refuse(const std::string& what) {
@@ -137,13 +138,23 @@ class reader {
 
 std::string conflicts_path_of(const std::string& path) { return path + CONFLICTS_SUFFIX; }
 
+std::string fingerprint_of(const std::string& bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3u;
+  static const char digits[] = "0123456789abcdef";
+  std::string hex(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) hex[i] = digits[hash & 0xF];
+  return hex;
+}
+
 std::string conflicts_text(const conflict_file& file) {
   std::string text = "{\n  \"file\": " + json(as_utf8(file.file)).dump() +
                      ",\n  \"kind\": " + json(kind_words(file.kind)).dump() + ",\n  \"conflicts\": [";
   for (std::size_t i = 0; i < file.conflicts.size(); ++i)
     text += (i == 0 ? "\n    " : ",\n    ") + conflict_json(file.conflicts[i]).dump();
-  text += file.conflicts.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return text;
+  text += file.conflicts.empty() ? "]" : "\n  ]";
+  if (!file.fingerprint.empty()) text += ",\n  \"fingerprint\": " + json(as_utf8(file.fingerprint)).dump();
+  return text + "\n}\n";
 }
 
 int read_conflicts_text(const std::string& text, conflict_file& into, std::string& why) {

@@ -197,10 +197,11 @@ class resolution_step : public history_step {
   std::vector<resolution> resolved;
 };
 
-std::string conflictstext(const open_conflicts::state& s) {
+std::string conflictstext(const open_conflicts::state& s, const std::string& fingerprint) {
   conflict_file left;
   left.file = s.file.file;
   left.kind = s.file.kind;
+  left.fingerprint = fingerprint;
   for (std::size_t i = 0; i < s.open.size(); ++i)
     if (s.open[i]) left.conflicts.push_back(s.file.conflicts[i]);
   return conflicts_text(left);
@@ -216,6 +217,18 @@ bool readwhole(std::FILE* file, std::string& text) {
     if (text.size() > MAX_CONFLICTS_BYTES) return false;
   }
   return std::ferror(file) == 0;
+}
+
+// The bytes of a host file; empty when it cannot be read.
+std::string hostbytes(const std::string& path) {
+  std::string bytes;
+  std::FILE* file = path.empty() ? nullptr : pc::open_to_read(path);
+  if (!file) return bytes;
+  char buffer[1 << 14];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
 }
 
 }  // namespace
@@ -253,6 +266,10 @@ int open_conflicts::read(const char* dospath, document_kind kind, std::string& w
   }
   if (next->file.kind != kind) {
     why = name + " lists the conflicts of a " + kind_words(next->file.kind);
+    return INVALID_FORMAT_ERROR;
+  }
+  if (!next->file.fingerprint.empty() && fingerprint_of(hostbytes(document)) != next->file.fingerprint) {
+    why = name + " is of an earlier version of the file: remove it";
     return INVALID_FORMAT_ERROR;
   }
   next->host = host;
@@ -395,12 +412,13 @@ int open_conflicts::resolve(io_file& document, edit_history& history, conflict_s
 std::string open_conflicts::saved(const char* dospath) {
   state& s = *held;
   if (s.host.empty() || dos::canonical_path(dospath) != s.document) return "";
-  if (!s.changed && s.remaining > 0) return "";
   if (s.remaining == 0) {
     if (pc::exists(s.host) && !pc::remove_file(s.host))
       return s.host.substr(s.host.find_last_of('/') + 1) + " cannot be removed";
-  } else if (const std::string why = pc::replace_file(s.host, conflictstext(s)); !why.empty()) {
-    return why;
+  } else {
+    // The list follows the file's new bytes, whatever else the save changed.
+    const std::string fingerprint = fingerprint_of(hostbytes(dos::existing_host_path(dospath)));
+    if (const std::string why = pc::replace_file(s.host, conflictstext(s, fingerprint)); !why.empty()) return why;
   }
   s.changed = false;
   return "";

@@ -112,18 +112,18 @@ expect_status setup_outside 1
 
 # The user's own lines, one of them for the tables, and a driver an
 # earlier setup wrote for the program in another place.
-printf '*.png binary\n*.[Tt][Bb][Ll] binary' >"$world/.gitattributes"
+printf '*.png binary\n*.[Tt][Bb][Ll] binary\nCONFIG.MED -diff' >"$world/.gitattributes"
 git -C "$repo" config merge.mapweave.name "Our own merge"
 git -C "$repo" config merge.mapweave.driver "'/old/place/mapweave' merge %O %A %B -o %A --path %P"
 run setup git-setup "$world"
 expect_status setup 0
 expected_attributes="*.png binary
 *.[Tt][Bb][Ll] binary
+CONFIG.MED -diff
 # The world's files, compared and merged by mapweave (mapweave git-setup)
 *.[Mm][Ww][Vv] diff=mapweave merge=mapweave -text
 *.[Tt][Ww][Vv] diff=mapweave merge=mapweave -text
-*.[Hh][Ww][Vv] diff=mapweave merge=mapweave -text
-[Cc][Oo][Nn][Ff][Ii][Gg].[Mm][Ee][Dd] diff=mapweave merge=mapweave -text"
+*.[Hh][Ww][Vv] diff=mapweave merge=mapweave -text"
 [[ $(cat "$world/.gitattributes") == "$expected_attributes" ]] ||
   fail "git-setup made .gitattributes: $(cat "$world/.gitattributes")"
 quoted="'$program'"
@@ -133,7 +133,9 @@ quoted="'$program'"
   fail "the textconv is $(git -C "$repo" config diff.mapweave.textconv)"
 [[ $(git -C "$repo" config merge.mapweave.name) == "Our own merge" ]] || fail "git-setup replaced the driver's own name"
 grep -qF "merge.mapweave.name" "$output/setup.err" || fail "git-setup did not say it kept merge.mapweave.name"
-for file in "$map" "$tileset" "$palette" world/CONFIG.MED world/maps/town.mwv world/tiles/Town.Twv; do
+grep -qF 'keeps your line "CONFIG.MED -diff"' "$output/setup.err" || fail "git-setup did not say it kept the configuration's line"
+grep -qxF '*.conflicts' "$repo/.git/info/exclude" || fail "git-setup left the conflict files to git add"
+for file in "$map" "$tileset" "$palette" world/maps/town.mwv world/tiles/Town.Twv; do
   [[ $(git -C "$repo" check-attr merge -- "$file") == "$file: merge: mapweave" ]] ||
     fail "git does not merge $file with mapweave"
 done
@@ -217,6 +219,8 @@ else
   fail "the merge left no $map.conflicts"
 fi
 git -C "$repo" ls-files -u -- "$map" | grep -q . || fail "git does not hold $map as unmerged"
+git -C "$repo" add -A
+[[ -z $(git -C "$repo" ls-files -- "$map.conflicts") ]] || fail "git add -A took the conflict file in"
 
 # While the conflict file is there the world does not check.
 run check_unresolved -C "$world" check
