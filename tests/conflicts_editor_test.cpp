@@ -161,7 +161,9 @@ TEST_F(open_conflicts_test, taking_all_leaves_what_the_editor_cannot_write_open_
   EXPECT_EQ(std::vector<int>(map.header.reserved, map.header.reserved + 3), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(map.getwidth(), 16);
   EXPECT_EQ(open.remaining(), 2);
+  EXPECT_EQ(open.untakable(), "Set size to 40 x 40 yourself, then Shift+O") << "what the editor tells";
   EXPECT_EQ(open.resolveall(map, history, conflict_side::ours), 2);
+  EXPECT_EQ(open.untakable(), "");
   EXPECT_EQ(open.remaining(), 0);
   EXPECT_EQ(map.getwidth(), 16);
   EXPECT_EQ(map.header.palette_serial_num, 0);
@@ -474,6 +476,21 @@ TEST_F(conflicts_program_test, a_conflict_file_that_cannot_be_read_is_told_and_s
         << c.told;
     EXPECT_TRUE(fs::exists(world / "WORLD.MWV.conflicts")) << c.told;
   }
+}
+
+// Taking theirs that leaves a size conflict open says what to do.
+TEST_F(conflicts_program_test, taking_theirs_of_a_size_says_to_set_it_by_hand) {
+  merge_conflict size = header_conflict("size", {40, 40});
+  size.unit = "width and height";
+  write_conflicts(world / "WORLD.MWV.conflicts", "WORLD.MWV", document_kind::map, {size});
+  wait_for("Mapweave Editor");
+  machine.key(keys::ENTER);
+  machine.wait_polls(3).key('Y', pc::SHIFT_LEFT);
+  wait_for("Set width and height to 40 x 40 yourself, then Shift+O");
+  machine.click(ERROR_OK_X, ERROR_OK_Y).wait_polls(5);
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(machine.steps_left(), 0u);
 }
 
 // Every file of the world is looked at: the editor resolves a tile set's

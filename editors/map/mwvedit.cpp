@@ -547,16 +547,26 @@ bool mapweave_editor::runconflictcommand(mapweave_command c) {
   switch (c) {
     case cmd::next_conflict: open.nextcell(xpos, ypos, xpos, ypos); return true;
     case cmd::keep_ours:
-    case cmd::take_theirs:
-      open.resolvecells(*mwvdata, session.history, c == cmd::keep_ours ? ours : theirs, xpos, ypos,
-                        blocksizex, blocksizey);
+    case cmd::take_theirs: {
+      const int resolved = open.resolvecells(*mwvdata, session.history, c == cmd::keep_ours ? ours : theirs, xpos,
+                                             ypos, blocksizex, blocksizey);
+      if (resolved == 0 && c == cmd::take_theirs) tellcannottake(open);
       return true;
+    }
     case cmd::keep_all_ours:
     case cmd::take_all_theirs:
       open.resolveall(*mwvdata, session.history, c == cmd::keep_all_ours ? ours : theirs);
+      if (c == cmd::take_all_theirs) tellcannottake(open);
       return true;
     default: return false;
   }
+}
+
+// Theirs was asked for and a conflict only the user can resolve that way
+// (the size) is still open: a box says so, rather than nothing happening.
+void mapweave_editor::tellcannottake(const open_conflicts& open) {
+  const std::string why = open.untakable();
+  if (!why.empty()) errmsg(why.c_str());
 }
 
 // A conflict file that could not be read shows no conflicts; one that

@@ -150,6 +150,7 @@ class mapweave_editor {
   void keepinrange();
   bool runconflictcommand(mapweave_command c);
   void tellconflictproblem();
+  void tellcannottake(const open_conflicts& open);
   std::string cellwhere() const;
   std::string conflictwhere() const;
 

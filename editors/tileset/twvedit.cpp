@@ -305,15 +305,26 @@ bool tileweave_editor::runconflictcommand(tileweave_command c) {
       return true;
     case cmd::keep_ours:
     case cmd::take_theirs:
-      if (conflicts && currentblock())
-        conflicts->resolveblock(*twvdata, history, c == cmd::keep_ours ? ours : theirs, editnum);
+      if (conflicts && currentblock() &&
+          conflicts->resolveblock(*twvdata, history, c == cmd::keep_ours ? ours : theirs, editnum) == 0 &&
+          c == cmd::take_theirs)
+        tellcannottake();
       return true;
     case cmd::keep_all_ours:
     case cmd::take_all_theirs:
-      if (conflicts) conflicts->resolveall(*twvdata, history, c == cmd::keep_all_ours ? ours : theirs);
+      if (!conflicts) return true;
+      conflicts->resolveall(*twvdata, history, c == cmd::keep_all_ours ? ours : theirs);
+      if (c == cmd::take_all_theirs) tellcannottake();
       return true;
     default: return false;
   }
+}
+
+// Theirs was asked for and a conflict only the user can resolve that way
+// (the block count) is still open: a box says so.
+void tileweave_editor::tellcannottake() {
+  const std::string why = conflicts ? conflicts->untakable() : "";
+  if (!why.empty()) errmsg(why.c_str());
 }
 
 void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current) {

@@ -122,6 +122,7 @@ class tileweave_editor {
   bool runcursorcommand(tileweave_command c);
   bool runblockcommand(tileweave_command c);
   bool runconflictcommand(tileweave_command c);
+  void tellcannottake();
   std::string conflictwhere() const;
   void runsetcommand(tileweave_command c);
   void changeblock(tileweave_command c, tileweaveblock* current);

@@ -316,6 +316,16 @@ int open_conflicts::firstunplaced() const {
   return -1;
 }
 
+std::string open_conflicts::untakable() const {
+  const int i = firstunplaced();
+  if (i < 0) return "";
+  const merge_conflict& c = held->file.conflicts[i];
+  std::string value;
+  for (std::size_t k = 0; k < c.theirs_value.size(); ++k)
+    value += (k == 0 ? "" : " x ") + std::to_string(c.theirs_value[k]);
+  return "Set " + c.unit + (value.empty() ? "" : " to " + value) + " yourself, then Shift+O";
+}
+
 namespace {
 
 // The first place after key, going round, with an open conflict; -1 none.

@@ -54,6 +54,10 @@ class open_conflicts {
   // The first open conflict of no cell or block (a map's header field, a
   // tile set's block count), or -1.
   int firstunplaced() const;
+  // What the user is told when taking theirs leaves such a conflict open
+  // (a size or a block count brings other cells or blocks with it, so
+  // only the user can make it theirs); "" when none is open.
+  std::string untakable() const;
 
   // Resolves the open conflicts of the cells of the rectangle, of one
   // block, or all of them, in one step of the history. Theirs is taken
