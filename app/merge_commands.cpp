@@ -39,6 +39,20 @@ struct merge_files {
 
 const char* const SIDE_WORDS[] = {"the base", "ours", "theirs"};
 
+bool text_of(const std::string& path, std::string& text);
+
+// Whether the file is there and holds no byte.
+bool empty_file(const std::string& path) {
+  const file_handle file(pc::open_to_read(path));
+  return file && std::fgetc(file.get()) == EOF;
+}
+
+// A side as the user knows it: the work tree's file and the side, when
+// git named the file (its temporary copies' names mean nothing).
+std::string side_name(const merge_files& files, bool path_given, int side, const std::string& file) {
+  return path_given ? files.path + " (" + SIDE_WORDS[side] + ")" : file;
+}
+
 // The contents as the document's own file holds them; false when they
 // cannot be made.
 bool contents_of(io_file& document, std::string& bytes) {
@@ -71,11 +85,11 @@ document_kind kind_of_merge(const merge_files& files, bool path_given) {
   for (int s = 0; s < 3; ++s) {
     const std::string& name = path_given ? files.path : *sides[s];
     if (!kind_of_side(*sides[s], name, kinds[s])) {
-      tell(*sides[s], "cannot be read");
+      tell(side_name(files, path_given, s, *sides[s]), "cannot be read");
       return document_kind::none;
     }
     if (kinds[s] == document_kind::none) {
-      tell(*sides[s], "is no map, tile set, palette, serial table or configuration");
+      tell(side_name(files, path_given, s, *sides[s]), "is no map, tile set, palette, serial table or configuration");
       return document_kind::none;
     }
   }
@@ -120,7 +134,8 @@ int merge_documents(const merge_files& files, document_kind kind, merge_of<Docum
   const std::string* names[] = {&files.base, &files.ours, &files.theirs};
   for (int s = 0; s < 3; ++s) {
     if (sides[s]->readhostfile(*names[s]) == NO_ERROR) continue;
-    tell(*names[s], std::string("cannot be read as a ") + kind_words(kind));
+    tell(side_name(files, !files.path.empty() && files.path != files.out, s, *names[s]),
+         std::string("cannot be read as a ") + kind_words(kind));
     return EXIT_REFUSED;
   }
   auto into = std::make_unique<Document>();
@@ -166,12 +181,66 @@ bool out_takes(const merge_files& files, bool path_given, document_kind kind) {
 
 }  // namespace
 
+template <class Document>
+bool reads_as(const std::string& file) {
+  const std::unique_ptr<Document> document = std::make_unique<Document>();
+  return document->readhostfile(file) == NO_ERROR;
+}
+
+// Whether the file is a whole, good document of that kind.
+bool reads_as(document_kind kind, const std::string& file) {
+  switch (kind) {
+    case document_kind::map: return reads_as<mapweave>(file);
+    case document_kind::tileset: return reads_as<tileweave>(file);
+    case document_kind::palette: return reads_as<hueweave>(file);
+    case document_kind::table: return reads_as<serial_table>(file);
+    case document_kind::configuration: return reads_as<config>(file);
+    case document_kind::none: break;
+  }
+  return false;
+}
+
+// git hands over an empty base when both sides added the file: the same
+// file is no conflict; two different ones are one conflict of the whole
+// file, ours kept, since no unit of the two has a version to start from.
+int merge_added_on_both_sides(const merge_files& files, bool path_given) {
+  const document_kind kind = kind_of_merge({files.ours, files.ours, files.theirs, files.out, files.path}, path_given);
+  if (kind == document_kind::none || !out_takes(files, path_given, kind)) return EXIT_REFUSED;
+  for (int side : {1, 2}) {
+    const std::string& file = side == 1 ? files.ours : files.theirs;
+    if (reads_as(kind, file)) continue;
+    tell(side_name(files, path_given, side, file), std::string("cannot be read as a ") + kind_words(kind));
+    return EXIT_REFUSED;
+  }
+  std::string ours, theirs;
+  if (!text_of(files.ours, ours) || !text_of(files.theirs, theirs)) {
+    tell(files.path, "cannot be read");
+    return EXIT_REFUSED;
+  }
+  conflict_file conflicts{files.path, kind, {}, fingerprint_of(ours)};
+  if (ours != theirs) {
+    merge_conflict whole;
+    whole.unit = "the whole file";
+    whole.field = "file";
+    whole.base = "none";
+    whole.ours = "added by ours";
+    whole.theirs = "added by theirs, differently";
+    conflicts.conflicts.push_back(whole);
+  }
+  if (const int status = write_merge(files, conflicts, ours)) return status;
+  if (conflicts.conflicts.empty()) return 0;
+  tell(files.path, "added on both sides, differently: ours kept, listed in " + conflicts_path_of(files.path) +
+                       " (git checkout --theirs takes theirs)");
+  return EXIT_CONFLICTS;
+}
+
 int merge_command(const command_line& line) {
   merge_files files{line.operands[0], line.operands[1], line.operands[2], line.output, line.path};
   // Like git merge-file, the result goes over ours unless told otherwise.
   if (files.out.empty()) files.out = files.ours;
   const bool path_given = !files.path.empty();
   if (!path_given) files.path = files.out;
+  if (empty_file(files.base)) return merge_added_on_both_sides(files, path_given);
   const document_kind kind = kind_of_merge(files, path_given);
   if (kind == document_kind::none || !out_takes(files, path_given, kind)) return EXIT_REFUSED;
   return merge_of_kind(files, kind);

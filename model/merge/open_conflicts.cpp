@@ -320,6 +320,7 @@ std::string open_conflicts::untakable() const {
   const int i = firstunplaced();
   if (i < 0) return "";
   const merge_conflict& c = held->file.conflicts[i];
+  if (c.field == "file") return "Take theirs with git checkout --theirs, or keep ours: Shift+O";
   std::string value;
   for (std::size_t k = 0; k < c.theirs_value.size(); ++k)
     value += (k == 0 ? "" : " x ") + std::to_string(c.theirs_value[k]);

@@ -235,6 +235,27 @@ git -C "$repo" commit -q --no-edit
 run check_resolved -C "$world" check
 expect_status check_resolved 0
 
+# --- A map both branches added ----------------------------------------
+git -C "$repo" checkout -q -b added_there
+cp "$repo/world/MAPS/ISLET.MWV" "$repo/world/MAPS/CAVE.MWV"
+cp "$repo/world/MAPS/ISLET.MWV" "$repo/world/MAPS/SAME.MWV"
+git -C "$repo" add -A && git -C "$repo" commit -q -m "Their cave"
+git -C "$repo" checkout -q main
+cp "$repo/world/MAPS/ISLAND.MWV" "$repo/world/MAPS/CAVE.MWV"
+cp "$repo/world/MAPS/ISLET.MWV" "$repo/world/MAPS/SAME.MWV"
+git -C "$repo" add -A && git -C "$repo" commit -q -m "Our cave"
+git_quiet added merge --no-edit added_there
+[[ $status != 0 ]] || fail "git merged a map both sides added differently without a conflict"
+grep -qF "world/MAPS/CAVE.MWV: added on both sides, differently" "$output/added.git" ||
+  fail "the merge did not say the map was added on both sides: $(cat "$output/added.git")"
+cmp -s "$repo/world/MAPS/CAVE.MWV" "$repo/world/MAPS/ISLAND.MWV" || fail "the map added on both sides is not ours"
+grep -qF '"unit":"the whole file"' "$repo/world/MAPS/CAVE.MWV.conflicts" || fail "no conflict of the whole file"
+[[ ! -e "$repo/world/MAPS/SAME.MWV.conflicts" ]] || fail "the same map added on both sides is a conflict"
+git -C "$repo" checkout -q --theirs -- world/MAPS/CAVE.MWV
+rm -f "$repo/world/MAPS/CAVE.MWV.conflicts"
+git -C "$repo" add -A && git -C "$repo" commit -q --no-edit
+cmp -s "$repo/world/MAPS/CAVE.MWV" "$repo/world/MAPS/ISLET.MWV" || fail "git checkout --theirs did not take theirs"
+
 # --- The merge command alone ------------------------------------------
 lone="$output/lone"
 mkdir -p "$lone"
