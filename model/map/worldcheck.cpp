@@ -90,7 +90,7 @@ class checker {
 void checker::check_conflicts(const std::string& path, bool editable) {
   const std::string host = dos::existing_host_path(path.c_str());
   if (host.empty() || !pc::exists(host + CHECK_CONFLICTS_SUFFIX)) return;
-  const std::string list = host.substr(host.find_last_of('/') + 1) + CHECK_CONFLICTS_SUFFIX;
+  const std::string list = shown_name(world_, path) + CHECK_CONFLICTS_SUFFIX;
   problem(shown_name(world_, path),
           "has conflicts a merge left unresolved, listed in " + list +
               (editable ? ": take theirs or keep ours for each in the editor, then save it; remove the list if "
