@@ -399,10 +399,11 @@ TEST_F(diff_test, the_map_picture_frames_exactly_the_changed_cells_of_the_new_ma
   const int frame = register_of(picture, FRAME_RGB);
   ASSERT_GE(frame, 0);
   const int right = 5 * TWVBLOCKWIDTH + CHANGES_GAP;
-  EXPECT_EQ(pixels_in(picture, frame), frames_of({{right + 1 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
-                                                  {right + 2 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
-                                                  {right + 4 * TWVBLOCKWIDTH, 3 * TWVBLOCKHEIGHT}},
-                                                 TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
+  std::vector<std::pair<int, int>> changed = {{right + 1 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
+                                              {right + 2 * TWVBLOCKWIDTH, 1 * TWVBLOCKHEIGHT},
+                                              {right + 4 * TWVBLOCKWIDTH, 3 * TWVBLOCKHEIGHT}};
+  for (int y = 0; y < 4; ++y) changed.push_back({right + 5 * TWVBLOCKWIDTH, y * TWVBLOCKHEIGHT});  // added
+  EXPECT_EQ(pixels_in(picture, frame), frames_of(changed, TWVBLOCKWIDTH, TWVBLOCKHEIGHT));
   // The old map on the left, as render draws it.
   const indexed_picture old_alone = render_map(was, colours, 1);
   for (int y = 0; y < old_alone.height; ++y)

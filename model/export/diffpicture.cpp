@@ -79,6 +79,11 @@ indexed_picture map_changes_picture(const mapweave& was, const mapweave& now, co
     for (int y = r.y; y < r.y + r.height; ++y)
       for (int x = r.x; x < r.x + r.width; ++x)
         frame(picture, right + x * TWVBLOCKWIDTH, y * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, reg);
+  // The cells a resize added are changed cells too.
+  for (int y = 0; y < now.getheight(); ++y)
+    for (int x = 0; x < now.getwidth(); ++x)
+      if (x >= was.getwidth() || y >= was.getheight())
+        frame(picture, right + x * TWVBLOCKWIDTH, y * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT, reg);
   return picture;
 }
 
