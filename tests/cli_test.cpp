@@ -2,6 +2,7 @@
 // machine the commands run on, the check for a display, and paths the
 // shell gives found inside the world folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -304,7 +305,7 @@ class world_paths_test : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
-           ("mapweave-paths-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ("mapweave-paths-" + std::to_string(::getpid()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "world/MAPS");

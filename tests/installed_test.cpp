@@ -26,7 +26,7 @@ TEST(installed_test, the_data_folder_is_share_mapweave_beside_the_programs_bin_f
 
 // Run from its build folder, the program finds the font made there.
 TEST(installed_test, a_program_without_an_installed_data_folder_finds_its_build_folders) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "mapweave-installed-test";
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mapweave-installed-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   const std::string program = (root / "build" / "mapweave").string();
   EXPECT_EQ(pc::existing_data_folder_of(program), (root / "share" / "mapweave").string()) << "neither there";
@@ -41,7 +41,7 @@ TEST(installed_test, a_program_without_an_installed_data_folder_finds_its_build_
 // The window module is found as the font is: installed first, else the
 // build folder's, else named where the program's folder says it belongs.
 TEST(installed_test, the_window_module_is_the_installed_one_else_the_build_folders) {
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "mapweave-module-test";
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("mapweave-module-test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   const std::filesystem::path module = std::filesystem::path("lib") / "mapweave" / "modules" / "window.so";
   const std::string program = (root / "bin" / "mapweave").string();
