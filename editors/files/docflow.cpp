@@ -139,6 +139,14 @@ namespace {
 
 int savedresult(int result) { return result == 0 ? 0 : -1; }
 
+std::string save_refusal;
+
+}  // namespace
+
+void refuse_saves(const std::string& why) { save_refusal = why; }
+
+namespace {
+
 }  // namespace
 
 int docflow::quicksave() {
@@ -289,6 +297,10 @@ int docflow::getuserfilename(int function) {
 // The reason is shown while the notice is still up, as the file's trouble
 // is found.
 int docflow::savefile() {
+  if (!save_refusal.empty()) {
+    putmessage("Not saved (read-only)", save_refusal.c_str());
+    return -1;
+  }
   const filenotice notice("Saving ", doc.getdefault_path());
   const outcome result = doc.savefile();
   showoutcome(result);
