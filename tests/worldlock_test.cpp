@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -149,6 +150,60 @@ TEST_F(world_lock_test, a_folder_that_cannot_be_made_holds_no_lock_and_says_why)
   EXPECT_EQ(mine.take(lock.string()), lock_result::not_available);
   EXPECT_FALSE(mine.holds());
   EXPECT_NE(mine.why(), "");
+}
+
+// An environment variable set (or unset, for null) while it lives.
+class environment_setting {
+ public:
+  environment_setting(const char* name, const char* value) : name_(name) {
+    const char* before = std::getenv(name);
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~environment_setting() {
+    if (had_)
+      ::setenv(name_, before_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  environment_setting(const environment_setting&) = delete;
+  environment_setting& operator=(const environment_setting&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string before_;
+};
+
+// The runtime folder counts only as an absolute path to a folder, as the
+// XDG rules have it; else the locks go under the state folder.
+TEST(user_lock_folder, is_the_runtime_folders_else_the_state_folders) {
+  const fs::path home = fresh_folder("home");
+  fs::create_directories(home / "run");
+  const std::string run = (home / "run").string();
+  const environment_setting at_home("HOME", home.c_str());
+  const environment_setting no_state("XDG_STATE_HOME", nullptr);
+  const std::string fallback = home.string() + "/.local/state/mapweave/locks";
+  const struct {
+    const char* runtime;
+    std::string expected;
+  } cases[] = {
+      {run.c_str(), run + "/mapweave"},
+      {nullptr, fallback},
+      {"", fallback},
+      {"relative/run", fallback},
+      {"/no/such/folder/anywhere", fallback},
+  };
+  for (const auto& c : cases) {
+    const environment_setting runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(pc::user_lock_folder(), c.expected) << (c.runtime ? c.runtime : "(not set)");
+  }
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
 }
 
 // The whole program on a world of one map, with folders of its own for
