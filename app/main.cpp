@@ -125,7 +125,8 @@ bool world_hold::take() {
     case pc::world_lock::result::held: return open_read_only();
     case pc::world_lock::result::not_available: break;
   }
-  pc::print_error(("mapweave: the world is not locked against a second editor: " + path + ": " + lock.why() + "\n").c_str());
+  const std::string said = "mapweave: the world is not locked against a second editor: " + path + ": ";
+  pc::print_error((said + lock.why() + "\n").c_str());
   return true;
 }
 

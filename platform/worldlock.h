@@ -13,9 +13,9 @@ namespace pc {
 class world_lock {
  public:
   enum class result {
-    taken,           // this process holds it now
-    held,            // a live process holds it: holder() says which
-    not_available,   // no lock could be made (why() says why); none is held
+    taken,          // this process holds it now
+    held,           // a live process holds it: holder() says which
+    not_available,  // no lock could be made (why() says why); none is held
   };
 
   world_lock() = default;

@@ -33,7 +33,8 @@ using testing_support::write_bytes;
 using bytes = std::vector<unsigned char>;
 
 fs::path fresh_folder(const char* kind) {
-  return fs::temp_directory_path() / (std::string("mapweave-") + kind + "-" + std::to_string(std::random_device{}()));
+  return fs::temp_directory_path() /
+         (std::string("mapweave-") + kind + "-" + std::to_string(std::random_device{}()));
 }
 
 std::string text_of(const fs::path& file) {
@@ -192,10 +193,7 @@ TEST(user_lock_folder, is_the_runtime_folders_else_the_state_folders) {
     const char* runtime;
     std::string expected;
   } cases[] = {
-      {run.c_str(), run + "/mapweave"},
-      {nullptr, fallback},
-      {"", fallback},
-      {"relative/run", fallback},
+      {run.c_str(), run + "/mapweave"},       {nullptr, fallback}, {"", fallback}, {"relative/run", fallback},
       {"/no/such/folder/anywhere", fallback},
   };
   for (const auto& c : cases) {
@@ -228,7 +226,9 @@ class editor_lock_test : public testing_support::machine_test {
   fs::path world_lock_file() const {
     return folder / "locks" / (recovery::world_key(pc::real_path(world.path())) + ".lock");
   }
-  fs::path copies() const { return folder / "state" / "recovery" / recovery::world_key(pc::real_path(world.path())); }
+  fs::path copies() const {
+    return folder / "state" / "recovery" / recovery::world_key(pc::real_path(world.path()));
+  }
   // What the other editor holds: the lock, and a copy of its changed map.
   void another_editor_holds_the_world() {
     ASSERT_EQ(other.take(world_lock_file().string()), lock_result::taken);
@@ -300,7 +300,8 @@ TEST_F(editor_lock_test, read_only_refuses_every_save_and_keeps_no_copies_nor_se
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_TRUE(refused) << "the refusal says why";
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
-  EXPECT_EQ(read_bytes(copies() / "WORLD.MWV"), map_before) << "the other's copy is neither replaced nor taken";
+  EXPECT_EQ(read_bytes(copies() / "WORLD.MWV"), map_before)
+      << "the other's copy is neither replaced nor taken";
   EXPECT_FALSE(fs::exists(copies() / "aside"));
   EXPECT_TRUE(other.holds());
   EXPECT_EQ(machine.errors(), "");

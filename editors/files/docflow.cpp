@@ -145,10 +145,6 @@ std::string save_refusal;
 
 void refuse_saves(const std::string& why) { save_refusal = why; }
 
-namespace {
-
-}  // namespace
-
 int docflow::quicksave() {
   if (doc.gethas_default_filename()) return savedresult(savefile());
   return saveunderchosenname();
