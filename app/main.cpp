@@ -5,6 +5,9 @@
 
 #include "app/recover.h"
 
+#include <string>
+#include <vector>
+
 #include "editors/files/configdialog.h"
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
@@ -16,11 +19,15 @@
 #include "model/files/config.h"
 #include "model/files/errors.h"
 #include "model/files/notices.h"
+#include "model/files/recovery.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
 #include "model/palette/hwv.h"
+#include "platform/dosfs.h"
+#include "platform/hostfiles.h"
 #include "platform/installed.h"
 #include "platform/pc.h"
+#include "platform/worldlock.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -84,6 +91,55 @@ bool open_map(model_session& session, mapweave& map) {
   return mapweaveflow(session, map).quickload(path) == 0;
 }
 
+// One editor to a world: this run holds the lock of the world folder (the
+// current folder, by its real path) while it lasts. When another editor
+// holds it, the user opens the world read-only or quits; read-only saves
+// nothing and keeps and offers no recovery copies, so the other editor's
+// copies are never set aside. Without a folder for locks, or where none
+// can be made, the editor runs as it would without.
+class world_hold {
+ public:
+  world_hold() = default;
+  ~world_hold() { refuse_saves(""); }
+  world_hold(const world_hold&) = delete;
+  world_hold& operator=(const world_hold&) = delete;
+
+  // False when the user chose to quit.
+  bool take();
+  bool read_only() const { return read_only_; }
+
+ private:
+  bool open_read_only();
+
+  pc::world_lock lock;
+  bool read_only_ = false;
+};
+
+bool world_hold::take() {
+  const std::string folder = pc::lock_folder();
+  if (folder.empty()) return true;
+  const std::string world = pc::real_path(dos::existing_host_path("\\"));
+  const std::string path = folder + "/" + recovery::world_key(world) + ".lock";
+  switch (lock.take(path)) {
+    case pc::world_lock::result::taken: return true;
+    case pc::world_lock::result::held: return open_read_only();
+    case pc::world_lock::result::not_available: break;
+  }
+  const std::string said = "mapweave: the world is not locked against a second editor: " + path + ": ";
+  pc::print_error((said + lock.why() + "\n").c_str());
+  return true;
+}
+
+bool world_hold::open_read_only() {
+  std::string other = "The world is open in another Mapweave";
+  if (lock.holder() > 0) other += " (process " + std::to_string(lock.holder()) + ")";
+  const std::vector<std::string> choices = {"Yes opens it read-only, saving nothing.", "No quits."};
+  if (confirmlist("Mapweave", other.c_str(), choices) != 1) return false;
+  read_only_ = true;
+  refuse_saves(other);
+  return true;
+}
+
 void say_goodbye() {
   putmessage("Orvik's Message (according to Dunmar)", "We have a problem");
   putmessage("Ba Bye", "Ba Bye");
@@ -139,12 +195,20 @@ int mapweave_main(program_session& session) {
   }
   initvga();
   start_pointer();
+  world_hold hold;
+  if (!hold.take()) {
+    hidemouse();
+    closevga();
+    return 0;
+  }
   load_configuration(session.configuration);
   mapweave map;
   session.documents.add(map);
   editor_run run(session);
   load_tables(session.tables);
-  if (start_recovery(run.copies, session, map, open_map))
+  const bool opened =
+      hold.read_only() ? open_map(session, map) : start_recovery(run.copies, session, map, open_map);
+  if (opened)
     run_editor(session, run.copies, map);
   else
     say_goodbye();

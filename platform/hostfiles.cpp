@@ -369,6 +369,13 @@ std::string user_state_folder() {
   return state.empty() ? "" : state + "/mapweave";
 }
 
+std::string user_lock_folder() {
+  const std::string runtime = environment_value("XDG_RUNTIME_DIR");
+  if (!runtime.empty() && runtime[0] == '/' && is_directory(runtime)) return runtime + "/mapweave";
+  const std::string state = user_state_folder();
+  return state.empty() ? "" : state + "/locks";
+}
+
 std::string user_config_folder() { return base_directory("XDG_CONFIG_HOME", ".config"); }
 
 std::string user_cache_folder() { return base_directory("XDG_CACHE_HOME", ".cache"); }

@@ -151,6 +151,11 @@ bool error_stream_is_terminal();
 // when HOME is not set or is no folder (XDG_STATE_HOME counts only as an
 // absolute path, as the XDG rules have it).
 std::string user_state_folder();
+// The folder the editor keeps its locks of world folders in:
+// $XDG_RUNTIME_DIR/mapweave, the user's own folder that the system
+// empties at logout; without it (an absolute path to a folder), the state
+// folder's locks/. Empty when neither can be had.
+std::string user_lock_folder();
 // The user's folders for settings and for caches, as the XDG base
 // directories name them ($XDG_CONFIG_HOME, else ~/.config; $XDG_CACHE_HOME,
 // else ~/.cache); empty when neither says.

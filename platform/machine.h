@@ -133,6 +133,9 @@ class machine {
   // The host folder where the program keeps its state between runs (the
   // recovery copies), empty when there is none.
   virtual std::string state_folder() const { return {}; }
+  // The host folder where the editor keeps the locks of the worlds it has
+  // open, empty when there is none (the editor then takes no lock).
+  virtual std::string lock_folder() const { return {}; }
   // Message boxes. A machine without a screen takes a box's text itself
   // (true) and the box is neither drawn nor waited on; a machine with a
   // screen leaves the box to the program (false).

@@ -75,6 +75,8 @@ constexpr int ALARM_TITLE = 1;
 inline std::string installed_data_folder() { return current().installed_data_folder(); }
 // Where the program keeps its state between runs (empty: nowhere).
 inline std::string state_folder() { return current().state_folder(); }
+// Where the editor keeps the locks of the worlds it has open (empty: none).
+inline std::string lock_folder() { return current().lock_folder(); }
 // Whether the machine took a message box's text itself (machine.h).
 inline bool machine_took_message(const char* title, const char* message) {
   return current().take_message(title, message);

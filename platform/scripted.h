@@ -98,6 +98,10 @@ class scripted_machine : public machine {
   // so a test keeps nothing between runs unless it asks to).
   void set_state_folder(const std::string& folder) { state_folder_ = folder; }
   std::string state_folder() const override { return state_folder_; }
+  // The folder that stands for the user's folder of locks (none by
+  // default: the editor takes no lock).
+  void set_lock_folder(const std::string& folder) { lock_folder_ = folder; }
+  std::string lock_folder() const override { return lock_folder_; }
 
   // Whether the title shows, as in a window (the default), or not, as on
   // the whole screen.
@@ -189,6 +193,7 @@ class scripted_machine : public machine {
   std::string folder_ = ".";
   std::string data_folder_;
   std::string state_folder_;
+  std::string lock_folder_;
   bool shows_title_ = true;
 };
 

@@ -876,6 +876,8 @@ std::string sdl_machine::installed_data_folder() const { return existing_data_fo
 
 std::string sdl_machine::state_folder() const { return user_state_folder(); }
 
+std::string sdl_machine::lock_folder() const { return user_lock_folder(); }
+
 std::uint64_t sdl_machine::timer_ms() const { return host_ms(); }
 
 void sdl_machine::title_changed() { window_->show_title(); }

@@ -67,6 +67,8 @@ class sdl_machine : public machine {
   std::string installed_data_folder() const override;
   // The user's state folder (hostfiles.h).
   std::string state_folder() const override;
+  // The user's folder of locks (hostfiles.h).
+  std::string lock_folder() const override;
   // The host's monotonic clock, so that alarms come on time while the
   // program waits for input.
   std::uint64_t timer_ms() const override;

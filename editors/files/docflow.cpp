@@ -139,7 +139,11 @@ namespace {
 
 int savedresult(int result) { return result == 0 ? 0 : -1; }
 
+std::string save_refusal;
+
 }  // namespace
+
+void refuse_saves(const std::string& why) { save_refusal = why; }
 
 int docflow::quicksave() {
   if (doc.gethas_default_filename()) return savedresult(savefile());
@@ -289,6 +293,10 @@ int docflow::getuserfilename(int function) {
 // The reason is shown while the notice is still up, as the file's trouble
 // is found.
 int docflow::savefile() {
+  if (!save_refusal.empty()) {
+    putmessage("Not saved (read-only)", save_refusal.c_str());
+    return -1;
+  }
   const filenotice notice("Saving ", doc.getdefault_path());
   const outcome result = doc.savefile();
   showoutcome(result);

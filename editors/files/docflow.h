@@ -7,6 +7,7 @@
 #define EDITORS_FILES_DOCFLOW_H
 
 #include <functional>
+#include <string>
 
 #include "model/files/fileio.h"
 
@@ -17,6 +18,11 @@ using contentsmaker = std::function<void()>;
 // The error box with an outcome's reason; nothing for a success or a
 // failure without one.
 void showoutcome(const outcome& result);
+
+// While another editor has the world open, this one saves nothing: every
+// save is refused, with why in a box titled "Not saved (read-only)"
+// (empty: saves go ahead, as at the start of a process).
+void refuse_saves(const std::string& why);
 
 // The flows on one document. lastchoice is the answer the last question
 // or browser of the flow got (YES, NO, CANCEL, SAVE_AS, OK).
