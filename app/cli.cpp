@@ -60,7 +60,8 @@ constexpr command_shape COMMANDS[] = {
      "      (default: palette serial 0 of HWV.TBL, else the VGA colours)"},
     {"import-sheet", 2, 2, "mapweave [-C WORLD] import-sheet [--columns N] [--palette PAL] SHEET TILESET",
      "the blocks' pictures from SHEET (PNG or 8-bit BMP, anywhere) in sheet's layout, N to a\n"
-     "      row (default: as many as it is wide); its colours matched to PAL's registers as for sheet"},
+     "      row (default: as many as it is wide); its colours matched to PAL's registers (default:\n"
+     "      the palette the sheet records, else as for sheet)"},
     {"export", 2, 2,
      "mapweave [-C WORLD] export [--json | --format tmx|json] MAP OUTDIR\n"
      "  mapweave export --all [--json | --format tmx|json] WORLD OUTDIR",
@@ -362,24 +363,35 @@ int render(const command_line& line) {
   return write_picture(line.operands[1], map_layout(map, registers_of(&map.palette), line.scale));
 }
 
-// --palette, or serial 0 of HWV.TBL, or (no table, or an empty one) none;
-// the palette read is added to reads, and name is how the palette is
-// named to the user.
+// The text chunk in which sheet records the palette it drew with: the
+// palette's path in the world, empty for the VGA colours, so that
+// import-sheet reads the sheet back through the same registers.
+constexpr const char* SHEET_PALETTE_KEYWORD = "Mapweave palette";
+
+bool names_a_file(const std::string& path) { return path.find_first_not_of(' ') != std::string::npos; }
+
+// --palette, or serial 0 of HWV.TBL, or (no table, an empty one, or an
+// entry 0 naming no file) none; the palette read is added to reads, name
+// is how the palette is named to the user, and recorded its path in the
+// world ("" for none).
 int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::vector<read_file>& reads,
-                  std::string& name) {
+                  std::string& name, std::string& recorded) {
   have = true;
   name = line.palette;
   if (!line.palette.empty()) {
     reads.push_back(operand_read(line, line.palette));
+    recorded = pc::world_dos_path(line.world, line.palette);
     return open_document(line, line.palette, palette);
   }
   have = false;
   name = "the VGA colours";
+  recorded.clear();
   if (!world_file_exists("HWV.TBL")) return 0;
   serial_table palettes;
   if (!read_table(told(), palettes, "HWV.TBL", line.world)) return EXIT_FILE_PROBLEM;
   if (palettes.getnum_of_entries() == 0) return 0;
   const std::string path = entry_path(palettes, 0);
+  if (!names_a_file(path)) return 0;
   reads.push_back(world_read(line.world, path));
   if (!world_file_exists(path)) {
     tell(shown_name(line.world, "HWV.TBL"), "serial 0 names " + path + ", which does not exist");
@@ -387,6 +399,7 @@ int sheet_palette(const command_line& line, hueweave& palette, bool& have, std::
   }
   have = true;
   name = shown_name(line.world, path);
+  recorded = path;
   return read_as(told(), palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
 }
 
@@ -397,10 +410,12 @@ int sheet(const command_line& line) {
   bool have = false;
   std::vector<read_file> reads = {operand_read(line, line.operands[0])};
   std::string name;
-  if (const int status = sheet_palette(line, palette, have, reads, name)) return status;
+  std::string recorded;
+  if (const int status = sheet_palette(line, palette, have, reads, name, recorded)) return status;
   if (const int status = guarded(line, reads, line.operands[1])) return status;
   return write_picture(line.operands[1],
-                       tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns));
+                       tileset_sheet(set, registers_of(have ? &palette : nullptr), line.columns),
+                       {{SHEET_PALETTE_KEYWORD, recorded}});
 }
 
 // A sheet's pixels as its file gives them: one register a pixel (bytes
@@ -412,6 +427,10 @@ struct sheet_file {
   std::vector<std::uint8_t> samples;
   // An indexed PNG's own palette, r, g, b an entry.
   std::vector<std::uint8_t> palette;
+  // The palette sheet drew it with, by its path in the world ("" for the
+  // VGA colours), when the sheet records one.
+  bool records_palette = false;
+  std::string recorded_palette;
 };
 
 int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) {
@@ -426,6 +445,11 @@ int read_png_sheet(const std::string& path, std::FILE* file, sheet_file& sheet) 
   sheet.bytes = png.indexed ? 1 : 4;
   sheet.samples = std::move(png.samples);
   if (png.indexed) sheet.palette.assign(png.palette, png.palette + 3 * png.palette_size);
+  for (const auto& [keyword, text] : png.texts) {
+    if (keyword != SHEET_PALETTE_KEYWORD) continue;
+    sheet.records_palette = true;
+    sheet.recorded_palette = text;
+  }
   return 0;
 }
 
@@ -483,11 +507,9 @@ void tell_import(const std::string& set_file, const std::string& sheet_file_name
 
 // The sheet's registers, read into the set; 0 or the exit status, the set
 // then as it was.
-int sheet_into_set(const command_line& line, const hueweave* palette, const std::string& palette_name,
-                   tileweave& set, sheet_outcome& outcome) {
+int sheet_into_set(const command_line& line, sheet_file& file, const hueweave* palette,
+                   const std::string& palette_name, tileweave& set, sheet_outcome& outcome) {
   const std::string& path = line.operands[0];
-  sheet_file file;
-  if (const int status = read_sheet(path, file)) return status;
   if (!file.palette.empty()) {
     const int differs = colours_of_a_remade_palette(
         file.samples, file.palette.data(), static_cast<int>(file.palette.size() / 3), registers_of(palette));
@@ -510,6 +532,28 @@ int sheet_into_set(const command_line& line, const hueweave* palette, const std:
   return EXIT_FILE_PROBLEM;
 }
 
+// import-sheet's palette: --palette, else the one the sheet records, else
+// sheet's own choice; as sheet_palette.
+int import_palette(const command_line& line, const sheet_file& file, hueweave& palette, bool& have,
+                   std::vector<read_file>& reads, std::string& name) {
+  std::string recorded;
+  if (!line.palette.empty() || !file.records_palette)
+    return sheet_palette(line, palette, have, reads, name, recorded);
+  have = false;
+  name = "the VGA colours";
+  if (file.recorded_palette.empty()) return 0;
+  const std::string& path = file.recorded_palette;
+  reads.push_back(world_read(line.world, path));
+  name = shown_name(line.world, path);
+  if (!world_file_exists(path)) {
+    tell(line.operands[0], "was drawn in the colours of " + name +
+                               ", which does not exist: name the palette to match with --palette");
+    return EXIT_FILE_PROBLEM;
+  }
+  have = true;
+  return read_as(told(), palette, path, name) ? 0 : EXIT_FILE_PROBLEM;
+}
+
 int import_sheet_command(const command_line& line) {
   const std::string& set_file = line.operands[1];
   std::string dos_path;
@@ -521,11 +565,13 @@ int import_sheet_command(const command_line& line) {
   std::string palette_name;
   const read_file target = operand_read(line, set_file);
   std::vector<read_file> reads = {{line.operands[0], line.operands[0]}, target};
-  if (const int status = sheet_palette(line, palette, have, reads, palette_name)) return status;
+  sheet_file file;
+  if (const int status = read_sheet(line.operands[0], file)) return status;
+  if (const int status = import_palette(line, file, palette, have, reads, palette_name)) return status;
   // The tile set is replaced on purpose; the sheet and the palette never.
   if (const int status = guarded(line, reads, set_file, target.host_path)) return status;
   sheet_outcome outcome;
-  if (const int status = sheet_into_set(line, have ? &palette : nullptr, palette_name, set, outcome))
+  if (const int status = sheet_into_set(line, file, have ? &palette : nullptr, palette_name, set, outcome))
     return status;
   const struct outcome saved = set.save(dos_path.c_str());
   if (!saved.ok()) {

@@ -89,8 +89,9 @@ std::string png_of(const block_layout& layout) {
   return pc::encode_png_indexed(bands);
 }
 
-std::string png_of(const indexed_picture& picture) {
-  return pc::encode_png_indexed(picture.width, picture.height, picture.pixels.data(), picture.colours.rgb);
+std::string png_of(const indexed_picture& picture, const std::vector<pc::png_text_entry>& texts) {
+  return pc::encode_png_indexed(picture.width, picture.height, picture.pixels.data(), picture.colours.rgb,
+                                texts);
 }
 
 int write_picture(const std::string& path, const block_layout& layout) {
@@ -98,9 +99,10 @@ int write_picture(const std::string& path, const block_layout& layout) {
   return write_output(path, png_of(layout));
 }
 
-int write_picture(const std::string& path, const indexed_picture& picture) {
+int write_picture(const std::string& path, const indexed_picture& picture,
+                  const std::vector<pc::png_text_entry>& texts) {
   if (const int status = fits(path, picture.width, picture.height)) return status;
-  return write_output(path, png_of(picture));
+  return write_output(path, png_of(picture, texts));
 }
 
 // The parts of a loaded map, which must have cells; 0 or the exit status.

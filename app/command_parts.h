@@ -15,6 +15,7 @@
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "platform/hostfiles.h"
+#include "platform/png_writer.h"
 
 namespace commands {
 
@@ -50,8 +51,10 @@ int write_output(const std::string& path, const std::string& bytes);
 // A picture written as an indexed PNG, refused when too large; 0 or the
 // exit status.
 int write_picture(const std::string& path, const block_layout& layout);
-int write_picture(const std::string& path, const indexed_picture& picture);
-std::string png_of(const indexed_picture& picture);
+// A picture's texts go into its PNG as text chunks.
+int write_picture(const std::string& path, const indexed_picture& picture,
+                  const std::vector<pc::png_text_entry>& texts = {});
+std::string png_of(const indexed_picture& picture, const std::vector<pc::png_text_entry>& texts = {});
 
 // A name inside a host folder.
 std::string inside(const std::string& folder, const std::string& name);

@@ -84,5 +84,8 @@ bool is_inside(const std::string& path, const std::string& folder) {
   while (!start.empty() && start != "/" && start != "." && pc::real_path(start).empty())
     start = pc::host_folder(start);
   const std::string resolved = pc::real_path(start.empty() ? "." : start);
-  return resolved == real || resolved.compare(0, real.size() + 1, real + "/") == 0;
+  // Inside is below the folder's name and its slash, so that /w2 is not
+  // inside /w; the root's name is its slash.
+  const std::string below = real == "/" ? real : real + "/";
+  return resolved == real || resolved.compare(0, below.size(), below) == 0;
 }

@@ -74,11 +74,20 @@ void choose_samples(reading& r, png_picture& picture) {
     png_set_add_alpha(r.png, 0xff, PNG_FILLER_AFTER);
 }
 
+void read_texts(reading& r, png_picture& picture) {
+  png_textp texts = nullptr;
+  const int count = png_get_text(r.png, r.info, &texts, nullptr);
+  for (int k = 0; k < count; ++k)
+    picture.texts.emplace_back(texts[k].key ? texts[k].key : "",
+                               texts[k].text ? std::string(texts[k].text, texts[k].text_length) : "");
+}
+
 bool read_into(reading& r, std::FILE* file, int max_side, long max_pixels, png_picture& picture) {
   if (setjmp(png_jmpbuf(r.png))) return false;
   png_init_io(r.png, file);
   png_read_info(r.png, r.info);
   if (!acceptable(r, max_side, max_pixels, picture)) return false;
+  read_texts(r, picture);
   choose_samples(r, picture);
   png_set_interlace_handling(r.png);
   png_read_update_info(r.png, r.info);

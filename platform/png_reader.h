@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc {
@@ -21,6 +22,8 @@ struct png_picture {
   // An indexed picture's palette, r, g, b an entry; palette_size entries.
   std::uint8_t palette[3 * 256] = {};
   int palette_size = 0;
+  // The text chunks before the pixels, in the file's order.
+  std::vector<std::pair<std::string, std::string>> texts;
 };
 
 // Reads a PNG from the start of file: "" or why it cannot be read. A

@@ -278,8 +278,15 @@ bool put_stream(std::vector<compressed_part>& parts, std::string& png) {
   return true;
 }
 
+// A keyword is 1 to 79 letters, with no NUL: that ends it in the chunk.
+bool fits_keyword(const std::string& keyword) {
+  return !keyword.empty() && keyword.size() < 80 && keyword.find('\0') == std::string::npos;
+}
+
 bool fits_png(const indexed_bands& p) {
   constexpr long long MOST = 0x7fffffff;
+  for (const png_text_entry& t : p.texts)
+    if (!fits_keyword(t.keyword)) return false;
   return p.width > 0 && p.height > 0 && p.band_rows > 0 && p.palette && p.draw_band && p.width < MOST &&
          static_cast<long long>(p.width + 1) * p.band_rows < MOST / 2;
 }
@@ -299,6 +306,8 @@ std::string encode_png_indexed(const indexed_bands& picture) {
     put_chunk(png, "IHDR", {header_chunk_data(picture)});
     put_chunk(png, "PLTE",
               {std::string_view(reinterpret_cast<const char*>(picture.palette), 3 * PALETTE_ENTRIES)});
+    for (const png_text_entry& t : picture.texts)
+      put_chunk(png, "tEXt", {t.keyword, std::string_view("", 1), t.text});
     if (!put_stream(parts, png)) return "";
     put_chunk(png, "IEND", {});
     return png;
@@ -307,14 +316,15 @@ std::string encode_png_indexed(const indexed_bands& picture) {
   }
 }
 
-std::string encode_png_indexed(int width, int height, const std::uint8_t* pixels,
-                               const std::uint8_t* palette) {
+std::string encode_png_indexed(int width, int height, const std::uint8_t* pixels, const std::uint8_t* palette,
+                               const std::vector<png_text_entry>& texts) {
   constexpr int BAND_ROWS = 16;
   indexed_bands picture;
   picture.width = width;
   picture.height = height;
   picture.band_rows = BAND_ROWS;
   picture.palette = palette;
+  picture.texts = texts;
   picture.draw_band = [=](int band, std::uint8_t* out) {
     const int first = band * BAND_ROWS;
     const int rows = std::min(BAND_ROWS, height - first);

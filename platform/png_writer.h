@@ -5,8 +5,15 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pc {
+
+// A text chunk of a PNG: a keyword (1 to 79 Latin-1 letters) and its text.
+struct png_text_entry {
+  std::string keyword;
+  std::string text;
+};
 
 // Writes width x height pixels of 0xAARRGGBB as an 8-bit RGB PNG (the
 // scripted machine's pictures of its screen).
@@ -26,6 +33,7 @@ struct indexed_bands {
   int band_rows = 1;
   const std::uint8_t* palette = nullptr;  // 256 colours, r, g, b each
   std::function<void(int band, std::uint8_t* pixels)> draw_band;
+  std::vector<png_text_entry> texts;  // written before the pixels, for a reader to find early
 };
 
 // The bytes of an 8-bit indexed-colour PNG of the picture; empty when it
@@ -36,8 +44,8 @@ struct indexed_bands {
 std::string encode_png_indexed(const indexed_bands& picture);
 
 // The same for a picture held whole: pixels holds width x height of them.
-std::string encode_png_indexed(int width, int height, const std::uint8_t* pixels,
-                               const std::uint8_t* palette);
+std::string encode_png_indexed(int width, int height, const std::uint8_t* pixels, const std::uint8_t* palette,
+                               const std::vector<png_text_entry>& texts = {});
 
 }  // namespace pc
 

@@ -336,6 +336,26 @@ TEST_F(viewbmp_test, shows_a_screen_sized_picture_until_a_key_or_click_and_puts_
   }
 }
 
+// Its box is over the screen that was up, and OK goes back to that
+// screen, the colours as they were.
+TEST_F(viewbmp_test, a_picture_larger_than_the_screen_is_refused_over_the_screen_that_was_up) {
+  bmpbuilder b;
+  b.width = 324, b.height = 200;
+  put("WIDE.BMP", b);
+  const std::vector<unsigned char> before = registers();
+  bool over_the_screen = false;
+  choose("wide").wait_for_text(glyphs, "Only 320x200 or smaller supported").call([&] {
+    over_the_screen =
+        machine.pixel(0, 0) == screen_before[0] && machine.pixel(319, 199) == screen_before[63999];
+  });
+  machine.click(160, 120);
+  viewbmp();
+  EXPECT_TRUE(over_the_screen);
+  EXPECT_EQ(machine.steps_left(), 0u) << "no key is waited for after OK";
+  EXPECT_EQ(screen(), screen_before);
+  EXPECT_EQ(registers(), before);
+}
+
 TEST_F(viewbmp_test, a_missing_picture_created_on_request_shows_only_the_hal_box) {
   const std::vector<unsigned char> before = registers();
   bool apologises = false;

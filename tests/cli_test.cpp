@@ -15,6 +15,7 @@
 #include "app/outputs.h"
 #include "gui/font.h"
 #include "gui/guifunc.h"
+#include "model/files/binio.h"
 #include "model/files/config.h"
 #include "model/files/report.h"
 #include "model/files/serial.h"
@@ -25,6 +26,7 @@
 #include "platform/headless.h"
 #include "platform/hostfiles.h"
 #include "platform/pc.h"
+#include "platform/png_reader.h"
 #include "platform/version.h"
 #include "support/files.h"
 #include "support/harness.h"
@@ -791,6 +793,83 @@ TEST_F(world_command_test, check_tells_what_a_command_or_the_editor_would_refuse
     EXPECT_NE(said.out.find(": " + problems + ", 0 warnings"), std::string::npos)
         << c.what << ": " << said.out;
     EXPECT_EQ(said.status, c.told.empty() ? 0 : EXIT_FILE_PROBLEM) << c.what;
+  }
+}
+
+// Palette serial 0 naming no file leaves sheet the VGA colours: a world
+// whose maps name other palettes is sound, and check says so with a
+// warning. One naming a file that is not there stays a problem (above).
+TEST_F(world_command_test, a_palette_serial_0_naming_no_file_is_a_warning_and_sheet_draws_in_vga_colours) {
+  using namespace testing_support;
+  world_folder world;
+  write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+  write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+  table("TWV.TBL", {"T.TWV"});
+  table("HWV.TBL", {"", "P.HWV"});
+  table("MWV.TBL", {"M.MWV"});
+  fileheader h;
+  h.palette = 1;
+  write_bytes(world / "M.MWV", mapfile(h, {0}, bytes(256, 0), bytes(256, 0)));
+  write_font();
+  const outcome checked = run(world, {"check"});
+  EXPECT_EQ(checked.told, (std::vector<std::string>{"HWV.TBL: Warning: entry 0 names no file: sheet draws in "
+                                                    "the VGA colours unless given --palette"}));
+  EXPECT_EQ(checked.out, "checked 3 tables, 1 map, 1 tile set, 1 palette: no problems, 1 warning\n");
+  EXPECT_EQ(checked.status, 0);
+  const outcome drawn = run(world, {"sheet", (world / "T.TWV").string(), (world / "s.png").string()});
+  EXPECT_EQ(drawn.told, std::vector<std::string>{});
+  EXPECT_EQ(drawn.status, 0);
+}
+
+// sheet records in the picture the palette it drew with (its path in the
+// world, nothing for the VGA colours), and import-sheet told no palette
+// reads the sheet back through that one, whatever palette serial 0 is by
+// then.
+TEST_F(world_command_test, import_sheet_reads_a_sheet_in_the_palette_sheet_drew_it_with) {
+  using namespace testing_support;
+  const struct {
+    const char* what;
+    bool palette_option;  // sheet --palette SECOND.HWV; else serial 0 or none
+    bool table_at_sheet;  // HWV.TBL (FIRST.HWV) there when the sheet is drawn
+    const char* recorded;
+    bool recorded_gone;  // the recorded palette removed before the import: refused
+  } cases[] = {
+      {"--palette", true, true, "SECOND.HWV", false},
+      {"palette serial 0", false, true, "FIRST.HWV", false},
+      {"the VGA colours, a table made later", false, false, "", false},
+      {"the recorded palette removed", true, true, "SECOND.HWV", true},
+  };
+  for (const auto& c : cases) {
+    world_folder world;
+    write_bytes(world / "T.TWV", twvfile("TFF", 1, 4, 4));
+    write_bytes(world / "FIRST.HWV", palettefile("PFF", 1, 0, 256, colorbytes(256, 0)));
+    write_bytes(world / "SECOND.HWV", palettefile("PFF", 1, 0, 256, colorbytes(256, 7)));
+    if (c.table_at_sheet) table("HWV.TBL", {"FIRST.HWV"});
+    const bytes set = read_bytes(world / "T.TWV");
+    const std::string sheet = (world / "s.png").string();
+    std::vector<std::string> words = {"sheet", (world / "T.TWV").string(), sheet};
+    if (c.palette_option) words.insert(words.begin() + 1, {"--palette", (world / "SECOND.HWV").string()});
+    ASSERT_EQ(run(world, words).status, 0) << c.what;
+    pc::png_picture drawn;
+    const file_handle file(pc::open_to_read(sheet));
+    ASSERT_EQ(pc::read_png(file.get(), 16384, 16000000, drawn), "") << c.what;
+    EXPECT_EQ(drawn.texts,
+              (std::vector<std::pair<std::string, std::string>>{{"Mapweave palette", c.recorded}}))
+        << c.what;
+    table("HWV.TBL", {"FIRST.HWV"});
+    if (c.recorded_gone) fs::remove(world / c.recorded);
+    const outcome imported = run(world, {"import-sheet", sheet, (world / "T.TWV").string()});
+    std::vector<std::string> told;
+    if (c.recorded_gone)
+      told.push_back("s.png: was drawn in the colours of " + (world / "SECOND.HWV").string() +
+                     ", which does not exist: name the palette to match with --palette");
+    EXPECT_EQ(imported.told, told) << c.what;
+    EXPECT_EQ(imported.status, c.recorded_gone ? EXIT_FILE_PROBLEM : 0) << c.what;
+    EXPECT_EQ(read_bytes(world / "T.TWV"), set) << c.what;
+    if (!c.recorded_gone) {
+      EXPECT_NE(imported.out.find(", 0 of them changed"), std::string::npos)
+          << c.what << ": " << imported.out;
+    }
   }
 }
 

@@ -320,6 +320,26 @@ TEST_F(history_test, after_new_the_steps_of_the_old_contents_are_not_undone) {
                                               "tile set: " + newmap + " * \xE2\x80\x94 Nothing to undo"}));
 }
 
+// The first save of a new map names it in the title at once, not at the
+// next change.
+TEST_F(history_test, the_first_save_of_a_new_map_names_it_in_the_title_at_once) {
+  machine.key('n');
+  wait_for("Mapweave Settings");
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y).wait_polls(5);
+  machine.click(34, 30).key('+').wait_polls(5);
+  note_title("stamped");
+  machine.key('s');
+  wait_for("Save Mapweave");
+  testing_support::choosefile(machine, "fresh");
+  machine.key('n').key('n').wait_polls(5);
+  note_title("saved");
+  quit();
+  run();
+  EXPECT_TRUE(std::filesystem::exists(world / "FRESH.MWV"));
+  EXPECT_EQ(titles, (std::vector<std::string>{"stamped: Mapweave \xE2\x80\x94 (new map) *",
+                                              "saved: Mapweave \xE2\x80\x94 FRESH.MWV"}));
+}
+
 // A 2 x 2 stamp and a next block, undone: every cell of each comes back.
 TEST_F(history_test, a_whole_stamp_and_a_next_block_are_undone) {
   std::vector<bytes> saved;

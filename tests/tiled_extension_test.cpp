@@ -72,13 +72,17 @@ TEST(tiled_extension_test, each_world_and_map_has_a_cache_folder_of_its_own) {
 }
 
 // The cache may not lie in the world: a path is inside a folder when its
-// longest start that exists is, links followed.
+// longest start that exists is, links followed. A sibling whose name
+// starts with the folder's (world2 beside world) is outside, there or
+// not, and everything is inside the root folder.
 TEST(tiled_extension_test, a_path_is_inside_a_folder_by_its_real_path) {
   testing_support::world_folder root;
   const fs::path top = fs::canonical(root.path());
   fs::create_directories(top / "world/MAPS");
+  fs::create_directories(top / "world2/cache");
   fs::create_directories(top / "elsewhere");
   fs::create_directory_symlink(top / "world", top / "link");
+  fs::create_directory_symlink(top / "world2", top / "link2");
   const struct {
     fs::path path;
     bool inside;
@@ -86,10 +90,16 @@ TEST(tiled_extension_test, a_path_is_inside_a_folder_by_its_real_path) {
                {top / "world", true},
                {top / "link/new/folder", true},
                {top / "worldly/cache", false},
+               {top / "world2", false},
+               {top / "world2/cache", false},
+               {top / "world2/cache/new", false},
+               {top / "link2/cache", false},
                {top / "elsewhere/cache", false},
                {top / "world/../elsewhere/c", false}};
   for (const auto& c : cases)
     EXPECT_EQ(is_inside(c.path.string(), (top / "world").string()), c.inside) << c.path;
+  EXPECT_TRUE(is_inside((top / "world2/cache").string(), "/"));
+  EXPECT_TRUE(is_inside("/", "/"));
 }
 
 // A link is made where there is none, left where it leads to the

@@ -7,7 +7,9 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target mapweave mkworld
+# install_files holds the font the program in the build folder gives a new
+# world, so that mapweave started in an empty folder finds one.
+cmake --build build/release -j "$(nproc 2>/dev/null || echo 2)" --target mapweave mkworld install_files
 
 world=${MAPWEAVE_WORLD:-world}
 mkdir -p "$world"

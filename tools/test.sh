@@ -20,7 +20,10 @@ run_suite() {
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DMAPWEAVE_WERROR=ON
 bash tests/install/package_test.sh build/release
+# Leaks are looked for in every test; what the system libraries keep until
+# the process ends is named in tests/support/lsan.supp.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=print_suppressions=0:suppressions=$PWD/tests/support/lsan.supp \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMAPWEAVE_SANITIZE=ON -DMAPWEAVE_WERROR=ON
 
 if [ "${CI:-}" = true ]; then

@@ -7,10 +7,20 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
+namespace {
+
+const char* const TOO_LARGE = "Only 320x200 or smaller supported";
+
+bool fits_screen(const bmp& picture) {
+  return picture.getwidth() <= SCREENWIDTH && picture.getheight() <= SCREENHEIGHT;
+}
+
+}  // namespace
+
 void display_bmp(const bmp& picture, int x, int y) {
   if (!picture.getbitmap()) return;
-  if (picture.getwidth() > SCREENWIDTH || picture.getheight() > SCREENHEIGHT) {
-    errmsg("Only 320x200 or smaller supported");
+  if (!fits_screen(picture)) {
+    errmsg(TOO_LARGE);
     return;
   }
   unsigned char registers[3 * bmp::PALETTE_ENTRIES];
@@ -24,10 +34,16 @@ docflow bitmapflow(bmp& picture) {
 }
 
 // A load that ends without a picture (cancelled, failed, or a missing
-// file the user chose to "create") shows nothing.
+// file the user chose to "create") shows nothing. A picture larger than
+// the screen is refused over the screen that is up, which its box gives
+// back: there is no picture to wait over.
 void viewbmp() {
   bmp picture;
   if (bitmapflow(picture).promptload() != 0 || !picture.getbitmap()) return;
+  if (!fits_screen(picture)) {
+    errmsg(TOO_LARGE);
+    return;
+  }
   unsigned char saved[3 * bmp::PALETTE_ENTRIES];
   storepalette(0, bmp::PALETTE_ENTRIES, saved);
   {

@@ -152,15 +152,19 @@ int docflow::quicksave() {
 
 // The name chosen in the Save browser becomes the document's only when
 // the save under it succeeds: a failed save leaves it named (or unnamed)
-// as before, so nothing later offers it under a file it never wrote.
+// as before, so nothing later offers it under a file it never wrote. It
+// is the document's while it is written, so that those told of the save
+// (the title, the recovery copies) see the name it was saved under.
 int docflow::saveunderchosenname() {
   const filepath oldname = doc.getdefault_path();
+  const int wasnamed = doc.gethas_default_filename();
   if (getuserfilename(SAVE) != OK) return 0;
+  doc.setnamed(TRUE);
   const int result = savefile();
-  if (result == 0)
-    doc.setnamed(TRUE);
-  else
+  if (result != 0) {
     doc.setdefault_path(oldname);
+    doc.setnamed(wasnamed);
+  }
   return savedresult(result);
 }
 

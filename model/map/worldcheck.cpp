@@ -52,7 +52,7 @@ class checker {
   }
   void check_conflicts(const std::string& path, bool editable);
   void read_table(table_state& t);
-  void entry_trouble(table_state& t, int n, const std::string& what);
+  void entry_trouble(table_state& t, int n, const std::string& what, bool names_file);
   void read_members();
   void check_map(const std::string& path);
   bool check_serial(table_state& t, int serial, const std::string& what, const std::string& map_name);
@@ -112,9 +112,9 @@ void checker::read_table(table_state& t) {
     const std::string path = entry_path(t.table, n);
     const bool named = !path.empty() && path.find_first_not_of(' ') != std::string::npos;
     if (!named) {
-      entry_trouble(t, n, "names no file");
+      entry_trouble(t, n, "names no file", false);
     } else if (!world_file_exists(path)) {
-      entry_trouble(t, n, "names " + path + ", which does not exist");
+      entry_trouble(t, n, "names " + path + ", which does not exist", true);
       ++t.missing;
     } else {
       t.paths.push_back(path);
@@ -125,13 +125,17 @@ void checker::read_table(table_state& t) {
 }
 
 // An entry that names nothing is a warning, unless a command needs it:
-// sheet takes its colours from palette serial 0 when told no other.
-void checker::entry_trouble(table_state& t, int n, const std::string& what) {
+// sheet takes its colours from palette serial 0 when told no other, and
+// refuses a serial 0 naming a file that is not there; one naming no file
+// leaves it the VGA colours, and the maps may well name other palettes.
+void checker::entry_trouble(table_state& t, int n, const std::string& what, bool names_file) {
   const std::string text = "entry " + std::to_string(n) + " " + what;
-  if (&t == &palettes_ && n == 0)
+  if (&t != &palettes_ || n != 0)
+    warning(shown_name(world_, t.file), text);
+  else if (names_file)
     problem(shown_name(world_, t.file), text + ": sheet takes its colours from it");
   else
-    warning(shown_name(world_, t.file), text);
+    warning(shown_name(world_, t.file), text + ": sheet draws in the VGA colours unless given --palette");
 }
 
 void checker::read_members() {

@@ -12,7 +12,9 @@ program=$(realpath "$program")
 mkworld=$(realpath "$mkworld")
 rm -rf "$output"
 mkdir -p "$output"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$output/runtime"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 

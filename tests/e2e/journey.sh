@@ -9,7 +9,9 @@
 rm -rf "$output"
 mkdir -p "$output"
 world="$output/world"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 # Recovery copies go to a state folder of the test's own, not the user's.
 export XDG_STATE_HOME="$output/state"
 

@@ -16,7 +16,9 @@ mkdir -p "$output/world" "$output/bin"
 # folder's is found beside it.
 cp "$program" "$output/bin/mapweave"
 program=$output/bin/mapweave
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 
 fail() {
   echo "FAIL: $*" >&2

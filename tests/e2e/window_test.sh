@@ -15,8 +15,9 @@ errors="$output/probe.err"
 shot="$output/window.png"  # each check of the picture names its own
 : >"$log"
 
-# X and SDL keep memory to the end of the process; that is not ours to find.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 # Every wait gives up after this long; the first one that does fails the
 # test, so a broken run ends quickly.
 WAIT_SECONDS=8

@@ -17,7 +17,9 @@ program=$(realpath "$program")
 mkworld=$(realpath "$mkworld")
 rm -rf "$output"
 mkdir -p "$output/home"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 # git as a fresh user has it: no settings but the repository's own.
 export HOME="$output/home" GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL="$output/home/gitconfig"
 export GIT_AUTHOR_NAME=Tester GIT_AUTHOR_EMAIL=tester@example.org

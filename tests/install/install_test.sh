@@ -16,7 +16,9 @@ output=${2:?}
 rm -rf "$output"
 mkdir -p "$output"
 prefix="$output/prefix"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# Leaks are looked for, past the system libraries that keep memory until
+# the process ends (tests/support/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../support/lsan.supp")"
 
 fail() {
   echo "FAIL: $*" >&2
