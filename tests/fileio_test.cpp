@@ -565,6 +565,22 @@ TEST_F(document_test, a_name_dos_would_cut_or_refuse_is_refused_with_the_reason)
   EXPECT_EQ(host_names(), (std::vector<std::string>{"BAD.TST", "DAY.HWV", "FOREST.TWV", "GAME", "NEW.TST",
                                                      "NIGHT.HWV", "OLD.TST", "TILES", "water.twv"}));
 
+  // A refused name is dropped by a change of folder, with what OK refused.
+  {
+    filebrowser b;
+    b.setfilemask("*.TST");
+    bool refused = false, field_empty = false;
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("new map").key(keys::ENTER);
+    answer_error_box("The name holds a space, which DOS names cannot", refused);
+    machine.click(DIR_LIST_X, file_row_y(0)).click(DIR_LIST_X, file_row_y(0));  // GAME
+    settled().call([&] { field_empty = !name_field_shows("NEW"); });
+    machine.click(OK_X, OK_Y);
+    EXPECT_EQ(b.browse(), OK);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(field_empty);
+    EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\GAME\\");
+  }
+
   // The name put right, the save goes ahead; the longest name fits.
   test_document doc;
   docflow flow(doc);

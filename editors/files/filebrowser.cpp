@@ -159,7 +159,9 @@ void filebrowser::refreshscreenstructs() {
     list->setfirstdisplayed(0);
     list->setbarshown(0);
   }
+  // A refused name is not kept: the field shows the last name taken.
   copybounded(fnamestr, sizeof fnamestr, typedname);
+  refusal.clear();
 }
 
 void filebrowser::redrawboxitems() {
