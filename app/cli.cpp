@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -682,6 +683,25 @@ int prepare_import(const command_line& line, tiled_import& plan) {
   return prepared ? 0 : EXIT_FILE_PROBLEM;
 }
 
+// 0, or the status of a target whose name (or a folder's on the way in
+// the world) DOS would cut or refuse: the map is never written under
+// another name than the one given, nor one the tables could not name.
+int refused_target_name(const std::string& target, const std::string& dos_path) {
+  for (std::size_t start = 0; start <= dos_path.size();) {
+    const std::size_t end = std::min(dos_path.find('/', start), dos_path.size());
+    const std::string name = dos_path.substr(start, end - start);
+    const std::string why = dos::name_refusal(name);
+    if (!why.empty()) {
+      const bool folder = end < dos_path.size();
+      tell(target, (folder ? "its folder " + name + ": " : "") + why + ": give the " +
+                       (folder ? "folder" : "map") + " a name DOS keeps as it is");
+      return EXIT_USAGE;
+    }
+    start = end + 1;
+  }
+  return 0;
+}
+
 int import_map(const command_line& line) {
   const std::string& target = line.operands[1];
   const std::string dos_path = pc::world_dos_path(line.world, target);
@@ -690,6 +710,7 @@ int import_map(const command_line& line) {
                  line.world.c_str());
     return EXIT_USAGE;
   }
+  if (const int status = refused_target_name(target, dos_path)) return status;
   tiled_import plan;
   if (const int status = prepare_import(line, plan)) return status;
   const std::string input = tiled_import_input_at(plan, dos_path);

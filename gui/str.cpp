@@ -79,14 +79,16 @@ void stringbox::removeat(int position) {
 void stringbox::typechar(char ch1, int strwidth) {
   const bool fits =
       boxwidth - strfont->getwidth(ch1) - strfont->getwidth(' ') - XINPUT_INDENTATION > strwidth;
-  if (!fits) return;
+  const bool room = insertmode ? strln < maxlength : strpos < maxlength - 1;
+  if (!fits || !room) {
+    cutshort = true;
+    return;
+  }
   if (insertmode) {
-    if (strln >= maxlength) return;
     std::memmove(strptr + strpos + 1, strptr + strpos, strln - strpos);
     strptr[strpos++] = ch1;
     return;
   }
-  if (strpos >= maxlength - 1) return;
   strptr[strpos++] = ch1;
   if (strpos == strln) strptr[strpos] = '\0';
 }
@@ -142,6 +144,7 @@ bool stringbox::waitforinput(bool& held) const {
 char* stringbox::activate() {
   if (!strptr) return strptr;
   const pointer_keeper pointer;
+  cutshort = false;
   measure();
   strpos = std::max(std::min(strpos, strln - 1), 0);  // the text may have shrunk since the last edit
   show();

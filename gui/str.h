@@ -64,6 +64,9 @@ class stringbox {
   // Edits the text until Enter, Esc or a special key, or a press of the
   // left button outside the box; a press inside moves the cursor there.
   char* activate();
+  // Whether the last editing had a typed character find no room (the
+  // field full, or its box): the text is then shorter than what was typed.
+  bool getcutshort() const { return cutshort; }
 
  private:
   // What a key did: go on editing or stop.
@@ -79,6 +82,7 @@ class stringbox {
 
   char* strptr = nullptr;
   int strpos = 0;
+  bool cutshort = false;
   int maxlength = 0;
   int strln = 0;
   int stringx = 0;

@@ -147,6 +147,26 @@ bool fits_8_3(std::string_view name) {
   return cut && *cut == name;
 }
 
+}  // namespace
+
+std::string name_refusal(std::string_view name) {
+  if (name.empty()) return "";
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  for (const char c : name) {
+    if (c == ' ') return "the name holds a space, which DOS names cannot";
+    if (c != '.' && !dos_name_char(c)) return std::string("the name holds '") + c + "', which DOS names cannot";
+  }
+  if (extension.find('.') != std::string_view::npos) return "the name holds a second dot, which DOS names cannot";
+  if (base.empty()) return "the name has nothing before its dot";
+  if (base.size() > BASE_LENGTH || extension.size() > EXTENSION_LENGTH)
+    return "names are up to 8 letters, a dot and 3";
+  return "";
+}
+
+namespace {
+
 // Where host leads once every link on the way is followed; empty when it
 // leads nowhere. A root mounted as "." ends in "/.", which would have the
 // host look again whether the root is a folder on every walk from it;

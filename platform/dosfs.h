@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -129,6 +130,14 @@ class replacement {
 // directory, whether or not the file is there. Empty for a path DOS
 // refuses or one on another drive.
 std::string canonical_path(const char* path);
+
+// Why DOS would not take name as it stands, in words for the user: a
+// name it would cut (longer than 8 letters, a dot and 3) or one it
+// refuses (a space, a second dot, a character it does not allow). Empty
+// for a name DOS keeps as it is, and for no name at all. A typed name is
+// refused for these rather than cut, so that no file is written or named
+// under another name than the one the user gave.
+std::string name_refusal(std::string_view name);
 
 // Whether name matches an 8.3 mask, DOS style ("*.*" matches every name).
 bool mask_matches(const char* mask, const char* name);

@@ -671,6 +671,15 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
        {"MWV.TBL: no such file"},
        "checked 2 tables, 1 map, 2 tile sets, 1 palette: 1 problem, 0 warnings",
        EXIT_FILE_PROBLEM},
+      {"map files no table names, the configured one told as the configuration's",
+       configbytes("OTHER.MWV"),
+       {"maps\\island.mwv"},
+       {{"MAPS/ISLAND.MWV", 0}, {"OTHER.MWV", 1}, {"MAPS/DEEP/NEW.MWV", 1}, {"MAPS/NOTAMAP.TWV", 1}},
+       {"CONFIG.MED: Warning: names OTHER.MWV, which is not in MWV.TBL: add it there, or set a map of the "
+        "table with W in the editor",
+        "MAPS/DEEP/NEW.MWV: Warning: is a map that no table names: add it to MWV.TBL, or remove it"},
+       "checked 3 tables, 2 maps, 2 tile sets, 1 palette: no problems, 2 warnings",
+       0},
       {"too short",
        bytes(10, 'A'),
        {"ISLAND.MWV"},
@@ -690,7 +699,10 @@ TEST_F(world_command_test, check_looks_at_the_map_the_configuration_names) {
     table("TWV.TBL", {"TILES\\T0.TWV", "TILES\\T1.TWV"});
     table("HWV.TBL", {"P.HWV"});
     if (!c.maps.empty()) table("MWV.TBL", c.maps);
-    for (const auto& [file, serial] : c.files) write_bytes(world / file, map_of(16, 0, serial));
+    for (const auto& [file, serial] : c.files) {
+      fs::create_directories((world / file).parent_path());
+      write_bytes(world / file, map_of(16, 0, serial));
+    }
     write_bytes(world / CONFIG_FILE, c.configuration);
     write_font();
     const outcome said = run(world, {"check"});

@@ -506,6 +506,97 @@ TEST_F(document_test, a_missing_file_raises_the_create_question) {
   EXPECT_EQ(docflow(fresh).promptload(), FILE_NO_EXIST);
 }
 
+// Save As in the usual order: the name typed first, then the folder
+// picked, as a save dialog takes them; the name field keeps showing the
+// name through folders and masks, and OK saves it in the folder reached.
+TEST_F(document_test, save_as_keeps_the_typed_name_through_changes_of_folder_and_mask) {
+  test_document doc;
+  docflow flow(doc);
+  doc.contents = "mine";
+  bool shown_in_game = false, shown_after_mask = false;
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("newmap").key(keys::ENTER);
+  machine.click(DIR_LIST_X, file_row_y(0)).click(DIR_LIST_X, file_row_y(0));  // GAME
+  settled().call([&] { shown_in_game = shows("Directory: C:\\GAME\\") && name_field_shows("NEWMAP"); });
+  machine.click(MASK_FIELD_X, MASK_FIELD_Y);
+  for (int i = 0; i < 5; ++i) machine.extended_key(keys::SCAN_RIGHT);
+  for (int i = 0; i < 5; ++i) machine.key(keys::BACKSPACE);
+  machine.type("*.*").key(keys::ENTER);
+  settled().call([&] { shown_after_mask = name_field_shows("NEWMAP"); });
+  machine.click(OK_X, OK_Y);
+  EXPECT_EQ(flow.quicksave(), 0);
+  EXPECT_TRUE(shown_in_game);
+  EXPECT_TRUE(shown_after_mask);
+  EXPECT_EQ(doc.path(), "C:\\GAME\\NEWMAP.TST");
+  EXPECT_EQ(text_of("GAME/NEWMAP.TST"), "mine");
+}
+
+// A name DOS would cut or refuse is refused where it is typed, and OK is
+// refused while the field holds it, each time with the reason; nothing is
+// cut to fit and nothing is saved until the name is one DOS keeps.
+TEST_F(document_test, a_name_dos_would_cut_or_refuse_is_refused_with_the_reason) {
+  struct refused_case {
+    const char* typed;
+    const char* reason;
+  } cases[] = {
+      {"longname1", "Names are up to 8 letters, a dot and 3"},
+      {"village.twvx", "Names are up to 8 letters, a dot and 3"},
+      {"longername.tst", "Names are up to 8 letters, a dot and 3"},  // more than the field holds
+      {"new map", "The name holds a space, which DOS names cannot"},
+      {"tiles\\villa", "A name holds no folder: pick the folder on the left"},
+      {"a.b.c", "The name holds a second dot, which DOS names cannot"},
+      {"a+b", "The name holds '+', which DOS names cannot"},
+      {".tst", "The name has nothing before its dot"},
+  };
+  for (const refused_case& c : cases) {
+    test_document doc;
+    docflow flow(doc);
+    bool at_typing = false, at_ok = false;
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y).type(c.typed).key(keys::ENTER);
+    answer_error_box(c.reason, at_typing);
+    machine.click(OK_X, OK_Y);
+    answer_error_box(c.reason, at_ok);
+    machine.click(CANCEL_X, CANCEL_Y);
+    EXPECT_EQ(flow.quicksave(), 0) << c.typed;
+    EXPECT_TRUE(at_typing) << c.typed;
+    EXPECT_TRUE(at_ok) << c.typed;
+    EXPECT_EQ(doc.saves, 0) << c.typed;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.typed;
+  }
+  EXPECT_EQ(host_names(), (std::vector<std::string>{"BAD.TST", "DAY.HWV", "FOREST.TWV", "GAME", "NEW.TST",
+                                                     "NIGHT.HWV", "OLD.TST", "TILES", "water.twv"}));
+
+  // A refused name is dropped by a change of folder, with what OK refused.
+  {
+    filebrowser b;
+    b.setfilemask("*.TST");
+    bool refused = false, field_empty = false;
+    machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("new map").key(keys::ENTER);
+    answer_error_box("The name holds a space, which DOS names cannot", refused);
+    machine.click(DIR_LIST_X, file_row_y(0)).click(DIR_LIST_X, file_row_y(0));  // GAME
+    settled().call([&] { field_empty = !name_field_shows("NEW"); });
+    machine.click(OK_X, OK_Y);
+    EXPECT_EQ(b.browse(), OK);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(field_empty);
+    EXPECT_EQ(whole(b.getcurrent_selection()), "C:\\GAME\\");
+  }
+
+  // The name put right, the save goes ahead; the longest name fits.
+  test_document doc;
+  docflow flow(doc);
+  bool refused = false;
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("new map").key(keys::ENTER);
+  answer_error_box("The name holds a space, which DOS names cannot", refused);
+  machine.click(NAME_FIELD_X, NAME_FIELD_Y);
+  for (int i = 0; i < 7; ++i) machine.extended_key(keys::SCAN_RIGHT);
+  for (int i = 0; i < 7; ++i) machine.key(keys::BACKSPACE);
+  machine.type("abcdefgh.tst").key(keys::ENTER).click(OK_X, OK_Y);
+  EXPECT_EQ(flow.quicksave(), 0);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(doc.path(), "C:\\ABCDEFGH.TST");
+  EXPECT_TRUE(std::filesystem::exists(world / "ABCDEFGH.TST"));
+}
+
 TEST_F(document_test, files_are_found_in_the_directory_the_path_names) {
   struct exists_case {
     const char* path;
@@ -540,15 +631,15 @@ TEST_F(document_test, a_save_without_a_name_is_refused_and_writes_nothing) {
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// The browser refuses such a name; a path given whole (a table's entry,
+// the command line) is cut as DOS cuts it, alike for every use of it.
 TEST_F(document_test, a_long_name_is_saved_under_the_8_3_name_that_is_listed_and_loaded) {
   replacing_document replaced;
   replaced.contents = "beside";
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("abcdefghi").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(docflow(replaced).quicksave(), 0);
+  EXPECT_EQ(docflow(replaced).quicksave("ABCDEFGHI.TST"), 0);
   test_document in_place;
   in_place.contents = "in place";
-  machine.click(NAME_FIELD_X, NAME_FIELD_Y).type("klmnopqrst").key(keys::ENTER).click(OK_X, OK_Y);
-  EXPECT_EQ(docflow(in_place).quicksave(), 0);
+  EXPECT_EQ(docflow(in_place).quicksave("KLMNOPQRST.TST"), 0);
 
   EXPECT_EQ(text_of("ABCDEFGH.TST"), "beside");
   EXPECT_EQ(text_of("KLMNOPQR.TST"), "in place");

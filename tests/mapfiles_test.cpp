@@ -622,6 +622,49 @@ TEST_F(map_files_test, save_as_cancelled_keeps_the_name_and_ends_the_questions) 
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// Save As under a name MWV.TBL lacks offers to add it at the table's end,
+// which Yes writes; a name the table has, in whatever form, is not asked
+// about, and No leaves the table as it was.
+TEST_F(map_files_test, save_as_under_a_name_the_maps_table_lacks_offers_to_add_it) {
+  const struct {
+    const char* name;
+    char answer;  // to the offer; 0: none is made
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"NEWMAP.MWV", 'y', {"MAP.MWV", "OTHER.MWV", "NEWMAP.MWV"}},
+      {"SPARE.MWV", 'n', {"MAP.MWV", "OTHER.MWV"}},
+      {"other.mwv", 0, {"MAP.MWV", "OTHER.MWV"}},
+  };
+  for (const auto& c : cases) {
+    serial_table& maps = session.tables.maps;
+    filltable(maps, {"MAP.MWV", "OTHER.MWV"});
+    maps.setdefault_filename("MWV.TBL");
+    ASSERT_EQ(docflow(maps).quicksave(), 0);
+    const bytes table_before = read_bytes(world / "MWV.TBL");
+    ASSERT_EQ(mapweaveflow(session, map).quickload("MAP.MWV"), 0);
+    std::vector<std::string> asked;
+    press('s');
+    answer("Save MAP.MWV?", 'a', asked);
+    pick_in_browser(c.name);
+    if (c.answer) answer("MWV.TBL does not name the map. Add it as entry 2?", c.answer, asked);
+    answer("Save B.TWV?", 'n', asked);
+    answer("Save P1.HWV?", 'n', asked);
+    EXPECT_EQ(go(), cmd::save_mapweave) << c.name;
+    EXPECT_EQ(asked.size(), c.answer ? 4u : 3u) << c.name;
+    EXPECT_EQ(machine.steps_left(), 0u) << c.name;
+    serial_table written;
+    ASSERT_TRUE(written.load("MWV.TBL").ok()) << c.name;
+    std::vector<std::string> entries;
+    char path[MAX_PATH_LENGTH];
+    for (int n = 0; n < written.getnum_of_entries(); ++n)
+      entries.push_back(written.getpath(n, path) == 0 ? path : "?");
+    EXPECT_EQ(entries, c.entries) << c.name;
+    if (c.answer != 'y') {
+      EXPECT_EQ(read_bytes(world / "MWV.TBL"), table_before) << c.name;
+    }
+  }
+}
+
 // From the map editor the pixel editor opens on the region at the cursor;
 // what is painted there, undone and painted again, reaches the tile set
 // file through the map's Save, and nothing else changes in it. At zoom

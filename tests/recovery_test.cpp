@@ -501,6 +501,8 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
   machine.key('y');
   wait_for("Save Mapweave");
   machine.click(200, 60).type("fresh").key(keys::ENTER).wait_polls(5).click(130, 175);
+  wait_for("MWV.TBL does not name the map. Add it as entry 1?");
+  machine.key('n');
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(shown, std::vector<bool>{true});
   EXPECT_EQ(cell_colour, colour_of_block(1));

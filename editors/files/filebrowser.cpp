@@ -32,6 +32,12 @@ void placefield(textinputbox& field, char* text, int x) {
   field.setlengthx(93);
 }
 
+// A refusal of the name field, said as a sentence of its own.
+void saywhy(std::string reason) {
+  reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+  errmsg(reason.c_str());
+}
+
 }  // namespace
 
 filebrowser::filebrowser() {
@@ -92,6 +98,8 @@ void filebrowser::initialize() {
   else
     dos::getcurdir(0, dir);
   fnamestr[0] = '\0';
+  typedname[0] = '\0';
+  refusal.clear();
   current_selection.setdrive(drive);
   current_selection.setdir(dir);
   current_selection.setfilename(fnamestr);
@@ -151,7 +159,9 @@ void filebrowser::refreshscreenstructs() {
     list->setfirstdisplayed(0);
     list->setbarshown(0);
   }
-  fnamestr[0] = '\0';
+  // A refused name is not kept: the field shows the last name taken.
+  copybounded(fnamestr, sizeof fnamestr, typedname);
+  refusal.clear();
 }
 
 void filebrowser::redrawboxitems() {
@@ -186,12 +196,40 @@ void filebrowser::movedir(const char* entry) {
   current_selection.setdir(dir);
 }
 
+// What the field holds after an edit: a name DOS keeps as it is, which
+// becomes the chosen one, or a refusal said at once; a refused name is
+// never cut to fit, and none is chosen until the field holds one.
+void filebrowser::takenamefield() {
+  uppercase(fnamestr);
+  fnamebox.show();
+  refusal.clear();
+  if (fnamebox.getinputbox().getcutshort())
+    refusal = "names are up to 8 letters, a dot and 3";
+  else if (std::strpbrk(fnamestr, "\\/:"))
+    refusal = "a name holds no folder: pick the folder on the left";
+  else
+    refusal = dos::name_refusal(fnamestr);
+  if (!refusal.empty()) {
+    typedname[0] = '\0';
+    current_selection.setfilename("");
+    saywhy(refusal);
+    return;
+  }
+  copybounded(typedname, sizeof typedname, fnamestr);
+  current_selection.setfilename(fnamestr);
+}
+
+// OK is refused while the field holds a refused name, and says why again.
+bool filebrowser::namerefused() const {
+  if (refusal.empty()) return false;
+  saywhy(refusal);
+  return true;
+}
+
 void filebrowser::handleclick(int& result) {
   if (fnamebox.getwasclicked()) {
     fnamebox.resetwasclicked();
-    uppercase(fnamestr);
-    current_selection.setfilename(fnamestr);
-    fnamebox.show();
+    takenamefield();
   }
   if (fmaskbox.getwasclicked()) {
     fmaskbox.resetwasclicked();
@@ -205,8 +243,9 @@ void filebrowser::handleclick(int& result) {
       movedir(dlist[dirlist.getselection()]);
       refreshlists();
       refreshscreenstructs();
-      // A name picked in the folder left behind names no file here: the
-      // selection is as empty as the name field now shows it.
+      // A name picked in the folder left behind names no file here, while
+      // a typed one is meant for the folder the user goes on to pick: the
+      // selection holds what the name field now shows.
       current_selection.setfilename(fnamestr);
       redrawboxitems();
     }
@@ -216,6 +255,8 @@ void filebrowser::handleclick(int& result) {
     filelist.resetwasclicked();
     if (filelist.getselection() >= 0) {
       copybounded(fnamestr, sizeof fnamestr, flist[filelist.getselection()]);
+      typedname[0] = '\0';
+      refusal.clear();
       current_selection.setfilename(fnamestr);
       fnamebox.setinputstring(fnamestr);
       fnamebox.show();
@@ -227,7 +268,7 @@ void filebrowser::handleclick(int& result) {
   }
   if (okbut.getwasclicked()) {
     okbut.resetwasclicked();
-    result = OK;
+    if (!namerefused()) result = OK;
   }
   if (cancelbut.getwasclicked()) {
     cancelbut.resetwasclicked();

@@ -2,6 +2,8 @@
 #ifndef EDITORS_FILES_FILEBROWSER_H
 #define EDITORS_FILES_FILEBROWSER_H
 
+#include <string>
+
 #include "gui/gui.h"
 #include "model/files/fileio.h"
 
@@ -32,6 +34,8 @@ class filebrowser {
   void refreshscreenstructs();
   void redrawboxitems();
   void handleclick(int& result);
+  void takenamefield();
+  bool namerefused() const;
   void listdirectories(const char* where);
   void listdrives();
   void listfiles(const char* where);
@@ -46,6 +50,11 @@ class filebrowser {
   char* dlistptr[MAX_LIST_LENGTH] = {};
   char boxtitle[MAX_FILE_TYPE_LENGTH] = {};
   char fnamestr[MAX_MASK_LENGTH] = {};
+  // The name typed in the field: it stays through changes of folder and
+  // mask, shown in the field, until a file is picked in the list.
+  char typedname[MAX_MASK_LENGTH] = {};
+  // Why the field's text was refused as a name; empty while it is taken.
+  std::string refusal;
   char dirstring[GUITEXT_MAX_TEXT_LENGTH] = {};
   char startdir[MAX_DIR_LENGTH] = {};  // from the root, '\' at both ends; empty: the current directory
   guibox browsebox;

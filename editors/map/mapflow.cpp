@@ -11,6 +11,7 @@
 #include "gui/guifunc.h"
 #include "model/files/serial.h"
 #include "model/map/mwvundo.h"
+#include "platform/dosfs.h"
 
 namespace {
 
@@ -54,6 +55,42 @@ parts_follower undone_parts_follower(model_session& session) {
     settle_hueweave(in, map);
   };
   return follower;
+}
+
+namespace {
+
+// The path of a map as the table holds it: from the world's root, without
+// drive or leading '\\', as the tables of a world are written.
+std::string tableform(const std::string& canonical) { return canonical.substr(1); }
+
+bool tablenames(const serial_table& table, const std::string& canonical) {
+  char path[MAX_PATH_LENGTH];
+  for (int n = 0; n < table.getnum_of_entries(); ++n)
+    if (table.getpath(n, path) == 0 && dos::canonical_path(path) == canonical) return true;
+  return false;
+}
+
+}  // namespace
+
+// A session without a table file has nowhere to add the map to.
+void offer_map_table_entry(model_session& session, const mapweave& map) {
+  serial_table& maps = session.tables.maps;
+  char path[MAX_PATH_LENGTH];
+  const std::string canonical = dos::canonical_path(map.getdefault_path().getpath(path));
+  if (!maps.gethas_default_filename() || canonical.empty() || tablenames(maps, canonical)) return;
+  const int count = maps.getnum_of_entries();
+  if (count >= MAX_SERIAL_ENTRIES) {
+    putmessage("MWV.TBL", "MWV.TBL is full: the map is saved but not in the table");
+    return;
+  }
+  const std::string question = "MWV.TBL does not name the map. Add it as entry " + std::to_string(count) + "?";
+  if (!confirmlist("Add to MWV.TBL", question.c_str(), {tableform(canonical)})) return;
+  filepath entry;
+  entry.setpath(tableform(canonical).c_str());
+  maps.setentry(count, entry);
+  maps.setnum_of_entries(count + 1);
+  maps.markchanged();
+  docflow(maps).quicksave();
 }
 
 // A cancelled new map is the old map, cells and all.

@@ -49,6 +49,12 @@ int release_displaced(model_session& session, mapweave& map, const mapweave_part
 int settle_tileweaves(model_session& session, mapweave& map);
 int settle_hueweave(model_session& session, mapweave& map);
 
+// After the map was saved under a name MWV.TBL does not name (Save As, or
+// the first save of a new map), offers to add it at the table's end and
+// saves the table: a map the table lacks can be no map's neighbour, and
+// the commands on every map leave it out.
+void offer_map_table_entry(model_session& session, const mapweave& map);
+
 // How a map's undone and redone settings put its tile sets and palette in
 // line through these flows (model/map/mwvundo.h).
 parts_follower undone_parts_follower(model_session& session);

@@ -455,9 +455,18 @@ bool mapweave_editor::runviewcommand(mapweave_command c) {
 // about everything.
 bool mapweave_editor::saveeverything(bool onlychanged) {
   docflow mapfile = mapweaveflow(session, *mwvdata);
+  const io_file::state before = mwvdata->getstate();
   const bool offered = mapfile.offersave(!onlychanged);
   lastchoice = mapfile.getlastchoice();
   if (!offered) return false;
+  // A save under another name than before leaves the map named so only
+  // when it was written.
+  char was[MAX_PATH_LENGTH];
+  char now[MAX_PATH_LENGTH];
+  before.path.getpath(was);
+  mwvdata->getdefault_path().getpath(now);
+  if (mwvdata->gethas_default_filename() && (!before.named || !samefile(was, now)))
+    offer_map_table_entry(session, *mwvdata);
   if (save_tileweaves(*mwvdata, lastchoice, onlychanged) != 0 || lastchoice == CANCEL) return false;
   return save_hueweave(*mwvdata, lastchoice, onlychanged) == 0 && lastchoice != CANCEL;
 }

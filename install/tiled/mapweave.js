@@ -48,8 +48,10 @@
 
   // Runs the program; its standard output, or throws with what it said,
   // the problem before the warnings. Paths in the cache are left out of
-  // what it said: they are the extension's, not the user's.
-  function run(args, cache) {
+  // what it said: they are the extension's, not the user's; and so is the
+  // subject's name before a problem, as the message it goes into already
+  // names the file.
+  function run(args, cache, subject) {
     var process = new Process();
     var status = process.exec(program, args, false);
     if (status < 0)
@@ -61,6 +63,10 @@
     if (cache) lines = lines.map(function (line) { return line.split(cache + "/").join(""); });
     var warnings = lines.filter(function (line) { return line.indexOf(": Warning: ") >= 0; });
     var problems = lines.filter(function (line) { return line.indexOf(": Warning: ") < 0; });
+    if (subject)
+      problems = problems.map(function (line) {
+        return line.indexOf(subject + ": ") === 0 ? line.slice(subject.length + 2) : line;
+      });
     if (status !== 0)
       throw new Error(problems.concat(warnings).join("\n") ||
                       "mapweave " + args.join(" ") + " failed (exit status " + status + ")");
@@ -154,7 +160,7 @@
         }
         var refused = tiled.mapFormat("tmx").write(map, tmx);
         if (refused) throw new Error("Tiled could not write " + tmx + ": " + refused);
-        var changed = run(args.concat([tmx, fileName]), folders.cache).trim();
+        var changed = run(args.concat([tmx, fileName]), folders.cache, fileName).trim();
         if (changed) warned(changed.split("\n"));
         return "";
       } catch (error) {

@@ -61,6 +61,7 @@ class checker {
   void check_configuration();
   void check_font();
   bool in_map_table(const std::string& path) const;
+  void warn_unlisted_maps(const std::string& folder, const std::string& configured);
   void warn_unused(table_state& t);
 
   report& told_;
@@ -76,6 +77,7 @@ class checker {
   // blocks held until the maps are read would be 5 MiB of fresh pages.
   std::vector<int> set_blocks_;
   std::vector<std::string> unreadable_maps_;  // canonical paths
+  std::string configured_map_;                // canonical; empty when CONFIG.MED names none
   int tables_ = 0;
   int maps_read_ = 0;
   int sets_read_ = 0;
@@ -287,6 +289,7 @@ void checker::check_configuration() {
   char text[MAX_PATH_LENGTH];
   const std::string path = configuration.getmwvfile().getpath(text);
   if (path.find_first_not_of(' ') == std::string::npos) return;  // no map: the editor asks at start
+  configured_map_ = dos::canonical_path(path.c_str());
   const bool exists = world_file_exists(path);
   const bool listed = in_map_table(path);
   if (configuration.getmwvfile().getext(text)[0] == '\0') {
@@ -331,6 +334,29 @@ void checker::check_font() {
   if (result != NO_ERROR) problem(name, std::string(font_refusal(result)) + ": the editor cannot start");
 }
 
+// A map file that MWV.TBL does not name is one no map can name as its
+// neighbour or far jump, and one the commands on every map leave out: most
+// often a map saved under a new name and never added. The map CONFIG.MED
+// names is told about as the configuration's.
+void checker::warn_unlisted_maps(const std::string& folder, const std::string& configured) {
+  dos::ffblk found;
+  for (int more = dos::findfirst((folder + "*.MWV").c_str(), &found, 0); more == 0; more = dos::findnext(&found)) {
+    const std::string path = folder + found.ff_name;
+    if (!in_map_table(path) && dos::canonical_path(path.c_str()) != configured)
+      warning(shown_name(world_, path), "is a map that no table names: add it to MWV.TBL, or remove it");
+  }
+  std::vector<std::string> inner;
+  for (int more = dos::findfirst((folder + "*.*").c_str(), &found, dos::FA_DIREC); more == 0;
+       more = dos::findnext(&found)) {
+    const std::string name = found.ff_name;
+    if ((found.ff_attrib & dos::FA_DIREC) && name != "." && name != "..") inner.push_back(folder + name + "\\");
+  }
+  // A DOS path has room for so many folders only, which also ends a walk
+  // that a link to a folder above would make endless.
+  for (const std::string& next : inner)
+    if (next.size() < MAX_PATH_LENGTH - MAX_MASK_LENGTH) warn_unlisted_maps(next, configured);
+}
+
 void checker::warn_unused(table_state& t) {
   if (!t.read || !maps_.read || maps_.missing > 0 || !every_map_read_) return;
   for (std::size_t n = 0; n < t.paths.size(); ++n)
@@ -347,6 +373,7 @@ world_check checker::run() {
   for (const std::string& path : maps_.paths)
     if (!path.empty()) check_map(path);
   check_configuration();
+  if (maps_.read) warn_unlisted_maps("", configured_map_);
   check_font();
   warn_unused(sets_);
   warn_unused(palettes_);

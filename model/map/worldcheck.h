@@ -25,7 +25,8 @@ struct world_check {
   // merge left unresolved.
   int problems = 0;
   // Table entries naming no file or used by no map; a map to open at
-  // start that is not there, not in MWV.TBL or named without extension.
+  // start that is not there, not in MWV.TBL or named without extension;
+  // a map file in the world that MWV.TBL does not name.
   int warnings = 0;
   std::string summary;  // what was checked, and what was found, in one line
 };

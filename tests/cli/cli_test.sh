@@ -370,6 +370,22 @@ for name in check_flipped import_flipped; do
     fail "$name said: $(cat "$output/$name.err")"
 done
 [[ ! -e $world/MAPS/EDITED.MWV ]] || fail "a map with a flipped cell was imported"
+# A target whose name, or a folder's on the way, DOS would cut or refuse
+# is refused with the reason: nothing is written under a cut name.
+mkdir -p "$world/Long Folder"
+while IFS='|' read -r name target said; do
+  run "import_named_$name" -C "$world" import "$output/tiled/islet.tmx" "$world/$target"
+  expect_status "import_named_$name" 2
+  expect_err "import_named_$name" "$world/$target: $said"
+done <<'CASES'
+long|MAPS/LONGERNAME.MWV|names are up to 8 letters, a dot and 3: give the map a name DOS keeps as it is
+extension|MAPS/ISLET.MWVX|names are up to 8 letters, a dot and 3: give the map a name DOS keeps as it is
+space|MAPS/NEW MAP.MWV|the name holds a space, which DOS names cannot: give the map a name DOS keeps as it is
+folder|Long Folder/ISLET.MWV|its folder Long Folder: the name holds a space, which DOS names cannot: give the folder a name DOS keeps as it is
+CASES
+[[ -z $(find "$world/MAPS" "$world/Long Folder" -newer "$output/tiled/islet.tmx" -type f) ]] ||
+  fail "an import to a name DOS would cut or refuse wrote a file"
+rmdir "$world/Long Folder"
 # An export one of whose files cannot be written writes none of them: a
 # folder stands where the village picture would be written before it
 # takes its name.

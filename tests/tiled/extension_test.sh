@@ -171,6 +171,14 @@ grep -q "KEPT.MWV is not written: .*cell (0, 0) is flipped or rotated" "$output/
   fail "a flipped tile is not refused with import's message: $said"
 cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
 
+# Saved As a name DOS would cut: refused with the reason, the map's path
+# said once, and no file written under the cut name or the long one.
+tiled_run long-name --export-map mapweave "$output/export-island/island.tmx" "$maps/LONGERNAME.mwv"
+[[ $status != 0 ]] || fail "Tiled saved a map under a name DOS would cut"
+grep -qF "Mapweave: $maps/LONGERNAME.mwv is not written: names are up to 8 letters, a dot and 3: give the map a name DOS keeps as it is" \
+  "$output/long-name.err" || fail "a name DOS would cut is not refused with the reason: $said"
+[[ ! -e $maps/LONGERNA.mwv && ! -e $maps/LONGERNAME.mwv ]] || fail "a map was written under a name DOS would cut"
+
 # A tile set that is none of the world's: a copy of ours without its properties.
 folder="$output/export-island"
 python3 - "$folder" <<'PY'
