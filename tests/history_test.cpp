@@ -331,7 +331,7 @@ TEST_F(history_test, the_first_save_of_a_new_map_names_it_in_the_title_at_once) 
   machine.key('s');
   wait_for("Save Mapweave");
   testing_support::choosefile(machine, "fresh");
-  machine.key('n').key('n').wait_polls(5);
+  machine.key('n').key('n').key('n').wait_polls(5);  // the two save questions and MWV.TBL's offer
   note_title("saved");
   quit();
   run();
