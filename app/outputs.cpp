@@ -67,7 +67,7 @@ namespace {
 // What a file's first bytes say it is, for a refusal; empty for a map or
 // for no file.
 std::string kind_other_than_map(const std::string& path) {
-  std::FILE* file = pc::open_to_read(path);
+  std::FILE* file = path.empty() ? nullptr : pc::open_to_read(path);
   if (!file) return "";
   char head[3] = {};
   const std::size_t got = std::fread(head, 1, sizeof head, file);
@@ -97,7 +97,9 @@ int entry_at(const std::string& world, const serial_table& table, const std::str
 
 std::string map_target_refusal(const std::string& world, const world_tables& tables,
                                const std::string& output) {
-  const std::string kind = kind_other_than_map(output);
+  // The file the world finds under that name, in whatever case it has.
+  const std::string dos_path = pc::world_dos_path(world, output);
+  const std::string kind = kind_other_than_map(dos::existing_host_path(dos_path.c_str()));
   if (!kind.empty()) return "it is " + kind + ", not a map; import replaces only maps: name a map or a new file";
   const struct {
     const serial_table& table;
