@@ -346,9 +346,9 @@ void checker::warn_left_new_files(const std::string& folder, const std::string& 
       warn_left_new_files(folder + "/" + entry.name, name + "/");
     } else if (entry.name.size() > suffix.size() &&
                entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-      warning(shown_name(world_, name), "left by a write that was stopped before it ended; " +
-                                            shown_name(world_, name.substr(0, name.size() - suffix.size())) +
-                                            " is as it was: remove it");
+      warning(shown_name(world_, name),
+              "left by a write that was stopped before it ended; the file it was to replace is as it was: "
+              "remove it");
     }
   }
 }
