@@ -403,13 +403,12 @@ journal_settled settle_journal(const std::string& journal, long& pid) {
   return renaming ? journal_settled::completed : journal_settled::rolled_back;
 }
 
-std::string replace_files_journaled(const std::vector<output_file>& outputs, const std::string& journal,
-                                    std::string& failed) {
-  if (entry_there(journal)) {
-    failed = journal;
-    return "another process is replacing files of the world (its journal is there)";
-  }
-  std::vector<journal_entry> entries;
+namespace {
+
+// The new file and the file replaced of each output, as the replacements
+// will name them; "" or why not, with failed naming the output.
+std::string journal_entries(const std::vector<output_file>& outputs, std::vector<journal_entry>& entries,
+                            std::string& failed) {
   for (const output_file& out : outputs) {
     std::string why;
     const std::string file = file_to_replace(out.path, why);
@@ -419,18 +418,43 @@ std::string replace_files_journaled(const std::vector<output_file>& outputs, con
     }
     entries.push_back({file + NEW_FILE_SUFFIX, file});
   }
-  std::string why = replace_file(journal, journal_bytes(JOURNAL_WRITING, entries));
+  return "";
+}
+
+// Every output in a new file beside its target, on the disk with its
+// folder's entry, so that a journal naming them as to be renamed finds
+// them after a crash; "" or why not, with failed naming the output.
+std::string stage_all(const std::vector<output_file>& outputs, const std::vector<journal_entry>& entries,
+                      std::vector<std::unique_ptr<replacement>>& ready, std::string& failed) {
+  std::string why;
+  for (std::size_t k = 0; k < outputs.size() && why.empty(); ++k) {
+    std::unique_ptr<replacement> file = staged(outputs[k].path, outputs[k].bytes, why);
+    if (file && file->new_file() != entries[k].new_file) why = "it was changed while it was written";
+    if (!why.empty()) failed = outputs[k].path;
+    if (file) sync_folder_of(file->new_file());
+    ready.push_back(std::move(file));
+  }
+  return why;
+}
+
+}  // namespace
+
+std::string replace_files_journaled(const std::vector<output_file>& outputs, const std::string& journal,
+                                    std::string& failed) {
+  if (entry_there(journal)) {
+    failed = journal;
+    return "another process is replacing files of the world (its journal is there)";
+  }
+  std::vector<journal_entry> entries;
+  std::string why = journal_entries(outputs, entries, failed);
+  if (!why.empty()) return why;
+  why = replace_file(journal, journal_bytes(JOURNAL_WRITING, entries));
   if (!why.empty()) {
     failed = journal;
     return why;
   }
   std::vector<std::unique_ptr<replacement>> ready;
-  for (std::size_t k = 0; k < outputs.size() && why.empty(); ++k) {
-    std::unique_ptr<replacement> file = staged(outputs[k].path, outputs[k].bytes, why);
-    if (file && file->new_file() != entries[k].new_file) why = "it was changed while it was written";
-    if (!why.empty()) failed = outputs[k].path;
-    ready.push_back(std::move(file));
-  }
+  why = stage_all(outputs, entries, ready, failed);
   if (why.empty()) {
     why = replace_file(journal, journal_bytes(JOURNAL_RENAMING, entries));
     if (!why.empty()) failed = journal;

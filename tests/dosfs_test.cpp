@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utime.h>
@@ -38,6 +40,8 @@ std::atomic<const char*> failing_rename_onto{nullptr};
 // While above 0, the process ends at once, as a kill would end it, at that
 // rename of the count (1 the next one).
 std::atomic<int> killed_at_rename{0};
+// With it, the process stops there instead (SIGSTOP), as one at work.
+std::atomic<bool> stopped_not_killed{false};
 
 bool ends_with(const char* text, const char* end) {
   const std::size_t t = std::strlen(text), e = std::strlen(end);
@@ -49,7 +53,10 @@ bool ends_with(const char* text, const char* end) {
 // The host's rename as this test program sees it: the real one unless a
 // failure or a kill is asked for.
 extern "C" int rename(const char* from, const char* to) {
-  if (killed_at_rename > 0 && --killed_at_rename == 0) ::_exit(9);
+  if (killed_at_rename > 0 && --killed_at_rename == 0) {
+    if (!stopped_not_killed) ::_exit(9);
+    ::raise(SIGSTOP);
+  }
   const char* failing = failing_rename_onto;
   if (failing && ends_with(to, failing)) {
     errno = EIO;
@@ -774,4 +781,38 @@ TEST_F(dosfs_test, a_journaled_replacement_killed_at_any_rename_is_settled_all_o
       EXPECT_EQ(read_host_file(out.path), renamed ? out.bytes : "old") << kill_at << " " << out.path;
     EXPECT_EQ(host_names(world_), before) << kill_at;
   }
+}
+
+// A journal whose process still runs is left as it is, new files and all,
+// and no second replacement starts; once that process is gone it is
+// settled.
+TEST_F(dosfs_test, a_journal_of_a_process_at_work_is_left_alone_until_it_is_gone) {
+  const std::string journal = (world_ / ".journal").string();
+  const std::vector<pc::output_file> outputs = {{(world_ / "readme").string(), "new readme"},
+                                                {(world_ / "FOREST.TWV").string(), "new forest"}};
+  const std::set<std::string> before = host_names(world_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    stopped_not_killed = true;
+    killed_at_rename = 2;  // as the journal is to say the files are to be renamed
+    std::string failed;
+    ::_exit(pc::replace_files_journaled(outputs, journal, failed).empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  long pid = 0;
+  EXPECT_EQ(pc::settle_journal(journal, pid), pc::journal_settled::in_use);
+  EXPECT_EQ(pid, child);
+  EXPECT_TRUE(host_entry_exists(world_ / "FOREST.TWV~new"));
+  std::string failed;
+  EXPECT_NE(pc::replace_files_journaled(outputs, journal, failed), "");
+  EXPECT_EQ(failed, journal);
+  ::kill(child, SIGKILL);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(pc::settle_journal(journal, pid), pc::journal_settled::rolled_back);
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "forest");
+  EXPECT_EQ(read_host_file(world_ / "readme"), "read me");
+  EXPECT_EQ(host_names(world_), before);
 }
