@@ -364,7 +364,8 @@ world_check checker::run() {
   check_font();
   warn_unused(sets_);
   warn_unused(palettes_);
-  warn_left_new_files(world_.empty() ? "." : world_, "");
+  // The folder drive C: stands for, which the world's name need not give.
+  warn_left_new_files(dos::existing_host_path("\\"), "");
   result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +
                     counted(maps_read_, "map", "maps") + ", " + counted(sets_read_, "tile set", "tile sets") +
                     ", " + counted(palettes_read_, "palette", "palettes") + ": " +
