@@ -443,7 +443,7 @@ std::string replace_files_journaled(const std::vector<output_file>& outputs, con
                                     std::string& failed) {
   if (entry_there(journal)) {
     failed = journal;
-    return "another process is replacing files of the world (its journal is there)";
+    return "another process is replacing files of the world (its journal is there): wait for it to end";
   }
   std::vector<journal_entry> entries;
   std::string why = journal_entries(outputs, entries, failed);
