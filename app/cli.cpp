@@ -720,6 +720,11 @@ int import_map(const command_line& line) {
   }
   // Nor is it a table, the configuration or the font of the world.
   if (const int status = guarded(line, {}, target)) return status;
+  const std::string not_a_map = map_target_refusal(line.world, plan.tables, target);
+  if (!not_a_map.empty()) {
+    tell(target, "cannot be written: " + not_a_map);
+    return EXIT_FILE_PROBLEM;
+  }
   if (!write_tiled_import(told(), plan, dos_path, target)) return EXIT_FILE_PROBLEM;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   return 0;
@@ -914,6 +919,25 @@ namespace {
 // A document's notice, on the command line: a line about the program.
 void tell_notice(const char* message) { tell("", message); }
 
+// An import of several files that a kill stopped is finished or undone
+// before anything reads the world, so that no command sees half of it.
+void settle_import_journal(const std::string& world) {
+  long pid = 0;
+  const std::string journal = tiled_import_journal(world);
+  switch (pc::settle_journal(journal, pid)) {
+    case pc::journal_settled::completed:
+      tell(journal, "an import stopped while it renamed its files: its renames are now done");
+      break;
+    case pc::journal_settled::rolled_back:
+      tell(journal, "an import stopped while it wrote its files: its new files are removed, the old kept");
+      break;
+    case pc::journal_settled::in_use:
+      tell(journal, "an import is under way (process " + std::to_string(pid) + ")");
+      break;
+    case pc::journal_settled::nothing: break;
+  }
+}
+
 }  // namespace
 
 int run_command(const command_line& line) {
@@ -925,6 +949,7 @@ int run_command(const command_line& line) {
     return EXIT_USAGE;
   }
   dos::mount(line.world);
+  settle_import_journal(line.world);
   if (line.command == "render") return line.all ? render_all(line) : render(line);
   if (line.command == "sheet") return sheet(line);
   if (line.command == "import-sheet") return import_sheet_command(line);

@@ -2,6 +2,7 @@
 
 #include "model/files/config.h"
 #include "model/files/fontfile.h"
+#include "model/files/serial.h"
 #include "model/map/mwvparts.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
@@ -57,6 +58,59 @@ std::string output_refusal(const std::string& world, const std::vector<read_file
   for (const read_file& r : reads) {
     if (!replaced.empty() && same(world, r.host_path, replaced)) continue;
     if (same(world, output, r.host_path)) return "it is " + r.shown + ", which the command reads";
+  }
+  return "";
+}
+
+namespace {
+
+// What a file's first bytes say it is, for a refusal; empty for a map or
+// for no file.
+std::string kind_other_than_map(const std::string& path) {
+  std::FILE* file = path.empty() ? nullptr : pc::open_to_read(path);
+  if (!file) return "";
+  char head[3] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  const std::string sig(head, got);
+  if (sig == "MFF") return "";
+  if (sig == "TFF") return "a tile set";
+  if (sig == "PFF") return "a palette";
+  if (sig == "SFF") return "a serial table";
+  if (sig == "FFF") return "a font";
+  if (sig.compare(0, 2, "BM") == 0) return "a picture";
+  return "no file of the editor";
+}
+
+// The serial whose entry is the output, or -1.
+int entry_at(const std::string& world, const serial_table& table, const std::string& output) {
+  for (int serial = 0; serial < table.getnum_of_entries(); ++serial) {
+    const std::string entry = entry_path(table, serial);
+    if (entry.empty()) continue;
+    const std::string host = dos::creatable_host_path(entry.c_str());
+    if (!host.empty() && same(world, output, host)) return serial;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::string map_target_refusal(const std::string& world, const world_tables& tables,
+                               const std::string& output) {
+  // The file the world finds under that name, in whatever case it has.
+  const std::string dos_path = pc::world_dos_path(world, output);
+  const std::string kind = kind_other_than_map(dos::existing_host_path(dos_path.c_str()));
+  if (!kind.empty()) return "it is " + kind + ", not a map; import replaces only maps: name a map or a new file";
+  const struct {
+    const serial_table& table;
+    const char* file;
+    const char* what;
+  } roles[] = {{tables.sets, "TWV.TBL", "tile set"}, {tables.palettes, "HWV.TBL", "palette"}};
+  for (const auto& role : roles) {
+    const int serial = entry_at(world, role.table, output);
+    if (serial >= 0)
+      return std::string(role.file) + " names it as a " + role.what + " (serial " + std::to_string(serial) +
+             "); import writes only maps: name a file no table names as a tile set or a palette";
   }
   return "";
 }

@@ -25,4 +25,13 @@ read_file world_read(const std::string& world, const std::string& dos_path);
 std::string output_refusal(const std::string& world, const std::vector<read_file>& reads,
                            const std::string& replaced, const std::string& output);
 
+struct world_tables;
+
+// Why an import may not write a map as `output` (a path as the shell gave
+// it), or "" when it may: a file there that is no map by its first bytes,
+// or a file the tables name as a tile set or a palette (there or not yet),
+// in any spelling or through a link.
+std::string map_target_refusal(const std::string& world, const world_tables& tables,
+                               const std::string& output);
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,7 +194,7 @@ bool is_read_only(const std::string& path) {
 replacement::replacement(const std::string& target) {
   target_ = file_to_replace(target, why_);
   if (target_.empty()) return;
-  temporary_ = target_ + "~new";
+  temporary_ = target_ + NEW_FILE_SUFFIX;
   file_ = create_exclusive(temporary_);
   if (!file_) {
     why_ = reason();
@@ -283,6 +284,190 @@ std::string replace_files(const std::vector<output_file>& outputs, std::string& 
     }
   }
   return "";
+}
+
+namespace {
+
+constexpr char JOURNAL_HEAD[] = "mapweave journal";
+constexpr char JOURNAL_WRITING[] = "writing";
+constexpr char JOURNAL_RENAMING[] = "renaming";
+
+struct journal_entry {
+  std::string new_file;
+  std::string target;
+};
+
+struct journal_text {
+  long pid = 0;
+  std::string state;
+  std::vector<journal_entry> entries;
+};
+
+// A name the journal's lines can hold: one line, the tab its separator.
+bool journal_safe(const std::string& path) { return path.find_first_of("\t\n") == std::string::npos; }
+
+std::string journal_bytes(const std::string& state, const std::vector<journal_entry>& entries) {
+  std::string text = std::string(JOURNAL_HEAD) + "\npid " + std::to_string(::getpid()) + "\n" + state + "\n";
+  for (const journal_entry& e : entries) text += e.new_file + "\t" + e.target + "\n";
+  return text + "end\n";
+}
+
+// The journal as written, or false when it is not whole (cut short by a
+// kill as it was written) or no journal of this program.
+bool parse_journal(const std::string& bytes, journal_text& journal) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) return false;
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.size() < 4 || lines[0] != JOURNAL_HEAD || lines.back() != "end") return false;
+  if (lines[1].compare(0, 4, "pid ") != 0) return false;
+  journal.pid = std::strtol(lines[1].c_str() + 4, nullptr, 10);
+  journal.state = lines[2];
+  if (journal.state != JOURNAL_WRITING && journal.state != JOURNAL_RENAMING) return false;
+  for (std::size_t k = 3; k + 1 < lines.size(); ++k) {
+    const std::size_t tab = lines[k].find('\t');
+    if (tab == std::string::npos) return false;
+    journal.entries.push_back({lines[k].substr(0, tab), lines[k].substr(tab + 1)});
+  }
+  return true;
+}
+
+bool read_whole(const std::string& path, std::string& bytes) {
+  std::FILE* file = open_to_read(path);
+  if (!file) return false;
+  char buffer[4096];
+  std::size_t got = 0;
+  bytes.clear();
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool good = !std::ferror(file);
+  std::fclose(file);
+  return good;
+}
+
+bool process_runs(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+bool entry_there(const std::string& path) {
+  struct stat about {};
+  return ::lstat(path.c_str(), &about) == 0;
+}
+
+// Only a regular file is a new file this program made; anything else
+// under the name is not renamed over a target.
+bool is_regular_entry(const std::string& path) {
+  struct stat about {};
+  return ::lstat(path.c_str(), &about) == 0 && S_ISREG(about.st_mode);
+}
+
+void remove_journal(const std::string& journal) {
+  ::unlink(journal.c_str());
+  sync_folder_of(journal);
+}
+
+// What a journal's ~new file left: removed, unless a process at work is
+// writing it.
+void settle_unfinished_journal(const std::string& journal) {
+  const std::string unfinished = journal + NEW_FILE_SUFFIX;
+  if (!entry_there(unfinished)) return;
+  std::string bytes;
+  journal_text text;
+  if (read_whole(unfinished, bytes) && parse_journal(bytes, text) && process_runs(text.pid)) return;
+  ::unlink(unfinished.c_str());
+}
+
+}  // namespace
+
+journal_settled settle_journal(const std::string& journal, long& pid) {
+  settle_unfinished_journal(journal);
+  if (!entry_there(journal)) return journal_settled::nothing;
+  std::string bytes;
+  journal_text text;
+  const bool whole = read_whole(journal, bytes) && parse_journal(bytes, text);
+  pid = text.pid;
+  if (whole && process_runs(text.pid)) return journal_settled::in_use;
+  // A journal takes its name whole, so one that is not whole was never
+  // this program's: it is left for the user to look at.
+  if (!whole) return journal_settled::nothing;
+  const bool renaming = text.state == JOURNAL_RENAMING;
+  for (const journal_entry& e : text.entries) {
+    if (renaming && is_regular_entry(e.new_file)) {
+      if (std::rename(e.new_file.c_str(), e.target.c_str()) == 0) sync_folder_of(e.target);
+    }
+    // A new file that could not take its name is no use to anyone.
+    if (is_regular_entry(e.new_file)) ::unlink(e.new_file.c_str());
+  }
+  remove_journal(journal);
+  return renaming ? journal_settled::completed : journal_settled::rolled_back;
+}
+
+namespace {
+
+// The new file and the file replaced of each output, as the replacements
+// will name them; "" or why not, with failed naming the output.
+std::string journal_entries(const std::vector<output_file>& outputs, std::vector<journal_entry>& entries,
+                            std::string& failed) {
+  for (const output_file& out : outputs) {
+    std::string why;
+    const std::string file = file_to_replace(out.path, why);
+    if (file.empty() || !journal_safe(file)) {
+      failed = out.path;
+      return file.empty() ? why : "its name holds a tab or a line break";
+    }
+    entries.push_back({file + NEW_FILE_SUFFIX, file});
+  }
+  return "";
+}
+
+// Every output in a new file beside its target, on the disk with its
+// folder's entry, so that a journal naming them as to be renamed finds
+// them after a crash; "" or why not, with failed naming the output.
+std::string stage_all(const std::vector<output_file>& outputs, const std::vector<journal_entry>& entries,
+                      std::vector<std::unique_ptr<replacement>>& ready, std::string& failed) {
+  std::string why;
+  for (std::size_t k = 0; k < outputs.size() && why.empty(); ++k) {
+    std::unique_ptr<replacement> file = staged(outputs[k].path, outputs[k].bytes, why);
+    if (file && file->new_file() != entries[k].new_file) why = "it was changed while it was written";
+    if (!why.empty()) failed = outputs[k].path;
+    if (file) sync_folder_of(file->new_file());
+    ready.push_back(std::move(file));
+  }
+  return why;
+}
+
+}  // namespace
+
+std::string replace_files_journaled(const std::vector<output_file>& outputs, const std::string& journal,
+                                    std::string& failed) {
+  if (entry_there(journal)) {
+    failed = journal;
+    return "another process is replacing files of the world (its journal is there): wait for it to end";
+  }
+  std::vector<journal_entry> entries;
+  std::string why = journal_entries(outputs, entries, failed);
+  if (!why.empty()) return why;
+  why = replace_file(journal, journal_bytes(JOURNAL_WRITING, entries));
+  if (!why.empty()) {
+    failed = journal;
+    return why;
+  }
+  std::vector<std::unique_ptr<replacement>> ready;
+  why = stage_all(outputs, entries, ready, failed);
+  if (why.empty()) {
+    why = replace_file(journal, journal_bytes(JOURNAL_RENAMING, entries));
+    if (!why.empty()) failed = journal;
+  }
+  for (std::size_t k = 0; k < ready.size() && why.empty(); ++k) {
+    if (!ready[k]->put_in_place()) {
+      failed = outputs[k].path;
+      why = ready[k]->why();
+    }
+  }
+  ready.clear();  // the new files of a step that failed go with them
+  remove_journal(journal);
+  return why;
 }
 
 void log_disk_steps(std::vector<std::string>* log) { disk_steps = log; }

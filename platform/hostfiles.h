@@ -72,6 +72,10 @@ class replacement {
   bool commit() { return finish() && put_in_place(); }
   // What went wrong at the step that failed.
   const std::string& why() const { return why_; }
+  // The file replaced (a link's target for a link) and the new file
+  // beside it; empty when the target is not replaced.
+  const std::string& replaced() const { return target_; }
+  const std::string& new_file() const { return temporary_; }
 
  private:
   void abandon();
@@ -102,6 +106,28 @@ struct output_file {
 // that an output that cannot be written leaves all the targets as they
 // were. "" when done; else why, with failed naming the output.
 std::string replace_files(const std::vector<output_file>& outputs, std::string& failed);
+
+// As replace_files, and all or none also when the process is killed on
+// the way. A journal file (its path given, in the folder of the files'
+// world) first names the new files as being written; once all are on the
+// disk it is replaced by one that names them as to be renamed, which is
+// the moment the outputs are decided; then they are renamed and the
+// journal removed. settle_journal at the next start finishes the renames
+// or removes the new files from what the journal says. A journal already
+// there is another process's at work: nothing is written.
+std::string replace_files_journaled(const std::vector<output_file>& outputs, const std::string& journal,
+                                    std::string& failed);
+// What a journal left by a process that is gone was settled as.
+enum class journal_settled { nothing, completed, rolled_back, in_use };
+// Completes the renames of a journal that names its new files as to be
+// renamed, or removes the new files of one that names them as being
+// written, and then the journal; a journal of a process that still runs
+// is left alone (in_use, with pid set).
+journal_settled settle_journal(const std::string& journal, long& pid);
+
+// The file that lies beside a target while it is being replaced: a name
+// with this ending outlives a write only when its process was stopped.
+constexpr char NEW_FILE_SUFFIX[] = "~new";
 
 // A symbolic link at `link` that leads to `target`: "" or why not.
 std::string make_link(const std::string& target, const std::string& link);

@@ -885,6 +885,30 @@ TEST_F(world_command_test, import_sheet_reads_a_sheet_in_the_palette_sheet_drew_
   }
 }
 
+// A new file that a stopped write left beside its target is told, in any
+// folder of the world; the world is sound all the same.
+TEST_F(world_command_test, check_warns_about_new_files_that_stopped_writes_left) {
+  using namespace testing_support;
+  world_folder world;
+  write_bytes(world / "T.TWV", twvfile("TFF", 1, 1, 1));
+  write_bytes(world / "P.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+  table("TWV.TBL", {"T.TWV"});
+  table("HWV.TBL", {"P.HWV"});
+  table("MWV.TBL", {"M.MWV"});
+  write_bytes(world / "M.MWV", map_of(4));
+  write_font();
+  fs::create_directory(world / "MAPS");
+  write_bytes(world / "M.MWV~new", {'M', 'F'});
+  write_bytes(world / "MAPS/ISLAND.MWV~new", {});
+  const outcome said = run(world, {"check"}, "");
+  const std::string left =
+      ": Warning: left by a write that was stopped before it ended; the file it was to replace is as it "
+      "was: remove it";
+  EXPECT_EQ(said.told, (std::vector<std::string>{"M.MWV~new" + left, "MAPS/ISLAND.MWV~new" + left}));
+  EXPECT_NE(said.out.find(": no problems, 2 warnings"), std::string::npos) << said.out;
+  EXPECT_EQ(said.status, 0);
+}
+
 // The model shows nothing: what the check finds goes to the report it is
 // handed, in the order found, and no line reaches the machine.
 TEST_F(world_command_test, the_check_reports_to_its_caller_and_shows_nothing) {

@@ -1,7 +1,11 @@
 #include "platform/dosfs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <utime.h>
@@ -9,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/hostfiles.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,7 +34,36 @@ namespace {
 // keep what it was given.
 std::atomic<bool> failing_syncs{false};
 
+// While set, a rename onto a name ending so fails as on a disk that
+// refuses it.
+std::atomic<const char*> failing_rename_onto{nullptr};
+// While above 0, the process ends at once, as a kill would end it, at that
+// rename of the count (1 the next one).
+std::atomic<int> killed_at_rename{0};
+// With it, the process stops there instead (SIGSTOP), as one at work.
+std::atomic<bool> stopped_not_killed{false};
+
+bool ends_with(const char* text, const char* end) {
+  const std::size_t t = std::strlen(text), e = std::strlen(end);
+  return t >= e && std::strcmp(text + t - e, end) == 0;
+}
+
 }  // namespace
+
+// The host's rename as this test program sees it: the real one unless a
+// failure or a kill is asked for.
+extern "C" int rename(const char* from, const char* to) {
+  if (killed_at_rename > 0 && --killed_at_rename == 0) {
+    if (!stopped_not_killed) ::_exit(9);
+    ::raise(SIGSTOP);
+  }
+  const char* failing = failing_rename_onto;
+  if (failing && ends_with(to, failing)) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
+}
 
 // The host's fsync as this test program sees it: the real one unless
 // failing_syncs is set.
@@ -680,3 +716,103 @@ TEST_F(dosfs_test, the_world_may_itself_be_reached_through_a_link) {
 }
 
 }  // namespace
+
+// A rename that fails takes its new file with it: nothing is left beside
+// the old file, for one file and for several replaced together.
+TEST_F(dosfs_test, a_failed_rename_leaves_the_old_file_and_no_new_file_beside_it) {
+  const std::set<std::string> before = host_names(world_);
+  failing_rename_onto = "FOREST.TWV";
+  const bool saved = replace("FOREST.TWV", "new forest");
+  failing_rename_onto = nullptr;
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "forest");
+  EXPECT_EQ(host_names(world_), before);
+
+  const std::string journal = (world_ / ".journal").string();
+  const std::vector<pc::output_file> outputs = {{(world_ / "readme").string(), "new readme"},
+                                                {(world_ / "FOREST.TWV").string(), "new forest"},
+                                                {(world_ / "Tiles.Til").string(), "new tiles"}};
+  for (const bool journaled : {false, true}) {
+    std::string failed;
+    failing_rename_onto = "FOREST.TWV";
+    const std::string why =
+        journaled ? pc::replace_files_journaled(outputs, journal, failed) : pc::replace_files(outputs, failed);
+    failing_rename_onto = nullptr;
+    EXPECT_NE(why, "") << journaled;
+    EXPECT_EQ(failed, outputs[1].path) << journaled;
+    EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "forest") << journaled;
+    EXPECT_EQ(read_host_file(world_ / "Tiles.Til"), "tiles") << journaled;
+    EXPECT_EQ(host_names(world_), before) << journaled;
+  }
+}
+
+// Killed at any rename of a replacement of several files, the next
+// settle_journal leaves all of them old or all new, with no new file and
+// no journal left; a journal of a process that runs is left alone.
+TEST_F(dosfs_test, a_journaled_replacement_killed_at_any_rename_is_settled_all_or_none) {
+  const std::string journal = (world_ / ".journal").string();
+  const std::vector<pc::output_file> outputs = {{(world_ / "readme").string(), "new readme"},
+                                                {(world_ / "FOREST.TWV").string(), "new forest"},
+                                                {(world_ / "Tiles.Til").string(), "new tiles"}};
+  const std::set<std::string> before = host_names(world_);
+  // The journal takes its name twice (its files being written, then to be
+  // renamed), then the outputs take theirs; at 6 nothing is killed.
+  for (int kill_at = 1; kill_at <= 6; ++kill_at) {
+    for (const pc::output_file& out : outputs) write_host_file(out.path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      killed_at_rename = kill_at;
+      std::string failed;
+      ::_exit(pc::replace_files_journaled(outputs, journal, failed).empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFEXITED(status) && WEXITSTATUS(status) == 9;
+    EXPECT_EQ(killed, kill_at <= 5) << kill_at;
+    long pid = 0;
+    const pc::journal_settled settled = pc::settle_journal(journal, pid);
+    const pc::journal_settled expected[] = {pc::journal_settled::nothing,   pc::journal_settled::rolled_back,
+                                            pc::journal_settled::completed, pc::journal_settled::completed,
+                                            pc::journal_settled::completed, pc::journal_settled::nothing};
+    EXPECT_EQ(settled, expected[kill_at - 1]) << kill_at;
+    const bool renamed = kill_at >= 3;
+    for (const pc::output_file& out : outputs)
+      EXPECT_EQ(read_host_file(out.path), renamed ? out.bytes : "old") << kill_at << " " << out.path;
+    EXPECT_EQ(host_names(world_), before) << kill_at;
+  }
+}
+
+// A journal whose process still runs is left as it is, new files and all,
+// and no second replacement starts; once that process is gone it is
+// settled.
+TEST_F(dosfs_test, a_journal_of_a_process_at_work_is_left_alone_until_it_is_gone) {
+  const std::string journal = (world_ / ".journal").string();
+  const std::vector<pc::output_file> outputs = {{(world_ / "readme").string(), "new readme"},
+                                                {(world_ / "FOREST.TWV").string(), "new forest"}};
+  const std::set<std::string> before = host_names(world_);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    stopped_not_killed = true;
+    killed_at_rename = 2;  // as the journal is to say the files are to be renamed
+    std::string failed;
+    ::_exit(pc::replace_files_journaled(outputs, journal, failed).empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  long pid = 0;
+  EXPECT_EQ(pc::settle_journal(journal, pid), pc::journal_settled::in_use);
+  EXPECT_EQ(pid, child);
+  EXPECT_TRUE(host_entry_exists(world_ / "FOREST.TWV~new"));
+  std::string failed;
+  EXPECT_NE(pc::replace_files_journaled(outputs, journal, failed), "");
+  EXPECT_EQ(failed, journal);
+  ::kill(child, SIGKILL);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(pc::settle_journal(journal, pid), pc::journal_settled::rolled_back);
+  EXPECT_EQ(read_host_file(world_ / "FOREST.TWV"), "forest");
+  EXPECT_EQ(read_host_file(world_ / "readme"), "read me");
+  EXPECT_EQ(host_names(world_), before);
+}

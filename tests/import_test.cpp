@@ -622,6 +622,78 @@ TEST_F(tiled_import_test, a_target_that_is_an_input_is_refused) {
   }
 }
 
+// A map the map loader would refuse is never written: made in Tiled with
+// the set of missing cells alone, it has no tile set.
+TEST_F(tiled_import_test, a_map_of_no_tile_set_is_refused_before_anything_is_written) {
+  write_text(*world / "tiled/m.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" orientation="orthogonal" renderorder="right-down" width="2" height="1" tilewidth="24" tileheight="20" infinite="0" nextlayerid="2" nextobjectid="1">
+ <tileset firstgid="1" name="missing cells" tilewidth="24" tileheight="20" tilecount="1" columns="1">
+  <properties><property name="missing" type="bool" value="true"/></properties>
+  <tile id="0"><properties><property name="tileset" type="int" value="0"/><property name="block" type="int" value="1"/></properties></tile>
+ </tileset>
+ <layer id="1" name="cells" width="2" height="1"><data encoding="csv">1,1</data></layer>
+</map>
+)");
+  const std::string refusal =
+      "tiled/m.tmx: the map has no tile set of the world, only the set of missing cells; a map needs one: "
+      "add a tile set an export wrote to the map in Tiled";
+  for (const char* command : {"check", "import"}) {
+    std::vector<std::string> words = {command, in_world("tiled/m.tmx")};
+    if (command == std::string("import")) words.push_back(in_world("MAPS/NEW.MWV"));
+    const outcome said = run(words);
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM) << command;
+    ASSERT_FALSE(said.told.empty()) << command;
+    EXPECT_EQ(said.told.back(), refusal) << command;
+  }
+  EXPECT_FALSE(fs::exists(*world / "MAPS/NEW.MWV"));
+}
+
+// The target is a map or a new file: never a file of another kind, nor one
+// a table names as a tile set or a palette, though the import does not
+// read it, there or not yet, however spelled or linked.
+TEST_F(tiled_import_test, a_target_that_is_no_map_or_that_a_table_names_otherwise_is_refused) {
+  write_text(*world / "tiled/m.tmx", MAP_TMX);
+  write_bytes(*world / "TILES/C.TWV", twvfile("TFF", 1, 2, 2));
+  write_bytes(*world / "Q.HWV", palettefile("PFF", 1, 64, 1, colorbytes(1, 0)));
+  table("TWV.TBL", {"TILES\\A.TWV", "TILES\\B.TWV", "TILES\\C.TWV", "TILES\\D.TWV"});
+  table("HWV.TBL", {"P.HWV", "Q.HWV"});
+  write_text(*world / "basefont.bmp", std::string("BM") + std::string(60, '\0'));
+  write_text(*world / "MAPS/NOTES.MWV", "not a map at all");
+  fs::create_symlink("../TILES/C.TWV", *world / "MAPS/LINK.MWV");
+  const std::string only_maps = "; import writes only maps: name a file no table names as a tile set or a palette";
+  const std::string no_map = ", not a map; import replaces only maps: name a map or a new file";
+  const struct {
+    const char* target;
+    std::string told;
+  } cases[] = {
+      {"TILES/C.TWV", "TILES/C.TWV: cannot be written: it is a tile set" + no_map},
+      {"tiles/c.twv", "tiles/c.twv: cannot be written: it is a tile set" + no_map},
+      {"MAPS/LINK.MWV", "MAPS/LINK.MWV: cannot be written: it is a tile set" + no_map},
+      {"Q.HWV", "Q.HWV: cannot be written: it is a palette" + no_map},
+      {"basefont.bmp", "basefont.bmp: cannot be written: it is a picture" + no_map},
+      {"MAPS/NOTES.MWV", "MAPS/NOTES.MWV: cannot be written: it is no file of the editor" + no_map},
+      {"TILES/D.TWV", "TILES/D.TWV: cannot be written: TWV.TBL names it as a tile set (serial 3)" + only_maps},
+      {"tiles/d.twv", "tiles/d.twv: cannot be written: TWV.TBL names it as a tile set (serial 3)" + only_maps},
+  };
+  for (const auto& c : cases) {
+    const bool there = fs::exists(*world / c.target);
+    const bytes before = there ? read_bytes(*world / c.target) : bytes();
+    const outcome said = run({"import", in_world("tiled/m.tmx"), in_world(c.target)});
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM) << c.target;
+    EXPECT_EQ(said.told, std::vector<std::string>{c.told}) << c.target;
+    EXPECT_EQ(fs::exists(*world / c.target), there) << c.target;
+    if (there) {
+      EXPECT_EQ(read_bytes(*world / c.target), before) << c.target;
+    }
+  }
+  // A file that is not yet there and no table names, and a map, are written.
+  for (const char* target : {"MAPS/NEW.MWV", "MAPS/NEW.MWV"}) {
+    const outcome said = run({"import", in_world("tiled/m.tmx"), in_world(target)});
+    EXPECT_EQ(said.status, 0) << target;
+    EXPECT_EQ(read_bytes(*world / target), expected_map()) << target;
+  }
+}
+
 // Export then import gives the map file byte for byte: the sample maps,
 // and maps at the edges of what a map file holds.
 class tiled_round_trip_test : public tiled_import_test {

@@ -243,6 +243,15 @@ bool read_header(report& told, const tiled_map_file& tiled, mapweave& map, tiled
   return false;
 }
 
+// The map loader takes no map of no tile set, so none is written.
+bool has_tile_sets(const tiled_map_file& tiled, const mapweave& map, tiled_note& problem) {
+  if (map.getnum_of_tileweaves() > 0) return true;
+  problem = {tiled.file,
+             "the map has no tile set of the world, only the set of missing cells; a map needs one: "
+             "add a tile set an export wrote to the map in Tiled"};
+  return false;
+}
+
 // --- Tile sets --------------------------------------------------------
 
 // What a tile set of the Tiled map stands for.
@@ -604,7 +613,8 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
   tiled_note problem;
   if (!read_tiled_map(tiled_file, tiled, problem)) return refused(told, problem);
   for (const tiled_note& w : tiled.warnings) told.warning(w.file, w.text);
-  if (!check_shape(tiled, problem) || !read_header(told, tiled, plan.map, problem))
+  if (!check_shape(tiled, problem) || !read_header(told, tiled, plan.map, problem) ||
+      !has_tile_sets(tiled, plan.map, problem))
     return refused(told, problem);
   if (!read_map_parts(told, plan.map, plan.tables, tiled_file, world)) return false;
   std::vector<std::uint32_t> gids;
@@ -620,6 +630,28 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
   return true;
 }
 
+namespace {
+
+// The contents as the document's own file holds them; false when they
+// cannot be made.
+bool contents_of(io_file& document, std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (!file) return false;
+  bool good = document.writecontents(file) == NO_ERROR;
+  std::rewind(file);
+  bytes.clear();
+  char buffer[4096];
+  std::size_t got = 0;
+  while (good && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  good = good && !std::ferror(file);
+  std::fclose(file);
+  return good;
+}
+
+}  // namespace
+
+std::string tiled_import_journal(const std::string& world) { return world + "/" + IMPORT_JOURNAL_NAME; }
+
 bool write_tiled_import(report& told, tiled_import& plan, const std::string& target,
                         const std::string& shown) {
   struct output {
@@ -627,26 +659,37 @@ bool write_tiled_import(report& told, tiled_import& plan, const std::string& tar
     std::string shown;
     io_file* document;
   };
-  std::vector<output> outputs = {{target, shown, &plan.map}};
+  // The map goes last, so that a map is never newer than its tile sets.
+  std::vector<output> outputs;
   for (int slot : plan.changed_slots) {
     const std::string path = slot_file(plan.tables, plan.map, slot);
     outputs.push_back({path, shown_name(plan.world, path), &plan.map.tilesets[slot]});
   }
-  std::vector<std::unique_ptr<dos::replacement>> files;
+  outputs.push_back({target, shown, &plan.map});
+  std::vector<pc::output_file> files;
   for (const output& out : outputs) {
-    files.push_back(std::make_unique<dos::replacement>(out.path.c_str()));
-    dos::replacement& file = *files.back();
-    if (!file.file() || out.document->writecontents(file.file()) != NO_ERROR || !file.finish()) {
-      told.error(out.shown, "cannot be written: " + file.why());
+    const std::string host = dos::creatable_host_path(out.path.c_str());
+    std::string bytes;
+    if (host.empty()) {
+      told.error(out.shown, "cannot be written: it is read-only, no file, or its folder is not there");
       return false;
     }
+    if (!contents_of(*out.document, bytes)) {
+      told.error(out.shown, "cannot be written: its contents could not be made");
+      return false;
+    }
+    files.push_back({host, bytes});
   }
+  std::string failed;
+  const std::string why = files.size() == 1
+                              ? pc::replace_files(files, failed)
+                              : pc::replace_files_journaled(files, tiled_import_journal(plan.world), failed);
+  if (why.empty()) return true;
+  std::string named = failed;
   for (std::size_t k = 0; k < files.size(); ++k)
-    if (!files[k]->put_in_place()) {
-      told.error(outputs[k].shown, "cannot be written: " + files[k]->why());
-      return false;
-    }
-  return true;
+    if (files[k].path == failed) named = outputs[k].shown;
+  told.error(named, "cannot be written: " + why);
+  return false;
 }
 
 std::string tiled_import_input_at(const tiled_import& plan, const std::string& target) {

@@ -48,11 +48,18 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
 
 // Writes the map as target (a DOS path of the world; shown names it to
 // the user) and the changed tile sets as their files, each beside its
-// target, renamed over them in turn only once all are on the disk. False,
-// told, when one cannot be written: one that fails before the renames
-// leaves every file as it was.
+// target, renamed over them (the map last) only once all are on the disk,
+// through the world's journal when there are several: all or none, also
+// when the process is killed, once the next command has settled the
+// journal. False, told, when one cannot be written: one that fails before
+// the renames leaves every file as it was.
 bool write_tiled_import(report& told, tiled_import& plan, const std::string& target,
                         const std::string& shown);
+
+// The journal of the files an import replaces together, in the world
+// folder (as the user named it).
+constexpr char IMPORT_JOURNAL_NAME[] = ".mapweave-journal";
+std::string tiled_import_journal(const std::string& world);
 
 // The input that target (a DOS path) is, however spelled or linked, as it
 // was named; empty when it is none of them.

@@ -51,6 +51,7 @@ class checker {
     return good;
   }
   void check_conflicts(const std::string& path, bool editable);
+  void warn_left_new_files(const std::string& folder, const std::string& inside);
   void read_table(table_state& t);
   void entry_trouble(table_state& t, int n, const std::string& what, bool names_file);
   void read_members();
@@ -365,6 +366,24 @@ void checker::warn_unused(table_state& t) {
               "entry " + std::to_string(n) + " (" + t.paths[n] + ") is used by no map");
 }
 
+// A new file beside its target outlives the write only when the process
+// was stopped before the rename: the target is as it was, and the next
+// write of it removes the new file anyway.
+void checker::warn_left_new_files(const std::string& folder, const std::string& inside) {
+  const std::string suffix = pc::NEW_FILE_SUFFIX;
+  for (const pc::folder_entry& entry : pc::folder_entries(folder)) {
+    const std::string name = inside + entry.name;
+    if (entry.folder) {
+      warn_left_new_files(folder + "/" + entry.name, name + "/");
+    } else if (entry.name.size() > suffix.size() &&
+               entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      warning(shown_name(world_, name),
+              "left by a write that was stopped before it ended; the file it was to replace is as it was: "
+              "remove it");
+    }
+  }
+}
+
 world_check checker::run() {
   read_table(maps_);
   read_table(sets_);
@@ -377,6 +396,8 @@ world_check checker::run() {
   check_font();
   warn_unused(sets_);
   warn_unused(palettes_);
+  // The folder drive C: stands for, which the world's name need not give.
+  warn_left_new_files(dos::existing_host_path("\\"), "");
   result_.summary = "checked " + counted(tables_, "table", "tables") + ", " +
                     counted(maps_read_, "map", "maps") + ", " + counted(sets_read_, "tile set", "tile sets") +
                     ", " + counted(palettes_read_, "palette", "palettes") + ": " +
