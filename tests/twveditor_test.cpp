@@ -292,7 +292,6 @@ TEST_F(twv_editor_test, a_count_change_clears_new_blocks_and_confirms_dropping_a
 TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_save_keeps_it) {
   settle();
   world_folder world;
-  set.setdefault_filename("SET.TWV");
   struct new_case {
     const char* name;
     const char* answer;  // to the save question
@@ -305,6 +304,7 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
       {"Yes", "y", false, 20},
   };
   for (const new_case& c : cases) {
+    set.setdefault_filename("SET.TWV");  // a New before let the set's file go
     fill(32);
     set.markchanged();
     std::unique_ptr<testing_support::file_size_limit> limit;
@@ -423,12 +423,12 @@ TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
     const int inset = c.expected == cmd::nothing ? 0 : 16;
     machine.wait_polls(0);
     mousestatus() = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
-                            static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
-                            1,
-                            0,
-                            0,
-                            0,
-                            0};
+                              static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
+                              1,
+                              0,
+                              0,
+                              0,
+                              0};
     EXPECT_EQ(editor.parse_mouse(), c.expected) << c.x << "," << c.y;
   }
 }
