@@ -59,6 +59,80 @@ TEST(recovery_names, a_world_folder_is_named_from_its_whole_path) {
   EXPECT_NE(key, recovery::world_key(deep + "/x/y"));
 }
 
+// The store on a state folder of its own: what it says of a copy it could
+// not put on the disk, and what a setting aside leaves behind.
+class recovery_store_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    state = fs::temp_directory_path() / ("mapweave-store-" + std::to_string(std::random_device{}()));
+    store = recovery::store(state.string(), pc::real_path(world.path()));
+    ASSERT_TRUE(store.makefolder());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(state, ignored);
+    machine_test::TearDown();
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (const recovery::copy& c : store.list()) names.push_back(c.name);
+    return names;
+  }
+  bool in_folder(const std::string& name) const { return fs::exists(store.path_of(name)); }
+  // What is left in the store's folder beside the copies: temporaries.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(store.folder()))
+      if (e.path().filename().string().find("~new") != std::string::npos)
+        names.push_back(e.path().filename());
+    return names;
+  }
+
+  world_folder world;
+  fs::path state;
+  recovery::store store;
+};
+
+// A copy that did not reach the disk is said to have failed, whatever
+// step failed: a full disk while it is written, a folder where it goes.
+// Nothing is left that the next start would take for a copy.
+TEST_F(recovery_store_test, a_copy_that_could_not_be_put_on_the_disk_is_not_believed) {
+  mapweave map;
+  ASSERT_EQ(store.write(map, "GOOD.MWV"), "");
+  {
+    const testing_support::file_size_limit full(100);
+    EXPECT_NE(store.write(map, "FULL.MWV"), "") << "a full disk";
+  }
+  fs::create_directories(fs::path(store.path_of("FOLDER.MWV")) / "inside");
+  EXPECT_NE(store.write(map, "FOLDER.MWV"), "") << "a folder in the way";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"GOOD.MWV"}));
+  EXPECT_FALSE(in_folder("FULL.MWV"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  mapweave back;
+  EXPECT_EQ(store.read(store.list()[0], back, nullptr), NO_ERROR) << "the good copy is whole";
+}
+
+// The manifest goes with the last copy set aside, never while a copy is
+// left that the next start should offer, nor when the copies could not
+// all be moved.
+TEST_F(recovery_store_test, setting_aside_moves_the_manifest_only_with_the_last_copy) {
+  mapweave map;
+  ASSERT_EQ(store.write(map, "A.MWV"), "");
+  ASSERT_EQ(store.write(map, "B.TWV"), "");
+  ASSERT_EQ(store.writemanifest("A.MWV"), "");
+  std::string open;
+  EXPECT_EQ(store.setaside({"A.MWV"}, 1000), "");
+  EXPECT_TRUE(store.readmanifest(open)) << "B.TWV is still there to offer";
+  EXPECT_EQ(open, "A.MWV");
+  EXPECT_NE(store.setaside({"GONE.MWV", "B.TWV"}, 1000), "") << "a copy that is not there";
+  EXPECT_TRUE(store.readmanifest(open)) << "B.TWV was not moved";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B.TWV"}));
+  EXPECT_EQ(store.setaside({"B.TWV"}, 1000), "");
+  EXPECT_FALSE(store.readmanifest(open)) << "it went with the last copy";
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+}
+
 class recovery_paths_test : public machine_test {
  protected:
   world_folder world;
