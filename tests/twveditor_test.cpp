@@ -324,6 +324,55 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
   EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV").size(), 5u + 32 * 495) << "Yes saved the old set";
 }
 
+// New makes a set of no file: the status says so, and Save asks for a name
+// in the Save browser, so the file the old set came from is never written
+// with the new blocks. Esc at the block count calls the New off: the set,
+// its name, the cursor and the view stay as they were, and Save, Yes writes
+// the old set back as it was.
+TEST_F(twv_editor_test, new_makes_a_set_of_no_file_and_esc_at_its_block_count_calls_it_off) {
+  world_folder world;
+  fill(120);
+  set.setdefault_filename("SET.TWV");
+  ASSERT_EQ(set.savefile().code, NO_ERROR);
+  const bytes old = testing_support::read_bytes(world / "SET.TWV");
+  for (int i = 0; i < 11; ++i) extended(keys::SCAN_DOWN);
+  extended(keys::SCAN_RIGHT);
+  ASSERT_EQ(editor.geteditnum(), 111);
+  ASSERT_EQ(editor.getfirstblock(), 20);
+  settle();
+
+  machine.wait_polls(5).key(keys::ESC);
+  editor.runcommand(cmd::new_tileweave);
+  EXPECT_EQ(set.getnumofblocks(), 120);
+  EXPECT_TRUE(untouched(120));
+  EXPECT_EQ(set.shownname(""), "SET.TWV");
+  EXPECT_EQ(editor.geteditnum(), 111) << "the cursor stays";
+  EXPECT_EQ(editor.getfirstblock(), 20) << "and so does the view";
+  bool asked = false;
+  machine.wait_for_text(glyphs, "Save SET.TWV?").call([&] { asked = true; }).key('y');
+  editor.runcommand(cmd::save_tileweave);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV"), old);
+
+  testing_support::answercount(machine, "20");
+  editor.runcommand(cmd::new_tileweave);
+  EXPECT_EQ(set.getnumofblocks(), 20);
+  EXPECT_TRUE(set.getchanged()) << "nothing holds the new set yet";
+  EXPECT_EQ(editor.where().rfind("(new tile set) block 0 of 20", 0), 0u) << editor.where();
+  bool browsing = false;
+  machine.wait_for_text(glyphs, "Save Tileweave").call([&] {
+    browsing = machine.find_text(glyphs, "Directory: ").has_value();
+  });
+  testing_support::choosefile(machine, "FRESH");
+  editor.runcommand(cmd::save_tileweave);
+  EXPECT_TRUE(browsing) << "Save went to the browser, not to a question about SET.TWV";
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV"), old) << "the old file was not written";
+  EXPECT_EQ(testing_support::read_bytes(world / "FRESH.TWV").size(), 5u + 20 * 495);
+  EXPECT_EQ(set.shownname(""), "FRESH.TWV");
+  EXPECT_FALSE(set.getchanged());
+}
+
 TEST_F(twv_editor_test, a_set_of_255_blocks_scrolls_by_rows_to_keep_the_cursor_shown) {
   fill(255);
   for (int i = 0; i < 12; ++i) extended(keys::SCAN_DOWN);
