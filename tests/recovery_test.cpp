@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
@@ -583,6 +584,25 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
   ASSERT_EQ(saved.size(), 20u + 1 + 2 * 4096);
   EXPECT_EQ(saved[21 + 2 * 64 + 2], 1);
   EXPECT_FALSE(fs::exists(copies())) << "saved: the copy went";
+}
+
+// The tile set editor's New makes a set of no file: its copy is offered
+// as the new tile set it is, not as a new map, and No sets it aside.
+TEST_F(recovery_test, the_copy_of_a_new_tile_set_is_offered_as_one) {
+  const bytes set_before = read_bytes(world / "GROUND.TWV");
+  close_about();
+  machine.key('b').wait_polls(5).click(240 + 6 + 16, 43 + 10);
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "4");
+  let_time_pass(10000);
+  crash();
+  ASSERT_TRUE(fs::exists(copy_of("unnamed.twv")));
+  answer_recovery('n', {"a new tile set, never saved", "a new map, never saved"});
+  close_about();
+  quit_without_saving(0);
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before) << "the set's file was not written";
 }
 
 // A copy that cannot be written is said on standard error; a state folder
