@@ -103,12 +103,18 @@ TEST_F(recovery_store_test, a_copy_that_could_not_be_put_on_the_disk_is_not_beli
   ASSERT_EQ(store.write(map, "GOOD.MWV"), "");
   {
     const testing_support::file_size_limit full(100);
-    EXPECT_NE(store.write(map, "FULL.MWV"), "") << "a full disk";
+    EXPECT_NE(store.write(map, "FULL.MWV"), "") << "a full disk while the map is written";
+    // One block fits in the stream's buffer: the disk refuses it only
+    // when the copy is committed.
+    tileweave small;
+    ASSERT_EQ(small.resizeblocks(1), NO_ERROR);
+    EXPECT_NE(store.write(small, "FULL.TWV"), "") << "a full disk at the commit";
   }
   fs::create_directories(fs::path(store.path_of("FOLDER.MWV")) / "inside");
   EXPECT_NE(store.write(map, "FOLDER.MWV"), "") << "a folder in the way";
   EXPECT_EQ(listed(), (std::vector<std::string>{"GOOD.MWV"}));
   EXPECT_FALSE(in_folder("FULL.MWV"));
+  EXPECT_FALSE(in_folder("FULL.TWV"));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   mapweave back;
   EXPECT_EQ(store.read(store.list()[0], back, nullptr), NO_ERROR) << "the good copy is whole";
