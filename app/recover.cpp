@@ -273,14 +273,17 @@ namespace {
 
 // Start-up.
 
-// A copy without a file is of a new map (only a map is ever changed
-// before it has a name).
+// A copy without a file is of a new map, or of a new tile set (a New in
+// the tile set editor); its name's extension says which.
+bool ofnewtileset(const recovery::copy& c) { return c.name == recovery::unnamed_copy_name("*.TWV"); }
+
 std::string shownname(const recovery::copy& c) {
-  return c.dos_path.empty() ? "a new map, never saved" : c.dos_path.substr(1);
+  if (!c.dos_path.empty()) return c.dos_path.substr(1);
+  return ofnewtileset(c) ? "a new tile set, never saved" : "a new map, never saved";
 }
 
 std::string filenameof(const recovery::copy& c) {
-  if (c.dos_path.empty()) return "the new map";
+  if (c.dos_path.empty()) return ofnewtileset(c) ? "the new tile set" : "the new map";
   return std::string(pc::name_without_folder(c.dos_path, pc::path_rules::dos));
 }
 

@@ -265,14 +265,55 @@ TEST_F(map_files_test, an_edited_map_of_no_file_is_asked_about_before_it_goes) {
   EXPECT_EQ(machine.steps_left(), 0u);
 }
 
+// A tile set the tile set editor's New made belongs to no file: the map's
+// Save asks where to write it (never over B.TWV, which the map still
+// names), and the questions of a New or of Quit ask about it as about a
+// new map, No letting it go.
+TEST_F(map_files_test, a_tile_set_of_no_file_is_saved_only_under_a_name_chosen_for_it) {
+  const auto make_new_set = [this] {
+    ASSERT_EQ(map.tilesets[0].resizeblocks(3), NO_ERROR);
+    map.tilesets[0].tooknewcontents();
+  };
+  make_new_set();
+  std::vector<std::string> asked;
+  press('s');
+  answer("Save MAP.MWV?", 'n', asked);
+  pick_in_browser("FRESH.TWV");
+  answer("Save P1.HWV?", 'n', asked);
+  EXPECT_EQ(go(), cmd::save_mapweave);
+  EXPECT_EQ(files(), before) << "B.TWV was not written";
+  tileweave fresh;
+  ASSERT_TRUE(fresh.load("FRESH.TWV").ok());
+  EXPECT_EQ(fresh.getnumofblocks(), 3);
+
+  make_new_set();
+  press('n');
+  in_settings();
+  machine.click(SETTINGS_OK_X, SETTINGS_OK_Y);
+  answer("Save the new Tileweave?", 'n', asked);
+  EXPECT_EQ(go(), cmd::new_mapweave);
+  EXPECT_EQ(map.tilesets[0].getnumofblocks(), 1) << "No let the new set go; A.TWV was read";
+  EXPECT_EQ(asked, (std::vector<std::string>{"Save MAP.MWV?", "Save P1.HWV?", "Save the new Tileweave?"}));
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(machine.steps_left(), 0u);
+}
+
 // Cancel at the questions about the old map's tile set calls New off:
-// the map, its tile set and its palette stay as they were in memory.
+// the map, its tile set and its palette stay as they were in memory, the
+// cursor and the view where they were.
 TEST_F(map_files_test, cancel_at_an_old_tile_set_question_calls_new_off) {
   edit();
+  for (int i = 0; i < 14; ++i) editor.runcommand(cmd::cursor_right);
+  for (int i = 0; i < 12; ++i) editor.runcommand(cmd::cursor_down);
+  const int xcorner = editor.getxcorner(), ycorner = editor.getycorner();
+  ASSERT_GT(xcorner, 0);
   std::vector<std::string> asked;
   new_map(asked);
   answer("Save B.TWV?", 'c', asked);
   go();
+  EXPECT_EQ(std::make_pair(editor.getxpos(), editor.getypos()), std::make_pair(14, 12)) << "the cursor stays";
+  EXPECT_EQ(std::make_pair(editor.getxcorner(), editor.getycorner()), std::make_pair(xcorner, ycorner))
+      << "and so does the view";
   EXPECT_EQ(asked.size(), 2u);
   EXPECT_EQ(map.tileweave_serial_num[0], 1);
   EXPECT_EQ(map.header.palette_serial_num, 1);

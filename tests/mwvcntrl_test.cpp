@@ -495,15 +495,19 @@ TEST_F(mwvcntrl_test, a_new_palette_is_chosen_the_old_offered_for_saving_then_th
 
 // Edit opens the table with nothing selected; closed so, by OK or Esc, it
 // leaves the tile set or the palette the map had.
-TEST_F(mwvcntrl_test, a_table_closed_with_nothing_selected_keeps_what_the_map_had) {
+TEST_F(mwvcntrl_test, a_table_closed_with_nothing_chosen_keeps_what_the_map_had) {
+  // Esc chooses nothing even with an entry of the table selected.
   const struct {
     const char* how;
-    int x, y;  // the Edit button
-    bool ok;   // closed with OK, else Esc
-  } cases[] = {{"tile set, OK", SET_BUTTON_X, EDIT_Y, true},
-               {"tile set, Esc", SET_BUTTON_X, EDIT_Y, false},
-               {"palette, OK", PALETTE_EDIT_X, PALETTE_EDIT_Y, true},
-               {"palette, Esc", PALETTE_EDIT_X, PALETTE_EDIT_Y, false}};
+    int x, y;    // the Edit button
+    bool ok;     // closed with OK, else Esc
+    int picked;  // the table's entry clicked first, or -1
+  } cases[] = {{"tile set, OK", SET_BUTTON_X, EDIT_Y, true, -1},
+               {"tile set, Esc", SET_BUTTON_X, EDIT_Y, false, -1},
+               {"tile set, Esc after picking entry 0", SET_BUTTON_X, EDIT_Y, false, 0},
+               {"palette, OK", PALETTE_EDIT_X, PALETTE_EDIT_Y, true, -1},
+               {"palette, Esc", PALETTE_EDIT_X, PALETTE_EDIT_Y, false, -1},
+               {"palette, Esc after picking entry 0", PALETTE_EDIT_X, PALETTE_EDIT_Y, false, 0}};
   for (const auto& c : cases) {
     mapweave m;
     makemap(m, 2);
@@ -512,6 +516,7 @@ TEST_F(mwvcntrl_test, a_table_closed_with_nothing_selected_keeps_what_the_map_ha
     loadparts(m);
     clicklist(1);
     click(c.x, c.y);
+    if (c.picked >= 0) click(TABLE_LIST_X, row(TABLE_LIST_Y, c.picked));
     if (c.ok)
       click(TABLE_OK_X, TABLE_OK_Y);
     else

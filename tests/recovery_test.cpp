@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "support/tileblocks.h"
 
 namespace {
 
@@ -57,6 +58,86 @@ TEST(recovery_names, a_world_folder_is_named_from_its_whole_path) {
   EXPECT_LT(key.size(), 255u);
   EXPECT_EQ(key.substr(key.size() - 7), "a-x%2Dy");
   EXPECT_NE(key, recovery::world_key(deep + "/x/y"));
+}
+
+// The store on a state folder of its own: what it says of a copy it could
+// not put on the disk, and what a setting aside leaves behind.
+class recovery_store_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    state = fs::temp_directory_path() / ("mapweave-store-" + std::to_string(std::random_device{}()));
+    store = recovery::store(state.string(), pc::real_path(world.path()));
+    ASSERT_TRUE(store.makefolder());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(state, ignored);
+    machine_test::TearDown();
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    for (const recovery::copy& c : store.list()) names.push_back(c.name);
+    return names;
+  }
+  bool in_folder(const std::string& name) const { return fs::exists(store.path_of(name)); }
+  // What is left in the store's folder beside the copies: temporaries.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(store.folder()))
+      if (e.path().filename().string().find("~new") != std::string::npos)
+        names.push_back(e.path().filename());
+    return names;
+  }
+
+  world_folder world;
+  fs::path state;
+  recovery::store store;
+};
+
+// A copy that did not reach the disk is said to have failed, whatever
+// step failed: a full disk while it is written, a folder where it goes.
+// Nothing is left that the next start would take for a copy.
+TEST_F(recovery_store_test, a_copy_that_could_not_be_put_on_the_disk_is_not_believed) {
+  mapweave map;
+  ASSERT_EQ(store.write(map, "GOOD.MWV"), "");
+  {
+    const testing_support::file_size_limit full(100);
+    EXPECT_NE(store.write(map, "FULL.MWV"), "") << "a full disk while the map is written";
+    // One block fits in the stream's buffer: the disk refuses it only
+    // when the copy is committed.
+    tileweave small;
+    ASSERT_EQ(small.resizeblocks(1), NO_ERROR);
+    EXPECT_NE(store.write(small, "FULL.TWV"), "") << "a full disk at the commit";
+  }
+  fs::create_directories(fs::path(store.path_of("FOLDER.MWV")) / "inside");
+  EXPECT_NE(store.write(map, "FOLDER.MWV"), "") << "a folder in the way";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"GOOD.MWV"}));
+  EXPECT_FALSE(in_folder("FULL.MWV"));
+  EXPECT_FALSE(in_folder("FULL.TWV"));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  mapweave back;
+  EXPECT_EQ(store.read(store.list()[0], back, nullptr), NO_ERROR) << "the good copy is whole";
+}
+
+// The manifest goes with the last copy set aside, never while a copy is
+// left that the next start should offer, nor when the copies could not
+// all be moved.
+TEST_F(recovery_store_test, setting_aside_moves_the_manifest_only_with_the_last_copy) {
+  mapweave map;
+  ASSERT_EQ(store.write(map, "A.MWV"), "");
+  ASSERT_EQ(store.write(map, "B.TWV"), "");
+  ASSERT_EQ(store.writemanifest("A.MWV"), "");
+  std::string open;
+  EXPECT_EQ(store.setaside({"A.MWV"}, 1000), "");
+  EXPECT_TRUE(store.readmanifest(open)) << "B.TWV is still there to offer";
+  EXPECT_EQ(open, "A.MWV");
+  EXPECT_NE(store.setaside({"GONE.MWV", "B.TWV"}, 1000), "") << "a copy that is not there";
+  EXPECT_TRUE(store.readmanifest(open)) << "B.TWV was not moved";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"B.TWV"}));
+  EXPECT_EQ(store.setaside({"B.TWV"}, 1000), "");
+  EXPECT_FALSE(store.readmanifest(open)) << "it went with the last copy";
+  EXPECT_EQ(listed(), std::vector<std::string>{});
 }
 
 class recovery_paths_test : public machine_test {
@@ -511,6 +592,25 @@ TEST_F(recovery_test, a_new_map_without_a_name_comes_back_as_one) {
   ASSERT_EQ(saved.size(), 20u + 1 + 2 * 4096);
   EXPECT_EQ(saved[21 + 2 * 64 + 2], 1);
   EXPECT_FALSE(fs::exists(copies())) << "saved: the copy went";
+}
+
+// The tile set editor's New makes a set of no file: its copy is offered
+// as the new tile set it is, not as a new map, and No sets it aside.
+TEST_F(recovery_test, the_copy_of_a_new_tile_set_is_offered_as_one) {
+  const bytes set_before = read_bytes(world / "GROUND.TWV");
+  close_about();
+  machine.key('b').wait_polls(5).click(240 + 6 + 16, 43 + 10);
+  wait_for("Tileweave Settings");
+  testing_support::answercount(machine, "4");
+  let_time_pass(10000);
+  crash();
+  ASSERT_TRUE(fs::exists(copy_of("unnamed.twv")));
+  answer_recovery('n', {"a new tile set, never saved", "a new map, never saved"});
+  close_about();
+  quit_without_saving(0);
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before) << "the set's file was not written";
 }
 
 // A copy that cannot be written is said on standard error; a state folder

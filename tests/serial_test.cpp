@@ -17,6 +17,7 @@
 #include "platform/keys.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace {
@@ -143,7 +144,9 @@ class serial_test : public machine_test {
   }
 
   // The middle of item row r of the editor's list and of the browser's file list.
-  int listrow(int r) const { return LIST_Y + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2; }
+  int listrow(int r) const {
+    return LIST_Y + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2;
+  }
   int filerow(int r) const {
     return BROWSER_FILES_Y + 2 + r * (textfont().getheight() + 1) + textfont().getheight() / 2;
   }
@@ -458,6 +461,126 @@ TEST_F(serial_test, closing_returns_the_selected_serial_number) {
     EXPECT_TRUE(screen_restored()) << c.how;
     EXPECT_EQ(getmouseshown(), 1) << c.how;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A world of three maps on the tile sets and palettes of a table of
+// four: ISLAND on sets 0 and 3 and palette 2, ISLET on set 2 and palette
+// 0, TOWN on set 0 and palette 0.
+class serial_users_test : public serial_test {
+ protected:
+  void SetUp() override {
+    serial_test::SetUp();
+    const struct {
+      const char* name;
+      testing_support::bytes serials;
+      int palette;
+    } maps[] = {{"ISLAND.MWV", {0, 3}, 2}, {"ISLET.MWV", {2}, 0}, {"TOWN.MWV", {0}, 0}};
+    std::vector<std::string> names;
+    for (const auto& m : maps) {
+      testing_support::fileheader h;
+      h.count = static_cast<int>(m.serials.size());
+      h.palette = m.palette;
+      write_bytes(world / m.name, testing_support::mapfile(h, m.serials, bytes(256, 0), bytes(256, 0)));
+      names.push_back(std::string("C:\\") + m.name);
+    }
+    fill(tables.maps, names);
+  }
+  // Deletes entry row of the table, answering the question (if it comes)
+  // with answer; what the question said, line by line.
+  std::vector<std::string> delete_entry(serial_table& t, int row, char answer,
+                                        const std::vector<std::string>& expected) {
+    std::vector<std::string> seen;
+    fill(t, {"C:\\A.X", "C:\\B.X", "C:\\C.X", "C:\\D.X"});
+    clicklist(row);
+    clickbutton(DELETE_Y);
+    if (!expected.empty()) {
+      look_for("Delete Entry", [&] {
+        for (const std::string& line : expected)
+          if (shows(line)) seen.push_back(line);
+      });
+      machine.key(answer);
+    }
+    clickbutton(OK_Y);
+    edit_serial_table(t, &tables);
+    EXPECT_EQ(machine.steps_left(), 0u) << row;
+    return seen;
+  }
+
+  world_tables tables;
+};
+
+// Maps name entries by number: a Delete that would make maps show other
+// files names them and asks; No keeps the entry, Yes deletes it. Maps
+// that name only earlier entries, or none of the table, are not asked
+// about.
+TEST_F(serial_users_test, deleting_an_entry_maps_use_names_them_and_asks_first) {
+  struct users_case {
+    const char* name;
+    bool sets;  // the tile set table, else the palette table
+    int row;
+    char answer;
+    std::vector<std::string> question;
+    int left;  // entries afterwards
+  } cases[] = {
+      {"set 2, No",
+       true,
+       2,
+       'n',
+       {"ISLET.MWV names this tile set, and ISLAND.MWV names",
+        "tile sets after this entry; they will show other files.", "Delete it?"},
+       4},
+      {"set 1, Yes",
+       true,
+       1,
+       'y',
+       {"ISLAND.MWV and ISLET.MWV name tile sets after this",
+        "entry; they will show other files. Delete it?"},
+       3},
+      {"set 3, the last one",
+       true,
+       3,
+       'n',
+       {"ISLAND.MWV names this tile set; it will show another file.", "Delete it?"},
+       4},
+      {"palette 1",
+       false,
+       1,
+       'n',
+       {"ISLAND.MWV names a palette after this entry; it will", "show another file. Delete it?"},
+       4},
+  };
+  for (const users_case& c : cases) {
+    serial_table& t = c.sets ? tables.sets : tables.palettes;
+    const std::vector<std::string> seen = delete_entry(t, c.row, c.answer, c.question);
+    EXPECT_EQ(seen, c.question) << c.name;
+    EXPECT_EQ(t.getnum_of_entries(), c.left) << c.name;
+  }
+}
+
+TEST_F(serial_users_test, a_delete_that_renumbers_nothing_a_map_names_asks_nothing) {
+  // Palette 3 is past every map's; and the map table's own entries, and a
+  // table of no world, are no tile set's or palette's.
+  delete_entry(tables.palettes, 3, 'n', {});
+  EXPECT_EQ(tables.palettes.getnum_of_entries(), 3);
+  serial_table alone;
+  delete_entry(alone, 0, 'n', {});
+  EXPECT_EQ(alone.getnum_of_entries(), 3);
+}
+
+// Esc closes the editor choosing nothing, whatever is selected: the map
+// settings keep the slot it was opened for as it was.
+TEST_F(serial_test, esc_closes_the_editor_with_nothing_chosen) {
+  fill(table, {"C:\\A.TWV", "C:\\B.TWV", "C:\\C.TWV"});
+  clicklist(2);
+  settle();
+  machine.key(keys::ESC);
+  EXPECT_EQ(edit_serial_table(table), -1);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(table.getnum_of_entries(), 3);
 }
 
 }  // namespace

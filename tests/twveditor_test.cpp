@@ -292,7 +292,6 @@ TEST_F(twv_editor_test, a_count_change_clears_new_blocks_and_confirms_dropping_a
 TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_save_keeps_it) {
   settle();
   world_folder world;
-  set.setdefault_filename("SET.TWV");
   struct new_case {
     const char* name;
     const char* answer;  // to the save question
@@ -305,6 +304,7 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
       {"Yes", "y", false, 20},
   };
   for (const new_case& c : cases) {
+    set.setdefault_filename("SET.TWV");  // a New before let the set's file go
     fill(32);
     set.markchanged();
     std::unique_ptr<testing_support::file_size_limit> limit;
@@ -322,6 +322,55 @@ TEST_F(twv_editor_test, new_asks_to_save_the_set_first_and_cancel_or_a_failed_sa
     }
   }
   EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV").size(), 5u + 32 * 495) << "Yes saved the old set";
+}
+
+// New makes a set of no file: the status says so, and Save asks for a name
+// in the Save browser, so the file the old set came from is never written
+// with the new blocks. Esc at the block count calls the New off: the set,
+// its name, the cursor and the view stay as they were, and Save, Yes writes
+// the old set back as it was.
+TEST_F(twv_editor_test, new_makes_a_set_of_no_file_and_esc_at_its_block_count_calls_it_off) {
+  world_folder world;
+  fill(120);
+  set.setdefault_filename("SET.TWV");
+  ASSERT_EQ(set.savefile().code, NO_ERROR);
+  const bytes old = testing_support::read_bytes(world / "SET.TWV");
+  for (int i = 0; i < 11; ++i) extended(keys::SCAN_DOWN);
+  extended(keys::SCAN_RIGHT);
+  ASSERT_EQ(editor.geteditnum(), 111);
+  ASSERT_EQ(editor.getfirstblock(), 20);
+  settle();
+
+  machine.wait_polls(5).key(keys::ESC);
+  editor.runcommand(cmd::new_tileweave);
+  EXPECT_EQ(set.getnumofblocks(), 120);
+  EXPECT_TRUE(untouched(120));
+  EXPECT_EQ(set.shownname(""), "SET.TWV");
+  EXPECT_EQ(editor.geteditnum(), 111) << "the cursor stays";
+  EXPECT_EQ(editor.getfirstblock(), 20) << "and so does the view";
+  bool asked = false;
+  machine.wait_for_text(glyphs, "Save SET.TWV?").call([&] { asked = true; }).key('y');
+  editor.runcommand(cmd::save_tileweave);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV"), old);
+
+  testing_support::answercount(machine, "20");
+  editor.runcommand(cmd::new_tileweave);
+  EXPECT_EQ(set.getnumofblocks(), 20);
+  EXPECT_TRUE(set.getchanged()) << "nothing holds the new set yet";
+  EXPECT_EQ(editor.where().rfind("(new tile set) block 0 of 20", 0), 0u) << editor.where();
+  bool browsing = false;
+  machine.wait_for_text(glyphs, "Save Tileweave").call([&] {
+    browsing = machine.find_text(glyphs, "Directory: ").has_value();
+  });
+  testing_support::choosefile(machine, "FRESH");
+  editor.runcommand(cmd::save_tileweave);
+  EXPECT_TRUE(browsing) << "Save went to the browser, not to a question about SET.TWV";
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(testing_support::read_bytes(world / "SET.TWV"), old) << "the old file was not written";
+  EXPECT_EQ(testing_support::read_bytes(world / "FRESH.TWV").size(), 5u + 20 * 495);
+  EXPECT_EQ(set.shownname(""), "FRESH.TWV");
+  EXPECT_FALSE(set.getchanged());
 }
 
 TEST_F(twv_editor_test, a_set_of_255_blocks_scrolls_by_rows_to_keep_the_cursor_shown) {
@@ -423,12 +472,12 @@ TEST_F(twv_editor_test, the_panel_gives_its_buttons_commands_and_nothing_elsewhe
     const int inset = c.expected == cmd::nothing ? 0 : 16;
     machine.wait_polls(0);
     mousestatus() = mouseinfo{static_cast<std::int16_t>(PANEL_X + c.x + inset),
-                            static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
-                            1,
-                            0,
-                            0,
-                            0,
-                            0};
+                              static_cast<std::int16_t>(c.y + (inset ? 10 : 0)),
+                              1,
+                              0,
+                              0,
+                              0,
+                              0};
     EXPECT_EQ(editor.parse_mouse(), c.expected) << c.x << "," << c.y;
   }
 }

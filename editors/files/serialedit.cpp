@@ -1,12 +1,15 @@
 #include "editors/files/serialedit.h"
 
 #include <string>
+#include <vector>
 
 #include "editors/files/docflow.h"
 #include "editors/files/filebrowser.h"
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "model/map/mwvparts.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 
 // The modal dialog over one table: a list of the entries' file names,
@@ -16,6 +19,7 @@ class serial_table_editor {
  public:
   serial_table_editor();
   void settable(serial_table* t) { table = t; }
+  void setworld(const world_tables* w) { world = w; }
 
   // The serial number selected when the dialog closes, or -1.
   int edit();
@@ -34,8 +38,11 @@ class serial_table_editor {
   void editselected();
   void addnew();
   void deleteselected();
+  bool deleteagreed(int index);
 
   serial_table* table = nullptr;
+  const world_tables* world = nullptr;
+  bool calledoff = false;
   // Held in the object, so the list never needs memory it could fail to get.
   char filenames[MAX_SERIAL_ENTRIES][MAX_MASK_LENGTH] = {};
   char* filelist[MAX_SERIAL_ENTRIES] = {};
@@ -165,9 +172,80 @@ void serial_table_editor::addnew() {
   filenamelist.show();
 }
 
+namespace {
+
+// "A.MWV", "A.MWV and B.MWV", "A.MWV, B.MWV and C.MWV".
+std::string joinednames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+    text += names[k];
+  }
+  return text;
+}
+
+const char* verbfor(const std::vector<std::string>& names) {
+  return names.size() == 1 ? " names " : " name ";
+}
+
+// "ISLAND.MWV and ISLET.MWV name tile sets after this entry; they will
+// show other files. Delete it?"
+std::string deletequestion(const serial_users& users, bool tilesets) {
+  std::string text;
+  if (!users.naming.empty())
+    text = joinednames(users.naming) + verbfor(users.naming) + (tilesets ? "this tile set" : "this palette");
+  if (!users.after.empty()) {
+    if (!text.empty()) text += ", and ";
+    const char* later = tilesets ? "tile sets" : users.after.size() == 1 ? "a palette" : "palettes";
+    text += joinednames(users.after) + verbfor(users.after) + later + " after this entry";
+  }
+  const bool one = users.naming.size() + users.after.size() == 1;
+  return text + (one ? "; it will show another file." : "; they will show other files.") + " Delete it?";
+}
+
+// The words of text in lines that each fit room pixels wide, as far as a
+// word does.
+std::vector<std::string> wrapped(const std::string& text, int room) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && textfont().getwidth(longer.c_str()) > room) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+constexpr int QUESTION_ROOM = 260;
+
+}  // namespace
+
+// Maps name tile sets and palettes by number: after a Delete, those that
+// name the entry or a later one show other files, so they are named and
+// the user asked first.
+bool serial_table_editor::deleteagreed(int index) {
+  if (!world) return true;
+  const serial_users users = maps_after_entry(*world, *table, index);
+  if (users.empty()) return true;
+  std::vector<std::string> lines = wrapped(deletequestion(users, table == &world->sets), QUESTION_ROOM);
+  const std::string first = lines.front();
+  lines.erase(lines.begin());
+  return confirmlist("Delete Entry", first.c_str(), lines) == 1;
+}
+
 void serial_table_editor::deleteselected() {
   const int selection = filenamelist.getselection();
-  if (selection < 0) return;
+  if (selection < 0 || !deleteagreed(selection)) return;
   deleteentry(selection);
   const int now = filenamelist.getselection();
   copybounded(selected_file, sizeof selected_file, now >= 0 ? filenames[now] : "");
@@ -219,15 +297,23 @@ int serial_table_editor::edit() {
   hidemouse();
   if (editbox.show() != NO_ERROR) return -1;
   showmouse();
-  rundialog(editbox, {true, [this] { return handleclick(); }, nullptr, &okbutton});
+  // Esc closes the editor as Ok does, but chooses nothing: a map's slot
+  // opened on it stays as it was.
+  calledoff = false;
+  rundialog(editbox, {true, [this] { return handleclick(); },
+                      [this](const keypress& key) {
+                        calledoff = !key.extended() && key.code == keys::ESC;
+                        return calledoff;
+                      }});
   closedialog(editbox);
   dropkeys();  // the editor reads no keys of its own
-  return filenamelist.getselection();
+  return calledoff ? -1 : filenamelist.getselection();
 }
 
-int edit_serial_table(serial_table& t) {
+int edit_serial_table(serial_table& t, const world_tables* world) {
   serial_table_editor editor;
   editor.settable(&t);
+  editor.setworld(world);
   return editor.edit();
 }
 

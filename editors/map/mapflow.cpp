@@ -180,11 +180,17 @@ int load_hueweave(model_session& session, mapweave& map) {
 }
 
 // Each set is offered as the file it holds, whatever the table now says
-// the number stands for; a set that holds no file has nothing to save.
+// the number stands for; a set that holds no file has nothing to save,
+// but for one a New made, which is asked about as a new map is.
 int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged) {
   lastchoice = NO;
   for (int n = 0; n < tileweavecount(map); ++n) {
     tileweave& set = map.tilesets[n];
+    if (set.getunfiled()) {
+      if (save_new_tileweave(set, lastchoice, !onlychanged) != 0) return GENERIC_ERROR;
+      if (lastchoice == CANCEL) return 0;
+      continue;
+    }
     if (!set.getholdsfile() || (onlychanged && !set.getchanged())) continue;
     docflow flow(set);
     if (flow.promptsavekeepingfile() != 0) {
@@ -195,6 +201,17 @@ int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged) {
     if (lastchoice == CANCEL) return 0;
   }
   return 0;
+}
+
+// Save asks for a name at once; the questions on the way out ask first
+// whether to keep the new set at all ("Save the new Tileweave?").
+int save_new_tileweave(tileweave& set, int& lastchoice, bool saving) {
+  docflow flow(set);
+  const bool went = flow.offersave(saving);
+  lastchoice = flow.getlastchoice();
+  if (went || lastchoice == CANCEL) return 0;
+  errmsg("Error saving tileweave");
+  return GENERIC_ERROR;
 }
 
 int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged) {

@@ -34,6 +34,10 @@ int load_hueweave(model_session& session, mapweave& map);
 // takes the last answer (NO when nothing was asked); Cancel ends them.
 int save_tileweaves(mapweave& map, int& lastchoice, bool onlychanged = false);
 int save_hueweave(mapweave& map, int& lastchoice, bool onlychanged = false);
+// The save question of a set a New made, which belongs to no file: with
+// saving (the Save command) straight to the Save browser, else "Save the
+// new Tileweave?" first. 0, or -1 (said) when the save failed.
+int save_new_tileweave(tileweave& set, int& lastchoice, bool saving);
 
 // Before the map names other files, the objects that would hold a file
 // the map no longer names are offered for saving under their own names

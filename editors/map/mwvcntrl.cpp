@@ -116,8 +116,8 @@ void mapweave_control_box::editselected() {
   if (selection < 0 || selection >= data.num_of_tileweaves) return;
   twvchanged = TRUE;
   // Closed with nothing selected, the table leaves the slot as it was.
-  tileweave_serial_num[selection] =
-      static_cast<unsigned char>(chosen(edit_serial_table(tables.sets), tileweave_serial_num[selection]));
+  tileweave_serial_num[selection] = static_cast<unsigned char>(
+      chosen(edit_serial_table(tables.sets, &tables), tileweave_serial_num[selection]));
   docflow(tables.sets).quicksave();
   nametileweave(selection);
   tileweave_list.show();
@@ -131,7 +131,7 @@ void mapweave_control_box::addtileweave() {
   twvchanged = TRUE;
   const int added = data.num_of_tileweaves++;
   tileweave_serial_num[added] =
-      static_cast<unsigned char>(chosen(edit_serial_table(tables.sets), NO_TILEWEAVE));
+      static_cast<unsigned char>(chosen(edit_serial_table(tables.sets, &tables), NO_TILEWEAVE));
   docflow(tables.sets).quicksave();
   nametileweave(added);
   tileweave_list.setnumofitems(data.num_of_tileweaves);
@@ -160,8 +160,8 @@ void mapweave_control_box::deleteselected() {
 
 void mapweave_control_box::choosehueweave() {
   hwvchanged = TRUE;
-  data.palette_serial_num =
-      static_cast<std::uint16_t>(chosen(edit_serial_table(tables.palettes), data.palette_serial_num));
+  data.palette_serial_num = static_cast<std::uint16_t>(
+      chosen(edit_serial_table(tables.palettes, &tables), data.palette_serial_num));
   docflow(tables.palettes).quicksave();
   namehueweave();
   hwvnamebox.show();

@@ -505,12 +505,15 @@ bool mapweave_editor::runfilecommand(mapweave_command c) {
     case cmd::save_mapweave: saveeverything(false); return true;
     case cmd::new_mapweave:
       if (!mapweaveflow(session, *mwvdata).offersave()) return true;
-      xpos = ypos = xcorner = ycorner = 0;
       // A new map belongs to no file until it is saved as one: with the old
       // map's name, Save would write the blank map over it. Blank, it has
       // nothing to lose until it is edited, as the map a start without one
-      // makes.
-      if (create_mapweave(session, *mwvdata) != CANCEL) mwvdata->forgetfile();
+      // makes. A New called off leaves the cursor and the view on the old
+      // map where they were.
+      if (create_mapweave(session, *mwvdata) != CANCEL) {
+        mwvdata->forgetfile();
+        xpos = ypos = xcorner = ycorner = 0;
+      }
       return true;
     case cmd::control_mapweave: {
       // The step, undone or redone, brings its tile sets and palette with

@@ -3,6 +3,7 @@
 #include "gui/gui.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "platform/keys.h"
 #include "screen/mouse.h"
 
 namespace {
@@ -43,25 +44,33 @@ blockcountdialog::blockcountdialog(int count) {
 
 }  // namespace
 
-// There is no Cancel (Esc is OK), and OK with a count outside 1..most
-// leaves the dialog open.
-int ask_num_of_blocks(int current, int most) {
+// There is no Cancel button, and OK with a count outside 1..most leaves
+// the dialog open.
+int ask_num_of_blocks(int current, int most, bool escapable) {
   const pointer_keeper pointer;
   blockcountdialog d(current);
   hidemouse();
   if (d.adjbox.show() != NO_ERROR) return 0;
   showmouse();
   int chosen = 0;
-  rundialog(d.adjbox, {false,
-                       [&] {
-                         if (d.okbutton.getwasclicked()) {
-                           d.okbutton.resetwasclicked();
-                           const int entered = d.numbox.getnumber();
-                           if (entered >= 1 && entered <= most) chosen = entered;
-                         }
-                         return chosen != 0;
-                       },
-                       nullptr, &d.okbutton});
+  dialogloop loop{false,
+                  [&] {
+                    if (d.okbutton.getwasclicked()) {
+                      d.okbutton.resetwasclicked();
+                      const int entered = d.numbox.getnumber();
+                      if (entered >= 1 && entered <= most) chosen = entered;
+                    }
+                    return chosen != 0;
+                  },
+                  nullptr, &d.okbutton};
+  // Other keys are dropped, as they are where Esc is OK.
+  if (escapable)
+    loop.key = [&chosen](const keypress& key) {
+      if (key.extended() || key.code != keys::ESC) return false;
+      chosen = COUNT_CALLED_OFF;
+      return true;
+    };
+  rundialog(d.adjbox, loop);
   closedialog(d.adjbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   return chosen;

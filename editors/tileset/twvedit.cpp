@@ -387,10 +387,12 @@ void tileweave_editor::runsetcommand(tileweave_command c) {
 }
 
 // As the map editor's New: the set is offered for saving first, and a
-// Cancel or a failed save keeps it.
+// Cancel or a failed save keeps it, as Esc at the block count does, the
+// cursor and the view where they were. The new set belongs to no file
+// until it is saved under a name the user chooses.
 void tileweave_editor::newset() {
   if (!docflow(*twvdata).offersave()) return;
-  if (make_tileweave(*twvdata) == NO_ERROR) {
+  if (make_tileweave(*twvdata, true) == NO_ERROR) {
     twvdata->tooknewcontents();
     xpos = ypos = firstblock = 0;
   }

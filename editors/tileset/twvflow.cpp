@@ -9,13 +9,14 @@
 
 // The room for the usual count is made sure of before the question, and
 // kept when the user takes that count.
-int make_tileweave(tileweave& set) {
+int make_tileweave(tileweave& set, bool escapable) {
   std::unique_ptr<tileweaveblock[]> storage = tileweave::newblocks(DEFAULTTWVBLOCKS);
   if (!storage) {
     errmsg(NO_BLOCK_MEMORY);
     return MEMORY_ERROR;
   }
-  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1);
+  const int count = ask_num_of_blocks(DEFAULTTWVBLOCKS, TWVMAXBLOCKS - 1, escapable);
+  if (count == COUNT_CALLED_OFF) return CANCEL;
   if (count == 0) return MEMORY_ERROR;
   if (count != DEFAULTTWVBLOCKS) storage = tileweave::newblocks(count);
   const outcome made = set.create(count, std::move(storage));

@@ -9,8 +9,9 @@
 // The block count question, then a new set of that many cleared blocks;
 // MEMORY_ERROR, said in the error box, when the blocks cannot be had (the
 // default count's before the question is asked), or when the question
-// could not be asked. The set stays as it was then.
-int make_tileweave(tileweave& set);
+// could not be asked. The set stays as it was then, and after CANCEL too:
+// with escapable, Esc at the question calls the new set off.
+int make_tileweave(tileweave& set, bool escapable = false);
 // The load flows on a tile set, whose create question's Yes asks for the
 // block count.
 docflow tileweaveflow(tileweave& set);

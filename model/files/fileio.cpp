@@ -320,12 +320,16 @@ std::string io_file::shownname(const char* unnamed) const {
   return default_path.getfilename(name);
 }
 
-void io_file::forgetfile() {
+void io_file::forgetfile() { leavefile(true); }
+
+void io_file::tooknewcontents() { leavefile(false); }
+
+void io_file::leavefile(bool unchanged) {
   const filepath oldpath = default_path;
   default_path = filepath();
   has_default_filename = FALSE;
   holdsfile = FALSE;
-  arrived(oldpath, true);
+  arrived(oldpath, unchanged);
 }
 
 bool samefile(const char* a, const char* b) {

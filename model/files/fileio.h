@@ -129,8 +129,13 @@ class io_file {
   // Contents that came from elsewhere (a copy that was never saved to the
   // document's file) count as changed from the start.
   void markunsaved();
-  // New contents made in memory (a New), not yet in any file.
-  void tooknewcontents() { arrived(default_path, false); }
+  // New contents made in memory (a New): they belong to no file, so that
+  // nothing writes them over the file the old contents came from, and
+  // count as changed until a save under a chosen name keeps them.
+  void tooknewcontents();
+  // Contents a New made that no file holds yet: only a save under a name
+  // the user chooses can keep them.
+  bool getunfiled() const { return !has_default_filename && !holdsfile && getchanged(); }
   // Which contents the document holds: renewed whenever they are replaced
   // by others, traded when two documents trade contents. The history
   // names the document a step changed by it.
@@ -220,6 +225,9 @@ class io_file {
  private:
   friend class document_registry;
   static long newversion();
+  // No name and no file afterwards; the contents unchanged (let go) or
+  // changed (made new).
+  void leavefile(bool unchanged);
   document_registry* registry = nullptr;
   io_file* nextlive = nullptr;
   long identity;

@@ -249,8 +249,12 @@ void mapweave::finddisplaced(const mapweave_parts& next, const world_tables& tab
     const int holder = holderof(n, w, kept);
     if (holder >= 0) kept[holder] = true;
   }
-  for (int m = 0; m < MAXTWVS; ++m)
-    displaced[m] = (which & TILEWEAVES) && tilesets[m].getholdsfile() && !kept[m];
+  // Only a slot of the map can hold a set a New made.
+  const int count = tileweavecount(header);
+  for (int m = 0; m < MAXTWVS; ++m) {
+    const bool holding = tilesets[m].getholdsfile() || (m < count && tilesets[m].getunfiled());
+    displaced[m] = (which & TILEWEAVES) && holding && !kept[m];
+  }
   palettedisplaced =
       (which & HUEWEAVE) && palette.getholdsfile() && !samefile(fileof(palette).c_str(), w.hueweave);
 }

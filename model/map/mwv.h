@@ -87,7 +87,9 @@ class mapweave : public io_file {
   bool settled(int n, const wanted& w) const;
   // A tile set or the palette is only ever saved as the file it holds.
   // The objects that would hold a file the parts next no longer name
-  // (which: TILEWEAVES, HUEWEAVE or both), and letting them go.
+  // (which: TILEWEAVES, HUEWEAVE or both), with any set a New made that
+  // no file holds yet, which the loads would read over; and letting them
+  // go.
   void finddisplaced(const mapweave_parts& next, const world_tables& tables, int which, bool* displaced,
                      bool& palettedisplaced) const;
   void letgo(const bool* displaced, bool palettedisplaced);

@@ -46,6 +46,38 @@ std::string entry_path(const serial_table& table, int serial) {
 
 namespace {
 
+// The lowest number at or after serial that the map names in the table
+// (its tile sets' or its palette's), or -1.
+int lowest_at_or_after(const mapweave& map, bool tilesets, int serial) {
+  if (!tilesets) return map.header.palette_serial_num >= serial ? map.header.palette_serial_num : -1;
+  int lowest = -1;
+  for (int k = 0; k < std::min<int>(map.getnum_of_tileweaves(), MAXTWVS); ++k) {
+    const int n = map.tileweave_serial_num[k];
+    if (n >= serial && (lowest < 0 || n < lowest)) lowest = n;
+  }
+  return lowest;
+}
+
+}  // namespace
+
+serial_users maps_after_entry(const world_tables& tables, const serial_table& table, int serial) {
+  serial_users users;
+  const bool tilesets = &table == &tables.sets;
+  if (!tilesets && &table != &tables.palettes) return users;
+  for (int m = 0; m < tables.maps.getnum_of_entries(); ++m) {
+    const std::string path = entry_path(tables.maps, m);
+    mapweave map;
+    if (path.empty() || !map.load(path.c_str()).ok()) continue;
+    const int lowest = lowest_at_or_after(map, tilesets, serial);
+    if (lowest < 0 || lowest >= table.getnum_of_entries()) continue;
+    char name[MAX_MASK_LENGTH];
+    (lowest == serial ? users.naming : users.after).push_back(tables.maps.getentry(m).getfilename(name));
+  }
+  return users;
+}
+
+namespace {
+
 // The file a serial number of the map stands for, reported when there
 // is none: an empty string then.
 std::string named_file(report& told, const serial_table& table, const char* table_file, int serial,

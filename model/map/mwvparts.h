@@ -6,6 +6,7 @@
 #define MAP_MWVPARTS_H
 
 #include <string>
+#include <vector>
 
 #include "model/files/report.h"
 #include "model/files/serial.h"
@@ -40,6 +41,19 @@ bool read_table(report& told, serial_table& table, const char* file, const std::
 
 // The path table entry serial names; empty when it is no entry.
 std::string entry_path(const serial_table& table, int serial);
+
+// The maps of the world (the files of the map table that can be read)
+// whose tile set or palette numbers would name other files if entry
+// serial of the tile set or palette table went and the later entries
+// moved down: those that name the entry itself, and those that name only
+// later ones; each by its file's name.
+struct serial_users {
+  std::vector<std::string> naming;
+  std::vector<std::string> after;
+  bool empty() const { return naming.empty() && after.empty(); }
+};
+// table is tables.sets or tables.palettes; any other table has no users.
+serial_users maps_after_entry(const world_tables& tables, const serial_table& table, int serial);
 
 // Reads into a loaded map the tile set of each of its slots and its
 // palette, through the tables of tile sets and palettes (read here); true
