@@ -346,6 +346,11 @@ TEST_F(merge_test, tile_sets_merge_block_by_block_field_by_field_and_pixel_by_pi
          add_blocks(s, 6, 50), paint(s, 1, 1, 1, 77), set_field(s, 3, BLOCK_FARJUMPNUM, 5);
        },
        {}},
+      {"theirs adds blocks, ours edits one",
+       [](tileweave& s) { paint(s, 2, 4, 4, 79); },
+       [](tileweave& s) { add_blocks(s, 6, 55); },
+       [](tileweave& s) { add_blocks(s, 6, 55), paint(s, 2, 4, 4, 79); },
+       {}},
       {"theirs drops blocks, ours' edits of those that remain stay",
        [](tileweave& s) { paint(s, 1, 1, 1, 77), paint(s, 3, 1, 1, 78); },
        [](tileweave& s) { ASSERT_EQ(s.resizeblocks(2), NO_ERROR); },
