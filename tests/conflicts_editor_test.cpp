@@ -445,6 +445,22 @@ TEST_F(conflicts_program_test, a_merges_conflict_is_resolved_in_the_editor_into_
 
 // A conflict file that is none is told once, and the map opens as
 // always, with nothing to resolve and the file left as it was.
+TEST_F(conflicts_program_test, the_map_title_counts_the_maps_conflicts_and_its_tile_sets_apart) {
+  write_conflicts(world / "WORLD.MWV.conflicts", "WORLD.MWV", document_kind::map, {cell_conflict(2, 1, 3, 6)});
+  write_conflicts(world / "GROUND.TWV.conflicts", "GROUND.TWV", document_kind::tileset,
+                  {block_conflict(2, "pixel", 3, 4, {9}), block_conflict(5, "pixel", 0, 0, {10})});
+  std::vector<std::string> titles;
+  wait_for("Mapweave Editor");
+  machine.key(keys::ENTER).wait_polls(5);
+  note_title(titles);
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(machine.steps_left(), 0u);
+  EXPECT_EQ(titles, std::vector<std::string>{dashed(dashed("Mapweave \xE2\x80\x94 WORLD.MWV", "cell 0, 0"),
+                                                    "GROUND.TWV block 3 \xE2\x80\x94 1 conflict left, 2 in "
+                                                    "tile sets")});
+}
+
 // A list the editor cannot take (no conflict file, or one written for
 // other bytes of the map, as git merge --abort leaves it) is told in one
 // box and shows nothing; the list stays for the user to remove.
@@ -496,7 +512,7 @@ TEST_F(conflicts_program_test, taking_theirs_of_a_size_says_to_set_it_by_hand) {
 // Every file of the world is looked at: the editor resolves a tile set's
 // conflicts, a palette's and a table's are mended by hand.
 TEST_F(conflicts_program_test, the_check_reports_each_file_with_a_conflict_file_beside_it) {
-  for (const char* name : {"GROUND.TWV", "COLOURS.HWV", "TWV.TBL"})
+  for (const char* name : {"GROUND.TWV", "COLOURS.HWV", "TWV.TBL", "CONFIG.MED"})
     write_conflicts(world / (std::string(name) + ".conflicts"), name, document_kind::tileset, {});
   const std::string by_hand = ": mend the file by hand, then remove the list";
   EXPECT_EQ(checked(),
@@ -506,7 +522,8 @@ TEST_F(conflicts_program_test, the_check_reports_each_file_with_a_conflict_file_
                 "take theirs or keep ours for each in the editor, then save it; remove the list if the merge was called off",
                 "COLOURS.HWV: has conflicts a merge left unresolved, listed in "
                 "COLOURS.HWV.conflicts" +
-                    by_hand}));
+                    by_hand,
+                "CONFIG.MED: has conflicts a merge left unresolved, listed in CONFIG.MED.conflicts" + by_hand}));
 }
 
 // The tile set editor frames the blocks in conflict and resolves them

@@ -96,6 +96,9 @@ TEST_F(diff_test, changed_cells_gather_into_rectangles_of_one_change_each) {
       {"the same change, apart",
        {{0, 0, 0, 5}, {5, 0, 0, 5}},
        {"cell 0, 0: set 0 block 0 -> 5", "cell 5, 0: set 0 block 0 -> 5"}},
+      {"the bottom right corner, last column and row",
+       {{14, 6, 0, 4}, {15, 6, 0, 4}, {14, 7, 0, 4}, {15, 7, 0, 4}},
+       {"cells 14-15, 6-7: set 0 block 0 -> 4"}},
   };
   for (const auto& c : cases) {
     mapweave was;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <filesystem>
 
+#include "app/main.h"
 #include "editors/files/docflow.h"
 #include "editors/map/mwvedit.h"
 #include "gui/marks.h"
@@ -16,6 +19,7 @@
 #include "screen/mouse.h"
 #include "screen/vga.h"
 #include "support/harness.h"
+#include "tools/world.h"
 
 namespace {
 
@@ -559,6 +563,92 @@ TEST_F(map_editor_test, t_marks_exactly_the_cells_whose_blocks_have_flags) {
   key('t');
   editor.refresh();
   EXPECT_TRUE(std::equal(plain.begin(), plain.end(), machine.screen()));
+}
+
+// The whole program on the sample world, whose view at the start holds
+// grass and a tree of the village set right where the dialogs open.
+class dialogs_over_the_map_test : public machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    machine.set_settling_polls(4);
+    ASSERT_EQ(mkworld::make_world(world.path().string()), "");
+  }
+  struct rectangle {
+    int x, y, width, height;
+    bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  };
+  // The colour the display shows at each pixel of the map view, through
+  // the pixel mask and the colour registers, so that a change of the
+  // picture or of its colours both count.
+  std::vector<std::uint32_t> view_colours() const {
+    std::vector<std::uint32_t> colours;
+    for (int y = 0; y < SCREENHEIGHT; ++y)
+      for (int x = 0; x < MWVSCREENWIDTH * TWVBLOCKWIDTH; ++x) {
+        std::uint8_t r, g, b;
+        machine.get_register(machine.pixel(x, y) & machine.pixel_mask(), r, g, b);
+        colours.push_back(static_cast<std::uint32_t>(r << 16 | g << 8 | b));
+      }
+    return colours;
+  }
+  // The view's pixels outside the boxes that differ from a copy taken
+  // before.
+  int changed_outside(const std::vector<std::uint32_t>& before, const std::vector<rectangle>& boxes) const {
+    const std::vector<std::uint32_t> now = view_colours();
+    const int width = MWVSCREENWIDTH * TWVBLOCKWIDTH;
+    int changed = 0;
+    for (int i = 0; i < static_cast<int>(now.size()); ++i) {
+      const int x = i % width;
+      const int y = i / width;
+      const bool covered =
+          std::any_of(boxes.begin(), boxes.end(), [&](const rectangle& r) { return r.holds(x, y); });
+      if (!covered && now[i] != before[i]) ++changed;
+    }
+    return changed;
+  }
+  testing_support::world_folder world;
+  font_glyphs glyphs;
+};
+
+// Dragging a dialog away shows what it saved of the view under it: the
+// map as it was drawn before the dialog opened, in the same colours.
+TEST_F(dialogs_over_the_map_test, a_dialog_dragged_off_the_view_uncovers_the_map_as_it_was) {
+  std::vector<std::uint32_t> before;
+  int changed_behind_question = -1;
+  int changed_behind_error = -1;
+  machine.wait_for_text(glyphs, "Mapweave Editor");
+  machine.key(keys::ENTER).wait_polls(5).call([&] { before = view_colours(); });
+
+  // The save question opens at (35, 65), 250 x 70; dragged down it stops
+  // at the bottom of the screen, with the grass and the tree above it.
+  machine.key('s');
+  machine.wait_for_text(glyphs, "Save ISLAND.MWV?");
+  machine.move(60, 70).press().move(60, 100).move(60, 140).release().wait_polls(5);
+  machine.call([&] { changed_behind_question = changed_outside(before, {{35, 130, 250, 70}}); });
+  machine.key('c').wait_polls(5);
+
+  // A save that cannot be written: the error box (at (85, 70), 150 x 70)
+  // opens over the notice "Saving ISLAND.MWV" (at (100, 75), 120 x 50),
+  // which it saves with the view under it; dragged up, it uncovers the
+  // notice and the view around it.
+  std::unique_ptr<testing_support::file_size_limit> full_disk;
+  machine.key('s');
+  machine.wait_for_text(glyphs, "Save ISLAND.MWV?");
+  machine.call([&] { full_disk = std::make_unique<testing_support::file_size_limit>(200); }).key('y');
+  machine.wait_for_text(glyphs, "Error writing to file");
+  machine.call([&] { full_disk.reset(); });
+  machine.move(100, 75).press().move(100, 40).move(100, 6).release().wait_polls(5);
+  machine.call([&] {
+    changed_behind_error = changed_outside(before, {{85, 1, 150, 70}, {100, 75, 120, 50}});
+  });
+  machine.key(keys::ESC).wait_polls(5);  // OK
+
+  machine.key(keys::ESC);
+  machine.wait_for_text(glyphs, "Exit to DOS");
+  machine.key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(changed_behind_question, 0);
+  EXPECT_EQ(changed_behind_error, 0);
 }
 
 }  // namespace

@@ -227,6 +227,31 @@ TEST_F(merge_test, a_cell_conflict_tells_each_side_and_where_and_what_theirs_is)
   EXPECT_EQ(ours.getblock_data(2 * 9 + 3), 90);
 }
 
+// Taking theirs in the editor writes theirs_value back: it must be their
+// field, not ours, and in the field's own order.
+TEST_F(merge_test, each_header_conflict_holds_theirs_value_of_its_field) {
+  mapweave base, ours, theirs, into;
+  base_map(base);
+  copy_map(base, ours), copy_map(base, theirs);
+  ours.header.palette_serial_num = 4, theirs.header.palette_serial_num = 2;
+  ours.tileweave_serial_num[1] = 6, theirs.tileweave_serial_num[1] = 7;
+  ours.header.topborder = 11, theirs.header.topborder = 12;
+  ours.header.bottomborder = 13, theirs.header.bottomborder = 14;
+  ours.header.leftborder = 15, theirs.header.leftborder = 16;
+  ours.header.rightborder = 17, theirs.header.rightborder = 18;
+  ours.header.reserved[0] = 1;
+  theirs.header.reserved[0] = 2, theirs.header.reserved[1] = 3, theirs.header.reserved[2] = 4;
+  const merge_result r = merge_maps(base, ours, theirs, into);
+  std::vector<std::string> told;
+  for (const merge_conflict& c : r.conflicts) {
+    std::string values;
+    for (long v : c.theirs_value) values += " " + std::to_string(v);
+    told.push_back(c.field + values);
+  }
+  EXPECT_EQ(told, (std::vector<std::string>{"palette 2", "slot 7", "topborder 12", "bottomborder 14",
+                                            "leftborder 16", "rightborder 18", "reserved 2 3 4"}));
+}
+
 TEST_F(merge_test, without_memory_for_the_merged_cells_the_result_is_left_as_it_was) {
   mapweave base, ours, theirs, into;
   base_map(base);
@@ -331,6 +356,11 @@ TEST_F(merge_test, tile_sets_merge_block_by_block_field_by_field_and_pixel_by_pi
          add_blocks(s, 6, 50), paint(s, 1, 1, 1, 77), set_field(s, 3, BLOCK_FARJUMPNUM, 5);
        },
        {}},
+      {"theirs adds blocks, ours edits one",
+       [](tileweave& s) { paint(s, 2, 4, 4, 79); },
+       [](tileweave& s) { add_blocks(s, 6, 55); },
+       [](tileweave& s) { add_blocks(s, 6, 55), paint(s, 2, 4, 4, 79); },
+       {}},
       {"theirs drops blocks, ours' edits of those that remain stay",
        [](tileweave& s) { paint(s, 1, 1, 1, 77); },
        [](tileweave& s) { ASSERT_EQ(s.resizeblocks(2), NO_ERROR); },
@@ -401,6 +431,19 @@ TEST_F(merge_test, a_pixel_or_field_conflict_names_its_block_field_and_place) {
   EXPECT_EQ(block_field_value(merged, block_field_of(BLOCK_IMPASSABLE)), 0);
   EXPECT_EQ(merged.eventnum, 1);
   EXPECT_EQ(merged.bitmap[7 * TWVBLOCKWIDTH + 3], 201);
+}
+
+TEST_F(merge_test, a_reserved_bytes_conflict_of_a_block_holds_theirs_bytes) {
+  tileweave base, ours, theirs, into;
+  base_set(base);
+  copy_set(base, ours), copy_set(base, theirs);
+  ours.getblocks()[1].reserved[0] = 1;
+  theirs.getblocks()[1].reserved[2] = 9;
+  const merge_result r = merge_tilesets(base, ours, theirs, into);
+  ASSERT_EQ(units_of(r), (std::vector<std::string>{"block 1 reserved"}));
+  std::vector<long> expected(theirs.getblocks()[1].reserved,
+                             theirs.getblocks()[1].reserved + sizeof theirs.getblocks()[1].reserved);
+  EXPECT_EQ(r.conflicts[0].theirs_value, expected);
 }
 
 // --- Palettes
@@ -585,6 +628,11 @@ TEST_F(merge_test, serial_tables_merge_entry_by_entry_and_never_renumber) {
        {"A.TWV", "B.TWV"},
        {"A.TWV", "B.TWV", "C.TWV", "D.TWV"},
        {"entry 2"}},
+      {"removed on theirs, the last changed on ours: conflicts in entry order",
+       {"A.TWV", "B.TWV", "X.TWV"},
+       {"A.TWV"},
+       {"A.TWV", "B.TWV", "X.TWV"},
+       {"entry 1", "entry 2"}},
       {"removed on ours, appended after it on theirs",
        {"A.TWV", "B.TWV"},
        {"A.TWV", "B.TWV", "C.TWV", "D.TWV"},

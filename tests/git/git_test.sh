@@ -152,6 +152,20 @@ cmp -s "$world/.gitattributes" "$output/attributes.before" || fail "a second git
 cmp -s "$repo/.git/config" "$output/config.before" || fail "a second git-setup changed the repository's settings"
 [[ $out == "$world is set up for git already" ]] || fail "a second git-setup said: $out"
 
+# A driver of the user's own for a program of another name stays; a line
+# the user took out comes back, under the heading that is there already.
+git -C "$repo" config diff.mapweave.textconv "'/opt/mymapweave' textconv"
+grep -v '^\*\.\[Mm\]\[Ww\]\[Vv\] ' "$output/attributes.before" >"$world/.gitattributes"
+run setup_own git-setup "$world"
+expect_status setup_own 0
+[[ $(git -C "$repo" config diff.mapweave.textconv) == "'/opt/mymapweave' textconv" ]] ||
+  fail "git-setup replaced the user's own textconv: $(git -C "$repo" config diff.mapweave.textconv)"
+[[ $(grep -c '^# The world' "$world/.gitattributes") == 1 &&
+  $(grep -c '^\*\.\[Mm\]\[Ww\]\[Vv\] diff=mapweave merge=mapweave -text$' "$world/.gitattributes") == 1 ]] ||
+  fail "git-setup put back the map line so: $(cat "$world/.gitattributes")"
+git -C "$repo" config diff.mapweave.textconv "$quoted textconv"
+cp "$output/attributes.before" "$world/.gitattributes"
+
 # The tables are the user's binary files from here on; the rest merges.
 git -C "$repo" add -A
 git -C "$repo" commit -q -m "The world"
@@ -281,6 +295,13 @@ expect_status lone_conflict 1
 [[ $(cell_of "$lone/ours.mwv" 2 1) == "0 22" ]] || fail "merge without -o did not write over OURS"
 [[ -f "$lone/ours.mwv.conflicts" ]] || fail "merge without --path left no OURS.conflicts"
 grep -qF "cell 1, 1" "$output/lone_conflict.err" || fail "merge did not list the conflict on stderr: $err"
+# With -o and no --path the conflict file is named after OUT, not OURS.
+rm -f "$lone/ours.mwv.conflicts"
+cp "$lone/ours.before" "$lone/ours.mwv"
+run lone_out_conflict merge "$lone/base.mwv" "$lone/ours.mwv" "$lone/theirs.mwv" -o "$lone/out.mwv"
+expect_status lone_out_conflict 1
+[[ -f "$lone/out.mwv.conflicts" && ! -e "$lone/ours.mwv.conflicts" ]] ||
+  fail "merge -o without --path did not name the conflict file after OUT"
 
 # Refused, writing nothing: three files of different kinds, a file of no
 # kind, a configuration under a name that does not say so.
