@@ -1,56 +1,27 @@
 // The conflict file is written one conflict a line, so that a person can
 // read it and git can show its changes line by line. Its strings are the
-// bytes the documents hold (DOS paths are no UTF-8): each byte past ASCII
-// is written as the character of its code and read back as that byte, so
-// every string comes back exactly.
+// bytes the documents hold (DOS paths are no UTF-8), carried as
+// model/files/bytetext.h carries them, so every string comes back exactly.
 #include "model/merge/conflicts.h"
 
 #include <climits>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "model/files/bytetext.h"
+
 namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string as_utf8(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else {
-      text += static_cast<char>(0xc0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  return text;
-}
-
-// False for a character past one byte, which as_utf8 never writes. The
-// parser has already made sure the text is UTF-8.
-bool as_bytes(const std::string& text, std::string& bytes) {
-  bytes.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if ((c & 0xe0) == 0xc0 && c <= 0xc3 && i + 1 < text.size()) {
-      bytes += static_cast<char>((c & 0x03) << 6 | (static_cast<unsigned char>(text[++i]) & 0x3f));
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 json conflict_json(const merge_conflict& c) {
   json values = json::array();
   for (long v : c.theirs_value) values.push_back(v);
-  return {{"unit", as_utf8(c.unit)},
-          {"base", as_utf8(c.base)},
-          {"ours", as_utf8(c.ours)},
-          {"theirs", as_utf8(c.theirs)},
-          {"field", as_utf8(c.field)},
+  return {{"unit", bytes_as_utf8(c.unit)},
+          {"base", bytes_as_utf8(c.base)},
+          {"ours", bytes_as_utf8(c.ours)},
+          {"theirs", bytes_as_utf8(c.theirs)},
+          {"field", bytes_as_utf8(c.field)},
           {"x", c.x},
           {"y", c.y},
           {"block", c.block},
@@ -73,7 +44,7 @@ class reader {
 
   bool text(const json& object, const char* key, std::string& into) {
     const auto found = object.find(key);
-    if (found != object.end() && found->is_string() && as_bytes(found->get<std::string>(), into)) return true;
+    if (found != object.end() && found->is_string() && utf8_as_bytes(found->get<std::string>(), into)) return true;
     return refuse(std::string("\"") + key + "\" is missing or no text of single bytes");
   }
 
@@ -148,12 +119,12 @@ std::string fingerprint_of(const std::string& bytes) {
 }
 
 std::string conflicts_text(const conflict_file& file) {
-  std::string text = "{\n  \"file\": " + json(as_utf8(file.file)).dump() +
+  std::string text = "{\n  \"file\": " + json(bytes_as_utf8(file.file)).dump() +
                      ",\n  \"kind\": " + json(kind_words(file.kind)).dump() + ",\n  \"conflicts\": [";
   for (std::size_t i = 0; i < file.conflicts.size(); ++i)
     text += (i == 0 ? "\n    " : ",\n    ") + conflict_json(file.conflicts[i]).dump();
   text += file.conflicts.empty() ? "]" : "\n  ]";
-  if (!file.fingerprint.empty()) text += ",\n  \"fingerprint\": " + json(as_utf8(file.fingerprint)).dump();
+  if (!file.fingerprint.empty()) text += ",\n  \"fingerprint\": " + json(bytes_as_utf8(file.fingerprint)).dump();
   return text + "\n}\n";
 }
 

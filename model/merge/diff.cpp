@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/merge/textform.h"
 #include "model/tileset/blockfields.h"
 #include "platform/pathnames.h"
 
@@ -21,15 +22,6 @@ std::string span(int first, int last) {
   return first == last ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(last);
 }
 
-std::string hex_bytes(const unsigned char* bytes, int count) {
-  std::string text;
-  char two[4];
-  for (int k = 0; k < count; ++k) {
-    std::snprintf(two, sizeof two, "%02x", bytes[k]);
-    text += (k ? " " : "") + std::string(two);
-  }
-  return text;
-}
 
 void compare_number(differences& d, const std::string& unit, long was, long now) {
   if (was != now) say(d, unit, std::to_string(was), std::to_string(now));

@@ -33,12 +33,6 @@ std::string reserved_words(const reserved_bytes& r) {
   return words;
 }
 
-bool same_blocks(const tileweaveblock& a, const tileweaveblock& b) {
-  return a.infobyte == b.infobyte && a.jumpx == b.jumpx && a.jumpy == b.jumpy && a.farjmpnum == b.farjmpnum &&
-         a.monsterdomain == b.monsterdomain && a.eventnum == b.eventnum &&
-         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0 &&
-         std::memcmp(a.bitmap, b.bitmap, sizeof a.bitmap) == 0;
-}
 
 std::string block_unit(int block) { return "block " + std::to_string(block); }
 

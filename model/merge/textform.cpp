@@ -8,15 +8,6 @@ namespace {
 
 std::string number(long n) { return std::to_string(n); }
 
-std::string hex_bytes(const unsigned char* bytes, int count) {
-  std::string text;
-  char two[4];
-  for (int k = 0; k < count; ++k) {
-    std::snprintf(two, sizeof two, "%02x", bytes[k]);
-    text += (k ? " " : "") + std::string(two);
-  }
-  return text;
-}
 
 std::string block_attributes(const tileweaveblock& b) {
   std::string text;
@@ -107,4 +98,14 @@ std::string configuration_text(const config& configuration) {
   char path[MAX_PATH_LENGTH];
   configuration.getmwvfile().getpath(path);
   return "editor configuration\nmap to open: " + line_of(path) + "\n";
+}
+
+std::string hex_bytes(const unsigned char* bytes, int count) {
+  std::string text;
+  char two[4];
+  for (int k = 0; k < count; ++k) {
+    std::snprintf(two, sizeof two, "%02x", bytes[k]);
+    text += (k ? " " : "") + std::string(two);
+  }
+  return text;
 }

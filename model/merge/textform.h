@@ -23,5 +23,8 @@ std::string tileset_text(const tileweave& set);
 std::string palette_text(const hueweave& palette);
 std::string table_text(const serial_table& table);
 std::string configuration_text(const config& configuration);
+// Bytes as two hexadecimal digits each, a space between them (the
+// reserved bytes in both the text form and a comparison's words).
+std::string hex_bytes(const unsigned char* bytes, int count);
 
 #endif

@@ -205,3 +205,10 @@ const unsigned char* missingblockpicture() {
   static const blockpicture pattern = makemissingpattern();
   return pattern.data();
 }
+
+bool same_blocks(const tileweaveblock& a, const tileweaveblock& b) {
+  return a.infobyte == b.infobyte && a.jumpx == b.jumpx && a.jumpy == b.jumpy && a.farjmpnum == b.farjmpnum &&
+         a.monsterdomain == b.monsterdomain && a.eventnum == b.eventnum &&
+         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0 &&
+         std::memcmp(a.bitmap, b.bitmap, sizeof a.bitmap) == 0;
+}

@@ -48,6 +48,10 @@ struct tileweaveblock {
   std::uint8_t bitmap[TWVBITMAPSIZE] = {};
 };
 
+// Whether two blocks hold the same fields and pixels, field by field (a
+// block's padding is no part of it).
+bool same_blocks(const tileweaveblock& a, const tileweaveblock& b);
+
 class tileweave : public io_file {
  public:
   tileweave();

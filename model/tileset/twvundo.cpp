@@ -18,16 +18,10 @@ blocks copyof(const tileweave& set, int first, int count) {
   return copy;
 }
 
-bool sameblock(const tileweaveblock& a, const tileweaveblock& b) {
-  return a.infobyte == b.infobyte && a.jumpx == b.jumpx && a.jumpy == b.jumpy && a.farjmpnum == b.farjmpnum &&
-         a.monsterdomain == b.monsterdomain && a.eventnum == b.eventnum &&
-         std::memcmp(a.reserved, b.reserved, sizeof a.reserved) == 0 &&
-         std::memcmp(a.bitmap, b.bitmap, sizeof a.bitmap) == 0;
-}
 
 bool sameblocks(const tileweaveblock* a, const tileweaveblock* b, int count) {
   for (int k = 0; k < count; ++k)
-    if (!sameblock(a[k], b[k])) return false;
+    if (!same_blocks(a[k], b[k])) return false;
   return true;
 }
 
