@@ -76,7 +76,7 @@ constexpr command_shape COMMANDS[] = {
      "      fault; --tilesets also writes the block attributes changed in Tiled since the export. A\n"
      "      target or tile set changed after the export is refused; --merge BASE (the map as exported,\n"
      "      .MWV or the export's .tmx) merges both sides' changes, --force takes Tiled's as it is"},
-    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]",
+    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD | [--tilesets [--merge BASE]] MAP.tmx|MAP.tmj]",
      "checks every table, map, tile set and palette of the world; or says whether import would\n"
      "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
@@ -189,7 +189,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.picture = value;
     } else if (line.command == "tiled-extension" && arg == "--install") {
       line.install = true;
-    } else if (line.command == "import" && option_value(args, i, "--merge", value, missing)) {
+    } else if ((line.command == "import" || line.command == "check") &&
+               option_value(args, i, "--merge", value, missing)) {
       if (missing || value.empty()) return wrong(line, "--merge takes the map as it was exported");
       line.base = value;
     } else if ((line.command == "tiled-extension" || line.command == "import") && arg == "--force") {
@@ -229,6 +230,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
     line.world = line.operands[0];
     line.world_given = true;
   }
+  if (line.command == "check" && !line.base.empty() && !line.tilesets)
+    return wrong(line, "--merge is for checking a Tiled map's tile sets (with --tilesets)");
   if (line.command == "check" && line.tilesets &&
       (line.operands.empty() || !is_tiled_map_name(line.operands[0])))
     return wrong(line, "--tilesets is for checking a Tiled map (.tmx, .tmj)");
@@ -723,8 +726,9 @@ class quiet_report : public report {
   std::string first;
 };
 
-// The target as the disk holds it now and the export's base, read for
-// settle_tiled_import; 0 or the exit status.
+// The target as the disk holds it now (none when dos_path is empty, as
+// for check) and the export's base, read for settle_tiled_import; 0 or
+// the exit status.
 struct import_sides {
   mapweave target;
   mapweave base_map;
@@ -756,7 +760,7 @@ int settle_import(const command_line& line, tiled_import& plan, const std::strin
   const auto sides = std::make_unique<import_sides>();
   tiled_against against;
   against.force = line.force;
-  if (!dos::existing_host_path(dos_path.c_str()).empty()) {
+  if (!dos_path.empty() && !dos::existing_host_path(dos_path.c_str()).empty()) {
     if (!read_as(told(), sides->target, dos_path, target)) return EXIT_FILE_PROBLEM;
     against.target = &sides->target;
     against.target_hash = tiled_exported_map(map_identity(line, target), dos_path);
@@ -797,6 +801,7 @@ int import_map(const command_line& line) {
 int check_tiled_map(const command_line& line) {
   tiled_import plan;
   if (const int status = prepare_import(line, plan)) return status;
+  if (const int status = settle_import(line, plan, "", "")) return status;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   std::printf("%s: import would take it: %s, %s\n", line.operands[0].c_str(),
               dimensions(plan.map.getwidth(), plan.map.getheight(), "cell", "cells").c_str(),

@@ -211,7 +211,7 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
         "import-sheet [--columns N] [--palette PAL] SHEET TILESET",
         "export [--json | --format tmx|json] MAP OUTDIR",
         "import [--tilesets] [--merge BASE | --force] MAP.tmx|MAP.tmj TARGET.MWV",
-        "check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]", "info FILE"})
+        "check [WORLD | [--tilesets [--merge BASE]] MAP.tmx|MAP.tmj]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 
