@@ -173,9 +173,8 @@ class shared_sets {
     palettes_.insert(which);
     if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(tables_.palettes, palette));
     const tiled_format format = line_.json ? tiled_format::json : tiled_format::tmx;
-    const tiled_shared_tileset set =
-        tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours, mark_, taken_,
-                         tiled_file_hash(path));
+    const tiled_shared_tileset set = tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours,
+                                                      mark_, taken_, tiled_file_hash(path));
     outputs.push_back({inside(line_.operands[1], set.picture.name), png_of(set.picture.picture)});
     outputs.push_back({inside(line_.operands[1], set.file.name), set.file.text});
     pending_.push_back(which);

@@ -255,8 +255,8 @@ tiled_properties map_properties(const mapweave& map, int slots, const std::strin
 
 // A slot's or shared tile set's file, serial and tiles: one block's
 // attributes a tile.
-void add_set_content(tiled_tileset_content& set, const tileweave& blocks, const std::string& path,
-                     int serial, const std::string& hash) {
+void add_set_content(tiled_tileset_content& set, const tileweave& blocks, const std::string& path, int serial,
+                     const std::string& hash) {
   set.properties.push_back(text_property(TILED_SET_FILE, path));
   set.properties.push_back(integer_property(TILED_SET_SERIAL, serial));
   if (!hash.empty()) set.properties.push_back(text_property(TILED_EXPORTED, hash));

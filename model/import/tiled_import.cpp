@@ -584,8 +584,8 @@ bool collect_changes(report& told, const set_role& role, const world_tables& tab
     if (!added && !differences(at->second.block, after).empty()) {
       problem = {role.set->file, set_named(*at->second.by) + " and " + set_named(*role.set) + " both hold " +
                                      slot_file(tables, map, role.slot) + " and disagree on block " +
-                                     std::to_string(tile.id) + ": make them alike in Tiled, or remove one "
-                                     "of them from the map"};
+                                     std::to_string(tile.id) +
+                                     ": make them alike in Tiled, or remove one of them from the map"};
       return false;
     }
   }
@@ -610,7 +610,8 @@ bool read_block_changes(report& told, const std::vector<set_role>& roles, const 
     tileweave& set = plan.map.tilesets[slot];
     auto before = std::make_unique<tileweave>();
     if (!copied_set(set, *before)) {
-      problem = {shown_name(world, slot_file(plan.tables, plan.map, slot)), "there is no memory for the tile set"};
+      problem = {shown_name(world, slot_file(plan.tables, plan.map, slot)),
+                 "there is no memory for the tile set"};
       return false;
     }
     std::vector<std::string> lines;
@@ -720,7 +721,8 @@ bool settle_map(report& told, tiled_import& plan, const tiled_against& against, 
     // version of it: only the identity's hash, the first word, tells.
     const std::string& exported = plan.exported_map_hash;
     const std::string& now = against.target_hash;
-    if (exported.empty() || exported == now || exported.substr(0, exported.find(' ')) != now.substr(0, now.find(' ')))
+    if (exported.empty() || exported == now ||
+        exported.substr(0, exported.find(' ')) != now.substr(0, now.find(' ')))
       return true;
     told.error(shown, "was changed after this export: export it again, or use --merge BASE.MWV, or --force");
     return false;
@@ -759,8 +761,9 @@ bool settle_set(report& told, tiled_import& plan, const tiled_against& against, 
   if (!base) {
     const std::string& exported = plan.exported_set_hashes[k];
     if (exported.empty() || exported == tiled_file_hash(file)) return true;
-    told.error(named, "was changed after this export: export the map again, or use --merge with the "
-                      "exported map, or --force");
+    told.error(named,
+               "was changed after this export: export the map again, or use --merge with the "
+               "exported map, or --force");
     return false;
   }
   const auto theirs = std::make_unique<tileweave>();

@@ -58,9 +58,9 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
 // world after the export: the target as the disk holds it now, and the
 // files the export started from (--merge).
 struct tiled_against {
-  const mapweave* target = nullptr;  // null when there is no target yet
-  std::string target_hash;           // tiled_exported_map() of it
-  const mapweave* base = nullptr;    // the map as exported
+  const mapweave* target = nullptr;           // null when there is no target yet
+  std::string target_hash;                    // tiled_exported_map() of it
+  const mapweave* base = nullptr;             // the map as exported
   const tiled_import* base_import = nullptr;  // when the base is the export's Tiled map: its tile sets too
   bool force = false;                         // take Tiled's map and sets as they are
 };
