@@ -209,6 +209,9 @@ columns_zero|-C sample sheet --columns 0 sample/TILES/TERRAIN.TWV x.png
 import_columns_zero|-C sample import-sheet --columns 0 x.png sample/TILES/TERRAIN.TWV
 import_one_operand|-C sample import-sheet x.png
 import_outside_world|-C sample import-sheet x.png /etc/hostname
+merge_without_base|-C sample import x.tmx sample/MAPS/NEW.MWV --merge
+merge_and_force|-C sample import --merge b.tmx --force x.tmx sample/MAPS/NEW.MWV
+check_merge_without_tilesets|-C sample check --merge b.tmx x.tmx
 foreign_option|-C sample render --palette p sample/MAPS/ISLAND.MWV x.png
 unknown_option|--colour
 world_twice|-C sample check sample
@@ -1079,8 +1082,6 @@ cmp -s "$island" "$output/island-edited.mwv" || fail "a merge with a conflict wr
 run import_forced -C "$world" import --force "$output/before/island.tmx" "$island"
 expect_status import_forced 0
 [[ $(cell "$island" 10 10) == 4 ]] || fail "--force did not take Tiled's cell"
-run import_merge_and_force -C "$world" import --force --merge "$output/before-base/island.tmx" "$output/before/island.tmx" "$island"
-expect_status import_merge_and_force 2
 
 # Two maps of one tile set open in Tiled, each from its own export: a
 # block written from one is not written back by the other's save.
