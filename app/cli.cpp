@@ -760,7 +760,8 @@ int settle_import(const command_line& line, tiled_import& plan, const std::strin
   const auto sides = std::make_unique<import_sides>();
   tiled_against against;
   against.force = line.force;
-  if (!dos_path.empty() && !dos::existing_host_path(dos_path.c_str()).empty()) {
+  // With --force the target is replaced as it is, even one that no longer loads.
+  if (!line.force && !dos_path.empty() && !dos::existing_host_path(dos_path.c_str()).empty()) {
     if (!read_as(told(), sides->target, dos_path, target)) return EXIT_FILE_PROBLEM;
     against.target = &sides->target;
     against.target_hash = tiled_exported_map(map_identity(line, target), dos_path);
