@@ -165,7 +165,7 @@
   }
 
   // Tile properties edited in Tiled that a save without the map property
-  // leaves out: said in Tiled's error box with how to write them.
+  // leaves out: said as an error in Tiled's Issues, with how to write them.
   function warnUnwritten(map, args, tmx, cache, fileName) {
     var check = args.slice(0, 2).concat(["check", "--tilesets"]);
     var base = baseMap(cache);
