@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/command_parts.h"
 #include "app/compare_commands.h"
@@ -69,10 +70,13 @@ constexpr command_shape COMMANDS[] = {
      "the map for Tiled: OUTDIR/<map>.tmx, a .tsx per slot and a .png per tile set\n"
      "      (--json: .tmj and .tsj, Tiled's JSON files); prints the map file's path; --all: every\n"
      "      map of MWV.TBL, a tile set the maps share written once, listed in OUTDIR/export-index.json"},
-    {"import", 2, 2, "mapweave [-C WORLD] import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
+    {"import", 2, 2,
+     "mapweave [-C WORLD] import [--tilesets] [--merge BASE | --force] MAP.tmx|MAP.tmj TARGET.MWV",
      "a Tiled map back as the map TARGET.MWV, exactly, or refused naming the first cell or element at\n"
-     "      fault; --tilesets also writes the block attributes changed in the tile sets"},
-    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]",
+     "      fault; --tilesets also writes the block attributes changed in Tiled since the export. A\n"
+     "      target or tile set changed after the export is refused; --merge BASE (the map as exported,\n"
+     "      .MWV or the export's .tmx) merges both sides' changes, --force takes Tiled's as it is"},
+    {"check", 0, 1, "mapweave [-C WORLD] check [WORLD | [--tilesets [--merge BASE]] MAP.tmx|MAP.tmj]",
      "checks every table, map, tile set and palette of the world; or says whether import would\n"
      "      take the Tiled map, with import's messages, writing nothing"},
     {"info", 1, 1, "mapweave [-C WORLD] info FILE",
@@ -185,7 +189,11 @@ command_line parse_command_options(command_line line, const std::vector<std::str
       line.picture = value;
     } else if (line.command == "tiled-extension" && arg == "--install") {
       line.install = true;
-    } else if (line.command == "tiled-extension" && arg == "--force") {
+    } else if ((line.command == "import" || line.command == "check") &&
+               option_value(args, i, "--merge", value, missing)) {
+      if (missing || value.empty()) return wrong(line, "--merge takes the map as it was exported");
+      line.base = value;
+    } else if ((line.command == "tiled-extension" || line.command == "import") && arg == "--force") {
       line.force = true;
     } else if (line.command == "tiled-extension" && arg == "--cache-for") {
       line.cache_for = true;
@@ -202,6 +210,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
   const command_shape& shape = *shape_of(line.command);
   if (line.operands.size() < shape.least) return wrong(line, line.command + " needs more operands");
   if (line.operands.size() > shape.most) return wrong(line, line.command + " takes fewer operands");
+  if (line.command == "import" && line.force && !line.base.empty())
+    return wrong(line, "--merge and --force are two things to ask: merge, or take Tiled's map as it is");
   if (line.command == "tiled-extension") {
     if (line.force && !line.install) return wrong(line, "--force is for --install");
     if (line.install && line.cache_for) return wrong(line, "--install and --cache-for are two things to ask");
@@ -220,6 +230,8 @@ command_line parse_command_options(command_line line, const std::vector<std::str
     line.world = line.operands[0];
     line.world_given = true;
   }
+  if (line.command == "check" && !line.base.empty() && !line.tilesets)
+    return wrong(line, "--merge is for checking a Tiled map's tile sets (with --tilesets)");
   if (line.command == "check" && line.tilesets &&
       (line.operands.empty() || !is_tiled_map_name(line.operands[0])))
     return wrong(line, "--tilesets is for checking a Tiled map (.tmx, .tmj)");
@@ -606,6 +618,7 @@ int export_request(const command_line& line, const world_tables& tables, const m
   const std::string& file = line.operands[0];
   if (const int status = export_names(line, tables, map, output_name(file), file, request)) return status;
   request.mark = tiled_mark(map_identity(line, file));
+  request.map_hash = tiled_exported_map(map_identity(line, file), pc::world_dos_path(line.world, file));
   request.taken = tiled_taken_names(output_folder_entries(line.operands[1]), request.mark);
   return 0;
 }
@@ -702,6 +715,61 @@ int refused_target_name(const std::string& target, const std::string& dos_path) 
   return 0;
 }
 
+// The reports of the base's reading are not the user's: what is wrong in
+// it is said once, as the base that cannot be read.
+class quiet_report : public report {
+ public:
+  void error(const std::string&, const std::string& what) override {
+    if (first.empty()) first = what;
+  }
+  void warning(const std::string&, const std::string&) override {}
+  std::string first;
+};
+
+// The target as the disk holds it now (none when dos_path is empty, as
+// for check) and the export's base, read for settle_tiled_import; 0 or
+// the exit status.
+struct import_sides {
+  mapweave target;
+  mapweave base_map;
+  tiled_import base_import;
+};
+
+int read_import_base(const command_line& line, import_sides& sides, tiled_against& against) {
+  if (line.base.empty()) return 0;
+  if (is_tiled_map_name(line.base)) {
+    quiet_report quiet;
+    if (!prepare_tiled_import(quiet, line.base, line.world, true, sides.base_import)) {
+      tell(line.base, "cannot be read as the export's map: " + quiet.first);
+      return EXIT_FILE_PROBLEM;
+    }
+    against.base = &sides.base_import.map;
+    against.base_import = &sides.base_import;
+    return 0;
+  }
+  if (sides.base_map.readhostfile(line.base) != NO_ERROR) {
+    tell(line.base, "cannot be read as a map: give the map as it was exported");
+    return EXIT_FILE_PROBLEM;
+  }
+  against.base = &sides.base_map;
+  return 0;
+}
+
+int settle_import(const command_line& line, tiled_import& plan, const std::string& dos_path,
+                  const std::string& target) {
+  const auto sides = std::make_unique<import_sides>();
+  tiled_against against;
+  against.force = line.force;
+  // With --force the target is replaced as it is, even one that no longer loads.
+  if (!line.force && !dos_path.empty() && !dos::existing_host_path(dos_path.c_str()).empty()) {
+    if (!read_as(told(), sides->target, dos_path, target)) return EXIT_FILE_PROBLEM;
+    against.target = &sides->target;
+    against.target_hash = tiled_exported_map(map_identity(line, target), dos_path);
+  }
+  if (const int status = read_import_base(line, *sides, against)) return status;
+  return settle_tiled_import(told(), plan, against, target) ? 0 : EXIT_FILE_PROBLEM;
+}
+
 int import_map(const command_line& line) {
   const std::string& target = line.operands[1];
   const std::string dos_path = pc::world_dos_path(line.world, target);
@@ -725,6 +793,7 @@ int import_map(const command_line& line) {
     tell(target, "cannot be written: " + not_a_map);
     return EXIT_FILE_PROBLEM;
   }
+  if (const int status = settle_import(line, plan, dos_path, target)) return status;
   if (!write_tiled_import(told(), plan, dos_path, target)) return EXIT_FILE_PROBLEM;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   return 0;
@@ -733,6 +802,7 @@ int import_map(const command_line& line) {
 int check_tiled_map(const command_line& line) {
   tiled_import plan;
   if (const int status = prepare_import(line, plan)) return status;
+  if (const int status = settle_import(line, plan, "", "")) return status;
   for (const std::string& change : plan.changes) std::printf("%s\n", change.c_str());
   std::printf("%s: import would take it: %s, %s\n", line.operands[0].c_str(),
               dimensions(plan.map.getwidth(), plan.map.getheight(), "cell", "cells").c_str(),

@@ -31,6 +31,7 @@ struct command_line {
   std::string picture;  // diff --picture, empty when not given
   std::string output;   // merge -o: where the result goes (default: OURS)
   std::string path;     // merge --path: the file's name in the work tree
+  std::string base;     // import --merge: the map (or Tiled map) the export was made of
   std::string error;    // why the line is wrong
 };
 

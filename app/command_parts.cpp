@@ -148,6 +148,7 @@ int export_names(const command_line& line, const world_tables& tables, const map
   for (int k = 0; k < map.getnum_of_tileweaves(); ++k) {
     const int serial = map.tileweave_serial_num[k];
     request.set_files.push_back(entry_path(tables.sets, serial));
+    request.set_hashes.push_back(tiled_file_hash(request.set_files.back()));
     if (tiled_can_carry(request.set_files.back())) continue;
     tell(shown, "tile set serial " + std::to_string(serial) +
                     " names a path with a character other than printable ASCII, which Tiled's files "

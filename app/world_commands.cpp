@@ -173,8 +173,8 @@ class shared_sets {
     palettes_.insert(which);
     if (count_palettes(which.first) > 1) stem += "-" + tiled_base_name(entry_path(tables_.palettes, palette));
     const tiled_format format = line_.json ? tiled_format::json : tiled_format::tmx;
-    const tiled_shared_tileset set =
-        tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours, mark_, taken_);
+    const tiled_shared_tileset set = tiled_shared_set(map.tilesets[k], path, serial, stem, format, colours,
+                                                      mark_, taken_, tiled_file_hash(path));
     outputs.push_back({inside(line_.operands[1], set.picture.name), png_of(set.picture.picture)});
     outputs.push_back({inside(line_.operands[1], set.file.name), set.file.text});
     pending_.push_back(which);
@@ -209,6 +209,8 @@ int export_world_map(const command_line& line, world_run& run, const std::string
   if (const int status = export_names(line, run.tables(), map, name.empty() ? "map" : name, shown, request))
     return status;
   request.mark = mark;
+  request.map_hash =
+      tiled_exported_map(pc::real_path(dos::existing_host_path(entry.file.c_str())), entry.file);
   request.taken = taken;
   const rgb_registers colours = registers_of(&map.palette);
   std::vector<pc::output_file> files;

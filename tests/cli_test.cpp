@@ -209,8 +209,9 @@ TEST(command_line_test, help_has_a_usage_line_for_each_command) {
   for (const char* usage :
        {"render [--scale N] MAP OUT.png", "sheet [--palette PAL] [--columns N] TILESET OUT.png",
         "import-sheet [--columns N] [--palette PAL] SHEET TILESET",
-        "export [--json | --format tmx|json] MAP OUTDIR", "import [--tilesets] MAP.tmx|MAP.tmj TARGET.MWV",
-        "check [WORLD | [--tilesets] MAP.tmx|MAP.tmj]", "info FILE"})
+        "export [--json | --format tmx|json] MAP OUTDIR",
+        "import [--tilesets] [--merge BASE | --force] MAP.tmx|MAP.tmj TARGET.MWV",
+        "check [WORLD | [--tilesets [--merge BASE]] MAP.tmx|MAP.tmj]", "info FILE"})
     EXPECT_NE(help.find(std::string("\n  mapweave [-C WORLD] ") + usage + "\n"), std::string::npos) << usage;
 }
 

@@ -537,8 +537,8 @@ TEST_F(tiled_import_test, tilesets_refuses_values_outside_their_fields) {
 }
 
 // Two slots may name one file: a block one of them changes is changed;
-// one they change two ways is refused.
-TEST_F(tiled_import_test, two_slots_of_one_file_may_not_change_a_block_two_ways) {
+// two that disagree on a block, though one keeps the file's value, are refused.
+TEST_F(tiled_import_test, two_slots_of_one_file_may_not_disagree_on_a_block) {
   table("TWV.TBL", {"TILES\\A.TWV", "TILES\\B.TWV", "c:\\tiles\\a.twv"});
   std::string text =
       replaced(MAP_TMX, R"(name="tileset1" type="int" value="1")", R"(name="tileset1" value="2")");
@@ -556,19 +556,24 @@ TEST_F(tiled_import_test, two_slots_of_one_file_may_not_change_a_block_two_ways)
     return replaced(replaced(text, "value=\"A\"", std::string("value=\"") + a + "\""), "value=\"B\"",
                     std::string("value=\"") + b + "\"");
   };
-  write_text(*world / "tiled/m.tmx", with("3", "5"));
-  const outcome said = run({"import", "--tilesets", in_world("tiled/m.tmx"), in_world("MAPS/NEW.MWV")});
-  EXPECT_EQ(said.status, EXIT_FILE_PROBLEM);
-  EXPECT_EQ(said.told,
-            std::vector<std::string>{"tiled/m.tmx: tile set 'a' and tile set 'b' both hold c:\\tiles\\a.twv "
-                                     "and change block 1 in different ways"});
-  EXPECT_EQ(read_bytes(*world / "TILES/A.TWV"), before);
-  for (const auto& [a, b] : {std::pair<const char*, const char*>{"5", "5"}, {"2", "5"}}) {
+  // One copy keeping the file's value and the other changing it disagree
+  // too: saving the map each time would flip the block back and forth.
+  for (const auto& [a, b] : {std::pair<const char*, const char*>{"3", "5"}, {"2", "5"}}) {
     write_text(*world / "tiled/m.tmx", with(a, b));
+    const outcome said = run({"import", "--tilesets", in_world("tiled/m.tmx"), in_world("MAPS/NEW.MWV")});
+    EXPECT_EQ(said.status, EXIT_FILE_PROBLEM) << a << " " << b;
+    EXPECT_EQ(said.told, std::vector<std::string>{"tiled/m.tmx: tile set 'a' and tile set 'b' both hold "
+                                                  "c:\\tiles\\a.twv and disagree on block 1: make them "
+                                                  "alike in Tiled, or remove one of them from the map"})
+        << a << " " << b;
+    EXPECT_EQ(read_bytes(*world / "TILES/A.TWV"), before);
+  }
+  {
+    write_text(*world / "tiled/m.tmx", with("5", "5"));
     const outcome done = run({"import", "--tilesets", in_world("tiled/m.tmx"), in_world("MAPS/NEW.MWV")});
-    EXPECT_EQ(done.status, 0) << a << " " << b;
-    EXPECT_EQ(done.out, in_world("TILES/A.TWV") + ": block 1: jumpx 2 -> 5\n") << a << " " << b;
-    EXPECT_EQ(read_bytes(*world / "TILES/A.TWV")[BLOCK_AT + TWVBLOCKSIZE + JUMPX], 5) << a << " " << b;
+    EXPECT_EQ(done.status, 0);
+    EXPECT_EQ(done.out, in_world("TILES/A.TWV") + ": block 1: jumpx 2 -> 5\n");
+    EXPECT_EQ(read_bytes(*world / "TILES/A.TWV")[BLOCK_AT + TWVBLOCKSIZE + JUMPX], 5);
     write_bytes(*world / "TILES/A.TWV", before);
   }
 }

@@ -14,6 +14,9 @@
   var INSTALLED_AS = "/share/mapweave/tiled/mapweave.js";
   var WRITE_TILESETS = "mapweave.write-tilesets";
   var CACHE_MARK = "/mapweave/tiled/";
+  // The export as read, kept in the cache: the base a save from Tiled is
+  // merged against, so that what changed meanwhile in the world is kept.
+  var BASE_FOLDER = "base";
 
   function isProgram(path) {
     return new Process().exec("test", ["-f", path, "-a", "-x", path], false) === 0;
@@ -80,12 +83,41 @@
     return { world: lines[0], cache: lines[1] };
   }
 
+  function emptied(folder) {
+    var names = File.directoryEntries(folder, File.Files);
+    for (var k = 0; k < names.length; ++k) File.remove(folder + "/" + names[k]);
+  }
+
   // The cache folder made, and emptied of an earlier read's files.
   function freshCache(cache) {
     File.makePath(cache);
     if (cache.indexOf(CACHE_MARK) < 0) return;
+    emptied(cache);
+    if (File.exists(cache + "/" + BASE_FOLDER)) emptied(cache + "/" + BASE_FOLDER);
+  }
+
+  function copied(from, to) {
+    if (File.exists(to)) File.remove(to);
+    if (!File.copy(from, to)) throw new Error("Tiled could not copy " + from + " to " + to);
+  }
+
+  // Every file the export wrote, copied as the base.
+  function keepBase(cache) {
+    var base = cache + "/" + BASE_FOLDER;
+    File.makePath(base);
     var names = File.directoryEntries(cache, File.Files);
-    for (var k = 0; k < names.length; ++k) File.remove(cache + "/" + names[k]);
+    for (var k = 0; k < names.length; ++k) copied(cache + "/" + names[k], base + "/" + names[k]);
+  }
+
+  // The base's map, or null when the map was not read through this
+  // extension (a Tiled map saved as a map file).
+  function baseMap(cache) {
+    var base = cache + "/" + BASE_FOLDER;
+    if (!File.exists(base)) return null;
+    var names = File.directoryEntries(base, File.Files);
+    for (var k = 0; k < names.length; ++k)
+      if (/\.tmx$/.test(names[k])) return base + "/" + names[k];
+    return null;
   }
 
   // Said on the terminal too, as Tiled run from one shows nothing else.
@@ -101,14 +133,54 @@
   // Tile sets edited in Tiled but not saved yet: those of the cache are
   // written there, so that the tile properties the import reads are the
   // ones on the screen.
+  // The files written, those directly in this map's cache.
   function saveCachedTilesets(map, cache) {
     var tilesets = map.tilesets;
+    var written = [];
     for (var k = 0; k < tilesets.length; ++k) {
       var set = tilesets[k];
       if (!set.fileName || set.fileName.indexOf(cache + "/") !== 0) continue;
       var refused = tiled.tilesetFormat("tsx").write(set, set.fileName);
       if (refused) throw new Error("Tiled could not write " + set.fileName + ": " + refused);
+      if (set.fileName.indexOf("/", cache.length + 1) < 0) written.push(set.fileName);
     }
+    return written;
+  }
+
+  // After a save, what Tiled held is what both sides agree on: the next
+  // save is merged against it, so that a change undone in Tiled is undone
+  // in the file too; tile sets only when they were written. Only while
+  // every tile set of the map is one of the cache's: the copy of the map
+  // names its tile sets as they lie beside it, so that in the base it
+  // names the base's, and a set from elsewhere would be the live file.
+  function advanceBase(map, cache, tmx, base, written) {
+    var tilesets = map.tilesets;
+    for (var k = 0; k < tilesets.length; ++k) {
+      var file = tilesets[k].fileName;
+      if (!file || file.indexOf(cache + "/") !== 0 || file.indexOf("/", cache.length + 1) >= 0) return;
+    }
+    copied(tmx, base);
+    for (var n = 0; n < written.length; ++n)
+      copied(written[n], cache + "/" + BASE_FOLDER + "/" + written[n].slice(cache.length + 1));
+  }
+
+  // Tile properties edited in Tiled that a save without the map property
+  // leaves out: said as an error in Tiled's Issues, with how to write them.
+  function warnUnwritten(map, args, tmx, cache, fileName) {
+    var check = args.slice(0, 2).concat(["check", "--tilesets"]);
+    var base = baseMap(cache);
+    if (base) check = check.concat(["--merge", base]);
+    var process = new Process();
+    if (process.exec(program, check.concat([tmx]), false) !== 0) return;
+    var blocks = process.readStdOut().trim().split("\n").filter(function (line) {
+      return line.indexOf(": block ") >= 0;
+    });
+    if (blocks.length === 0) return;
+    var text = "Mapweave: " + fileName + ": the tile properties edited in Tiled are not written (" +
+               blocks.join("; ") + "): give the map the property " + WRITE_TILESETS +
+               " (true) and save again to write them";
+    console.warn(text);
+    if (typeof tiled.error === "function") tiled.error(text);
   }
 
   // The name of a layer the file cannot hold (objects, pictures): saving
@@ -127,6 +199,15 @@
     return null;
   }
 
+  // A tile set of the cache saved on its own tab reaches only the cache,
+  // which the next opening of the map empties: said so.
+  if (tiled.assetSaved && typeof tiled.assetSaved.connect === "function")
+    tiled.assetSaved.connect(function (asset) {
+      if (!asset || !asset.isTileset || !asset.fileName || asset.fileName.indexOf(CACHE_MARK) < 0) return;
+      warned([asset.fileName.slice(asset.fileName.lastIndexOf("/") + 1) + " is written to the world only " +
+              "with its map: give the map the property " + WRITE_TILESETS + " (true) and save the map"]);
+    });
+
   tiled.registerMapFormat("mapweave", {
     name: "Mapweave map",
     extension: "mwv",
@@ -136,6 +217,7 @@
         var folders = foldersOf(fileName);
         freshCache(folders.cache);
         var tmx = run(["-C", folders.world, "export", fileName, folders.cache]).trim();
+        keepBase(folders.cache);
         var map = tiled.mapFormat("tmx").read(tmx);
         if (!map) throw new Error("Tiled could not read " + tmx);
         return map;
@@ -154,14 +236,17 @@
         File.makePath(folders.cache);
         var tmx = folders.cache + "/saved.tmx";
         var args = ["-C", folders.world, "import"];
-        if (asked(map.property(WRITE_TILESETS))) {
-          saveCachedTilesets(map, folders.cache);
-          args.push("--tilesets");
-        }
+        var writes = asked(map.property(WRITE_TILESETS));
+        var tilesets = saveCachedTilesets(map, folders.cache);
+        if (writes) args.push("--tilesets");
+        var base = baseMap(folders.cache);
+        if (base) args = args.concat(["--merge", base]);
         var refused = tiled.mapFormat("tmx").write(map, tmx);
         if (refused) throw new Error("Tiled could not write " + tmx + ": " + refused);
+        if (!writes) warnUnwritten(map, args, tmx, folders.cache, fileName);
         var changed = run(args.concat([tmx, fileName]), folders.cache, fileName).trim();
         if (changed) warned(changed.split("\n"));
+        if (base) advanceBase(map, folders.cache, tmx, base, writes ? tilesets : []);
         return "";
       } catch (error) {
         return told("Mapweave: " + fileName + " is not written: " + String(error.message || error));

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
 
 #include "model/export/tiled_files.h"
 #include "model/tileset/blockfields.h"
+#include "platform/dosfs.h"
 #include "platform/pathnames.h"
 
 tiled_grid tiled_sheet_grid(int tiles) {
@@ -44,6 +46,27 @@ std::string tiled_hash(const std::string& text) {
   std::string hex;
   for (int shift = 60; shift >= 0; shift -= 4) hex += digits[(hash >> shift) & 15];
   return hex;
+}
+
+std::string tiled_file_hash(const std::string& dos_path) {
+  std::FILE* file = dos::fopen(dos_path.c_str(), "rb");
+  if (!file) return "";
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  const bool good = !std::ferror(file);
+  std::fclose(file);
+  return good ? tiled_hash(bytes) : "";
+}
+
+std::string tiled_exported_map(const std::string& map_identity, const std::string& dos_path) {
+  const std::string bytes = tiled_file_hash(dos_path);
+  return bytes.empty() ? "" : tiled_hash(map_identity) + " " + bytes;
+}
+
+std::string tiled_file_mark(const std::string& mark, const std::string& hash) {
+  return hash.empty() ? mark : mark + ", file " + hash;
 }
 
 namespace {
@@ -216,7 +239,7 @@ std::map<missing_pair, int> missing_pairs(const mapweave& map) {
   return missing;
 }
 
-tiled_properties map_properties(const mapweave& map, int slots) {
+tiled_properties map_properties(const mapweave& map, int slots, const std::string& hash) {
   const mwvheader& h = map.header;
   tiled_properties list = {integer_property(TILED_MAP_PALETTE, h.palette_serial_num)};
   for (int k = 0; k < slots; ++k)
@@ -226,15 +249,17 @@ tiled_properties map_properties(const mapweave& map, int slots) {
   list.push_back(integer_property(TILED_MAP_LEFT, h.leftborder));
   list.push_back(integer_property(TILED_MAP_RIGHT, h.rightborder));
   list.push_back(text_property(TILED_MAP_RESERVED, hex(h.reserved, sizeof h.reserved)));
+  if (!hash.empty()) list.push_back(text_property(TILED_EXPORTED, hash));
   return list;
 }
 
 // A slot's or shared tile set's file, serial and tiles: one block's
 // attributes a tile.
-void add_set_content(tiled_tileset_content& set, const tileweave& blocks, const std::string& path,
-                     int serial) {
+void add_set_content(tiled_tileset_content& set, const tileweave& blocks, const std::string& path, int serial,
+                     const std::string& hash) {
   set.properties.push_back(text_property(TILED_SET_FILE, path));
   set.properties.push_back(integer_property(TILED_SET_SERIAL, serial));
+  if (!hash.empty()) set.properties.push_back(text_property(TILED_EXPORTED, hash));
   for (int n = 0; n < blocks.getnumofblocks(); ++n)
     set.tiles.push_back({n, block_properties(blocks.getblocks()[n])});
 }
@@ -271,9 +296,9 @@ class builder {
     if (!missing.empty()) add_missing(missing);
     content_.width = map_.getwidth();
     content_.height = map_.getheight();
-    content_.properties = map_properties(map_, slots);
+    content_.properties = map_properties(map_, slots, request_.map_hash);
     for (int cell = 0; cell < map_.getcellcount(); ++cell) content_.gids.push_back(gid(cell, missing));
-    out_.map.text = form_.map_text(content_, request_.mark);
+    out_.map.text = form_.map_text(content_, tiled_file_mark(request_.mark, request_.map_hash));
     return out_;
   }
 
@@ -284,6 +309,10 @@ class builder {
     // missing_pairs holds every such cell's pair.
     return tiled_missing_firstgid() +
            missing.find({map_.gettileweave_data(cell), map_.getblock_data(cell)})->second;
+  }
+
+  std::string hash_of(int k) const {
+    return static_cast<std::size_t>(k) < request_.set_hashes.size() ? request_.set_hashes[k] : std::string();
   }
 
   std::string path_of(int k) const {
@@ -315,8 +344,8 @@ class builder {
         free_stem(file_name_part(request_.name) + "-" + base_name(path), endings, taken_);
     tiled_tileset_content set = sheet_content(path, slot_picture(k, stem));
     set.properties = {integer_property(TILED_SET_SLOT, k)};
-    add_set_content(set, map_.tilesets[k], path, map_.tileweave_serial_num[k]);
-    add_tileset(stem, set, tiled_slot_firstgid(k));
+    add_set_content(set, map_.tilesets[k], path, map_.tileweave_serial_num[k], hash_of(k));
+    add_tileset(stem, set, tiled_slot_firstgid(k), hash_of(k));
   }
 
   void add_missing(const std::map<missing_pair, int>& missing) {
@@ -334,9 +363,10 @@ class builder {
     add_tileset(stem, set, tiled_missing_firstgid());
   }
 
-  void add_tileset(const std::string& stem, const tiled_tileset_content& set, long firstgid) {
+  void add_tileset(const std::string& stem, const tiled_tileset_content& set, long firstgid,
+                   const std::string& hash = "") {
     const std::string name = stem + form_.tileset_ending;
-    out_.tilesets.push_back({name, form_.tileset_text(set, request_.mark)});
+    out_.tilesets.push_back({name, form_.tileset_text(set, tiled_file_mark(request_.mark, hash))});
     content_.tilesets.push_back({firstgid, name});
   }
 
@@ -360,15 +390,15 @@ tiled_export export_to_tiled(const mapweave& map, const tiled_request& request,
 tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
                                       const std::string& stem, tiled_format format,
                                       const rgb_registers& colours, const std::string& mark,
-                                      std::set<std::string>& taken) {
+                                      std::set<std::string>& taken, const std::string& set_hash) {
   const spelling form = spelling_of(format);
   const std::string free = free_stem(file_name_part(stem), {form.tileset_ending, ".png"}, taken);
   tiled_shared_tileset shared;
   const tiled_grid grid = tiled_sheet_grid(set.getnumofblocks());
   shared.picture = {free + ".png", tileset_sheet(set, colours, grid.columns)};
   tiled_tileset_content content = sheet_content(set_file, shared.picture);
-  add_set_content(content, set, set_file, serial);
-  shared.file = {free + form.tileset_ending, form.tileset_text(content, mark)};
+  add_set_content(content, set, set_file, serial, set_hash);
+  shared.file = {free + form.tileset_ending, form.tileset_text(content, tiled_file_mark(mark, set_hash))};
   return shared;
 }
 

@@ -49,6 +49,13 @@ constexpr const char* TILED_MAP_RESERVED = "reserved";
 // for its tile sets' attributes to be written too; the extension reads
 // it, the import passes it by in silence.
 constexpr const char* TILED_MAP_WRITE_TILESETS = "mapweave.write-tilesets";
+// The hash (tiled_hash) of the map file's identity (its real path) and of
+// its bytes as exported, as a map property (tiled_exported_map), and the
+// hash of a tile set file's bytes as a tile set property: the import
+// tells by them whether the world's file changed after the export. They
+// are properties rather than only a part of the mark because Tiled keeps
+// properties when it saves a file again and drops the comment.
+constexpr const char* TILED_EXPORTED = "mapweave.exported";
 
 // Tile set properties of a slot's tile set.
 constexpr const char* TILED_SET_SLOT = "slot";
@@ -99,6 +106,10 @@ struct tiled_request {
   // world's maps stands for it (tiled_shared_tileset), else empty and
   // the slot has a file and a picture of the map's own.
   std::vector<std::string> shared_sets;
+  // tiled_exported_map() of the map file, tiled_file_hash() of slot k's
+  // tile set file; an empty one is recorded nowhere.
+  std::string map_hash;
+  std::vector<std::string> set_hashes;
 };
 
 struct tiled_file {
@@ -134,7 +145,7 @@ struct tiled_shared_tileset {
 tiled_shared_tileset tiled_shared_set(const tileweave& set, const std::string& set_file, int serial,
                                       const std::string& stem, tiled_format format,
                                       const rgb_registers& colours, const std::string& mark,
-                                      std::set<std::string>& taken);
+                                      std::set<std::string>& taken, const std::string& set_hash = "");
 
 // The first of stem, stem-2, stem-3, ... under which no file of the
 // endings is in taken (lower case); those names are taken from then on.
@@ -160,6 +171,15 @@ constexpr const char* TILED_MARK_START = "mapweave export of ";
 std::string tiled_mark(const std::string& map_identity);
 // The hash the marks hold: 16 hexadecimal digits of the text.
 std::string tiled_hash(const std::string& text);
+// tiled_hash() of the bytes of a file of the world (a DOS path); empty
+// when it cannot be read.
+std::string tiled_file_hash(const std::string& dos_path);
+// The map's TILED_EXPORTED value: the hashes of its identity and of its
+// bytes; empty when the bytes cannot be read.
+std::string tiled_exported_map(const std::string& map_identity, const std::string& dos_path);
+// The mark of one file of an export, with the hash of the file it stands
+// for when there is one.
+std::string tiled_file_mark(const std::string& mark, const std::string& hash);
 // The same for the files of a whole world's export, by its folder's real
 // path: the maps', which a later export of the world may replace.
 std::string tiled_world_mark(const std::string& world_identity);

@@ -10,6 +10,7 @@
 #include "model/files/serial.h"
 #include "model/import/tiled_layer.h"
 #include "model/map/mwvparts.h"
+#include "model/merge/merge.h"
 #include "model/tileset/blockfields.h"
 #include "platform/dosfs.h"
 #include "platform/hostfiles.h"
@@ -110,7 +111,7 @@ bool map_number(report& told, const tiled_map_file& tiled, const char* name, lon
 
 bool is_header_property(const std::string& name) {
   for (const char* known : {TILED_MAP_PALETTE, TILED_MAP_ABOVE, TILED_MAP_BELOW, TILED_MAP_LEFT,
-                            TILED_MAP_RIGHT, TILED_MAP_RESERVED, TILED_MAP_WRITE_TILESETS})
+                            TILED_MAP_RIGHT, TILED_MAP_RESERVED, TILED_MAP_WRITE_TILESETS, TILED_EXPORTED})
     if (name == known) return true;
   return false;
 }
@@ -329,7 +330,7 @@ bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const m
 void warn_set_properties(report& told, const tiled_set_file& set) {
   for (const read_property& p : set.properties)
     if (p.name != TILED_SET_SLOT && p.name != TILED_SET_FILE && p.name != TILED_SET_SERIAL &&
-        p.name != TILED_MISSING)
+        p.name != TILED_MISSING && p.name != TILED_EXPORTED)
       told.warning(set.file, set_named(set) + ": property '" + p.name + "' is ignored");
 }
 
@@ -533,6 +534,29 @@ bool block_of_tile(report& told, const tiled_set_file& set, const read_tile& til
   return true;
 }
 
+// Documents are not copied as such (their files are one of a kind): these
+// copy what a merge looks at. False when there is no memory for it.
+bool copied_set(const tileweave& from, tileweave& to) {
+  const int count = from.getnumofblocks();
+  std::unique_ptr<tileweaveblock[]> blocks = tileweave::newblocks(count);
+  if (!blocks || !from.getblocks()) return false;
+  std::copy(from.getblocks(), from.getblocks() + count, blocks.get());
+  return to.create(count, std::move(blocks)).ok();
+}
+
+bool copied_map(const mapweave& from, mapweave& to) {
+  const int count = from.getcellcount();
+  std::unique_ptr<unsigned char[]> blocks = mapweave::newcells(count, false);
+  std::unique_ptr<unsigned char[]> sets = mapweave::newcells(count, false);
+  if (!blocks || !sets) return false;
+  std::copy(from.getblock_data(), from.getblock_data() + count, blocks.get());
+  std::copy(from.gettileweave_data(), from.gettileweave_data() + count, sets.get());
+  to.header = from.header;
+  std::memcpy(to.tileweave_serial_num, from.tileweave_serial_num, sizeof to.tileweave_serial_num);
+  to.adoptcells(std::move(blocks), std::move(sets));
+  return true;
+}
+
 // A block a tile set changes: its new attributes and the set saying so.
 struct changed_block {
   tileweaveblock block;
@@ -540,6 +564,9 @@ struct changed_block {
 };
 using changes_by_file = std::map<std::string, std::map<int, changed_block>>;  // canonical path, block
 
+// Every block a tile set of the map holds is taken, changed or not, so
+// that two copies of one set that disagree are caught even when one of
+// them keeps the file's value: saving either would undo the other.
 bool collect_changes(report& told, const set_role& role, const world_tables& tables, const mapweave& map,
                      changes_by_file& changes, tiled_note& problem) {
   const tileweave& set = map.tilesets[role.slot];
@@ -551,19 +578,25 @@ bool collect_changes(report& told, const set_role& role, const world_tables& tab
                                        " is no block: its properties are ignored");
       continue;
     }
-    const tileweaveblock& before = set.getblocks()[tile.id];
-    tileweaveblock after = before;
+    tileweaveblock after = set.getblocks()[tile.id];
     if (!block_of_tile(told, *role.set, tile, after, problem)) return false;
-    if (differences(before, after).empty()) continue;
     const auto [at, added] = changes[file].emplace(static_cast<int>(tile.id), changed_block{after, role.set});
     if (!added && !differences(at->second.block, after).empty()) {
       problem = {role.set->file, set_named(*at->second.by) + " and " + set_named(*role.set) + " both hold " +
-                                     slot_file(tables, map, role.slot) + " and change block " +
-                                     std::to_string(tile.id) + " in different ways"};
+                                     slot_file(tables, map, role.slot) + " and disagree on block " +
+                                     std::to_string(tile.id) +
+                                     ": make them alike in Tiled, or remove one of them from the map"};
       return false;
     }
   }
   return true;
+}
+
+// The hash the export recorded of the file the set stands for; empty when
+// none did.
+std::string exported_hash(const tiled_properties& properties) {
+  const read_property* p = find_property(properties, TILED_EXPORTED);
+  return p ? p->value : "";
 }
 
 bool read_block_changes(report& told, const std::vector<set_role>& roles, const std::string& world,
@@ -575,13 +608,25 @@ bool read_block_changes(report& told, const std::vector<set_role>& roles, const 
     int slot = 0;
     while (dos::canonical_path(slot_file(plan.tables, plan.map, slot).c_str()) != file) ++slot;
     tileweave& set = plan.map.tilesets[slot];
-    plan.changed_slots.push_back(slot);
+    auto before = std::make_unique<tileweave>();
+    if (!copied_set(set, *before)) {
+      problem = {shown_name(world, slot_file(plan.tables, plan.map, slot)),
+                 "there is no memory for the tile set"};
+      return false;
+    }
+    std::vector<std::string> lines;
     for (const auto& [number, change] : blocks) {
-      plan.changes.push_back(shown_name(world, slot_file(plan.tables, plan.map, slot)) + ": block " +
-                             std::to_string(number) + ": " +
-                             differences(set.getblocks()[number], change.block));
+      const std::string changed = differences(set.getblocks()[number], change.block);
+      if (changed.empty()) continue;
+      lines.push_back(shown_name(world, slot_file(plan.tables, plan.map, slot)) + ": block " +
+                      std::to_string(number) + ": " + changed);
       set.getblocks()[number] = change.block;  // its picture is the file's, as read
     }
+    if (lines.empty()) continue;
+    plan.changed_slots.push_back(slot);
+    plan.world_sets.push_back(std::move(before));
+    plan.exported_set_hashes.push_back(exported_hash(blocks.begin()->second.by->properties));
+    plan.changes.insert(plan.changes.end(), lines.begin(), lines.end());
   }
   return true;
 }
@@ -626,6 +671,7 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
       !resolve_cells(tiled, gids, roles, plan.tables, plan.map, problem))
     return refused(told, problem);
   if (blocks && !read_block_changes(told, roles, world, plan, problem)) return refused(told, problem);
+  plan.exported_map_hash = exported_hash(tiled.properties);
   note_inputs(tiled, world, plan);
   return true;
 }
@@ -649,6 +695,131 @@ bool contents_of(io_file& document, std::string& bytes) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t CONFLICTS_SHOWN = 10;
+
+// One line for the conflicts, at most CONFLICTS_SHOWN of them named.
+std::string conflicts_text(const std::vector<merge_conflict>& conflicts) {
+  std::string text;
+  for (std::size_t k = 0; k < conflicts.size() && k < CONFLICTS_SHOWN; ++k)
+    text += (k ? "; " : "") + conflicts[k].unit + " (exported " + conflicts[k].base + ", now " +
+            conflicts[k].ours + ", in Tiled " + conflicts[k].theirs + ")";
+  if (conflicts.size() > CONFLICTS_SHOWN)
+    text += "; and " + std::to_string(conflicts.size() - CONFLICTS_SHOWN) + " more";
+  return text;
+}
+
+const char* const CHANGED_BOTH_WAYS =
+    ": make them alike in Tiled or in the world, or use --force to take Tiled's";
+
+bool settle_map(report& told, tiled_import& plan, const tiled_against& against, const std::string& shown) {
+  if (!against.target || against.force) return true;
+  if (!against.base) {
+    // A target that is another file than the one exported is no later
+    // version of it: only the identity's hash, the first word, tells.
+    const std::string& exported = plan.exported_map_hash;
+    const std::string& now = against.target_hash;
+    if (exported.empty() || exported == now ||
+        exported.substr(0, exported.find(' ')) != now.substr(0, now.find(' ')))
+      return true;
+    told.error(shown, "was changed after this export: export it again, or use --merge BASE.MWV, or --force");
+    return false;
+  }
+  const auto theirs = std::make_unique<mapweave>();
+  if (!copied_map(plan.map, *theirs)) {
+    told.error(shown, "cannot be merged: there is no memory for it");
+    return false;
+  }
+  const merge_result merged = merge_maps(*against.base, *against.target, *theirs, plan.map);
+  if (!merged.ok()) {
+    told.error(shown, "cannot be merged: " + merged.why);
+    return false;
+  }
+  if (merged.conflicts.empty()) return true;
+  told.error(shown, "was changed both after the export and in Tiled: " + conflicts_text(merged.conflicts) +
+                        CHANGED_BOTH_WAYS);
+  return false;
+}
+
+// The base's tile set of the file slot's set stands for; null when the
+// base holds none.
+const tileweave* base_set(const tiled_import& base, const tiled_import& plan, int slot) {
+  const std::string file = slot_file(plan.tables, plan.map, slot);
+  for (int k = 0; k < base.map.getnum_of_tileweaves(); ++k)
+    if (same_file(slot_file(base.tables, base.map, k), file)) return &base.map.tilesets[k];
+  return nullptr;
+}
+
+bool settle_set(report& told, tiled_import& plan, const tiled_against& against, std::size_t k) {
+  const int slot = plan.changed_slots[k];
+  const std::string file = slot_file(plan.tables, plan.map, slot);
+  const std::string named = shown_name(plan.world, file);
+  if (against.force) return true;
+  const tileweave* base = against.base_import ? base_set(*against.base_import, plan, slot) : nullptr;
+  if (!base) {
+    const std::string& exported = plan.exported_set_hashes[k];
+    if (exported.empty() || exported == tiled_file_hash(file)) return true;
+    told.error(named,
+               "was changed after this export: export the map again, or use --merge with the "
+               "exported map, or --force");
+    return false;
+  }
+  const auto theirs = std::make_unique<tileweave>();
+  if (!copied_set(plan.map.tilesets[slot], *theirs)) {
+    told.error(named, "cannot be merged: there is no memory for it");
+    return false;
+  }
+  const merge_result merged = merge_tilesets(*base, *plan.world_sets[k], *theirs, plan.map.tilesets[slot]);
+  if (!merged.ok()) {
+    told.error(named, "cannot be merged: " + merged.why);
+    return false;
+  }
+  if (merged.conflicts.empty()) return true;
+  told.error(named, "was changed both after the export and in Tiled: " + conflicts_text(merged.conflicts) +
+                        CHANGED_BOTH_WAYS);
+  return false;
+}
+
+// The changes lines and slots again, for what the merges left to write.
+void recount_changes(tiled_import& plan) {
+  std::vector<int> slots;
+  std::vector<std::unique_ptr<tileweave>> sets;
+  std::vector<std::string> hashes;
+  plan.changes.clear();
+  for (std::size_t k = 0; k < plan.changed_slots.size(); ++k) {
+    const int slot = plan.changed_slots[k];
+    const tileweave& now = plan.map.tilesets[slot];
+    const tileweave& before = *plan.world_sets[k];
+    bool any = false;
+    for (int n = 0; n < now.getnumofblocks() && n < before.getnumofblocks(); ++n) {
+      const std::string changed = differences(before.getblocks()[n], now.getblocks()[n]);
+      if (changed.empty()) continue;
+      plan.changes.push_back(shown_name(plan.world, slot_file(plan.tables, plan.map, slot)) + ": block " +
+                             std::to_string(n) + ": " + changed);
+      any = true;
+    }
+    if (!any) continue;
+    slots.push_back(slot);
+    sets.push_back(std::move(plan.world_sets[k]));
+    hashes.push_back(plan.exported_set_hashes[k]);
+  }
+  plan.changed_slots = slots;
+  plan.world_sets = std::move(sets);
+  plan.exported_set_hashes = hashes;
+}
+
+}  // namespace
+
+bool settle_tiled_import(report& told, tiled_import& plan, const tiled_against& against,
+                         const std::string& shown) {
+  if (!settle_map(told, plan, against, shown)) return false;
+  for (std::size_t k = 0; k < plan.changed_slots.size(); ++k)
+    if (!settle_set(told, plan, against, k)) return false;
+  recount_changes(plan);
+  return true;
+}
 
 std::string tiled_import_journal(const std::string& world) { return world + "/" + IMPORT_JOURNAL_NAME; }
 

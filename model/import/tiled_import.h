@@ -10,6 +10,7 @@
 #ifndef IMPORT_TILED_IMPORT_H
 #define IMPORT_TILED_IMPORT_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "model/files/serial.h"
 #include "model/import/tiled_read.h"
 #include "model/map/mwv.h"
+#include "model/tileset/twv.h"
 
 struct tiled_import {
   // Header, serial numbers and cells, its tile sets and palette loaded
@@ -28,6 +30,12 @@ struct tiled_import {
   // that changed, "FILE: block N: field old -> new, ...".
   std::vector<int> changed_slots;
   std::vector<std::string> changes;
+  // For each changed slot, the set as the world's file holds it and the
+  // hash its export recorded of that file (empty when none did).
+  std::vector<std::unique_ptr<tileweave>> world_sets;
+  std::vector<std::string> exported_set_hashes;
+  // The hash the export recorded of the map file; empty when none did.
+  std::string exported_map_hash;
   // Every file read, as shown to the user and as a host path, so that an
   // output is never one of them.
   struct input {
@@ -45,6 +53,25 @@ struct tiled_import {
 // when the map cannot be brought back.
 bool prepare_tiled_import(report& told, const std::string& tiled_file, const std::string& world, bool blocks,
                           tiled_import& plan);
+
+// What an import is set against so that it undoes nothing done in the
+// world after the export: the target as the disk holds it now, and the
+// files the export started from (--merge).
+struct tiled_against {
+  const mapweave* target = nullptr;           // null when there is no target yet
+  std::string target_hash;                    // tiled_exported_map() of it
+  const mapweave* base = nullptr;             // the map as exported
+  const tiled_import* base_import = nullptr;  // when the base is the export's Tiled map: its tile sets too
+  bool force = false;                         // take Tiled's map and sets as they are
+};
+
+// Without a base, a target or a changed tile set whose file is no longer
+// the one exported is refused; with one, each is merged three-way (the
+// export, the world's file now, Tiled's), and a unit both changed
+// differently is refused by name. Afterwards the plan holds what is to be
+// written, its changes the lines of the blocks that will be written.
+bool settle_tiled_import(report& told, tiled_import& plan, const tiled_against& against,
+                         const std::string& shown);
 
 // Writes the map as target (a DOS path of the world; shown names it to
 // the user) and the changed tile sets as their files, each beside its

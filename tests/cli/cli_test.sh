@@ -209,6 +209,9 @@ columns_zero|-C sample sheet --columns 0 sample/TILES/TERRAIN.TWV x.png
 import_columns_zero|-C sample import-sheet --columns 0 x.png sample/TILES/TERRAIN.TWV
 import_one_operand|-C sample import-sheet x.png
 import_outside_world|-C sample import-sheet x.png /etc/hostname
+merge_without_base|-C sample import x.tmx sample/MAPS/NEW.MWV --merge
+merge_and_force|-C sample import --merge b.tmx --force x.tmx sample/MAPS/NEW.MWV
+check_merge_without_tilesets|-C sample check --merge b.tmx x.tmx
 foreign_option|-C sample render --palette p sample/MAPS/ISLAND.MWV x.png
 unknown_option|--colour
 world_twice|-C sample check sample
@@ -997,6 +1000,121 @@ tiled_draws "$world" "$world/MAPS/HOLES.MWV" "$output/holes" holes.tmx "Tiled's 
 same_tile_counts "$output/holes" holes.tmx
 identify -format '%w x %h' "$output/holes/holes-missing-cells.png" | grep -qx '6144 x 660' ||
   fail "the missing cells' sheet is not 256 x 33 tiles"
+
+# --- Imports against what changed after the export ----------------------
+# cell FILE.MWV X Y [BLOCK]: prints the cell's block, or sets it.
+cell() {
+  python3 - "$@" <<'PY'
+import sys
+path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = bytearray(open(path, "rb").read())
+at = 20 + data[6] + y * data[7] + x
+if len(sys.argv) > 4:
+    data[at] = int(sys.argv[4])
+    open(path, "wb").write(data)
+else:
+    print(data[at])
+PY
+}
+# tiled_cell FILE.tmx X Y BLOCK: the cell shows that block of the first tile set.
+tiled_cell() {
+  python3 - "$@" <<'PY'
+import re, sys
+path, x, y, block = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+text = open(path).read()
+width = int(re.search(r'<map [^>]*\swidth="(\d+)"', text).group(1))
+first = int(re.search(r'firstgid="(\d+)"', text).group(1))
+head, csv, tail = re.match(r'(?s)(.*<data encoding="csv">\n)(.*?)(</data>.*)', text).groups()
+gids = csv.replace("\n", "").split(",")
+gids[y * width + x] = str(first + block)
+rows = [",".join(gids[r:r + width]) for r in range(0, len(gids), width)]
+open(path, "w").write(head + ",\n".join(rows) + "\n" + tail)
+PY
+}
+# tile_property FILE.tsx TILE NAME VALUE: sets a tile's property.
+tile_property() {
+  python3 - "$@" <<'PY'
+import re, sys
+path, tile, name, value = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+text = open(path).read()
+start = text.index('<tile id="%s">' % tile)
+end = text.index("</tile>", start)
+body = re.sub(r'(name="%s" type="\w+" value=")[^"]*"' % name, r'\g<1>%s"' % value, text[start:end])
+open(path, "w").write(text[:start] + body + text[end:])
+PY
+}
+fresh_world three_way
+island=$world/MAPS/ISLAND.MWV
+run export_before -C "$world" export "$island" "$output/before"
+expect_status export_before 0
+cp -r "$output/before" "$output/before-base"
+cp "$island" "$output/island-as-exported.mwv"
+grep -qF 'name="mapweave.exported"' "$output/before/island.tmx" || fail "the export recorded no hash of the map"
+grep -qF 'name="mapweave.exported"' "$output/before/island-terrain.tsx" || fail "the export recorded no hash of the tile set"
+[[ $(cell "$island" 10 10) == 6 ]] || fail "cell (10, 10) of the sample ISLAND is not block 6"
+cell "$island" 10 10 0
+cp "$island" "$output/island-edited.mwv"
+# An older export does not put back what was changed after it.
+run import_older -C "$world" import "$output/before/island.tmx" "$island"
+expect_status import_older 1
+expect_err import_older "$island: was changed after this export: export it again, or use --merge BASE.MWV, or --force"
+cmp -s "$island" "$output/island-edited.mwv" || fail "an older export was written over a later edit"
+# Into another file it is no older version of anything.
+run import_elsewhere -C "$world" import "$output/before/island.tmx" "$world/MAPS/OTHER.MWV"
+expect_status import_elsewhere 0
+# --merge keeps both sides' changes, by the export's map or by the map file as it was exported.
+tiled_cell "$output/before/island.tmx" 3 4 2
+for base in "$output/before-base/island.tmx" "$output/island-as-exported.mwv"; do
+  cp "$output/island-edited.mwv" "$island"
+  run import_merged -C "$world" import --merge "$base" "$output/before/island.tmx" "$island"
+  expect_status import_merged 0
+  [[ $(cell "$island" 10 10) == 0 && $(cell "$island" 3 4) == 2 ]] ||
+    fail "the merge with $base lost a side: cell (10, 10) is $(cell "$island" 10 10), (3, 4) $(cell "$island" 3 4)"
+done
+# A cell changed both ways is refused by name; --force takes Tiled's.
+cp "$output/island-edited.mwv" "$island"
+tiled_cell "$output/before/island.tmx" 10 10 4
+run import_both -C "$world" import --merge "$output/before-base/island.tmx" "$output/before/island.tmx" "$island"
+expect_status import_both 1
+[[ $err == "$island: was changed both after the export and in Tiled: cell 10, 10 (exported "*", now "*", in Tiled "*")"*"--force to take Tiled's" ]] ||
+  fail "the conflict was said as: $err"
+cmp -s "$island" "$output/island-edited.mwv" || fail "a merge with a conflict wrote the map"
+run import_forced -C "$world" import --force "$output/before/island.tmx" "$island"
+expect_status import_forced 0
+[[ $(cell "$island" 10 10) == 4 ]] || fail "--force did not take Tiled's cell"
+
+# Two maps of one tile set open in Tiled, each from its own export: a
+# block written from one is not written back by the other's save.
+fresh_world write_back
+terrain=$world/TILES/TERRAIN.TWV
+for map in island islet; do
+  run "export_$map" -C "$world" export "$world/MAPS/${map^^}.MWV" "$output/back-$map"
+  expect_status "export_$map" 0
+  cp -r "$output/back-$map" "$output/back-$map-base"
+done
+tile_property "$output/back-islet/islet-terrain.tsx" 3 jumpx 5
+run save_islet -C "$world" import --tilesets "$output/back-islet/islet.tmx" "$world/MAPS/ISLET.MWV"
+expect_status save_islet 0
+expect_out save_islet "$terrain: block 3: jumpx 0 -> 5"
+cp "$terrain" "$output/terrain-after-islet.twv"
+# ISLAND saved unchanged: without its base the set it holds is older than
+# the file and is refused; with it, nothing is written.
+run save_island_alone -C "$world" import --tilesets "$output/back-island/island.tmx" "$world/MAPS/ISLAND.MWV"
+expect_status save_island_alone 1
+expect_err save_island_alone "$terrain: was changed after this export: export the map again, or use --merge with the exported map, or --force"
+run save_island -C "$world" import --tilesets --merge "$output/back-island-base/island.tmx" \
+  "$output/back-island/island.tmx" "$world/MAPS/ISLAND.MWV"
+expect_status save_island 0
+[[ -z $out ]] || fail "the unchanged ISLAND wrote blocks: $out"
+cmp -s "$terrain" "$output/terrain-after-islet.twv" || fail "saving ISLAND unchanged undid ISLET's block 3"
+# A block changed in Tiled and in the file since the export is refused by name.
+tile_property "$output/back-island/island-terrain.tsx" 3 jumpx 7
+run save_island_both -C "$world" import --tilesets --merge "$output/back-island-base/island.tmx" \
+  "$output/back-island/island.tmx" "$world/MAPS/ISLAND.MWV"
+expect_status save_island_both 1
+[[ $err == "$terrain: was changed both after the export and in Tiled: block 3 jumpx (exported 0, now 5, in Tiled 7)"* ]] ||
+  fail "the block changed both ways was said as: $err"
+cmp -s "$terrain" "$output/terrain-after-islet.twv" || fail "a block changed both ways was written"
 
 ((failures == 0)) || { echo "$failures checks failed; outputs in $output" >&2; exit 1; }
 echo "ok: the command line on the sample world and on damaged worlds"

@@ -241,6 +241,92 @@ sed 's/name="mapweave.write-tilesets" type="bool" value="true"/name="mapweave.wr
 tiled_run asked-as-text --export-map mapweave "$folder/asked-as-text.tmx" "$maps/ISLAND.MWV"
 cmp -s "$terrain" "$output/terrain-before.twv" && fail "mapweave.write-tilesets typed as text 'true' did not write the tile set"
 
+# --- a save from Tiled merges with what changed in the world meanwhile ---------
+# ISLAND and ISLET opened in Tiled, each read into its cache with the
+# export kept as the base; TERRAIN.TWV is a tile set of both.
+shared="$output/shared-world"
+"$mkworld" "$shared"
+for map in ISLAND ISLET; do
+  tiled_run "open-$map" --export-map tmx "$shared/MAPS/$map.MWV" "$output/open-$map.tmx"
+  [[ $status == 0 ]] || fail "Tiled could not open $map.MWV: $said"
+done
+cache_of() { "$program" tiled-extension --cache-for "$1" | sed -n 2p; }
+island_cache=$(cache_of "$shared/MAPS/ISLAND.MWV")
+islet_cache=$(cache_of "$shared/MAPS/ISLET.MWV")
+# cell FILE.MWV X Y [BLOCK]: prints the cell's block, or sets it.
+cell() {
+  python3 - "$@" <<'PY'
+import sys
+path, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = bytearray(open(path, "rb").read())
+at = 20 + data[6] + y * data[7] + x
+if len(sys.argv) > 4:
+    data[at] = int(sys.argv[4])
+    open(path, "wb").write(data)
+else:
+    print(data[at])
+PY
+}
+# edit FOLDER MAP NEW [x,y=block] [tile=name:value] [asked]: NEW.tmx, a copy
+# of the map in Tiled with the edits, beside its tile sets.
+edit() {
+  python3 - "$@" <<'PY'
+import re, sys
+folder, name, new = sys.argv[1:4]
+text = open(f"{folder}/{name}.tmx").read()
+for edit in sys.argv[4:]:
+    if edit == "asked":
+        text = text.replace("<properties>", '<properties>\n  <property name="mapweave.write-tilesets" type="bool" value="true"/>', 1)
+    elif edit.startswith("tile="):
+        tile, field = edit[5:].split("=")
+        number, value = tile, field.split(":")
+        tsx_name = re.search(r'source="([^"]*terrain\.tsx)"', text).group(1)
+        tsx = open(f"{folder}/{tsx_name}").read()
+        start = tsx.index('<tile id="%s">' % number)
+        end = tsx.index("</tile>", start)
+        body = re.sub(r'(name="%s" type="\w+" value=")[^"]*"' % value[0], r'\g<1>%s"' % value[1], tsx[start:end])
+        open(f"{folder}/{tsx_name}", "w").write(tsx[:start] + body + tsx[end:])
+    else:
+        at, block = edit.split("=")
+        x, y = [int(n) for n in at.split(",")]
+        width = int(re.search(r'<map [^>]*\swidth="(\d+)"', text).group(1))
+        first = int(re.search(r'firstgid="(\d+)"', text).group(1))
+        head, csv, tail = re.match(r'(?s)(.*<data encoding="csv">\n)(.*?)(</data>.*)', text).groups()
+        gids = csv.replace("\n", "").split(",")
+        gids[y * width + x] = str(first + int(block))
+        text = head + ",\n".join(",".join(gids[r:r + width]) for r in range(0, len(gids), width)) + "\n" + tail
+open(f"{folder}/{new}.tmx", "w").write(text)
+PY
+}
+# The world changes cell (10, 10) while Tiled changes (3, 4): the save keeps both.
+island="$shared/MAPS/ISLAND.MWV"
+cell "$island" 10 10 0
+edit "$island_cache" island edited 3,4=2
+tiled_run save-merged --export-map mapweave "$island_cache/edited.tmx" "$island"
+[[ $status == 0 ]] || fail "Tiled could not save a map changed meanwhile in the world: $said"
+[[ $(cell "$island" 10 10) == 0 && $(cell "$island" 3 4) == 2 ]] ||
+  fail "the save from Tiled lost a side: cell (10, 10) is $(cell "$island" 10 10), (3, 4) $(cell "$island" 3 4)"
+# ISLET's block 3 written from Tiled; then ISLAND saved, asking for its
+# tile sets too, with its older copy of the set: block 3 stays ISLET's.
+terrain="$shared/TILES/TERRAIN.TWV"
+edit "$islet_cache" islet asked tile=3=jumpx:5 asked
+tiled_run save-islet --export-map mapweave "$islet_cache/asked.tmx" "$shared/MAPS/ISLET.MWV"
+[[ $status == 0 ]] || fail "Tiled could not save ISLET with its tile sets: $said"
+grep -q "TERRAIN.TWV: block 3: jumpx 0 -> 5" "$output/save-islet.err" || fail "ISLET's block 3 was not written: $said"
+cp "$terrain" "$output/terrain-islet.twv"
+edit "$island_cache" edited asked asked
+tiled_run save-island --export-map mapweave "$island_cache/asked.tmx" "$island"
+[[ $status == 0 ]] || fail "Tiled could not save ISLAND with its tile sets: $said"
+cmp -s "$terrain" "$output/terrain-islet.twv" || fail "saving ISLAND unchanged undid ISLET's block 3: $said"
+# Tile properties edited without the map asking for them: the save says
+# which are not written and how to write them.
+edit "$island_cache" edited unasked tile=4=jumpx:9
+tiled_run save-unasked --export-map mapweave "$island_cache/unasked.tmx" "$island"
+[[ $status == 0 ]] || fail "Tiled could not save ISLAND: $said"
+grep -q "the tile properties edited in Tiled are not written (.*block 4: jumpx [0-9]* -> 9.*): give the map the property mapweave.write-tilesets (true)" \
+  "$output/save-unasked.err" || fail "the unwritten tile properties are not said: $said"
+cmp -s "$terrain" "$output/terrain-islet.twv" || fail "a save without mapweave.write-tilesets wrote the tile set"
+
 # --- the program found beside an installed extension, or on PATH --------------
 
 build=$(dirname "$program")
