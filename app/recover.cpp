@@ -100,9 +100,11 @@ void onalarm() {
   if (on_duty) on_duty->kept().alarm();
 }
 
+// The process then ends by the signal that asked it to, so that whoever
+// started it sees how it ended.
 void onstop() {
   if (on_duty) on_duty->kept().writechanged();
-  pc::exit(0);
+  pc::end_as_stopped();
 }
 
 }  // namespace

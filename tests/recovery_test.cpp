@@ -4,6 +4,7 @@
 // ends), requests to stop from outside and the next start's question.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -421,17 +422,19 @@ TEST_F(recovery_test, after_a_crash_no_sets_the_copy_aside_and_the_editor_starts
   EXPECT_EQ(moved, (std::vector<fs::path>{"WORLD.MWV", "manifest"}));
 }
 
-TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_with_status_0) {
+// On the scripted machine the process stays; the status is the one a
+// shell gives a process the signal ended (128 and its number).
+TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_by_its_signal) {
   close_about();
   stamp();
-  machine.stop_from_outside();
+  machine.stop_from_outside(SIGHUP);
   int status = -1;
   try {
     mapweave_main();
   } catch (const pc::program_exit& e) {
     status = e.status;
   }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 128 + SIGHUP);
   EXPECT_EQ(read_bytes(copy_of("WORLD.MWV")), stamped_map());
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
 }
