@@ -204,12 +204,15 @@ void recovery_keeper::state::forget(std::size_t k) {
 void recovery_keeper::state::keep(io_file& document) {
   if (!document.keepscopy()) return;
   kept* c = keptfor(document);
-  const std::string name = document.getchanged() ? recovery::copy_name_of(document) : "";
+  // An edit not over yet (a stroke at a signal) has changed the contents
+  // without a new version.
+  const bool pending = document.geteditpending();
+  const std::string name = document.getchanged() || pending ? recovery::copy_name_of(document) : "";
   if (name.empty()) {
     if (c) forget(static_cast<std::size_t>(c - copies.data()));
     return;
   }
-  if (c && c->name == name && c->version == document.getversion()) return;
+  if (c && c->name == name && c->version == document.getversion() && !pending) return;
   const std::string why = store.write(document, name);
   if (!why.empty()) {
     pc::print_error(

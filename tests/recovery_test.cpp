@@ -439,6 +439,46 @@ TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_by_it
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
 }
 
+// A stroke in the pixel editor whose button is still down at the signal
+// has changed the set's pixels, but no step records it yet: the copy
+// holds it all the same, whether it is the first change since the set
+// was read or one after a copy was written.
+class stroke_at_a_stop_test : public recovery_test {
+ protected:
+  void stop_in_a_stroke(bool copied_before) {
+    const bytes set_before = read_bytes(world / "GROUND.TWV");
+    bytes earlier_copy;
+    close_about();
+    machine.key('b').wait_polls(5).key('e');
+    wait_for("G");
+    if (copied_before) {
+      machine.move(103, 15).press().move(115, 15).release();
+      let_time_pass(10000);
+      machine.call([&] { earlier_copy = read_bytes(copy_of("GROUND.TWV")); });
+    }
+    machine.move(103, 40).press().move(115, 40).move(130, 42).stop_from_outside(SIGTERM).wait_polls(5);
+    int status = -1;
+    try {
+      mapweave_main();
+    } catch (const pc::program_exit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
+    ASSERT_TRUE(fs::exists(copy_of("GROUND.TWV")));
+    const bytes copy = read_bytes(copy_of("GROUND.TWV"));
+    EXPECT_EQ(copy.size(), set_before.size());
+    EXPECT_NE(copy, set_before) << "the stroke is in the copy";
+    if (copied_before) {
+      EXPECT_NE(copy, earlier_copy) << "the copy was written again for the stroke";
+    }
+    EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before);
+  }
+};
+
+TEST_F(stroke_at_a_stop_test, the_first_change_since_the_set_was_read) { stop_in_a_stroke(false); }
+
+TEST_F(stroke_at_a_stop_test, a_change_after_a_copy_was_written) { stop_in_a_stroke(true); }
+
 // The keeper of a run that crashed is gone, and nobody is on duty in its
 // place: a request to stop then writes nothing and ends with status 0.
 TEST_F(recovery_test, a_request_to_stop_after_the_run_writes_nothing_and_ends_with_status_0) {

@@ -186,6 +186,15 @@ io_file::~io_file() {
 
 void io_file::markchanged() {
   version = newversion();
+  editpending = false;
+  if (registry) registry->changed(*this);
+}
+
+// The listeners hear of the first change of the edit only: a stroke
+// changes pixels at every step of the pointer.
+void io_file::markeditpending() {
+  if (editpending) return;
+  editpending = true;
   if (registry) registry->changed(*this);
 }
 

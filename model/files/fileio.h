@@ -124,6 +124,13 @@ class io_file {
   // unchanged and undoing past a save as changed.
   bool getchanged() const { return version != savedversion; }
   void markchanged();
+  // Contents changed by an edit that is not over (a stroke while its
+  // button is down), which no step records until it ends: a recovery copy
+  // written meanwhile holds them all the same. Recording the change
+  // (markchanged) or the edit's end clears it.
+  void markeditpending();
+  void endpendingedit() { editpending = false; }
+  bool geteditpending() const { return editpending; }
   long getversion() const { return version; }
   void setversion(long v);
   // Contents that came from elsewhere (a copy that was never saved to the
@@ -233,6 +240,7 @@ class io_file {
   long identity;
   long version;
   long savedversion;
+  bool editpending = false;
 };
 
 // A read that refuses its file (readcontents): why is set to the message
