@@ -4,6 +4,7 @@
 // ends), requests to stop from outside and the next start's question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -390,6 +391,71 @@ TEST_F(recovery_test, after_a_crash_yes_brings_the_change_back_and_a_save_writes
   EXPECT_FALSE(fs::exists(copies()));
 }
 
+// Three stamps copied, then a crash: after Yes, Ctrl+Z steps back through
+// them as it would have in the run that made them.
+TEST_F(recovery_test, yes_brings_back_the_history_of_a_recovered_map) {
+  close_about();
+  for (int x = 1; x <= 3; ++x) stamp(x, 2);
+  let_time_pass(10000);
+  crash();
+  ASSERT_TRUE(fs::exists(copy_of("WORLD.MWV~steps")));
+  std::vector<bytes> saved;
+  answer_recovery('y', {"WORLD.MWV"});
+  close_about();
+  machine.key(keys::CTRL_Z).key(keys::CTRL_Z).wait_polls(5);
+  machine.key('s').key('y').key('n').key('n').wait_polls(5);
+  machine.call([&] { saved.push_back(read_bytes(world / "WORLD.MWV")); });
+  machine.key(keys::CTRL_Z).wait_polls(5);
+  machine.key('s').key('y').key('n').key('n').wait_polls(5);
+  machine.call([&] { saved.push_back(read_bytes(world / "WORLD.MWV")); });
+  quit_without_saving(0);
+  EXPECT_EQ(mapweave_main(), 0);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], stamped_map({{1, 2}})) << "two stamps undone";
+  EXPECT_EQ(saved[1], map_before) << "all three";
+  EXPECT_FALSE(fs::exists(copies()));
+}
+
+// A file of steps that is not whole and good is left out: the copy comes
+// back all the same, without a history to undo.
+TEST_F(recovery_test, a_damaged_history_is_ignored_and_the_copy_still_recovered) {
+  const struct damage_case {
+    const char* what;
+    void (*damage)(bytes&);
+  } cases[] = {
+      {"cut short", [](bytes& b) { b.resize(b.size() - 10); }},
+      {"another signature", [](bytes& b) { b[0] = 'X'; }},
+      {"a count past the steps there", [](bytes& b) { b[8] = 200; }},
+      {"contents that are no map",
+       [](bytes& b) {
+         const unsigned char signature[] = {'M', 'F', 'F'};
+         *std::search(b.begin(), b.end(), std::begin(signature), std::end(signature)) = 'X';
+       }},
+      {"bytes after the steps", [](bytes& b) { b.push_back(0); }},
+  };
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(state);
+    write_bytes(world / "WORLD.MWV", map_before);
+    close_about();
+    stamp(1, 2);
+    stamp(2, 2);
+    let_time_pass(10000);
+    crash();
+    bytes steps = read_bytes(copy_of("WORLD.MWV~steps"));
+    ASSERT_GT(steps.size(), 4096u);
+    c.damage(steps);
+    write_bytes(copy_of("WORLD.MWV~steps"), steps);
+    answer_recovery('y', {"WORLD.MWV"});
+    close_about();
+    machine.key(keys::CTRL_Z).wait_polls(5);
+    machine.key('s').key('y').key('n').key('n').wait_polls(5);
+    quit_without_saving(0);
+    EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_EQ(read_bytes(world / "WORLD.MWV"), stamped_map({{1, 2}, {2, 2}})) << "nothing was undone";
+  }
+}
+
 // The copies go aside into a folder named for the time; folders set aside
 // a week ago or longer are removed at the start, newer ones and folders
 // the program did not name are left.
@@ -419,7 +485,8 @@ TEST_F(recovery_test, after_a_crash_no_sets_the_copy_aside_and_the_editor_starts
   for (const fs::path& file : set_aside())
     if (file.parent_path() != recent && file.parent_path() != foreign) moved.push_back(file.filename());
   std::sort(moved.begin(), moved.end());
-  EXPECT_EQ(moved, (std::vector<fs::path>{"WORLD.MWV", "manifest"}));
+  EXPECT_EQ(moved, (std::vector<fs::path>{"WORLD.MWV", "WORLD.MWV~steps", "manifest"}))
+      << "the copy goes aside with its steps";
 }
 
 // On the scripted machine the process stays; the status is the one a
@@ -558,7 +625,7 @@ TEST_F(recovery_test, a_copy_older_than_its_file_is_set_aside_without_a_question
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(cell_colour, colour_of_block(MAP_BLOCK));
   EXPECT_FALSE(fs::exists(copy_of("WORLD.MWV")));
-  ASSERT_EQ(set_aside().size(), 2u);
+  ASSERT_EQ(set_aside().size(), 3u) << "the copy, its steps and the manifest";
 }
 
 // The user said No to saving the map and loaded one in its place: the

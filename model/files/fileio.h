@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/files/bounded.h"
 #include "model/files/errors.h"
@@ -181,6 +182,12 @@ class io_file {
   // document's, held for that file, and count as changed, since nothing
   // saved them there.
   int recover(const std::string& copy, const char* path);
+  // The contents as writecontents writes them, in memory, and back as
+  // readhostfile reads them (whole and good, or the document as it was):
+  // NO_ERROR or an error code. The history of a recovered document puts
+  // them back.
+  int writesnapshot(std::vector<unsigned char>& bytes);
+  int readsnapshot(const std::vector<unsigned char>& bytes);
 
   // The steps the flows of editors/files/docflow.h are made of. A name
   // taken is the path the document goes by from then on; setnamed says
