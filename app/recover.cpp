@@ -89,6 +89,7 @@ class recovery_keeper::state : public document_listener {
   void adopt(const io_file& document, const std::string& name);
   void removeall();
   void writechanged();
+  void putpending();
   void alarm();
 
   void changed(io_file& document) override;
@@ -113,6 +114,8 @@ class recovery_keeper::state : public document_listener {
   void notecontents(io_file& document);
   bool contentsat(const io_file& document, const history_step& step, contents& into) const;
   std::vector<recovery::saved_step> stepsof(io_file& document) const;
+  std::vector<recovery::saved_step> stepswithpending(io_file& document) const;
+  bool filecontents(const io_file& document, contents& into) const;
   void prunecontents();
 
   recovery::store store;
@@ -152,6 +155,7 @@ void onalarm() {
 // The process then ends by the signal that asked it to, so that whoever
 // started it sees how it ended.
 void onstop() {
+  if (on_duty) on_duty->kept().putpending();
   if (on_duty) on_duty->kept().writechanged();
   pc::end_as_stopped();
 }
@@ -236,6 +240,11 @@ void recovery_keeper::state::alarm() {
   writechanged();
 }
 
+void recovery_keeper::state::putpending() {
+  if (!watching || !documents) return;
+  if (pending_edit* edit = documents->getpendingedit()) edit->putinto();
+}
+
 void recovery_keeper::state::writechanged() {
   if (!ready() || !documents) return;
   for (io_file* d = documents->firstdocument(); d; d = d->nextdocument()) keep(*d);
@@ -276,7 +285,7 @@ void recovery_keeper::state::keep(io_file& document) {
   if (c && c->name != name) store.remove(c->name);
   // A copy whose steps cannot be written is still a copy: it comes back
   // without its history.
-  const std::string whysteps = store.writesteps(name, pending ? std::vector<recovery::saved_step>{} : stepsof(document));
+  const std::string whysteps = store.writesteps(name, pending ? stepswithpending(document) : stepsof(document));
   if (!whysteps.empty())
     pc::print_error(("mapweave: the history of " + pathof(document) + " could not be kept: " + whysteps + "\n").c_str());
   if (c)
@@ -316,20 +325,45 @@ void recovery_keeper::state::changed(io_file& document) {
   arm();
 }
 
+// The bytes of the document's own file, which it holds.
+bool recovery_keeper::state::filecontents(const io_file& document, contents& into) const {
+  into.clear();
+  if (!document.getholdsfile()) return false;
+  char path[MAX_PATH_LENGTH];
+  const std::string file = dos::existing_host_path(document.getdefault_path().getpath(path));
+  const file_handle in(file.empty() ? nullptr : pc::open_to_read(file));
+  char buffer[65536];
+  for (std::size_t got; in && (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    into.insert(into.end(), buffer, buffer + got);
+    if (into.size() > recovery::MOST_STEP_BYTES) return false;
+  }
+  return !into.empty();
+}
+
+// The steps of a document with an edit under way: those done, and the
+// edit as one more, so that Ctrl+Z takes it back alone; none where the
+// contents before the edit are not known.
+std::vector<recovery::saved_step> recovery_keeper::state::stepswithpending(io_file& document) const {
+  std::vector<recovery::saved_step> steps = stepsof(document);
+  if (!history || !keepssteps(document)) return steps;
+  recovery::saved_step pending{history->getdone(), "edit under way at the stop", {}};
+  const auto at = seen.find({document.getidentity(), document.getversion()});
+  if (at != seen.end())
+    pending.before = at->second;
+  else if (document.getchanged() || !filecontents(document, pending.before))
+    return {};
+  steps.push_back(std::move(pending));
+  return steps;
+}
+
 // Contents in the middle of an edit belong to no version.
 void recovery_keeper::state::notecontents(io_file& document) {
   if (!history || !keepssteps(document) || document.geteditpending()) return;
   const long identity = document.getidentity();
-  if (bases.find(identity) == bases.end() && document.getholdsfile()) {
+  if (bases.find(identity) == bases.end()) {
     // The first change heard of: the contents before it are the file's.
     base b{document.getversion(), {}};
-    char path[MAX_PATH_LENGTH];
-    const std::string file = dos::existing_host_path(document.getdefault_path().getpath(path));
-    const file_handle in(file.empty() ? nullptr : pc::open_to_read(file));
-    char buffer[65536];
-    for (std::size_t got; in && (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
-      b.bytes.insert(b.bytes.end(), buffer, buffer + got);
-    if (!b.bytes.empty()) bases.emplace(identity, std::move(b));
+    if (filecontents(document, b.bytes)) bases.emplace(identity, std::move(b));
   }
   contents now;
   if (document.writesnapshot(now) != NO_ERROR) return;

@@ -506,6 +506,8 @@ TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_by_it
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
 }
 
+io_file* document_named(const document_registry& documents, const char* path);
+
 // A stroke in the pixel editor whose button is still down at the signal
 // has changed the set's pixels, but no step records it yet: the copy
 // holds it all the same, whether it is the first change since the set
@@ -545,6 +547,37 @@ class stroke_at_a_stop_test : public recovery_test {
 TEST_F(stroke_at_a_stop_test, the_first_change_since_the_set_was_read) { stop_in_a_stroke(false); }
 
 TEST_F(stroke_at_a_stop_test, a_change_after_a_copy_was_written) { stop_in_a_stroke(true); }
+
+// "Block Attributes" up at the signal: the fields as they are go into
+// the block before the copy is written. After Yes the copy's block holds
+// them, and Ctrl+Z takes that edit back alone.
+TEST_F(stroke_at_a_stop_test, a_dialog_up_at_a_stop_has_its_fields_in_the_copy_and_in_the_history) {
+  const bytes set_before = read_bytes(world / "GROUND.TWV");
+  close_about();
+  machine.key('b').wait_polls(5).key('t');
+  wait_for("Block Attributes");
+  machine.click(75, 50).wait_polls(5).stop_from_outside(SIGTERM).wait_polls(5);
+  EXPECT_THROW(mapweave_main(), pc::program_exit);
+  ASSERT_TRUE(fs::exists(copy_of("GROUND.TWV")));
+  const bytes copy = read_bytes(copy_of("GROUND.TWV"));
+  EXPECT_NE(copy, set_before) << "the ticked box is in the copy";
+  std::vector<unsigned char> recovered, undone;
+  std::string said;
+  answer_recovery('y', {"GROUND.TWV"});
+  close_about();
+  machine.call([&] { document_named(session.documents, "GROUND.TWV")->writesnapshot(recovered); });
+  machine.key(keys::CTRL_Z).wait_polls(5);
+  machine.call([&] {
+    document_named(session.documents, "GROUND.TWV")->writesnapshot(undone);
+    said = session.history.message();
+  });
+  quit_without_saving(1);
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(recovered, copy) << "Yes brought the copy back";
+  EXPECT_EQ(undone, set_before) << "Ctrl+Z took the dialog's edit back";
+  EXPECT_EQ(said, "Undo: edit under way at the stop");
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before);
+}
 
 // The keeper of a run that crashed is gone, and nobody is on duty in its
 // place: a request to stop then writes nothing and ends with status 0.

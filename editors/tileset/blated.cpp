@@ -4,6 +4,7 @@
 
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "model/files/registry.h"
 #include "model/tileset/blockfields.h"
 #include "screen/mouse.h"
 
@@ -125,10 +126,44 @@ void block_attribute_editor::activate() {
   dropkeys();  // keys typed outside a number box must not act behind the box
 }
 
-void edit_twvblock_attributes(tileweaveblock* b) {
+namespace {
+
+class attributes_at_a_stop : public pending_edit {
+ public:
+  attributes_at_a_stop(block_attribute_editor& e, tileweaveblock& b, io_file& s) : editor(e), block(b), set(s) {}
+  void putinto() override {
+    block = editor.fieldsnow();
+    set.markeditpending();
+  }
+
+ private:
+  block_attribute_editor& editor;
+  tileweaveblock& block;
+  io_file& set;
+};
+
+}  // namespace
+
+tileweaveblock block_attribute_editor::fieldsnow() {
+  const tileweaveblock kept = block;
+  takewidgets();
+  const tileweaveblock now = block;
+  block = kept;
+  return now;
+}
+
+void edit_twvblock_attributes(tileweaveblock* b, io_file* set) {
   if (!b) return;
   block_attribute_editor editor;
   editor.setblock(*b);
-  editor.activate();
+  document_registry* documents = set ? set->getregistry() : nullptr;
+  if (documents) {
+    attributes_at_a_stop atstop(editor, *b, *set);
+    documents->setpendingedit(&atstop);
+    editor.activate();
+    documents->setpendingedit(nullptr);
+  } else {
+    editor.activate();
+  }
   *b = editor.getblock();
 }

@@ -282,7 +282,7 @@ bool store::readsteps(const std::string& name, std::vector<saved_step>& steps) c
     std::uint32_t order = 0, what = 0, size = 0;
     std::string contents;
     // Steps come in the order the history holds them.
-    if (!in.u32(order) || (k > 0 && order <= previous) || order >= static_cast<std::uint32_t>(MOST_STEPS) ||
+    if (!in.u32(order) || (k > 0 && order <= previous) || order > static_cast<std::uint32_t>(MOST_STEPS) ||
         !in.u32(what) || what >= 256 || !in.run(what, read[k].what) || !in.u32(size) || size == 0 ||
         !in.run(size, contents))
       return false;
