@@ -128,9 +128,16 @@ void block_attribute_editor::activate() {
 
 namespace {
 
+// The registry holds it while the dialog is up, however the dialog ends.
 class attributes_at_a_stop : public pending_edit {
  public:
-  attributes_at_a_stop(block_attribute_editor& e, tileweaveblock& b, io_file& s) : editor(e), block(b), set(s) {}
+  attributes_at_a_stop(block_attribute_editor& e, tileweaveblock& b, io_file& s, document_registry& r)
+      : editor(e), block(b), set(s), documents(r) {
+    documents.setpendingedit(this);
+  }
+  ~attributes_at_a_stop() { documents.setpendingedit(nullptr); }
+  attributes_at_a_stop(const attributes_at_a_stop&) = delete;
+  attributes_at_a_stop& operator=(const attributes_at_a_stop&) = delete;
   void putinto() override {
     block = editor.fieldsnow();
     set.markeditpending();
@@ -140,6 +147,7 @@ class attributes_at_a_stop : public pending_edit {
   block_attribute_editor& editor;
   tileweaveblock& block;
   io_file& set;
+  document_registry& documents;
 };
 
 }  // namespace
@@ -158,10 +166,8 @@ void edit_twvblock_attributes(tileweaveblock* b, io_file* set) {
   editor.setblock(*b);
   document_registry* documents = set ? set->getregistry() : nullptr;
   if (documents) {
-    attributes_at_a_stop atstop(editor, *b, *set);
-    documents->setpendingedit(&atstop);
+    const attributes_at_a_stop atstop(editor, *b, *set, *documents);
     editor.activate();
-    documents->setpendingedit(nullptr);
   } else {
     editor.activate();
   }
