@@ -1,6 +1,9 @@
 #include "app/recover.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,8 +11,10 @@
 #include "editors/map/mapflow.h"
 #include "editors/pixel/paletteshow.h"
 #include "gui/guifunc.h"
+#include "model/files/binio.h"
 #include "model/files/config.h"
 #include "model/files/fileio.h"
+#include "model/files/history.h"
 #include "model/files/recovery.h"
 #include "model/files/registry.h"
 #include "model/files/serial.h"
@@ -41,6 +46,34 @@ std::string pathof(const io_file& document) {
   return document.getdefault_path().getpath(path);
 }
 
+using contents = std::vector<unsigned char>;
+
+// A step of the history a recovery copy kept: the document's whole
+// contents before and after it. Put back, the contents are replaced
+// whole, which the map editor alone may do (the tile set and pixel
+// editors hold on to the blocks).
+class recovered_step : public history_step {
+ public:
+  recovered_step(io_file& document, const char* what, contents before, contents after)
+      : history_step(document, what), before_(std::move(before)), after_(std::move(after)) {}
+  bool put(io_file& document, bool undoing) override {
+    return document.readsnapshot(undoing ? before_ : after_) == NO_ERROR;
+  }
+  std::size_t bytes() const override { return sizeof *this + before_.size() + after_.size(); }
+  history_reach reach() const override { return history_reach::map_editor; }
+  const contents& before() const { return before_; }
+
+ private:
+  contents before_;
+  contents after_;
+};
+
+// A palette's colours are shown from the registers, which a whole new
+// set of its contents would not reach: its steps are not kept.
+bool keepssteps(const io_file& document) {
+  return document.keepscopy() && std::strcmp(document.getdefault_mask(), "*.HWV") != 0;
+}
+
 }  // namespace
 
 // Keeps the copies of the documents that hold changes: which copy holds
@@ -49,13 +82,14 @@ std::string pathof(const io_file& document) {
 // holds are saved or let go.
 class recovery_keeper::state : public document_listener {
  public:
-  void prepare(const recovery::store& s, document_registry& of, const mapweave* m);
+  void prepare(const recovery::store& s, document_registry& of, const mapweave* m, edit_history* h);
   void watch() { watching = store.usable(); }
   void stop();
   // The copy a recovered document was read from is its copy.
   void adopt(const io_file& document, const std::string& name);
   void removeall();
   void writechanged();
+  void putpending();
   void alarm();
 
   void changed(io_file& document) override;
@@ -77,8 +111,26 @@ class recovery_keeper::state : public document_listener {
   void droporphans();
   void notemap();
   kept* keptfor(const io_file& document);
+  void notecontents(io_file& document);
+  bool contentsat(const io_file& document, const history_step& step, contents& into) const;
+  std::vector<recovery::saved_step> stepsof(io_file& document) const;
+  std::vector<recovery::saved_step> stepswithpending(io_file& document) const;
+  bool filecontents(const io_file& document, contents& into) const;
+  void prunecontents();
 
   recovery::store store;
+  edit_history* history = nullptr;
+  // The contents of each document at each version the keeper saw, by
+  // identity and version, so that its steps can be kept with its copy;
+  // and the contents of its file, before the first change it heard of,
+  // with the version that change gave.
+  std::map<std::pair<long, long>, contents> seen;
+  std::size_t seenbytes = 0;
+  struct base {
+    long versionafter;
+    contents bytes;
+  };
+  std::map<long, base> bases;
   document_registry* documents = nullptr;  // the session's, while it watches
   const mapweave* map = nullptr;
   bool watching = false;
@@ -100,9 +152,12 @@ void onalarm() {
   if (on_duty) on_duty->kept().alarm();
 }
 
+// The process then ends by the signal that asked it to, so that whoever
+// started it sees how it ended.
 void onstop() {
+  if (on_duty) on_duty->kept().putpending();
   if (on_duty) on_duty->kept().writechanged();
-  pc::exit(0);
+  pc::end_as_stopped();
 }
 
 }  // namespace
@@ -125,9 +180,11 @@ recovery_keeper::~recovery_keeper() {
     if (k->before == this) k->before = before;
 }
 
-void recovery_keeper::state::prepare(const recovery::store& s, document_registry& of, const mapweave* m) {
+void recovery_keeper::state::prepare(const recovery::store& s, document_registry& of, const mapweave* m,
+                                     edit_history* h) {
   stop();
   store = s;
+  history = h;
   documents = &of;
   documents->listen(this);
   map = m;
@@ -142,6 +199,9 @@ void recovery_keeper::state::stop() {
   due = 0;
   copies.clear();
   manifested = false;
+  seen.clear();
+  seenbytes = 0;
+  bases.clear();
 }
 
 void recovery_keeper::state::adopt(const io_file& document, const std::string& name) {
@@ -180,6 +240,11 @@ void recovery_keeper::state::alarm() {
   writechanged();
 }
 
+void recovery_keeper::state::putpending() {
+  if (!watching || !documents) return;
+  if (pending_edit* edit = documents->getpendingedit()) edit->putinto();
+}
+
 void recovery_keeper::state::writechanged() {
   if (!ready() || !documents) return;
   for (io_file* d = documents->firstdocument(); d; d = d->nextdocument()) keep(*d);
@@ -202,12 +267,15 @@ void recovery_keeper::state::forget(std::size_t k) {
 void recovery_keeper::state::keep(io_file& document) {
   if (!document.keepscopy()) return;
   kept* c = keptfor(document);
-  const std::string name = document.getchanged() ? recovery::copy_name_of(document) : "";
+  // An edit not over yet (a stroke at a signal) has changed the contents
+  // without a new version.
+  const bool pending = document.geteditpending();
+  const std::string name = document.getchanged() || pending ? recovery::copy_name_of(document) : "";
   if (name.empty()) {
     if (c) forget(static_cast<std::size_t>(c - copies.data()));
     return;
   }
-  if (c && c->name == name && c->version == document.getversion()) return;
+  if (c && c->name == name && c->version == document.getversion() && !pending) return;
   const std::string why = store.write(document, name);
   if (!why.empty()) {
     pc::print_error(
@@ -215,6 +283,11 @@ void recovery_keeper::state::keep(io_file& document) {
     return;
   }
   if (c && c->name != name) store.remove(c->name);
+  // A copy whose steps cannot be written is still a copy: it comes back
+  // without its history.
+  const std::string whysteps = store.writesteps(name, pending ? stepswithpending(document) : stepsof(document));
+  if (!whysteps.empty())
+    pc::print_error(("mapweave: the history of " + pathof(document) + " could not be kept: " + whysteps + "\n").c_str());
   if (c)
     *c = {document.getidentity(), name, document.getversion()};
   else
@@ -247,7 +320,115 @@ void recovery_keeper::state::notemap() {
 }
 
 void recovery_keeper::state::changed(io_file& document) {
-  if (watching && document.keepscopy()) arm();
+  if (!watching || !document.keepscopy()) return;
+  notecontents(document);
+  arm();
+}
+
+// The bytes of the document's own file, which it holds.
+bool recovery_keeper::state::filecontents(const io_file& document, contents& into) const {
+  into.clear();
+  if (!document.getholdsfile()) return false;
+  char path[MAX_PATH_LENGTH];
+  const std::string file = dos::existing_host_path(document.getdefault_path().getpath(path));
+  const file_handle in(file.empty() ? nullptr : pc::open_to_read(file));
+  char buffer[65536];
+  for (std::size_t got; in && (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    into.insert(into.end(), buffer, buffer + got);
+    if (into.size() > recovery::MOST_STEP_BYTES) return false;
+  }
+  return !into.empty();
+}
+
+// The steps of a document with an edit under way: those done, and the
+// edit as one more, so that Ctrl+Z takes it back alone; none where the
+// contents before the edit are not known.
+std::vector<recovery::saved_step> recovery_keeper::state::stepswithpending(io_file& document) const {
+  std::vector<recovery::saved_step> steps = stepsof(document);
+  if (!history || !keepssteps(document)) return steps;
+  recovery::saved_step pending{history->getdone(), "edit under way at the stop", {}};
+  const auto at = seen.find({document.getidentity(), document.getversion()});
+  if (at != seen.end())
+    pending.before = at->second;
+  else if (document.getchanged() || !filecontents(document, pending.before))
+    return {};
+  steps.push_back(std::move(pending));
+  return steps;
+}
+
+// Contents in the middle of an edit belong to no version.
+void recovery_keeper::state::notecontents(io_file& document) {
+  if (!history || !keepssteps(document) || document.geteditpending()) return;
+  const long identity = document.getidentity();
+  if (bases.find(identity) == bases.end()) {
+    // The first change heard of: the contents before it are the file's.
+    base b{document.getversion(), {}};
+    if (filecontents(document, b.bytes)) bases.emplace(identity, std::move(b));
+  }
+  contents now;
+  if (document.writesnapshot(now) != NO_ERROR) return;
+  contents& entry = seen[{identity, document.getversion()}];
+  seenbytes -= entry.size();
+  seenbytes += now.size();
+  entry = std::move(now);
+  if (seenbytes > recovery::MOST_STEP_BYTES) prunecontents();
+}
+
+// Contents of versions no step of the history names any more go.
+void recovery_keeper::state::prunecontents() {
+  std::map<std::pair<long, long>, contents> named;
+  seenbytes = 0;
+  for (int k = 0; history && k < history->getcount(); ++k) {
+    const history_step& step = history->getstep(k);
+    for (long version : {step.getversionbefore(), step.getversionafter()}) {
+      const auto at = seen.find({step.getidentity(), version});
+      if (at == seen.end() || named.count(at->first)) continue;
+      seenbytes += at->second.size();
+      named.emplace(at->first, std::move(at->second));
+    }
+  }
+  seen = std::move(named);
+}
+
+bool recovery_keeper::state::contentsat(const io_file& document, const history_step& step, contents& into) const {
+  if (const auto* recovered = dynamic_cast<const recovered_step*>(&step)) {
+    into = recovered->before();
+    return true;
+  }
+  const auto at = seen.find({document.getidentity(), step.getversionbefore()});
+  if (at != seen.end()) {
+    into = at->second;
+    return true;
+  }
+  const auto b = bases.find(document.getidentity());
+  if (b == bases.end() || b->second.versionafter != step.getversionafter()) return false;
+  into = b->second.bytes;
+  return true;
+}
+
+// The steps done on the document, the newest last, as far back as the
+// contents before each are known and the steps follow one another; a
+// step that replaced more than contents (a map's size or tile sets, a
+// set's block count) ends them.
+std::vector<recovery::saved_step> recovery_keeper::state::stepsof(io_file& document) const {
+  std::vector<recovery::saved_step> steps;
+  if (!history || !keepssteps(document)) return steps;
+  long version = document.getversion();
+  std::size_t total = 0;
+  for (int k = history->getdone() - 1; k >= 0; --k) {
+    const history_step& step = history->getstep(k);
+    if (step.getidentity() != document.getidentity()) continue;
+    const bool recovered = dynamic_cast<const recovered_step*>(&step) != nullptr;
+    if (step.getversionafter() != version || (!recovered && step.reach() != history_reach::anywhere)) break;
+    recovery::saved_step saved{k, step.getwhat(), {}};
+    if (!contentsat(document, step, saved.before)) break;
+    total += saved.before.size();
+    if (total > recovery::MOST_STEP_BYTES) break;
+    steps.push_back(std::move(saved));
+    version = step.getversionbefore();
+  }
+  std::reverse(steps.begin(), steps.end());
+  return steps;
 }
 
 void recovery_keeper::state::saved(io_file& document) {
@@ -302,6 +483,19 @@ struct offered {
       if (copies[k].name == name) return static_cast<int>(k);
     return -1;
   }
+  // The steps the copies kept, for the history once every document is
+  // read, in the order the history held them.
+  struct waiting_step {
+    int order;
+    io_file* document;
+    std::string what;
+    contents before;
+    contents after;
+  };
+  std::vector<waiting_step> steps;
+  void takesteps(io_file& document, const std::string& name);
+  void recordsteps(edit_history& history);
+
   std::vector<std::string> names(bool all) const {
     std::vector<std::string> result;
     for (std::size_t k = 0; k < copies.size(); ++k)
@@ -322,11 +516,39 @@ bool offered::take(io_file& document, const char* path) {
   handled[k] = true;
   if (store.read(copies[k], document, path) == NO_ERROR) {
     keeper.adopt(document, name);
+    takesteps(document, name);
     return true;
   }
   errmsg(("Recovery copy of " + filenameof(copies[k]) + " is damaged").c_str());
   store.setaside({name}, now);
   return false;
+}
+
+// Steps that do not all read back into the document as contents (a
+// damaged file of them, or one of another document's) are left out, and
+// the copy comes back without its history.
+void offered::takesteps(io_file& document, const std::string& name) {
+  std::vector<recovery::saved_step> saved;
+  if (!keepssteps(document) || !store.readsteps(name, saved)) return;
+  contents copied;
+  if (document.writesnapshot(copied) != NO_ERROR) return;
+  bool sound = true;
+  for (const recovery::saved_step& step : saved)
+    if (sound) sound = document.readsnapshot(step.before) == NO_ERROR;
+  if (document.readsnapshot(copied) != NO_ERROR || !sound) return;
+  for (std::size_t k = 0; k < saved.size(); ++k)
+    steps.push_back({saved[k].order, &document, saved[k].what, saved[k].before,
+                     k + 1 < saved.size() ? saved[k + 1].before : copied});
+}
+
+void offered::recordsteps(edit_history& history) {
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const waiting_step& a, const waiting_step& b) { return a.order < b.order; });
+  for (waiting_step& w : steps)
+    history.record(std::make_unique<recovered_step>(*w.document, w.what.c_str(), std::move(w.before),
+                                                    std::move(w.after)),
+                   *w.document);
+  steps.clear();
 }
 
 // The map that was open, as the manifest names it (the configured one
@@ -382,7 +604,7 @@ bool start_recovery(recovery_keeper& keeper, model_session& session, mapweave& m
                     bool (*open_map)(model_session&, mapweave&)) {
   recovery_keeper::state& k = keeper.kept();
   const recovery::store store(pc::state_folder(), worldfolder());
-  k.prepare(store, session.documents, &map);
+  k.prepare(store, session.documents, &map, &session.history);
   if (!store.usable()) return open_map(session, map);
   const std::int64_t now = pc::seconds_since_1970();
   store.pruneaside(now);
@@ -396,6 +618,7 @@ bool start_recovery(recovery_keeper& keeper, model_session& session, mapweave& m
   const bool opened = openrecoveredmap(o, session, map) || open_map(session, map);
   if (opened) {
     recoverparts(o, session, map);
+    o.recordsteps(session.history);
     store.setaside(o.names(false), now);
   }
   k.watch();

@@ -67,4 +67,6 @@ void headless_machine::end_program(int status) {
   std::exit(status);
 }
 
+void headless_machine::end_program_by_signal(int signal_number) { end_by_signal(signal_number); }
+
 }  // namespace pc

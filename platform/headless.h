@@ -41,6 +41,7 @@ class headless_machine : public machine {
   void emit_stdout(const std::string& text) override;
   void emit_stderr(const std::string& text) override { emit_stdout(text); }
   [[noreturn]] void end_program(int status) override;
+  [[noreturn]] void end_program_by_signal(int signal_number) override;
 
  private:
   std::FILE* errors_;

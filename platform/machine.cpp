@@ -1,6 +1,10 @@
 #include "platform/machine.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,6 +204,30 @@ void machine::exit(int status) {
   std::abort();  // an implementation that returned from ending the program
 }
 
+void machine::end_as_stopped() {
+  const int signal_number = stop_signal_.load();
+  if (signal_number == 0) exit(0);
+  end_program_by_signal(signal_number);
+  std::abort();
+}
+
+void machine::end_program_by_signal(int signal_number) {
+  end_program(128 + signal_number);
+  std::abort();
+}
+
+// Output buffered in the process is written first, as exit would.
+void machine::end_by_signal(int signal_number) {
+  std::fflush(nullptr);
+  std::signal(signal_number, SIG_DFL);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+  std::raise(signal_number);
+  std::_Exit(128 + signal_number);
+}
+
 }  // namespace pc
 
 #include "platform/pc.h"
@@ -222,8 +250,9 @@ void machine::set_title(const std::string& text) {
   title_changed();
 }
 
-void machine::request_stop() {
+void machine::request_stop(int signal_number) {
   if (stop_requested_.exchange(true)) return;
+  stop_signal_.store(signal_number);
   wake();
 }
 

@@ -100,6 +100,10 @@ class machine {
   // error, unless a machine keeps it itself.
   void write_stderr(const char* text) { emit_stderr(text); }
   [[noreturn]] void exit(int status);
+  // Ends the program as the request to stop asked: by the signal that
+  // made it (its default action, so that the parent sees how the program
+  // ended), or with status 0 for a request no signal made.
+  [[noreturn]] void end_as_stopped();
 
   // The window's title; a machine without a title bar keeps it for
   // whoever asks.
@@ -120,9 +124,11 @@ class machine {
   std::uint64_t alarm(int slot) const { return alarms_[slot].at; }
   // A request to end the program from outside (a signal), safe to make
   // from any thread: at the next poll point the stop handler runs. Only
-  // the first request counts.
-  void request_stop();
+  // the first request counts; signal_number is the signal that made it
+  // (0: none).
+  void request_stop(int signal_number = 0);
   bool stop_requested() const { return stop_requested_.load(); }
+  int stop_signal() const { return stop_signal_.load(); }
   void set_stop_handler(void (*handler)()) { stop_handler_.store(handler); }
   // Whether a stop handler is set, asked from any thread.
   bool answers_stop() const { return stop_handler_.load() != nullptr; }
@@ -162,6 +168,13 @@ class machine {
   virtual void emit_stdout(const std::string& text) = 0;
   virtual void emit_stderr(const std::string& text);
   [[noreturn]] virtual void end_program(int status) = 0;
+  // A machine of a real process lets go of what it holds and calls
+  // end_by_signal; one that keeps the process (a test's) ends the
+  // program with the status a shell gives a process the signal ended.
+  [[noreturn]] virtual void end_program_by_signal(int signal_number);
+  // The signal's default action, taken now; a signal whose default
+  // leaves the process alive ends it with the shell's status for it.
+  [[noreturn]] static void end_by_signal(int signal_number);
   virtual void mode_changed() {}
   // The host pointer follows a position the program set.
   virtual void pointer_moved_by_program() {}
@@ -234,6 +247,7 @@ class machine {
   alarm_slot* earliest_due_alarm();
   std::atomic<void (*)()> stop_handler_{nullptr};
   std::atomic<bool> stop_requested_{false};
+  std::atomic<int> stop_signal_{0};
   bool stop_taken_ = false;
   bool servicing_ = false;
 };

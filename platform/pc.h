@@ -56,6 +56,7 @@ inline void delay(unsigned milliseconds) { current().delay(milliseconds); }
 inline void print(const char* text) { current().write_stdout(text); }
 inline void print_error(const char* text) { current().write_stderr(text); }
 [[noreturn]] inline void exit(int status) { current().exit(status); }
+[[noreturn]] inline void end_as_stopped() { current().end_as_stopped(); }
 
 // The window's title, the timers' clock and alarm (machine.h).
 inline void set_title(const std::string& text) { current().set_title(text); }

@@ -106,8 +106,8 @@ scripted_machine& scripted_machine::pass_ms(unsigned ms) {
   return call([this, ms] { advance_clock(ms); });
 }
 
-scripted_machine& scripted_machine::stop_from_outside() {
-  return call([this] { request_stop(); });
+scripted_machine& scripted_machine::stop_from_outside(int signal_number) {
+  return call([this, signal_number] { request_stop(signal_number); });
 }
 
 scripted_machine& scripted_machine::wait_for_text(const glyph_source& font, std::string text, long polls) {

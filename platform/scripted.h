@@ -67,8 +67,8 @@ class scripted_machine : public machine {
   scripted_machine& wait_polls(int polls);
   // Lets ms of virtual time pass at once, as a user who waits does.
   scripted_machine& pass_ms(unsigned ms);
-  // A request to stop from outside, as a signal makes it.
-  scripted_machine& stop_from_outside();
+  // A request to stop from outside, as the signal makes it.
+  scripted_machine& stop_from_outside(int signal_number);
   struct glyph_source;
   // Lets polls pass until find_text finds text on the screen; the run
   // stops with script_ended naming the text when it is not there within

@@ -974,6 +974,12 @@ void sdl_machine::end_program(int status) {
   std::exit(status);
 }
 
+// The window goes first, so that the display is left as an exit leaves it.
+void sdl_machine::end_program_by_signal(int signal_number) {
+  window_->shut_down();
+  end_by_signal(signal_number);
+}
+
 void sdl_machine::mode_changed() {
   if (video_mode() == MODE_13H)
     window_->show();

@@ -83,6 +83,7 @@ class sdl_machine : public machine {
   void sleep(unsigned milliseconds) override;
   void emit_stdout(const std::string& text) override;
   [[noreturn]] void end_program(int status) override;
+  [[noreturn]] void end_program_by_signal(int signal_number) override;
   void mode_changed() override;
   void pointer_moved_by_program() override;
   void title_changed() override;

@@ -53,7 +53,7 @@ void* stop_signal_watch::watch(void* self) {
     if (watch.ending_.load()) return nullptr;
     // A program that has not said how to stop is stopped as before.
     if (!watch.machine_.answers_stop()) take_usual_course(taken);
-    watch.machine_.request_stop();
+    watch.machine_.request_stop(taken);
   }
 }
 

@@ -4,6 +4,8 @@
 // ends), requests to stop from outside and the next start's question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -389,6 +391,71 @@ TEST_F(recovery_test, after_a_crash_yes_brings_the_change_back_and_a_save_writes
   EXPECT_FALSE(fs::exists(copies()));
 }
 
+// Three stamps copied, then a crash: after Yes, Ctrl+Z steps back through
+// them as it would have in the run that made them.
+TEST_F(recovery_test, yes_brings_back_the_history_of_a_recovered_map) {
+  close_about();
+  for (int x = 1; x <= 3; ++x) stamp(x, 2);
+  let_time_pass(10000);
+  crash();
+  ASSERT_TRUE(fs::exists(copy_of("WORLD.MWV~steps")));
+  std::vector<bytes> saved;
+  answer_recovery('y', {"WORLD.MWV"});
+  close_about();
+  machine.key(keys::CTRL_Z).key(keys::CTRL_Z).wait_polls(5);
+  machine.key('s').key('y').key('n').key('n').wait_polls(5);
+  machine.call([&] { saved.push_back(read_bytes(world / "WORLD.MWV")); });
+  machine.key(keys::CTRL_Z).wait_polls(5);
+  machine.key('s').key('y').key('n').key('n').wait_polls(5);
+  machine.call([&] { saved.push_back(read_bytes(world / "WORLD.MWV")); });
+  quit_without_saving(0);
+  EXPECT_EQ(mapweave_main(), 0);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], stamped_map({{1, 2}})) << "two stamps undone";
+  EXPECT_EQ(saved[1], map_before) << "all three";
+  EXPECT_FALSE(fs::exists(copies()));
+}
+
+// A file of steps that is not whole and good is left out: the copy comes
+// back all the same, without a history to undo.
+TEST_F(recovery_test, a_damaged_history_is_ignored_and_the_copy_still_recovered) {
+  const struct damage_case {
+    const char* what;
+    void (*damage)(bytes&);
+  } cases[] = {
+      {"cut short", [](bytes& b) { b.resize(b.size() - 10); }},
+      {"another signature", [](bytes& b) { b[0] = 'X'; }},
+      {"a count past the steps there", [](bytes& b) { b[8] = 200; }},
+      {"contents that are no map",
+       [](bytes& b) {
+         const unsigned char signature[] = {'M', 'F', 'F'};
+         *std::search(b.begin(), b.end(), std::begin(signature), std::end(signature)) = 'X';
+       }},
+      {"bytes after the steps", [](bytes& b) { b.push_back(0); }},
+  };
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(state);
+    write_bytes(world / "WORLD.MWV", map_before);
+    close_about();
+    stamp(1, 2);
+    stamp(2, 2);
+    let_time_pass(10000);
+    crash();
+    bytes steps = read_bytes(copy_of("WORLD.MWV~steps"));
+    ASSERT_GT(steps.size(), 4096u);
+    c.damage(steps);
+    write_bytes(copy_of("WORLD.MWV~steps"), steps);
+    answer_recovery('y', {"WORLD.MWV"});
+    close_about();
+    machine.key(keys::CTRL_Z).wait_polls(5);
+    machine.key('s').key('y').key('n').key('n').wait_polls(5);
+    quit_without_saving(0);
+    EXPECT_EQ(mapweave_main(), 0);
+    EXPECT_EQ(read_bytes(world / "WORLD.MWV"), stamped_map({{1, 2}, {2, 2}})) << "nothing was undone";
+  }
+}
+
 // The copies go aside into a folder named for the time; folders set aside
 // a week ago or longer are removed at the start, newer ones and folders
 // the program did not name are left.
@@ -418,22 +485,98 @@ TEST_F(recovery_test, after_a_crash_no_sets_the_copy_aside_and_the_editor_starts
   for (const fs::path& file : set_aside())
     if (file.parent_path() != recent && file.parent_path() != foreign) moved.push_back(file.filename());
   std::sort(moved.begin(), moved.end());
-  EXPECT_EQ(moved, (std::vector<fs::path>{"WORLD.MWV", "manifest"}));
+  EXPECT_EQ(moved, (std::vector<fs::path>{"WORLD.MWV", "WORLD.MWV~steps", "manifest"}))
+      << "the copy goes aside with its steps";
 }
 
-TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_with_status_0) {
+// On the scripted machine the process stays; the status is the one a
+// shell gives a process the signal ended (128 and its number).
+TEST_F(recovery_test, a_request_to_stop_writes_the_copies_at_once_and_ends_by_its_signal) {
   close_about();
   stamp();
-  machine.stop_from_outside();
+  machine.stop_from_outside(SIGHUP);
   int status = -1;
   try {
     mapweave_main();
   } catch (const pc::program_exit& e) {
     status = e.status;
   }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 128 + SIGHUP);
   EXPECT_EQ(read_bytes(copy_of("WORLD.MWV")), stamped_map());
   EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
+}
+
+io_file* document_named(const document_registry& documents, const char* path);
+
+// A stroke in the pixel editor whose button is still down at the signal
+// has changed the set's pixels, but no step records it yet: the copy
+// holds it all the same, whether it is the first change since the set
+// was read or one after a copy was written.
+class stroke_at_a_stop_test : public recovery_test {
+ protected:
+  void stop_in_a_stroke(bool copied_before) {
+    const bytes set_before = read_bytes(world / "GROUND.TWV");
+    bytes earlier_copy;
+    close_about();
+    machine.key('b').wait_polls(5).key('e');
+    wait_for("G");
+    if (copied_before) {
+      machine.move(103, 15).press().move(115, 15).release();
+      let_time_pass(10000);
+      machine.call([&] { earlier_copy = read_bytes(copy_of("GROUND.TWV")); });
+    }
+    machine.move(103, 40).press().move(115, 40).move(130, 42).stop_from_outside(SIGTERM).wait_polls(5);
+    int status = -1;
+    try {
+      mapweave_main();
+    } catch (const pc::program_exit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 128 + SIGTERM);
+    ASSERT_TRUE(fs::exists(copy_of("GROUND.TWV")));
+    const bytes copy = read_bytes(copy_of("GROUND.TWV"));
+    EXPECT_EQ(copy.size(), set_before.size());
+    EXPECT_NE(copy, set_before) << "the stroke is in the copy";
+    if (copied_before) {
+      EXPECT_NE(copy, earlier_copy) << "the copy was written again for the stroke";
+    }
+    EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before);
+  }
+};
+
+TEST_F(stroke_at_a_stop_test, the_first_change_since_the_set_was_read) { stop_in_a_stroke(false); }
+
+TEST_F(stroke_at_a_stop_test, a_change_after_a_copy_was_written) { stop_in_a_stroke(true); }
+
+// "Block Attributes" up at the signal: the fields as they are go into
+// the block before the copy is written. After Yes the copy's block holds
+// them, and Ctrl+Z takes that edit back alone.
+TEST_F(stroke_at_a_stop_test, a_dialog_up_at_a_stop_has_its_fields_in_the_copy_and_in_the_history) {
+  const bytes set_before = read_bytes(world / "GROUND.TWV");
+  close_about();
+  machine.key('b').wait_polls(5).key('t');
+  wait_for("Block Attributes");
+  machine.click(75, 50).wait_polls(5).stop_from_outside(SIGTERM).wait_polls(5);
+  EXPECT_THROW(mapweave_main(), pc::program_exit);
+  ASSERT_TRUE(fs::exists(copy_of("GROUND.TWV")));
+  const bytes copy = read_bytes(copy_of("GROUND.TWV"));
+  EXPECT_NE(copy, set_before) << "the ticked box is in the copy";
+  std::vector<unsigned char> recovered, undone;
+  std::string said;
+  answer_recovery('y', {"GROUND.TWV"});
+  close_about();
+  machine.call([&] { document_named(session.documents, "GROUND.TWV")->writesnapshot(recovered); });
+  machine.key(keys::CTRL_Z).wait_polls(5);
+  machine.call([&] {
+    document_named(session.documents, "GROUND.TWV")->writesnapshot(undone);
+    said = session.history.message();
+  });
+  quit_without_saving(1);
+  EXPECT_EQ(mapweave_main(session), 0);
+  EXPECT_EQ(recovered, copy) << "Yes brought the copy back";
+  EXPECT_EQ(undone, set_before) << "Ctrl+Z took the dialog's edit back";
+  EXPECT_EQ(said, "Undo: edit under way at the stop");
+  EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before);
 }
 
 // The keeper of a run that crashed is gone, and nobody is on duty in its
@@ -515,7 +658,7 @@ TEST_F(recovery_test, a_copy_older_than_its_file_is_set_aside_without_a_question
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_EQ(cell_colour, colour_of_block(MAP_BLOCK));
   EXPECT_FALSE(fs::exists(copy_of("WORLD.MWV")));
-  ASSERT_EQ(set_aside().size(), 2u);
+  ASSERT_EQ(set_aside().size(), 3u) << "the copy, its steps and the manifest";
 }
 
 // The user said No to saving the map and loaded one in its place: the

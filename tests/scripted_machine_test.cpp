@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/keys.h"
@@ -265,7 +266,7 @@ TEST_F(machine_timers_test, a_stop_runs_its_handler_once_at_the_next_poll_point)
 TEST_F(machine_timers_test, alarms_and_a_stop_run_while_the_program_waits_for_a_key) {
   machine.set_stop_handler(note_stop);
   machine.set_alarm(pc::ALARM_TITLE, 400, note_alarm<pc::ALARM_TITLE>);
-  machine.pass_ms(500).stop_from_outside().key('q');
+  machine.pass_ms(500).stop_from_outside(SIGTERM).key('q');
   EXPECT_EQ(machine.getch(), 'q');
   note("key");
   EXPECT_EQ(events, (event_log{"alarm 1 at 500", "stop at 500", "key at 500"}));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/pc.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -69,6 +70,33 @@ TEST(stop_signal_watch, ending_the_watch_requests_no_stop) {
   machine.set_stop_handler(stop);
   { const pc::stop_signal_watch watch(machine); }
   EXPECT_FALSE(machine.stop_requested());
+}
+
+// After its copies the program ends by the signal that stopped it, each of
+// the three, so that its parent sees how it ended.
+class ended_by_signal_machine : public woken_machine {
+ protected:
+  void end_program_by_signal(int signal_number) override { end_by_signal(signal_number); }
+};
+
+void end_as_stopped() { pc::end_as_stopped(); }
+
+TEST(stop_signal_watch_DeathTest, a_stopped_program_ends_by_the_signal_that_stopped_it) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    EXPECT_EXIT(
+        {
+          ended_by_signal_machine machine;
+          pc::use_machine(&machine);
+          machine.set_stop_handler(end_as_stopped);
+          const pc::stop_signal_watch watch(machine);
+          kill(getpid(), signal_number);
+          machine.woken_within(std::chrono::seconds(10));
+          machine.kbhit();
+          std::exit(0);
+        },
+        testing::KilledBySignal(signal_number), "");
+  }
 }
 
 }  // namespace

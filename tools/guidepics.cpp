@@ -7,6 +7,7 @@
 // is written into folder as <name>.png; the same program makes the same
 // pictures every time.
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -173,7 +174,7 @@ void stopped_run_script(pc::scripted_machine& m) {
   wait_for(m, "Mapweave Editor");
   m.key(keys::ENTER).wait_polls(5);
   m.move(4 * 24 + 12, 4 * 20 + 10).press(pc::mouse_button::right).release(pc::mouse_button::right);
-  m.wait_polls(5).stop_from_outside().wait_polls(5);
+  m.wait_polls(5).stop_from_outside(SIGHUP).wait_polls(5);
 }
 
 // The next start: the question about the copy, answered No.
@@ -299,13 +300,14 @@ std::string run(pc::scripted_machine& m, const std::string& world) {
   return "";
 }
 
-// Runs the program until a stop from outside ends it with status 0.
+// Runs the program until a stop from outside (SIGHUP) ends it, by that
+// signal as far as a machine that keeps the process can.
 std::string run_until_stopped(const std::string& world) {
   dos::mount(world);
   try {
     mapweave_main();
   } catch (const pc::program_exit& e) {
-    return e.status == 0 ? "" : "the stop did not end the program with 0";
+    return e.status == 128 + SIGHUP ? "" : "the stop did not end the program by its signal";
   } catch (const std::exception& e) {
     return e.what();
   }

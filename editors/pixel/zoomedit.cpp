@@ -216,7 +216,10 @@ void zoomeditor::aspicturestep(const char* what, F&& change) {
   change();
   const std::string described = describe(what);
   history.begingroup();
-  for (int k = 0; k < count; ++k) taken[k]->commit(history, described.c_str());
+  for (int k = 0; k < count; ++k) {
+    taken[k]->commit(history, described.c_str());
+    taken[k]->getset().endpendingedit();
+  }
   history.endgroup();
   // A block that could not be taken before the change still changed: the
   // history starts again (with its message) and the set counts as changed.
@@ -528,7 +531,9 @@ void zoomeditor::screen_2_picture(int screenx, int screeny, int& imagex, int& im
 void zoomeditor::changeblockpixel(int newval, int blockx, int blocky, int bnum) {
   unsigned char* picture = pictureof(bnum);
   if (!picture || blockx < 0 || blockx >= TWVBLOCKWIDTH || blocky < 0 || blocky >= TWVBLOCKHEIGHT) return;
-  picture[blocky * TWVBLOCKWIDTH + blockx] = static_cast<unsigned char>(newval);
+  unsigned char& pixel = picture[blocky * TWVBLOCKWIDTH + blockx];
+  if (pixel != static_cast<unsigned char>(newval)) twv[twvnum[bnum]].markeditpending();
+  pixel = static_cast<unsigned char>(newval);
   showpixel(blockx, blocky, bnum);
   for (int j = 0; j < cellcount(); ++j)
     if (blocknum[j] == blocknum[bnum] && twvnum[j] == twvnum[bnum]) showpixel(blockx, blocky, j);

@@ -4,6 +4,7 @@
 
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "model/files/registry.h"
 #include "model/tileset/blockfields.h"
 #include "screen/mouse.h"
 
@@ -125,10 +126,50 @@ void block_attribute_editor::activate() {
   dropkeys();  // keys typed outside a number box must not act behind the box
 }
 
-void edit_twvblock_attributes(tileweaveblock* b) {
+namespace {
+
+// The registry holds it while the dialog is up, however the dialog ends.
+class attributes_at_a_stop : public pending_edit {
+ public:
+  attributes_at_a_stop(block_attribute_editor& e, tileweaveblock& b, io_file& s, document_registry& r)
+      : editor(e), block(b), set(s), documents(r) {
+    documents.setpendingedit(this);
+  }
+  ~attributes_at_a_stop() { documents.setpendingedit(nullptr); }
+  attributes_at_a_stop(const attributes_at_a_stop&) = delete;
+  attributes_at_a_stop& operator=(const attributes_at_a_stop&) = delete;
+  void putinto() override {
+    block = editor.fieldsnow();
+    set.markeditpending();
+  }
+
+ private:
+  block_attribute_editor& editor;
+  tileweaveblock& block;
+  io_file& set;
+  document_registry& documents;
+};
+
+}  // namespace
+
+tileweaveblock block_attribute_editor::fieldsnow() {
+  const tileweaveblock kept = block;
+  takewidgets();
+  const tileweaveblock now = block;
+  block = kept;
+  return now;
+}
+
+void edit_twvblock_attributes(tileweaveblock* b, io_file* set) {
   if (!b) return;
   block_attribute_editor editor;
   editor.setblock(*b);
-  editor.activate();
+  document_registry* documents = set ? set->getregistry() : nullptr;
+  if (documents) {
+    const attributes_at_a_stop atstop(editor, *b, *set, *documents);
+    editor.activate();
+  } else {
+    editor.activate();
+  }
   *b = editor.getblock();
 }

@@ -19,6 +19,8 @@ class block_attribute_editor {
   tileweaveblock getblock() const { return block; }
   // Runs the dialog on the working copy.
   void activate();
+  // The block as the fields show it now, the working copy left as it is.
+  tileweaveblock fieldsnow();
 
  private:
   // The flag boxes and the number boxes, top row first.
@@ -44,7 +46,10 @@ class block_attribute_editor {
   textbutton cancelbutton;
 };
 
-// Edits the attributes of b in place; after Cancel b is as it was.
-void edit_twvblock_attributes(tileweaveblock* b);
+// Edits the attributes of b in place; after Cancel b is as it was. With
+// the set b belongs to, a stop from outside while the dialog is up puts
+// the fields as they are into b (the set's edit pending), so that its
+// recovery copy holds them.
+void edit_twvblock_attributes(tileweaveblock* b, io_file* set = nullptr);
 
 #endif

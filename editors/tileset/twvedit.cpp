@@ -340,7 +340,7 @@ void tileweave_editor::changeblock(tileweave_command c, tileweaveblock* current)
     case cmd::clear_block:
       if (confirm("Clear Block")) clear_twvblock(editnum);
       break;
-    case cmd::edit_block_attributes: edit_twvblock_attributes(current); break;
+    case cmd::edit_block_attributes: edit_twvblock_attributes(current, twvdata); break;
     case cmd::mirror_block: turnpicture(current->bitmap, true); break;
     case cmd::flip_block: turnpicture(current->bitmap, false); break;
     case cmd::edit_image: editimage(); break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -186,6 +188,15 @@ io_file::~io_file() {
 
 void io_file::markchanged() {
   version = newversion();
+  editpending = false;
+  if (registry) registry->changed(*this);
+}
+
+// The listeners hear of the first change of the edit only: a stroke
+// changes pixels at every step of the pointer.
+void io_file::markeditpending() {
+  if (editpending) return;
+  editpending = true;
   if (registry) registry->changed(*this);
 }
 
@@ -285,6 +296,28 @@ outcome io_file::readfile(const char* path, const char* openerror) {
 int io_file::readhostfile(const std::string& path) {
   const file_handle file(pc::open_to_read(path));
   if (!file) return FILE_OPEN_ERROR;
+  const char* why = "";
+  return readcontents(file.get(), true, why);
+}
+
+int io_file::writesnapshot(std::vector<unsigned char>& bytes) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* file = open_memstream(&buffer, &size);
+  if (!file) return MEMORY_ERROR;
+  const int result = writecontents(file);
+  const bool closed = std::fclose(file) == 0;
+  if (result == NO_ERROR && closed) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (result != NO_ERROR) return result;
+  return closed ? NO_ERROR : MEMORY_ERROR;
+}
+
+int io_file::readsnapshot(const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return FILE_READ_ERROR;
+  std::vector<unsigned char> readable(bytes);
+  const file_handle file(fmemopen(readable.data(), readable.size(), "rb"));
+  if (!file) return MEMORY_ERROR;
   const char* why = "";
   return readcontents(file.get(), true, why);
 }

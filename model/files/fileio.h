@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/files/bounded.h"
 #include "model/files/errors.h"
@@ -124,6 +125,13 @@ class io_file {
   // unchanged and undoing past a save as changed.
   bool getchanged() const { return version != savedversion; }
   void markchanged();
+  // Contents changed by an edit that is not over (a stroke while its
+  // button is down), which no step records until it ends: a recovery copy
+  // written meanwhile holds them all the same. Recording the change
+  // (markchanged) or the edit's end clears it.
+  void markeditpending();
+  void endpendingedit() { editpending = false; }
+  bool geteditpending() const { return editpending; }
   long getversion() const { return version; }
   void setversion(long v);
   // Contents that came from elsewhere (a copy that was never saved to the
@@ -174,6 +182,12 @@ class io_file {
   // document's, held for that file, and count as changed, since nothing
   // saved them there.
   int recover(const std::string& copy, const char* path);
+  // The contents as writecontents writes them, in memory, and back as
+  // readhostfile reads them (whole and good, or the document as it was):
+  // NO_ERROR or an error code. The history of a recovered document puts
+  // them back.
+  int writesnapshot(std::vector<unsigned char>& bytes);
+  int readsnapshot(const std::vector<unsigned char>& bytes);
 
   // The steps the flows of editors/files/docflow.h are made of. A name
   // taken is the path the document goes by from then on; setnamed says
@@ -233,6 +247,7 @@ class io_file {
   long identity;
   long version;
   long savedversion;
+  bool editpending = false;
 };
 
 // A read that refuses its file (readcontents): why is set to the message

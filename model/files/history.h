@@ -37,6 +37,8 @@ class history_step {
 
   long getidentity() const { return identity; }
   const char* getwhat() const { return description; }
+  long getversionbefore() const { return versionbefore; }
+  long getversionafter() const { return versionafter; }
 
  private:
   friend class edit_history;
@@ -85,6 +87,9 @@ class edit_history {
 
   void clear();
   int getcount() const { return count; }
+  // The step at index (0 the oldest), for those that keep the history
+  // beyond the run (the recovery copies).
+  const history_step& getstep(int index) const { return *steps[index]; }
   int getdone() const { return done; }
   std::size_t getbytes() const { return held; }
 

@@ -18,6 +18,9 @@ constexpr char ASIDE[] = "aside";
 constexpr char UNNAMED[] = "unnamed";
 constexpr char MAP_LINE[] = "map ";
 constexpr char TEMPORARY_ENDING[] = "~new";  // a copy being written (pc::replacement)
+constexpr char STEPS_ENDING[] = "~steps";   // the history's steps beside a copy
+constexpr char STEPS_SIGNATURE[] = "MWSTEPS1";
+constexpr std::size_t SIGNATURE_LENGTH = 8;
 // A folder's name may be 255 bytes; a key this long or longer is cut.
 constexpr std::size_t LONGEST_KEY = 200;
 constexpr std::size_t KEPT_KEY_END = 150;
@@ -52,7 +55,8 @@ bool ends_with(const std::string& text, const char* ending) {
 }
 
 bool is_copy(const pc::folder_entry& entry) {
-  return !entry.folder && entry.name != MANIFEST && !ends_with(entry.name, TEMPORARY_ENDING);
+  return !entry.folder && entry.name != MANIFEST && !ends_with(entry.name, TEMPORARY_ENDING) &&
+         !ends_with(entry.name, STEPS_ENDING);
 }
 
 // Whether the copy holds more than the file it belongs to: the file is not
@@ -88,6 +92,36 @@ bool is_aside_name(const std::string& name) {
   }
   return true;
 }
+
+void put_u32(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// Reads fields from a file of steps held in memory, never past its end.
+class step_reader {
+ public:
+  explicit step_reader(const std::string& bytes) : bytes_(bytes) {}
+  bool u32(std::uint32_t& value) {
+    if (bytes_.size() - at_ < 4) return false;
+    value = 0;
+    for (int k = 0; k < 4; ++k) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes_[at_ + k])) << (8 * k);
+    at_ += 4;
+    return true;
+  }
+  bool run(std::size_t length, std::string& into) {
+    if (bytes_.size() - at_ < length) return false;
+    into.assign(bytes_, at_, length);
+    at_ += length;
+    return true;
+  }
+  bool atend() const { return at_ == bytes_.size(); }
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+std::string steps_name(const std::string& name) { return name + STEPS_ENDING; }
 
 }  // namespace
 
@@ -199,7 +233,66 @@ int store::read(const copy& c, io_file& document, const char* path) const {
 }
 
 void store::remove(const std::string& name) const {
-  if (usable()) pc::remove_file(path_of(name));
+  if (!usable()) return;
+  pc::remove_file(path_of(name));
+  pc::remove_file(path_of(steps_name(name)));
+}
+
+// Signature, count, then for each step its order, the length and text of
+// what it did, and the length and bytes of the contents before it; all
+// numbers 32 bits, little-endian.
+std::string store::writesteps(const std::string& name, const std::vector<saved_step>& steps) const {
+  if (!usable()) return "there is no state folder";
+  if (steps.empty()) {
+    pc::remove_file(path_of(steps_name(name)));
+    return "";
+  }
+  std::string text(STEPS_SIGNATURE, SIGNATURE_LENGTH);
+  put_u32(text, static_cast<std::uint32_t>(steps.size()));
+  for (const saved_step& step : steps) {
+    put_u32(text, static_cast<std::uint32_t>(step.order));
+    put_u32(text, static_cast<std::uint32_t>(step.what.size()));
+    text += step.what;
+    put_u32(text, static_cast<std::uint32_t>(step.before.size()));
+    text.append(step.before.begin(), step.before.end());
+  }
+  return pc::replace_file(path_of(steps_name(name)), text);
+}
+
+bool store::readsteps(const std::string& name, std::vector<saved_step>& steps) const {
+  steps.clear();
+  if (!usable()) return false;
+  const file_handle file(pc::open_to_read(path_of(steps_name(name))));
+  if (!file) return false;
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+    bytes.append(buffer, got);
+    if (bytes.size() > MOST_STEP_BYTES) return false;
+  }
+  step_reader in(bytes);
+  std::string signature;
+  std::uint32_t count = 0;
+  if (!in.run(SIGNATURE_LENGTH, signature) || signature != STEPS_SIGNATURE || !in.u32(count) || count == 0 ||
+      count > static_cast<std::uint32_t>(MOST_STEPS))
+    return false;
+  std::vector<saved_step> read(count);
+  std::uint32_t previous = 0;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    std::uint32_t order = 0, what = 0, size = 0;
+    std::string contents;
+    // Steps come in the order the history holds them.
+    if (!in.u32(order) || (k > 0 && order <= previous) || order > static_cast<std::uint32_t>(MOST_STEPS) ||
+        !in.u32(what) || what >= 256 || !in.run(what, read[k].what) || !in.u32(size) || size == 0 ||
+        !in.run(size, contents))
+      return false;
+    previous = order;
+    read[k].order = static_cast<int>(order);
+    read[k].before.assign(contents.begin(), contents.end());
+  }
+  if (!in.atend()) return false;
+  steps = std::move(read);
+  return true;
 }
 
 std::string store::setaside(const std::vector<std::string>& names, std::int64_t now) const {
@@ -208,8 +301,11 @@ std::string store::setaside(const std::vector<std::string>& names, std::int64_t 
   std::string target = base;
   for (int n = 2; pc::is_directory(target); ++n) target = base + "-" + std::to_string(n);
   std::string why = pc::make_directories(target);
-  for (const std::string& name : names)
+  for (const std::string& name : names) {
     if (why.empty()) why = pc::move_entry(path_of(name), target + "/" + name);
+    const std::string steps = steps_name(name);
+    if (why.empty() && pc::exists(path_of(steps))) pc::move_entry(path_of(steps), target + "/" + steps);
+  }
   if (why.empty() && list().empty()) pc::move_entry(path_of(MANIFEST), target + "/" + MANIFEST);
   return why;
 }

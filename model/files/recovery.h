@@ -52,6 +52,21 @@ std::string copy_name_of(const io_file& document);
 // times do.
 std::string aside_name(std::int64_t seconds);
 
+// A step of a document's history, kept beside its copy (the copy's name
+// and "~steps"): where it stood in the history among the steps of every
+// document, what it did, and the document's contents before it. The
+// contents after the last step are the copy; after each other step, the
+// contents before the next.
+struct saved_step {
+  int order = 0;
+  std::string what;
+  std::vector<unsigned char> before;
+};
+
+// How much a file of steps may hold, as the history itself may.
+constexpr std::size_t MOST_STEP_BYTES = 64u << 20;
+constexpr int MOST_STEPS = 4096;
+
 struct copy {
   std::string name;      // in the world's folder
   std::string dos_path;  // of the file it belongs to; empty for an unnamed document's
@@ -83,8 +98,15 @@ class store {
   // path (null: none): NO_ERROR, or the error of a damaged copy, which
   // leaves the document as it was.
   int read(const copy& c, io_file& document, const char* path) const;
+  // Removes the copy and its steps.
   void remove(const std::string& name) const;
-  // Moves the copies named into a new folder of aside/ named for now,
+  // The steps of the copy of that name, written as the copy is: "" or why
+  // not. No steps remove the file of them.
+  std::string writesteps(const std::string& name, const std::vector<saved_step>& steps) const;
+  // The steps of a copy, read back bounded and checked: false, and none,
+  // for a file that is not there or not whole and good.
+  bool readsteps(const std::string& name, std::vector<saved_step>& steps) const;
+  // Moves the copies named (with their steps) into a new folder of aside/ named for now,
   // and the manifest with them when no copy is left; "" or why not.
   std::string setaside(const std::vector<std::string>& names, std::int64_t now) const;
   // Removes the folders of aside/ set aside ASIDE_SECONDS or longer

@@ -7,6 +7,17 @@
 
 #include "model/files/fileio.h"
 
+// An edit held outside its document until it ends (a dialog's fields),
+// which a stop from outside puts into the document before the recovery
+// copies are written: the program ends right after.
+class pending_edit {
+ public:
+  virtual void putinto() = 0;
+
+ protected:
+  ~pending_edit() = default;
+};
+
 class document_registry {
  public:
   static constexpr int LISTENERS = 4;
@@ -36,7 +47,12 @@ class document_registry {
   void saved(io_file& document) const;
   void replaced(io_file& document, const filepath& oldpath) const;
 
+  // The edit under way outside the documents, or null; one at a time.
+  void setpendingedit(pending_edit* edit) { pending = edit; }
+  pending_edit* getpendingedit() const { return pending; }
+
  private:
+  pending_edit* pending = nullptr;
   io_file* documents = nullptr;
   document_listener* listeners[LISTENERS] = {};
 };

@@ -4,8 +4,8 @@
 #   kill  once the copy is there (MAPWEAVE_RECOVERY_SECONDS=1), kill -KILL:
 #         the copy outlives the editor;
 #   stop  at once, kill -TERM: the editor writes the copy itself and ends
-#         with status 0 (this needs the window to take the signal as a
-#         request to stop).
+#         by SIGTERM, as the shell sees it (status 143; this needs the window
+#         to take the signal as a request to stop).
 # Either way the copy holds the map with exactly that change and the map
 # file is as it was. Usage: recovery_test.sh MAPWEAVE MKWORLD OUTPUT_FOLDER kill|stop
 set -euo pipefail
@@ -68,8 +68,8 @@ echo $status >"$output/status"
 exit 0
 STEPS
     status=$(cat "$output/status")
-    [[ $status == 0 ]] ||
-      fail "after SIGTERM the editor ended with status $status, not 0 (does the window take the signal as a request to stop?)"
+    [[ $status == 143 ]] ||
+      fail "after SIGTERM the editor ended with status $status, not 143, killed by SIGTERM (does the window take the signal as a request to stop, and end by it after the copies?)"
     ;;
   *) fail "no such mode: $mode" ;;
 esac
