@@ -3,8 +3,10 @@
 #include <cctype>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "editors/files/filebrowser.h"
+#include "model/files/registry.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
 #include "platform/keys.h"
@@ -301,6 +303,7 @@ int docflow::savefile() {
     putmessage("Not saved (read-only)", save_refusal.c_str());
     return -1;
   }
+  if (!maywriteover()) return lastchoice == CANCEL ? -1 : 0;
   const filenotice notice("Saving ", doc.getdefault_path());
   const outcome result = doc.savefile();
   showoutcome(result);
@@ -321,4 +324,58 @@ int docflow::loadfile() {
   const outcome result = doc.loadfile();
   showoutcome(result);
   return result.ok() ? 0 : -1;
+}
+
+// Take theirs loads the file as it is now: the document then holds what
+// the file does, so there is nothing left to write and the save counts as
+// done.
+bool docflow::maywriteover() {
+  const std::string name = filenameof(doc.getdefault_path());
+  switch (doc.comparewithdisk()) {
+    case disk_change::same: return true;
+    case disk_change::gone: {
+      const std::vector<std::string> lines = {"Yes saves it there again.", "No saves nothing."};
+      if (confirmlist("Mapweave", (name + " was removed or cannot be read.").c_str(), lines) == 1) return true;
+      lastchoice = CANCEL;
+      return false;
+    }
+    case disk_change::changed: break;
+  }
+  static const choice choices[] = {{"Keep mine", 10, 70, YES, 'K'},
+                                   {"Take theirs", 90, 70, NO, 'T'},
+                                   {"Cancel", 170, 70, CANCEL, 'C'}};
+  const int answer = askchoice("Changed by another program", 250, name + " was changed on disk.", choices);
+  if (answer == YES) return true;
+  lastchoice = CANCEL;
+  if (answer == NO) {
+    const filenotice notice("Loading ", doc.getdefault_path());
+    const outcome result = doc.loadfile();
+    showoutcome(result);
+    if (result.ok()) lastchoice = NO;
+  }
+  return false;
+}
+
+bool docflow::offerreload() {
+  if (doc.getchanged() || doc.declined() || doc.comparewithdisk() != disk_change::changed) return false;
+  const std::string name = filenameof(doc.getdefault_path());
+  const std::vector<std::string> lines = {"Load the new version?"};
+  if (confirmlist("Mapweave", (name + " was changed by another program.").c_str(), lines) != 1) {
+    doc.declinechange();
+    return false;
+  }
+  const filenotice notice("Loading ", doc.getdefault_path());
+  const outcome result = doc.loadfile();
+  showoutcome(result);
+  return result.ok();
+}
+
+// A load may replace documents held inside the one loaded, so each is
+// found anew by the contents it held when the offers began.
+void offer_changed_files(document_registry& documents) {
+  std::vector<long> held;
+  for (io_file* d = documents.firstdocument(); d != nullptr; d = d->nextdocument())
+    held.push_back(d->getidentity());
+  for (const long identity : held)
+    if (io_file* d = documents.withidentity(identity)) docflow(*d).offerreload();
 }

@@ -7,6 +7,7 @@
 
 #include "editors/files/bmpview.h"
 #include "editors/files/configdialog.h"
+#include "editors/files/docflow.h"
 #include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
@@ -239,6 +240,7 @@ void mapweave_editor::edit() {
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
     getmousestatus();
+    if (pc::current().take_focus_gained()) lookatdisk();
     const int wheel = mousestatus().wheel;
     // Shift as it was held while the wheel turned, before a key is read.
     const bool sideways = wheel != 0 && shiftheld();
@@ -256,6 +258,16 @@ void mapweave_editor::edit() {
     waitforrelease();
     showmouse();
   }
+}
+
+// Back from another program, which may have changed the world's files.
+void mapweave_editor::lookatdisk() {
+  hidemouse();
+  offer_changed_files(session.documents);
+  keepinrange();
+  clamp();
+  showscreen();
+  showmouse();
 }
 
 mapweave_command mapweave_editor::parse_keyboard() {

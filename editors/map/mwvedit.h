@@ -148,6 +148,7 @@ class mapweave_editor {
   void changetileweave(int direction);
   void clamp();
   void keepinrange();
+  void lookatdisk();
   bool runconflictcommand(mapweave_command c);
   void tellconflictproblem();
   void tellcannottake(const open_conflicts& open);

@@ -72,6 +72,34 @@ struct outcome {
   static outcome failure(int code, const char* path, const char* why);
 };
 
+// What a document's file was when the document last read or wrote it: the
+// host's device, inode, size and time of change, and a hash of its bytes,
+// so that a change another program made since is told from none. Equal
+// records name the same unchanged file; a file touched but holding the
+// same bytes compares as unchanged through same_contents.
+struct file_record {
+  bool known = false;
+  filepath path;  // the DOS path it was read or written under
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long size = 0;
+  long long modified_ns = 0;
+  unsigned long long hash = 0;
+  bool same_contents(const file_record& other) const {
+    return known == other.known && size == other.size && hash == other.hash;
+  }
+};
+
+// The record of the file a DOS path names now; not known when there is no
+// such file or it cannot be read.
+file_record record_of_file(const char* path);
+
+// What the document's file is now beside what the document last read or
+// wrote: the same, changed by another program, or gone (removed or made
+// unreadable). A document that never read or wrote its file has nothing
+// to compare: the same.
+enum class disk_change { same, changed, gone };
+
 // The base of every document that lives in a file: it owns the document's
 // path, whether the contents belong to that file, and their versions.
 class io_file;
@@ -194,6 +222,15 @@ class io_file {
   // question's Yes): it holds that file, changed.
   void madefile();
 
+  // The file as the document last read or wrote it (not known before).
+  const file_record& getfilerecord() const { return filerecord; }
+  // The document's file now beside that record.
+  disk_change comparewithdisk() const;
+  // A change on disk the user chose to leave (No at the offer to load it):
+  // not offered again until the file changes once more.
+  void declinechange() { declinedrecord = record_of_file(pathtext().c_str()); }
+  bool declined() const;
+
  protected:
   // What load() and readhostfile() share: the contents read from an open
   // file and taken over only when they are good; else an error code, with
@@ -228,6 +265,11 @@ class io_file {
   // No name and no file afterwards; the contents unchanged (let go) or
   // changed (made new).
   void leavefile(bool unchanged);
+  std::string pathtext() const;
+  // The document's file as it is now becomes what it last read or wrote.
+  void recordfile();
+  file_record filerecord;
+  file_record declinedrecord;
   document_registry* registry = nullptr;
   io_file* nextlive = nullptr;
   long identity;
