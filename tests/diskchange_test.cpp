@@ -1,0 +1,185 @@
+// The editor against the disk: a file another program changed or removed
+// after the editor read it is never written over without a question, and
+// coming back to the window offers to load a changed file that has no
+// changes of the editor's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/main.h"
+#include "gui/toolkit.h"
+#include "model/files/fileio.h"
+#include "model/map/mwv.h"
+#include "model/tileset/twv.h"
+#include "platform/keys.h"
+#include "support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_bytes;
+using testing_support::write_bytes;
+using bytes = std::vector<unsigned char>;
+
+constexpr int BASE_BLOCK = 5;
+constexpr int THEIR_BLOCK = 6;
+constexpr int THEIR_X = 10;
+constexpr int THEIR_Y = 10;
+constexpr int STAMP_X = 2;
+constexpr int STAMP_Y = 2;
+
+int cell(const mapweave& map, int x, int y) { return map.getblock_data(y * map.getwidth() + x); }
+
+// The whole program on a world of one map whose cells all show one block,
+// and the map as another program changes it (one cell far from the one
+// the test stamps).
+class disk_change_test : public testing_support::machine_test {
+ protected:
+  void SetUp() override {
+    machine_test::SetUp();
+    machine.set_settling_polls(4);
+    tileweave tiles;
+    mapweave map;
+    ASSERT_EQ(map.create().code, NO_ERROR);
+    for (int i = 0; i < map.getcellcount(); ++i) map.getblock_data()[i] = BASE_BLOCK;
+    testing_support::write_one_map_world(world.path(), tiles, map);
+    map_before = read_bytes(world / "WORLD.MWV");
+    map.getblock_data()[THEIR_Y * map.getwidth() + THEIR_X] = THEIR_BLOCK;
+    ASSERT_EQ(map.save("THEIRS.MWV").code, NO_ERROR);
+    theirs = read_bytes(world / "THEIRS.MWV");
+    fs::remove(world / "THEIRS.MWV");
+    ASSERT_NE(theirs, map_before);
+  }
+
+  void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
+  void close_about() {
+    wait_for("Mapweave Editor");
+    machine.key(keys::ENTER).wait_polls(5);
+  }
+  void change_on_disk() {
+    machine.call([this] { write_bytes(world / "WORLD.MWV", theirs); });
+  }
+  void stamp() {
+    machine.move(STAMP_X * 24 + 12, STAMP_Y * 20 + 10)
+        .press(pc::mouse_button::right)
+        .release(pc::mouse_button::right);
+    machine.wait_polls(5);
+  }
+  // S asks about the map, then its tile set and its palette.
+  void save() { machine.key('s').key('y'); }
+  void keep_the_others() { machine.key('n').key('n').wait_polls(5); }
+  void quit_saving_nothing() { machine.key(keys::ESC).key('y').key('n'); }
+  // A cell of the map file as it is at the end.
+  static int savedcell(int x, int y) {
+    mapweave map;
+    EXPECT_EQ(map.load("WORLD.MWV").code, NO_ERROR);
+    return cell(map, x, y);
+  }
+
+  testing_support::world_folder world;
+  testing_support::font_glyphs glyphs;
+  bytes map_before;
+  bytes theirs;
+};
+
+// The reproduction: the map changed on disk, one cell stamped, S, Yes.
+// Keep mine writes the editor's map; Take theirs loads the file's and
+// writes nothing; Cancel writes nothing.
+class save_over_changed_file_test : public disk_change_test, public testing::WithParamInterface<char> {};
+
+TEST_P(save_over_changed_file_test, asks_and_writes_only_what_the_answer_says) {
+  const char answer = GetParam();
+  bool asked = false;
+  close_about();
+  change_on_disk();
+  stamp();
+  save();
+  wait_for("WORLD.MWV was changed on disk.");
+  machine.call([&] { asked = true; });
+  machine.key(answer).wait_polls(5);
+  if (answer == 'c') {
+    quit_saving_nothing();
+  } else {
+    keep_the_others();
+    machine.key(keys::ESC).key('y');
+  }
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_TRUE(asked);
+  if (answer == 'k') {
+    EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK) << "the stamp is saved";
+    EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), BASE_BLOCK) << "mine, as asked";
+  } else {
+    EXPECT_EQ(read_bytes(world / "WORLD.MWV"), theirs) << "the other program's change stays";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, save_over_changed_file_test, testing::Values('k', 't', 'c'));
+
+class save_over_removed_file_test : public disk_change_test, public testing::WithParamInterface<char> {};
+
+TEST_P(save_over_removed_file_test, asks_before_writing_it_again) {
+  const char answer = GetParam();
+  close_about();
+  machine.call([this] { fs::remove(world / "WORLD.MWV"); });
+  stamp();
+  save();
+  wait_for("WORLD.MWV was removed or cannot be read.");
+  machine.key(answer).wait_polls(5);
+  if (answer == 'y') {
+    keep_the_others();
+    machine.key(keys::ESC).key('y');
+  } else {
+    quit_saving_nothing();
+  }
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(fs::exists(world / "WORLD.MWV"), answer == 'y');
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, save_over_removed_file_test, testing::Values('y', 'n'));
+
+// Yes loads the other program's version: a save after it keeps their cell
+// and asks nothing. No leaves the editor's version, and the save that
+// follows still asks.
+class focus_after_change_test : public disk_change_test, public testing::WithParamInterface<char> {};
+
+TEST_P(focus_after_change_test, offers_to_load_the_file_changed_outside) {
+  const char answer = GetParam();
+  bool asked_at_save = true;
+  close_about();
+  change_on_disk();
+  machine.gain_focus();
+  wait_for("WORLD.MWV was changed by another program.");
+  machine.key(answer).wait_polls(5);
+  stamp();
+  save();
+  machine.wait_polls(20).call([&] { asked_at_save = machine.find_text(glyphs, "changed on disk").has_value(); });
+  if (answer == 'n') machine.key('k').wait_polls(5);
+  keep_the_others();
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_EQ(asked_at_save, answer == 'n');
+  EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK);
+  EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), answer == 'y' ? THEIR_BLOCK : BASE_BLOCK);
+}
+
+INSTANTIATE_TEST_SUITE_P(answers, focus_after_change_test, testing::Values('y', 'n'));
+
+// Only the bytes count: a file written again as it was is no change.
+TEST_F(disk_change_test, a_file_rewritten_with_the_same_bytes_is_not_taken_as_changed) {
+  bool asked = true;
+  close_about();
+  machine.call([this] { write_bytes(world / "WORLD.MWV", map_before); });
+  machine.gain_focus().wait_polls(20);
+  machine.call([&] { asked = machine.find_text(glyphs, "changed by another program").has_value(); });
+  stamp();
+  save();
+  keep_the_others();
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_FALSE(asked);
+  EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK);
+}
+
+}  // namespace
