@@ -47,10 +47,16 @@ class disk_change_test : public testing_support::machine_test {
     testing_support::write_one_map_world(world.path(), tiles, map);
     map_before = read_bytes(world / "WORLD.MWV");
     map.getblock_data()[THEIR_Y * map.getwidth() + THEIR_X] = THEIR_BLOCK;
-    ASSERT_EQ(map.save("THEIRS.MWV").code, NO_ERROR);
-    theirs = read_bytes(world / "THEIRS.MWV");
+    theirs = saved_as_bytes(map);
+    map.getblock_data()[STAMP_Y * map.getwidth() + STAMP_X] = THEIR_BLOCK;
+    theirs_over_mine = saved_as_bytes(map);
+  }
+  bytes saved_as_bytes(mapweave& map) {
+    EXPECT_EQ(map.save("THEIRS.MWV").code, NO_ERROR);
+    const bytes contents = read_bytes(world / "THEIRS.MWV");
     fs::remove(world / "THEIRS.MWV");
-    ASSERT_NE(theirs, map_before);
+    EXPECT_NE(contents, map_before);
+    return contents;
   }
 
   void wait_for(const std::string& text) { machine.wait_for_text(glyphs, text); }
@@ -58,8 +64,8 @@ class disk_change_test : public testing_support::machine_test {
     wait_for("Mapweave Editor");
     machine.key(keys::ENTER).wait_polls(5);
   }
-  void change_on_disk() {
-    machine.call([this] { write_bytes(world / "WORLD.MWV", theirs); });
+  void change_on_disk(const bytes& contents) {
+    machine.call([this, &contents] { write_bytes(world / "WORLD.MWV", contents); });
   }
   void stamp() {
     machine.move(STAMP_X * 24 + 12, STAMP_Y * 20 + 10)
@@ -81,19 +87,38 @@ class disk_change_test : public testing_support::machine_test {
   testing_support::world_folder world;
   testing_support::font_glyphs glyphs;
   bytes map_before;
+  // Another program's change of a cell far from the stamp, and of that
+  // cell and the stamp's.
   bytes theirs;
+  bytes theirs_over_mine;
 };
 
 // The reproduction: the map changed on disk, one cell stamped, S, Yes.
-// Keep mine writes the editor's map; Take theirs loads the file's and
-// writes nothing; Cancel writes nothing.
+// Changes apart are merged, and the save writes both.
+TEST_F(disk_change_test, a_save_over_a_file_changed_apart_on_disk_merges_and_says_so) {
+  close_about();
+  change_on_disk(theirs);
+  stamp();
+  save();
+  wait_for("merged with the file on disk: 1 cell from the file, 1 of yours");
+  machine.key(keys::ESC).wait_polls(5);
+  keep_the_others();
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK) << "the stamp is saved";
+  EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), THEIR_BLOCK) << "and the other program's change kept";
+}
+
+// Their change of the stamped cell meets the stamp: Keep mine writes the
+// editor's map; Take theirs loads the file's and writes nothing; Cancel
+// writes nothing.
 class save_over_changed_file_test : public disk_change_test, public testing::WithParamInterface<char> {};
 
 TEST_P(save_over_changed_file_test, asks_and_writes_only_what_the_answer_says) {
   const char answer = GetParam();
   bool asked = false;
   close_about();
-  change_on_disk();
+  change_on_disk(theirs_over_mine);
   stamp();
   save();
   wait_for("WORLD.MWV was changed on disk.");
@@ -111,7 +136,7 @@ TEST_P(save_over_changed_file_test, asks_and_writes_only_what_the_answer_says) {
     EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK) << "the stamp is saved";
     EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), BASE_BLOCK) << "mine, as asked";
   } else {
-    EXPECT_EQ(read_bytes(world / "WORLD.MWV"), theirs) << "the other program's change stays";
+    EXPECT_EQ(read_bytes(world / "WORLD.MWV"), theirs_over_mine) << "the other program's change stays";
   }
 }
 
@@ -140,28 +165,28 @@ TEST_P(save_over_removed_file_test, asks_before_writing_it_again) {
 INSTANTIATE_TEST_SUITE_P(answers, save_over_removed_file_test, testing::Values('y', 'n'));
 
 // Yes loads the other program's version: a save after it keeps their cell
-// and asks nothing. No leaves the editor's version, and the save that
-// follows still asks.
+// and has nothing to merge. No leaves the editor's version, and the save
+// that follows merges their change in.
 class focus_after_change_test : public disk_change_test, public testing::WithParamInterface<char> {};
 
 TEST_P(focus_after_change_test, offers_to_load_the_file_changed_outside) {
   const char answer = GetParam();
-  bool asked_at_save = true;
+  bool merged_at_save = true;
   close_about();
-  change_on_disk();
+  change_on_disk(theirs);
   machine.gain_focus();
   wait_for("WORLD.MWV was changed by another program.");
   machine.key(answer).wait_polls(5);
   stamp();
   save();
-  machine.wait_polls(20).call([&] { asked_at_save = machine.find_text(glyphs, "changed on disk").has_value(); });
-  if (answer == 'n') machine.key('k').wait_polls(5);
+  machine.wait_polls(20).call([&] { merged_at_save = machine.find_text(glyphs, "merged with the file").has_value(); });
+  if (answer == 'n') machine.key(keys::ESC).wait_polls(5);
   keep_the_others();
   machine.key(keys::ESC).key('y');
   EXPECT_EQ(mapweave_main(), 0);
-  EXPECT_EQ(asked_at_save, answer == 'n');
+  EXPECT_EQ(merged_at_save, answer == 'n');
   EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK);
-  EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), answer == 'y' ? THEIR_BLOCK : BASE_BLOCK);
+  EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), THEIR_BLOCK);
 }
 
 INSTANTIATE_TEST_SUITE_P(answers, focus_after_change_test, testing::Values('y', 'n'));

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "editors/files/diskmerge.h"
 #include "editors/files/filebrowser.h"
 #include "model/files/registry.h"
 #include "gui/guifunc.h"
@@ -326,9 +327,11 @@ int docflow::loadfile() {
   return result.ok() ? 0 : -1;
 }
 
-// Take theirs loads the file as it is now: the document then holds what
-// the file does, so there is nothing left to write and the save counts as
-// done.
+// A change on disk that meets none of the document's is merged in and
+// said so, and the save writes the merge; one that meets them is the
+// user's to decide. Take theirs loads the file as it is now: the document
+// then holds what the file does, so there is nothing left to write and
+// the save counts as done.
 bool docflow::maywriteover() {
   const std::string name = filenameof(doc.getdefault_path());
   switch (doc.comparewithdisk()) {
@@ -340,6 +343,11 @@ bool docflow::maywriteover() {
       return false;
     }
     case disk_change::changed: break;
+  }
+  const disk_merge merge = merge_with_disk(doc);
+  if (merge.merged) {
+    putmessage(name.c_str(), merge.said.c_str());
+    return true;
   }
   static const choice choices[] = {{"Keep mine", 10, 70, YES, 'K'},
                                    {"Take theirs", 90, 70, NO, 'T'},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -270,8 +271,30 @@ std::string io_file::pathtext() const {
 }
 
 void io_file::recordfile() {
-  filerecord = record_of_file(pathtext().c_str());
+  filerecord = record_of_file(pathtext().c_str(), &filebytes);
   declinedrecord = file_record();
+}
+
+int io_file::writebytes(std::vector<unsigned char>& bytes) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = ::open_memstream(&buffer, &size);
+  if (stream == nullptr) return MEMORY_ERROR;
+  const int written = writecontents(stream);
+  const bool closed = std::fclose(stream) == 0;
+  if (written == NO_ERROR && closed) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (written != NO_ERROR) return written;
+  return closed ? NO_ERROR : MEMORY_ERROR;
+}
+
+int io_file::readbytes(const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return FILE_READ_ERROR;
+  // fmemopen reads the buffer without changing it.
+  const file_handle file(::fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb"));
+  if (!file) return MEMORY_ERROR;
+  const char* why = "";
+  return readcontents(file.get(), true, why);
 }
 
 // The bytes decide: a file only touched, or copied back as it was, has
@@ -296,25 +319,31 @@ namespace {
 constexpr unsigned long long HASH_START = 14695981039346656037ULL;
 constexpr unsigned long long HASH_PRIME = 1099511628211ULL;
 
-bool hashfile(const std::string& hostpath, unsigned long long& hash) {
+bool hashfile(const std::string& hostpath, unsigned long long& hash, std::vector<unsigned char>* bytes) {
   const file_handle file(pc::open_to_read(hostpath));
   if (!file) return false;
   hash = HASH_START;
   unsigned char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
     for (std::size_t i = 0; i < got; ++i) hash = (hash ^ buffer[i]) * HASH_PRIME;
+    if (bytes) bytes->insert(bytes->end(), buffer, buffer + got);
+  }
   return std::ferror(file.get()) == 0;
 }
 
 }  // namespace
 
-file_record record_of_file(const char* path) {
+file_record record_of_file(const char* path, std::vector<unsigned char>* bytes) {
   file_record record;
+  if (bytes) bytes->clear();
   const std::string host = dos::existing_host_path(path);
   pc::host_file_stat found;
   if (!pc::stat_host_file(host, found)) return record;
-  if (!hashfile(host, record.hash)) return record;
+  if (!hashfile(host, record.hash, bytes)) {
+    if (bytes) bytes->clear();
+    return record;
+  }
   record.device = found.device;
   record.inode = found.inode;
   record.size = found.size;
@@ -378,6 +407,7 @@ void io_file::swapfilewith(io_file& other) {
   std::swap(savedversion, other.savedversion);
   std::swap(filerecord, other.filerecord);
   std::swap(declinedrecord, other.declinedrecord);
+  std::swap(filebytes, other.filebytes);
 }
 
 std::string io_file::shownname(const char* unnamed) const {
@@ -396,6 +426,7 @@ void io_file::leavefile(bool unchanged) {
   has_default_filename = FALSE;
   holdsfile = FALSE;
   filerecord = file_record();
+  filebytes.clear();
   arrived(oldpath, unchanged);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/files/bounded.h"
 #include "model/files/errors.h"
@@ -91,8 +92,8 @@ struct file_record {
 };
 
 // The record of the file a DOS path names now; not known when there is no
-// such file or it cannot be read.
-file_record record_of_file(const char* path);
+// such file or it cannot be read. With bytes, they are the file's.
+file_record record_of_file(const char* path, std::vector<unsigned char>* bytes = nullptr);
 
 // What the document's file is now beside what the document last read or
 // wrote: the same, changed by another program, or gone (removed or made
@@ -230,6 +231,17 @@ class io_file {
   // not offered again until the file changes once more.
   void declinechange() { declinedrecord = record_of_file(pathtext().c_str()); }
   bool declined() const;
+  // The bytes of the file as the document last read or wrote it: what a
+  // merge with a change made on disk since starts from.
+  const std::vector<unsigned char>& getfilebytes() const { return filebytes; }
+  // The file on disk as it is now becomes what the document's contents
+  // start from, as after a load, though they are not the file's (a merge
+  // with it that is still to be saved).
+  void tookfilechange() { recordfile(); }
+  // Contents as writecontents writes them, into bytes, and taken from
+  // bytes as readhostfile takes a file: NO_ERROR or an error code.
+  int writebytes(std::vector<unsigned char>& bytes);
+  int readbytes(const std::vector<unsigned char>& bytes);
 
  protected:
   // What load() and readhostfile() share: the contents read from an open
@@ -270,6 +282,7 @@ class io_file {
   void recordfile();
   file_record filerecord;
   file_record declinedrecord;
+  std::vector<unsigned char> filebytes;
   document_registry* registry = nullptr;
   io_file* nextlive = nullptr;
   long identity;
