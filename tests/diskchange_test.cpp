@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/main.h"
+#include "editors/files/diskmerge.h"
 #include "gui/toolkit.h"
 #include "model/files/fileio.h"
 #include "model/map/mwv.h"
+#include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/keys.h"
 #include "support/harness.h"
@@ -205,6 +207,44 @@ TEST_F(disk_change_test, a_file_rewritten_with_the_same_bytes_is_not_taken_as_ch
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_FALSE(asked);
   EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK);
+}
+
+// The merge itself, on a palette: registers changed apart come together;
+// one changed both ways is a conflict that leaves the editor's palette as
+// it was, to the question.
+TEST_F(disk_change_test, a_palette_merges_with_its_file_register_by_register) {
+  constexpr int MY_REGISTER = 100;  // inside the run a palette file holds
+  const rgbcolor mine{4, 5, 6};
+  const rgbcolor theirs_colour{1, 2, 3};
+  const struct {
+    int their_register;
+    bool merges;
+  } cases[] = {{MY_REGISTER + 20, true}, {MY_REGISTER, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("their register " + std::to_string(c.their_register));
+    hueweave palette;
+    palette.takename("COLOURS.HWV");
+    ASSERT_TRUE(palette.loadfile().ok());
+    hueweave other;
+    ASSERT_TRUE(other.load("COLOURS.HWV").ok());
+    other.setcolor(c.their_register, theirs_colour);
+    ASSERT_TRUE(other.save("COLOURS.HWV").ok());
+    palette.setcolor(MY_REGISTER, mine);
+    palette.markchanged();
+    ASSERT_EQ(palette.comparewithdisk(), disk_change::changed);
+
+    const disk_merge merge = merge_with_disk(palette);
+    EXPECT_EQ(merge.merged, c.merges);
+    EXPECT_EQ(merge.conflicts, c.merges ? 0 : 1);
+    EXPECT_EQ(palette.getcolor(MY_REGISTER).red, mine.red) << "mine stays";
+    EXPECT_EQ(palette.getcolor(MY_REGISTER + 20).red, c.merges ? theirs_colour.red : 0);
+    EXPECT_EQ(palette.comparewithdisk(), c.merges ? disk_change::same : disk_change::changed)
+        << "a merge starts from the file as it is now";
+    EXPECT_TRUE(palette.getchanged());
+    hueweave blank;
+    ASSERT_TRUE(blank.create().ok());
+    ASSERT_TRUE(blank.save("COLOURS.HWV").ok());
+  }
 }
 
 }  // namespace
