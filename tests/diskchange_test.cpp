@@ -10,6 +10,7 @@
 
 #include "app/main.h"
 #include "editors/files/diskmerge.h"
+#include "gui/marks.h"
 #include "gui/toolkit.h"
 #include "model/files/fileio.h"
 #include "model/map/mwv.h"
@@ -76,6 +77,14 @@ class disk_change_test : public testing_support::machine_test {
     machine.wait_polls(5);
   }
   // S asks about the map, then its tile set and its palette.
+  // The pixels of a window cell in the conflict frame's rim colour.
+  int rim_pixels_in_cell(int x, int y) const {
+    int count = 0;
+    for (int row = y * 20; row < y * 20 + 20; ++row)
+      for (int column = x * 24; column < x * 24 + 24; ++column)
+        count += machine.screen()[row * 320 + column] == MARK_RIM_COLOR ? 1 : 0;
+    return count;
+  }
   void save() { machine.key('s').key('y'); }
   void keep_the_others() { machine.key('n').key('n').wait_polls(5); }
   void quit_saving_nothing() { machine.key(keys::ESC).key('y').key('n'); }
@@ -119,12 +128,18 @@ class save_over_changed_file_test : public disk_change_test, public testing::Wit
 TEST_P(save_over_changed_file_test, asks_and_writes_only_what_the_answer_says) {
   const char answer = GetParam();
   bool asked = false;
+  int stamp_framed = 0;
+  int other_framed = 0;
   close_about();
   change_on_disk(theirs_over_mine);
   stamp();
   save();
   wait_for("WORLD.MWV was changed on disk.");
-  machine.call([&] { asked = true; });
+  machine.call([&] {
+    asked = true;
+    stamp_framed = rim_pixels_in_cell(STAMP_X, STAMP_Y);
+    other_framed = rim_pixels_in_cell(STAMP_X + 2, STAMP_Y + 2);
+  });
   machine.key(answer).wait_polls(5);
   if (answer == 'c') {
     quit_saving_nothing();
@@ -134,6 +149,8 @@ TEST_P(save_over_changed_file_test, asks_and_writes_only_what_the_answer_says) {
   }
   EXPECT_EQ(mapweave_main(), 0);
   EXPECT_TRUE(asked);
+  EXPECT_GT(stamp_framed, 0) << "the cell where the changes meet is marked while the box asks";
+  EXPECT_EQ(other_framed, 0);
   if (answer == 'k') {
     EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK) << "the stamp is saved";
     EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), BASE_BLOCK) << "mine, as asked";

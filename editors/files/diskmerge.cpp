@@ -1,6 +1,7 @@
 #include "editors/files/diskmerge.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/files/serial.h"
@@ -71,6 +72,7 @@ disk_merge mergekind(D& ours, merge_result (*merge)(const D&, const D&, const D&
   const merge_result merged = merge(*base, ours, *theirs, *into);
   if (!merged.ok()) return result;
   result.conflicts = static_cast<int>(merged.conflicts.size());
+  result.conflicting = merged.conflicts;
   if (result.conflicts > 0 || !samesize(ours, *into)) return result;
   bytes contents;
   if (into->writebytes(contents) != NO_ERROR) return result;
@@ -82,7 +84,15 @@ disk_merge mergekind(D& ours, merge_result (*merge)(const D&, const D&, const D&
   return result;
 }
 
+disk_conflict_marker conflict_marker;
+
 }  // namespace
+
+void mark_disk_conflicts_with(disk_conflict_marker marker) { conflict_marker = std::move(marker); }
+
+void mark_disk_conflicts(const io_file& document, const std::vector<merge_conflict>& conflicts) {
+  if (conflict_marker) conflict_marker(document, conflicts);
+}
 
 disk_merge merge_with_disk(io_file& document) {
   if (auto* map = dynamic_cast<mapweave*>(&document)) return mergekind(*map, merge_maps);

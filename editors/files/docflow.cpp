@@ -352,7 +352,9 @@ bool docflow::maywriteover() {
   static const choice choices[] = {{"Keep mine", 10, 70, YES, 'K'},
                                    {"Take theirs", 90, 70, NO, 'T'},
                                    {"Cancel", 170, 70, CANCEL, 'C'}};
+  mark_disk_conflicts(doc, merge.conflicting);
   const int answer = askchoice("Changed by another program", 250, name + " was changed on disk.", choices);
+  mark_disk_conflicts(doc, {});
   if (answer == YES) return true;
   lastchoice = CANCEL;
   if (answer == NO) {

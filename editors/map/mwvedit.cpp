@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "editors/files/bmpview.h"
 #include "editors/files/configdialog.h"
+#include "editors/files/diskmerge.h"
 #include "editors/files/docflow.h"
 #include "editors/files/session.h"
 #include "editors/map/mapflow.h"
@@ -229,7 +231,39 @@ std::string mapweave_editor::conflictwhere() const {
   return text;
 }
 
+// The cells where a change on disk met the user's are framed while the
+// save asks about them.
+void mapweave_editor::markdiskconflicts(const io_file& document, const std::vector<merge_conflict>& cells) {
+  if (&document != mwvdata) return;
+  hidemouse();
+  writescreen(xcorner, ycorner);
+  for (const merge_conflict& c : cells) {
+    const int column = c.x - xcorner;
+    const int row = c.y - ycorner;
+    if (!c.field.empty() || c.y < 0 || column < 0 || row < 0 || column >= MWVSCREENWIDTH || row >= MWVSCREENHEIGHT)
+      continue;
+    drawconflictframe(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
+  }
+  showcursor();
+  showmouse();
+}
+
+namespace {
+
+// The editor marks the conflicts of a save's merge for as long as it runs,
+// however it ends.
+struct disk_conflicts_marked {
+  explicit disk_conflicts_marked(disk_conflict_marker marker) { mark_disk_conflicts_with(std::move(marker)); }
+  ~disk_conflicts_marked() { mark_disk_conflicts_with(nullptr); }
+  disk_conflicts_marked(const disk_conflicts_marked&) = delete;
+  disk_conflicts_marked& operator=(const disk_conflicts_marked&) = delete;
+};
+
+}  // namespace
+
 void mapweave_editor::edit() {
+  const disk_conflicts_marked marked(
+      [this](const io_file& document, const std::vector<merge_conflict>& cells) { markdiskconflicts(document, cells); });
   keepinrange();
   clamp();
   showpalette(session.palette_shown, mwvdata->palette);

@@ -149,6 +149,7 @@ class mapweave_editor {
   void clamp();
   void keepinrange();
   void lookatdisk();
+  void markdiskconflicts(const io_file& document, const std::vector<merge_conflict>& cells);
   bool runconflictcommand(mapweave_command c);
   void tellconflictproblem();
   void tellcannottake(const open_conflicts& open);
