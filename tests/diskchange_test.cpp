@@ -210,6 +210,27 @@ TEST_P(focus_after_change_test, offers_to_load_the_file_changed_outside) {
 
 INSTANTIATE_TEST_SUITE_P(answers, focus_after_change_test, testing::Values('y', 'n'));
 
+// A map changed here and on disk, apart, is merged when the window comes
+// back, and the save that follows writes the merge without asking again.
+TEST_F(disk_change_test, coming_back_to_the_window_merges_a_change_outside_into_the_editors) {
+  bool merged_again_at_save = true;
+  close_about();
+  stamp();
+  change_on_disk(theirs);
+  machine.gain_focus();
+  wait_for("merged with the file on disk: 1 cell from the file, 1 of yours");
+  machine.key(keys::ESC).wait_polls(5);
+  save();
+  machine.wait_polls(20).call(
+      [&] { merged_again_at_save = machine.find_text(glyphs, "merged with the file").has_value(); });
+  keep_the_others();
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  EXPECT_FALSE(merged_again_at_save);
+  EXPECT_NE(savedcell(STAMP_X, STAMP_Y), BASE_BLOCK);
+  EXPECT_EQ(savedcell(THEIR_X, THEIR_Y), THEIR_BLOCK);
+}
+
 // Only the bytes count: a file written again as it was is no change.
 TEST_F(disk_change_test, a_file_rewritten_with_the_same_bytes_is_not_taken_as_changed) {
   bool asked = true;

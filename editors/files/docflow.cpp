@@ -344,10 +344,21 @@ bool docflow::maywriteover() {
     }
     case disk_change::changed: break;
   }
+  const int answer = mergewithdisk();
+  if (answer == YES) return true;
+  lastchoice = answer == NO ? NO : CANCEL;
+  return false;
+}
+
+// YES when the document holds the merge (said so) or the user keeps
+// mine; NO when the file's version was loaded in its place;
+// CANCEL otherwise (also a load of it that failed).
+int docflow::mergewithdisk() {
+  const std::string name = filenameof(doc.getdefault_path());
   const disk_merge merge = merge_with_disk(doc);
   if (merge.merged) {
     putmessage(name.c_str(), merge.said.c_str());
-    return true;
+    return YES;
   }
   static const choice choices[] = {{"Keep mine", 10, 70, YES, 'K'},
                                    {"Take theirs", 90, 70, NO, 'T'},
@@ -355,19 +366,24 @@ bool docflow::maywriteover() {
   mark_disk_conflicts(doc, merge.conflicting);
   const int answer = askchoice("Changed by another program", 250, name + " was changed on disk.", choices);
   mark_disk_conflicts(doc, {});
-  if (answer == YES) return true;
-  lastchoice = CANCEL;
-  if (answer == NO) {
-    const filenotice notice("Loading ", doc.getdefault_path());
-    const outcome result = doc.loadfile();
-    showoutcome(result);
-    if (result.ok()) lastchoice = NO;
-  }
-  return false;
+  if (answer != NO) return answer;
+  const filenotice notice("Loading ", doc.getdefault_path());
+  const outcome result = doc.loadfile();
+  showoutcome(result);
+  return result.ok() ? NO : CANCEL;
 }
 
+// Keep mine or Cancel here leave the editor's contents, and the file's
+// change is not brought up again until it changes once more; the save
+// still asks before it writes over it.
 bool docflow::offerreload() {
-  if (doc.getchanged() || doc.declined() || doc.comparewithdisk() != disk_change::changed) return false;
+  if (doc.declined() || doc.comparewithdisk() != disk_change::changed) return false;
+  if (doc.getchanged()) {
+    const int answer = mergewithdisk();
+    const bool took = answer != CANCEL && doc.comparewithdisk() == disk_change::same;
+    if (!took) doc.declinechange();
+    return took;
+  }
   const std::string name = filenameof(doc.getdefault_path());
   const std::vector<std::string> lines = {"Load the new version?"};
   if (confirmlist("Mapweave", (name + " was changed by another program.").c_str(), lines) != 1) {

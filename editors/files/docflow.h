@@ -29,7 +29,8 @@ class document_registry;
 // When the window comes back from another program: every document of the
 // registry unchanged here whose file another program changed is offered
 // for loading ("TOWN.MWV was changed by another program. Load the new
-// version?"). One changed here is left to its next save, which asks.
+// version?"); one changed here is merged with the file (and said so), or,
+// where their changes meet, asked about (Keep mine / Take theirs / Cancel).
 void offer_changed_files(document_registry& documents);
 
 // The flows on one document. lastchoice is the answer the last question
@@ -66,7 +67,8 @@ class docflow {
   int savefile();
   int loadfile();
   // The offer to load the document's file anew after another program
-  // changed it: true when it was loaded.
+  // changed it, or the merge with it of a document changed here: true
+  // when the document took the file's change.
   bool offerreload();
 
   int getlastchoice() const { return lastchoice; }
@@ -78,6 +80,9 @@ class docflow {
   // wrote it is a question (Keep mine / Take theirs / Cancel), and so is
   // one removed or made unreadable; never a silent write over either.
   bool maywriteover();
+  // The merge with the file changed on disk, or the question where it
+  // meets the document's changes.
+  int mergewithdisk();
 
   io_file& doc;
   contentsmaker maker;
