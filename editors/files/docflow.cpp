@@ -203,12 +203,16 @@ int docflow::promptsave() {
 
 int docflow::promptsavekeepingfile() {
   const io_file::state before = doc.getstate();
+  const io_file::filememory remembered = doc.getfilememory();
   const int result = promptsave();
   char was[MAX_PATH_LENGTH];
   char now[MAX_PATH_LENGTH];
   before.path.getpath(was);
   doc.getdefault_path().getpath(now);
-  if (before.named && !samefile(was, now)) doc.setstate(before);
+  if (before.named && !samefile(was, now)) {
+    doc.setstate(before);
+    doc.setfilememory(remembered);
+  }
   return result;
 }
 

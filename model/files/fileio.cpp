@@ -425,8 +425,8 @@ void io_file::leavefile(bool unchanged) {
   default_path = filepath();
   has_default_filename = FALSE;
   holdsfile = FALSE;
-  filerecord = file_record();
-  filebytes.clear();
+  // The record stays: an undone New gives the file back to the document,
+  // and with it what the document last knew of it.
   arrived(oldpath, unchanged);
 }
 

@@ -234,6 +234,19 @@ class io_file {
   // The bytes of the file as the document last read or wrote it: what a
   // merge with a change made on disk since starts from.
   const std::vector<unsigned char>& getfilebytes() const { return filebytes; }
+  // What the document remembers of its file, taken and put back whole by
+  // a flow that writes a copy elsewhere under the document's name for a
+  // moment (Save As of a copy), so that the file it holds is still the
+  // one compared.
+  struct filememory {
+    file_record record;
+    std::vector<unsigned char> bytes;
+  };
+  filememory getfilememory() const { return {filerecord, filebytes}; }
+  void setfilememory(const filememory& m) {
+    filerecord = m.record;
+    filebytes = m.bytes;
+  }
   // The file on disk as it is now becomes what the document's contents
   // start from, as after a load, though they are not the file's (a merge
   // with it that is still to be saved).
