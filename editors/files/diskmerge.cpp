@@ -1,5 +1,6 @@
 #include "editors/files/diskmerge.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,12 +54,18 @@ std::string saidof(const serial_table& base, const serial_table& ours, const ser
   return saidof(base, ours, merged, diff_tables);
 }
 
-bool samesize(const mapweave& a, const mapweave& b) {
-  return a.getwidth() == b.getwidth() && a.getheight() == b.getheight();
+// A map's tile sets and palette are the session's documents, read when
+// the map names them: a merge that names others would leave the editor
+// showing the old ones, so it is the user's to decide too.
+bool sameshape(const mapweave& a, const mapweave& b) {
+  const mapweave_parts pa = a.getparts();
+  const mapweave_parts pb = b.getparts();
+  return a.getwidth() == b.getwidth() && a.getheight() == b.getheight() && pa.count == pb.count &&
+         pa.palette == pb.palette && std::equal(pa.serials, pa.serials + pa.count, pb.serials);
 }
-bool samesize(const tileweave& a, const tileweave& b) { return a.getnumofblocks() == b.getnumofblocks(); }
-bool samesize(const hueweave&, const hueweave&) { return true; }
-bool samesize(const serial_table&, const serial_table&) { return true; }
+bool sameshape(const tileweave& a, const tileweave& b) { return a.getnumofblocks() == b.getnumofblocks(); }
+bool sameshape(const hueweave&, const hueweave&) { return true; }
+bool sameshape(const serial_table&, const serial_table&) { return true; }
 
 template <class D>
 disk_merge mergekind(D& ours, merge_result (*merge)(const D&, const D&, const D&, D&)) {
@@ -73,7 +80,7 @@ disk_merge mergekind(D& ours, merge_result (*merge)(const D&, const D&, const D&
   if (!merged.ok()) return result;
   result.conflicts = static_cast<int>(merged.conflicts.size());
   result.conflicting = merged.conflicts;
-  if (result.conflicts > 0 || !samesize(ours, *into)) return result;
+  if (result.conflicts > 0 || !sameshape(ours, *into)) return result;
   bytes contents;
   if (into->writebytes(contents) != NO_ERROR) return result;
   result.said = saidof(*base, ours, *into);

@@ -27,7 +27,8 @@ struct disk_merge {
 // the document is as it was) for a kind the merge does not take, a base or
 // a file that cannot be read, a merge that leaves conflicts, or one whose
 // result changes the document's size (a map's width and height, a tile
-// set's block count), which the editor's history could not step back over.
+// set's block count), which the editor's history could not step back over,
+// or a map's tile sets or palette.
 disk_merge merge_with_disk(io_file& document);
 
 // Shows where a merge with the disk met the editor's changes while the

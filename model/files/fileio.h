@@ -75,9 +75,9 @@ struct outcome {
 
 // What a document's file was when the document last read or wrote it: the
 // host's device, inode, size and time of change, and a hash of its bytes,
-// so that a change another program made since is told from none. Equal
-// records name the same unchanged file; a file touched but holding the
-// same bytes compares as unchanged through same_contents.
+// so that a change another program made since is told from none. The
+// bytes decide (same_contents): a file touched, or written back as it
+// was, holds no change.
 struct file_record {
   bool known = false;
   filepath path;  // the DOS path it was read or written under
