@@ -574,4 +574,14 @@ bool is_link(const std::string& path) {
   return ::lstat(path.c_str(), &about) == 0 && S_ISLNK(about.st_mode);
 }
 
+bool stat_host_file(const std::string& path, host_file_stat& found) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  found.device = static_cast<unsigned long long>(st.st_dev);
+  found.inode = static_cast<unsigned long long>(st.st_ino);
+  found.size = static_cast<unsigned long long>(st.st_size);
+  found.modified_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return true;
+}
+
 }  // namespace pc

@@ -188,6 +188,17 @@ std::string user_lock_folder();
 std::string user_config_folder();
 std::string user_cache_folder();
 
+// What the host says of a file: the device and inode that name it, its
+// size and the time of its last change in nanoseconds. False when the path
+// names no file that can be looked at.
+struct host_file_stat {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long size = 0;
+  long long modified_ns = 0;
+};
+bool stat_host_file(const std::string& path, host_file_stat& found);
+
 }  // namespace pc
 
 #endif

@@ -86,6 +86,14 @@ class machine {
   // Whether the host pointer is over the window. One outside it reads as
   // the edge it left by.
   bool pointer_in_window() const { return pointer_in_window_; }
+  // Whether the window has gained the focus since the last call (the user
+  // came back from another program, which may have changed the files);
+  // the call clears it.
+  bool take_focus_gained() {
+    const bool gained = focus_gained_;
+    focus_gained_ = false;
+    return gained;
+  }
 
   // Keyboard buffer.
   bool kbhit();
@@ -201,6 +209,7 @@ class machine {
   void add_wheel_steps(int steps);
   void drop_wheel_steps() { wheel_steps_ = 0; }
   void set_pointer_in_window(bool inside) { pointer_in_window_ = inside; }
+  void focus_gained() { focus_gained_ = true; }
   void set_driver_present(bool present) { driver_present_ = present; }
   void advance_clock(unsigned milliseconds) { clock_ms_ += milliseconds; }
   const int* cursor_masks() const { return cursor_masks_; }
@@ -231,6 +240,7 @@ class machine {
   int buttons_ = 0;
   int wheel_steps_ = 0;
   bool pointer_in_window_ = true;
+  bool focus_gained_ = false;
   int cursor_hotspot_[2] = {0, 0};
   int cursor_masks_[32];  // 16 words of screen mask, 16 of pointer mask
 

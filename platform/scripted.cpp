@@ -45,6 +45,7 @@ std::string scripted_machine::step::describe() const {
     case step_kind::release: return std::string("release ") + (a == 1 ? "left" : "right");
     case step_kind::wheel: return "wheel " + std::to_string(a);
     case step_kind::window: return a ? "pointer into the window" : "pointer out of the window";
+    case step_kind::focus: return "the window gains the focus";
     case step_kind::key:
       return "key " + std::to_string(a) + (a > 32 && a < 127 ? " '" + std::string(1, char(a)) + "'" : "");
     case step_kind::extended_key: return "extended key " + std::to_string(a);
@@ -86,6 +87,8 @@ scripted_machine& scripted_machine::wheel(int steps, int shift) {
 scripted_machine& scripted_machine::leave_window() { return add({step_kind::window, 0, 0, {}, {}}); }
 
 scripted_machine& scripted_machine::enter_window() { return add({step_kind::window, 1, 0, {}, {}}); }
+
+scripted_machine& scripted_machine::gain_focus() { return add({step_kind::focus, 0, 0, {}, {}}); }
 
 scripted_machine& scripted_machine::key(int ascii, int shift) {
   return add({step_kind::key, ascii & 0xFF, shift, {}, {}});
@@ -136,6 +139,7 @@ void scripted_machine::apply(const step& s) {
     case step_kind::release: set_buttons(buttons() & ~s.a); break;
     case step_kind::wheel: add_wheel_steps(s.a); break;
     case step_kind::window: set_pointer_in_window(s.a != 0); break;
+    case step_kind::focus: focus_gained(); break;
     case step_kind::key: push_ascii(s.a); break;
     case step_kind::extended_key: push_extended(s.a); break;
     case step_kind::wait: polls_to_wait_ = s.a; break;
@@ -171,7 +175,8 @@ bool scripted_machine::taken(poll_point where) {
     case step_kind::press:
     case step_kind::release:
     case step_kind::wheel:
-    case step_kind::window: return where == poll_point::mouse;
+    case step_kind::window:
+    case step_kind::focus: return where == poll_point::mouse;
     case step_kind::key:
     case step_kind::extended_key: return !key_waiting();
     case step_kind::wait: return polls_to_wait_-- <= 0;

@@ -61,6 +61,9 @@ class scripted_machine : public machine {
   // The host pointer leaves the window, or comes back into it.
   scripted_machine& leave_window();
   scripted_machine& enter_window();
+  // The window gains the focus, as when the user comes back to it from
+  // another program.
+  scripted_machine& gain_focus();
   scripted_machine& key(int ascii, int shift = 0);
   scripted_machine& extended_key(int scan_code, int shift = 0);
   scripted_machine& type(const std::string& text);
@@ -156,7 +159,7 @@ class scripted_machine : public machine {
   [[noreturn]] void end_program(int status) override;
 
  private:
-  enum class step_kind { move, press, release, wheel, window, key, extended_key, wait, snapshot, call, text };
+  enum class step_kind { move, press, release, wheel, window, focus, key, extended_key, wait, snapshot, call, text };
   struct step {
     step_kind kind;
     int a;             // column, button, wheel steps, inside (1) or not, code or poll count

@@ -635,6 +635,7 @@ void sdl_machine::window::handle_window_event(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_SHOWN: dirty = true; break;
     case SDL_WINDOWEVENT_ENTER: m.set_pointer_in_window(true); break;
     case SDL_WINDOWEVENT_LEAVE: m.set_pointer_in_window(false); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: m.focus_gained(); break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // A release the window never hears of must not leave a button held.
       if (host_buttons != 0) {

@@ -3,8 +3,11 @@
 #include <cctype>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "editors/files/diskmerge.h"
 #include "editors/files/filebrowser.h"
+#include "model/files/registry.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
 #include "platform/keys.h"
@@ -200,12 +203,16 @@ int docflow::promptsave() {
 
 int docflow::promptsavekeepingfile() {
   const io_file::state before = doc.getstate();
+  const io_file::filememory remembered = doc.getfilememory();
   const int result = promptsave();
   char was[MAX_PATH_LENGTH];
   char now[MAX_PATH_LENGTH];
   before.path.getpath(was);
   doc.getdefault_path().getpath(now);
-  if (before.named && !samefile(was, now)) doc.setstate(before);
+  if (before.named && !samefile(was, now)) {
+    doc.setstate(before);
+    doc.setfilememory(remembered);
+  }
   return result;
 }
 
@@ -301,6 +308,7 @@ int docflow::savefile() {
     putmessage("Not saved (read-only)", save_refusal.c_str());
     return -1;
   }
+  if (!maywriteover()) return lastchoice == CANCEL ? -1 : 0;
   const filenotice notice("Saving ", doc.getdefault_path());
   const outcome result = doc.savefile();
   showoutcome(result);
@@ -321,4 +329,83 @@ int docflow::loadfile() {
   const outcome result = doc.loadfile();
   showoutcome(result);
   return result.ok() ? 0 : -1;
+}
+
+// A change on disk that meets none of the document's is merged in and
+// said so, and the save writes the merge; one that meets them is the
+// user's to decide. Take theirs loads the file as it is now: the document
+// then holds what the file does, so there is nothing left to write and
+// the save counts as done.
+bool docflow::maywriteover() {
+  const std::string name = filenameof(doc.getdefault_path());
+  switch (doc.comparewithdisk()) {
+    case disk_change::same: return true;
+    case disk_change::gone: {
+      const std::vector<std::string> lines = {"Yes saves it there again.", "No saves nothing."};
+      if (confirmlist("Mapweave", (name + " was removed or cannot be read.").c_str(), lines) == 1) return true;
+      lastchoice = CANCEL;
+      return false;
+    }
+    case disk_change::changed: break;
+  }
+  const int answer = mergewithdisk();
+  if (answer == YES) return true;
+  lastchoice = answer == NO ? NO : CANCEL;
+  return false;
+}
+
+// YES when the document holds the merge (said so) or the user keeps
+// mine; NO when the file's version was loaded in its place;
+// CANCEL otherwise (also a load of it that failed).
+int docflow::mergewithdisk() {
+  const std::string name = filenameof(doc.getdefault_path());
+  const disk_merge merge = merge_with_disk(doc);
+  if (merge.merged) {
+    putmessage(name.c_str(), merge.said.c_str());
+    return YES;
+  }
+  static const choice choices[] = {{"Keep mine", 10, 70, YES, 'K'},
+                                   {"Take theirs", 90, 70, NO, 'T'},
+                                   {"Cancel", 170, 70, CANCEL, 'C'}};
+  mark_disk_conflicts(doc, merge.conflicting);
+  const int answer = askchoice("Changed by another program", 250, name + " was changed on disk.", choices);
+  mark_disk_conflicts(doc, {});
+  if (answer != NO) return answer;
+  const filenotice notice("Loading ", doc.getdefault_path());
+  const outcome result = doc.loadfile();
+  showoutcome(result);
+  return result.ok() ? NO : CANCEL;
+}
+
+// Keep mine or Cancel here leave the editor's contents, and the file's
+// change is not brought up again until it changes once more; the save
+// still asks before it writes over it.
+bool docflow::offerreload() {
+  if (doc.declined() || doc.comparewithdisk() != disk_change::changed) return false;
+  if (doc.getchanged()) {
+    const int answer = mergewithdisk();
+    const bool took = answer != CANCEL && doc.comparewithdisk() == disk_change::same;
+    if (!took) doc.declinechange();
+    return took;
+  }
+  const std::string name = filenameof(doc.getdefault_path());
+  const std::vector<std::string> lines = {"Load the new version?"};
+  if (confirmlist("Mapweave", (name + " was changed by another program.").c_str(), lines) != 1) {
+    doc.declinechange();
+    return false;
+  }
+  const filenotice notice("Loading ", doc.getdefault_path());
+  const outcome result = doc.loadfile();
+  showoutcome(result);
+  return result.ok();
+}
+
+// A load may replace documents held inside the one loaded, so each is
+// found anew by the contents it held when the offers began.
+void offer_changed_files(document_registry& documents) {
+  std::vector<long> held;
+  for (io_file* d = documents.firstdocument(); d != nullptr; d = d->nextdocument())
+    held.push_back(d->getidentity());
+  for (const long identity : held)
+    if (io_file* d = documents.withidentity(identity)) docflow(*d).offerreload();
 }

@@ -24,6 +24,15 @@ void showoutcome(const outcome& result);
 // (empty: saves go ahead, as at the start of a process).
 void refuse_saves(const std::string& why);
 
+class document_registry;
+
+// When the window comes back from another program: every document of the
+// registry unchanged here whose file another program changed is offered
+// for loading ("TOWN.MWV was changed by another program. Load the new
+// version?"); one changed here is merged with the file (and said so), or,
+// where their changes meet, asked about (Keep mine / Take theirs / Cancel).
+void offer_changed_files(document_registry& documents);
+
 // The flows on one document. lastchoice is the answer the last question
 // or browser of the flow got (YES, NO, CANCEL, SAVE_AS, OK).
 class docflow {
@@ -57,11 +66,23 @@ class docflow {
   int promptcreate();
   int savefile();
   int loadfile();
+  // The offer to load the document's file anew after another program
+  // changed it, or the merge with it of a document changed here: true
+  // when the document took the file's change.
+  bool offerreload();
 
   int getlastchoice() const { return lastchoice; }
 
  private:
   int saveunderchosenname();
+  // Before a write over the document's file: whether the write may go
+  // ahead. A file changed by another program since the document read or
+  // wrote it is a question (Keep mine / Take theirs / Cancel), and so is
+  // one removed or made unreadable; never a silent write over either.
+  bool maywriteover();
+  // The merge with the file changed on disk, or the question where it
+  // meets the document's changes.
+  int mergewithdisk();
 
   io_file& doc;
   contentsmaker maker;

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "editors/files/bmpview.h"
 #include "editors/files/configdialog.h"
+#include "editors/files/diskmerge.h"
+#include "editors/files/docflow.h"
 #include "editors/files/session.h"
 #include "editors/map/mapflow.h"
 #include "editors/map/mapkeys.h"
@@ -228,7 +231,39 @@ std::string mapweave_editor::conflictwhere() const {
   return text;
 }
 
+// The cells where a change on disk met the user's are framed while the
+// save asks about them.
+void mapweave_editor::markdiskconflicts(const io_file& document, const std::vector<merge_conflict>& cells) {
+  if (&document != mwvdata) return;
+  hidemouse();
+  writescreen(xcorner, ycorner);
+  for (const merge_conflict& c : cells) {
+    const int column = c.x - xcorner;
+    const int row = c.y - ycorner;
+    if (!c.field.empty() || c.y < 0 || column < 0 || row < 0 || column >= MWVSCREENWIDTH || row >= MWVSCREENHEIGHT)
+      continue;
+    drawconflictframe(column * TWVBLOCKWIDTH, row * TWVBLOCKHEIGHT, TWVBLOCKWIDTH, TWVBLOCKHEIGHT);
+  }
+  showcursor();
+  showmouse();
+}
+
+namespace {
+
+// The editor marks the conflicts of a save's merge for as long as it runs,
+// however it ends.
+struct disk_conflicts_marked {
+  explicit disk_conflicts_marked(disk_conflict_marker marker) { mark_disk_conflicts_with(std::move(marker)); }
+  ~disk_conflicts_marked() { mark_disk_conflicts_with(nullptr); }
+  disk_conflicts_marked(const disk_conflicts_marked&) = delete;
+  disk_conflicts_marked& operator=(const disk_conflicts_marked&) = delete;
+};
+
+}  // namespace
+
 void mapweave_editor::edit() {
+  const disk_conflicts_marked marked(
+      [this](const io_file& document, const std::vector<merge_conflict>& cells) { markdiskconflicts(document, cells); });
   keepinrange();
   clamp();
   showpalette(session.palette_shown, mwvdata->palette);
@@ -239,6 +274,7 @@ void mapweave_editor::edit() {
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
     getmousestatus();
+    if (pc::current().take_focus_gained()) lookatdisk();
     const int wheel = mousestatus().wheel;
     // Shift as it was held while the wheel turned, before a key is read.
     const bool sideways = wheel != 0 && shiftheld();
@@ -256,6 +292,16 @@ void mapweave_editor::edit() {
     waitforrelease();
     showmouse();
   }
+}
+
+// Back from another program, which may have changed the world's files.
+void mapweave_editor::lookatdisk() {
+  hidemouse();
+  offer_changed_files(session.documents);
+  keepinrange();
+  clamp();
+  showscreen();
+  showmouse();
 }
 
 mapweave_command mapweave_editor::parse_keyboard() {

@@ -148,6 +148,8 @@ class mapweave_editor {
   void changetileweave(int direction);
   void clamp();
   void keepinrange();
+  void lookatdisk();
+  void markdiskconflicts(const io_file& document, const std::vector<merge_conflict>& cells);
   bool runconflictcommand(mapweave_command c);
   void tellconflictproblem();
   void tellcannottake(const open_conflicts& open);

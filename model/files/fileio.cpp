@@ -260,6 +260,7 @@ outcome io_file::savefile() {
   if (!result.ok()) return result;
   holdsfile = TRUE;
   savedversion = version;
+  recordfile();
   if (registry) registry->saved(*this);
   return result;
 }
@@ -269,12 +270,102 @@ outcome io_file::loadfile() {
   const outcome result = load(default_path.getpath(path));
   if (!result.ok()) return result;
   holdsfile = TRUE;
+  recordfile();
   arrived(default_path, true);
   return result;
 }
 
+std::string io_file::pathtext() const {
+  char path[MAX_PATH_LENGTH];
+  return default_path.getpath(path);
+}
+
+void io_file::recordfile() {
+  filerecord = record_of_file(pathtext().c_str(), &filebytes);
+  declinedrecord = file_record();
+}
+
+int io_file::writebytes(std::vector<unsigned char>& bytes) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = ::open_memstream(&buffer, &size);
+  if (stream == nullptr) return MEMORY_ERROR;
+  const int written = writecontents(stream);
+  const bool closed = std::fclose(stream) == 0;
+  if (written == NO_ERROR && closed) bytes.assign(buffer, buffer + size);
+  std::free(buffer);
+  if (written != NO_ERROR) return written;
+  return closed ? NO_ERROR : MEMORY_ERROR;
+}
+
+int io_file::readbytes(const std::vector<unsigned char>& bytes) {
+  if (bytes.empty()) return FILE_READ_ERROR;
+  // fmemopen reads the buffer without changing it.
+  const file_handle file(::fmemopen(const_cast<unsigned char*>(bytes.data()), bytes.size(), "rb"));
+  if (!file) return MEMORY_ERROR;
+  const char* why = "";
+  return readcontents(file.get(), true, why);
+}
+
+// The bytes decide: a file only touched, or copied back as it was, has
+// not changed.
+disk_change io_file::comparewithdisk() const {
+  if (!filerecord.known || !holdsfile) return disk_change::same;
+  char recorded[MAX_PATH_LENGTH];
+  if (!samefile(filerecord.path.getpath(recorded), pathtext().c_str())) return disk_change::same;
+  const file_record now = record_of_file(pathtext().c_str());
+  if (!now.known) return disk_change::gone;
+  return now.same_contents(filerecord) ? disk_change::same : disk_change::changed;
+}
+
+bool io_file::declined() const {
+  if (!declinedrecord.known) return false;
+  return record_of_file(pathtext().c_str()).same_contents(declinedrecord);
+}
+
+namespace {
+
+// FNV-1a over 64 bits: cheap, and any change of a byte changes it.
+constexpr unsigned long long HASH_START = 14695981039346656037ULL;
+constexpr unsigned long long HASH_PRIME = 1099511628211ULL;
+
+bool hashfile(const std::string& hostpath, unsigned long long& hash, std::vector<unsigned char>* bytes) {
+  const file_handle file(pc::open_to_read(hostpath));
+  if (!file) return false;
+  hash = HASH_START;
+  unsigned char buffer[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    for (std::size_t i = 0; i < got; ++i) hash = (hash ^ buffer[i]) * HASH_PRIME;
+    if (bytes) bytes->insert(bytes->end(), buffer, buffer + got);
+  }
+  return std::ferror(file.get()) == 0;
+}
+
+}  // namespace
+
+file_record record_of_file(const char* path, std::vector<unsigned char>* bytes) {
+  file_record record;
+  if (bytes) bytes->clear();
+  const std::string host = dos::existing_host_path(path);
+  pc::host_file_stat found;
+  if (!pc::stat_host_file(host, found)) return record;
+  if (!hashfile(host, record.hash, bytes)) {
+    if (bytes) bytes->clear();
+    return record;
+  }
+  record.device = found.device;
+  record.inode = found.inode;
+  record.size = found.size;
+  record.modified_ns = found.modified_ns;
+  record.path.setpath(path);
+  record.known = true;
+  return record;
+}
+
 void io_file::madefile() {
   holdsfile = TRUE;
+  filerecord = file_record();
   arrived(default_path, false);
 }
 
@@ -333,6 +424,7 @@ int io_file::recover(const std::string& copy, const char* path) {
     has_default_filename = FALSE;
   }
   holdsfile = path ? TRUE : FALSE;
+  filerecord = file_record();  // what the copy was made from is not known
   arrived(oldpath, false);
   markunsaved();
   return NO_ERROR;
@@ -345,6 +437,9 @@ void io_file::swapfilewith(io_file& other) {
   std::swap(identity, other.identity);
   std::swap(version, other.version);
   std::swap(savedversion, other.savedversion);
+  std::swap(filerecord, other.filerecord);
+  std::swap(declinedrecord, other.declinedrecord);
+  std::swap(filebytes, other.filebytes);
 }
 
 std::string io_file::shownname(const char* unnamed) const {
@@ -362,6 +457,8 @@ void io_file::leavefile(bool unchanged) {
   default_path = filepath();
   has_default_filename = FALSE;
   holdsfile = FALSE;
+  // The record stays: an undone New gives the file back to the document,
+  // and with it what the document last knew of it.
   arrived(oldpath, unchanged);
 }
 

@@ -73,6 +73,34 @@ struct outcome {
   static outcome failure(int code, const char* path, const char* why);
 };
 
+// What a document's file was when the document last read or wrote it: the
+// host's device, inode, size and time of change, and a hash of its bytes,
+// so that a change another program made since is told from none. The
+// bytes decide (same_contents): a file touched, or written back as it
+// was, holds no change.
+struct file_record {
+  bool known = false;
+  filepath path;  // the DOS path it was read or written under
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  unsigned long long size = 0;
+  long long modified_ns = 0;
+  unsigned long long hash = 0;
+  bool same_contents(const file_record& other) const {
+    return known == other.known && size == other.size && hash == other.hash;
+  }
+};
+
+// The record of the file a DOS path names now; not known when there is no
+// such file or it cannot be read. With bytes, they are the file's.
+file_record record_of_file(const char* path, std::vector<unsigned char>* bytes = nullptr);
+
+// What the document's file is now beside what the document last read or
+// wrote: the same, changed by another program, or gone (removed or made
+// unreadable). A document that never read or wrote its file has nothing
+// to compare: the same.
+enum class disk_change { same, changed, gone };
+
 // The base of every document that lives in a file: it owns the document's
 // path, whether the contents belong to that file, and their versions.
 class io_file;
@@ -208,6 +236,39 @@ class io_file {
   // question's Yes): it holds that file, changed.
   void madefile();
 
+  // The file as the document last read or wrote it (not known before).
+  const file_record& getfilerecord() const { return filerecord; }
+  // The document's file now beside that record.
+  disk_change comparewithdisk() const;
+  // A change on disk the user chose to leave (No at the offer to load it):
+  // not offered again until the file changes once more.
+  void declinechange() { declinedrecord = record_of_file(pathtext().c_str()); }
+  bool declined() const;
+  // The bytes of the file as the document last read or wrote it: what a
+  // merge with a change made on disk since starts from.
+  const std::vector<unsigned char>& getfilebytes() const { return filebytes; }
+  // What the document remembers of its file, taken and put back whole by
+  // a flow that writes a copy elsewhere under the document's name for a
+  // moment (Save As of a copy), so that the file it holds is still the
+  // one compared.
+  struct filememory {
+    file_record record;
+    std::vector<unsigned char> bytes;
+  };
+  filememory getfilememory() const { return {filerecord, filebytes}; }
+  void setfilememory(const filememory& m) {
+    filerecord = m.record;
+    filebytes = m.bytes;
+  }
+  // The file on disk as it is now becomes what the document's contents
+  // start from, as after a load, though they are not the file's (a merge
+  // with it that is still to be saved).
+  void tookfilechange() { recordfile(); }
+  // Contents as writecontents writes them, into bytes, and taken from
+  // bytes as readhostfile takes a file: NO_ERROR or an error code.
+  int writebytes(std::vector<unsigned char>& bytes);
+  int readbytes(const std::vector<unsigned char>& bytes);
+
  protected:
   // What load() and readhostfile() share: the contents read from an open
   // file and taken over only when they are good; else an error code, with
@@ -242,6 +303,12 @@ class io_file {
   // No name and no file afterwards; the contents unchanged (let go) or
   // changed (made new).
   void leavefile(bool unchanged);
+  std::string pathtext() const;
+  // The document's file as it is now becomes what it last read or wrote.
+  void recordfile();
+  file_record filerecord;
+  file_record declinedrecord;
+  std::vector<unsigned char> filebytes;
   document_registry* registry = nullptr;
   io_file* nextlive = nullptr;
   long identity;
