@@ -14,6 +14,7 @@
   var INSTALLED_AS = "/share/mapweave/tiled/mapweave.js";
   var WRITE_TILESETS = "mapweave.write-tilesets";
   var CACHE_MARK = "/mapweave/tiled/";
+  var SAVED_NAME = "saved.tmx";
 
   function isProgram(path) {
     return new Process().exec("test", ["-f", path, "-a", "-x", path], false) === 0;
@@ -51,6 +52,15 @@
   // what it said: they are the extension's, not the user's; and so is the
   // subject's name before a problem, as the message it goes into already
   // names the file.
+  // A line without the cache's files: "CACHE/saved.tmx: " before a
+  // problem goes (the map it stands for is named already), and any other
+  // file of the cache is given by its name alone.
+  function withoutCache(line, cache) {
+    var saved = cache + "/" + SAVED_NAME + ": ";
+    if (line.indexOf(saved) === 0) line = line.slice(saved.length);
+    return line.split(cache + "/").join("");
+  }
+
   function run(args, cache, subject) {
     var process = new Process();
     var status = process.exec(program, args, false);
@@ -60,7 +70,7 @@
     var out = process.readStdOut();
     var said = process.readStdErr().trim();
     var lines = said ? said.split("\n") : [];
-    if (cache) lines = lines.map(function (line) { return line.split(cache + "/").join(""); });
+    if (cache) lines = lines.map(function (line) { return withoutCache(line, cache); });
     var warnings = lines.filter(function (line) { return line.indexOf(": Warning: ") >= 0; });
     var problems = lines.filter(function (line) { return line.indexOf(": Warning: ") < 0; });
     if (subject)
@@ -107,7 +117,7 @@
       var set = tilesets[k];
       if (!set.fileName || set.fileName.indexOf(cache + "/") !== 0) continue;
       var refused = tiled.tilesetFormat("tsx").write(set, set.fileName);
-      if (refused) throw new Error("Tiled could not write " + set.fileName + ": " + refused);
+      if (refused) throw new Error("Tiled could not write tile set '" + set.name + "' for the program: " + refused);
     }
   }
 
@@ -135,9 +145,9 @@
       try {
         var folders = foldersOf(fileName);
         freshCache(folders.cache);
-        var tmx = run(["-C", folders.world, "export", fileName, folders.cache]).trim();
+        var tmx = run(["-C", folders.world, "export", fileName, folders.cache], folders.cache, fileName).trim();
         var map = tiled.mapFormat("tmx").read(tmx);
-        if (!map) throw new Error("Tiled could not read " + tmx);
+        if (!map) throw new Error("Tiled could not read the program's export of the map");
         return map;
       } catch (error) {
         throw new Error(told("Mapweave: " + fileName + " cannot be opened: " + String(error.message || error)));
@@ -152,14 +162,14 @@
                           "remove it, or keep it in a map of Tiled's own, and save again");
         var folders = foldersOf(fileName);
         File.makePath(folders.cache);
-        var tmx = folders.cache + "/saved.tmx";
+        var tmx = folders.cache + "/" + SAVED_NAME;
         var args = ["-C", folders.world, "import"];
         if (asked(map.property(WRITE_TILESETS))) {
           saveCachedTilesets(map, folders.cache);
           args.push("--tilesets");
         }
         var refused = tiled.mapFormat("tmx").write(map, tmx);
-        if (refused) throw new Error("Tiled could not write " + tmx + ": " + refused);
+        if (refused) throw new Error("Tiled could not write the map for the program: " + refused);
         var changed = run(args.concat([tmx, fileName]), folders.cache, fileName).trim();
         if (changed) warned(changed.split("\n"));
         return "";

@@ -366,7 +366,7 @@ run check_flipped -C "$world" check "$output/resaved-tiled-island/edited-flipped
 run import_flipped -C "$world" import "$output/resaved-tiled-island/edited-flipped.tmx" "$world/MAPS/EDITED.MWV"
 for name in check_flipped import_flipped; do
   expect_status "$name" 1
-  [[ $(cat "$output/$name.err") == "$output/resaved-tiled-island/edited-flipped.tmx: cell (1, 0) is flipped or rotated (gid "* ]] ||
+  [[ $(cat "$output/$name.err") == "$output/resaved-tiled-island/edited-flipped.tmx: cell (1, 0) shows tile "*" flipped or rotated; "*": flip it back in Tiled" ]] ||
     fail "$name said: $(cat "$output/$name.err")"
 done
 [[ ! -e $world/MAPS/EDITED.MWV ]] || fail "a map with a flipped cell was imported"
