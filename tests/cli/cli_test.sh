@@ -386,6 +386,39 @@ CASES
 [[ -z $(find "$world/MAPS" "$world/Long Folder" -newer "$output/tiled/islet.tmx" -type f) ]] ||
   fail "an import to a name DOS would cut or refuse wrote a file"
 rmdir "$world/Long Folder"
+# A target that cannot be made says why: a folder that is not there, a
+# link to nothing; a link out of the world is no file of it, for import
+# and for the commands that read.
+outside="$output/outside-world"
+mkdir -p "$outside"
+cp "$world/MAPS/ISLET.MWV" "$outside/AWAY.MWV"
+ln -sfn "$world/MAPS/GONE.MWV" "$world/MAPS/DANGLING.MWV"
+ln -sfn "$outside" "$world/AWAY"
+ln -sfn "$outside/AWAY.MWV" "$world/MAPS/AWAY.MWV"
+while IFS='|' read -r name target said; do
+  run "import_unreachable_$name" -C "$world" import "$output/tiled/islet.tmx" "$world/$target"
+  expect_status "import_unreachable_$name" 1
+  expect_err "import_unreachable_$name" "$world/$target: ${said//WORLD/$world}"
+done <<'CASES'
+folder|NOFOLDER/NEW.MWV|cannot be written: its folder WORLD/NOFOLDER is not there: make the folder, or give a path to one that is
+dangling|MAPS/DANGLING.MWV|cannot be written: it is a link to a file that is not there: remove the link, or make the file it leads to
+linked folder|AWAY/NEW.MWV|no such file
+linked file|MAPS/AWAY.MWV|no such file
+CASES
+for command in info render export; do
+  case $command in
+    render) words=("$world/MAPS/AWAY.MWV" "$output/away.png") ;;
+    export) words=("$world/MAPS/AWAY.MWV" "$output/away-export") ;;
+    *) words=("$world/MAPS/AWAY.MWV") ;;
+  esac
+  run "outside_link_$command" -C "$world" "$command" "${words[@]}"
+  expect_status "outside_link_$command" 1
+  expect_err "outside_link_$command" "$world/MAPS/AWAY.MWV: no such file"
+done
+cmp -s "$outside/AWAY.MWV" "$world/MAPS/ISLET.MWV" || fail "an import through a link out of the world wrote there"
+[[ ! -e $outside/NEW.MWV && ! -e $world/MAPS/GONE.MWV && ! -e $world/NOFOLDER ]] ||
+  fail "an import to a target it cannot reach wrote a file"
+rm -f "$world/MAPS/DANGLING.MWV" "$world/AWAY" "$world/MAPS/AWAY.MWV"
 # An export one of whose files cannot be written writes none of them: a
 # folder stands where the village picture would be written before it
 # takes its name.
