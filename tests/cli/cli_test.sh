@@ -693,13 +693,13 @@ while IFS='|' read -r name args message; do
   [[ $err == "$message"* ]] || fail "refuse_$name said '$err', not '$message'"
   cmp -s TERRAIN.kept "$twv" || fail "refuse_$name changed the set"
 done <<CASES
-foreign|foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
-vga|--palette sheets/PALETTE/DAYLIGHT.HWV foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
-seethrough|seethrough.png $twv|seethrough.png: pixel (7, 9) is not opaque (alpha 128)
+foreign|foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV: paint it in one of the palette's colours, or name its palette with --palette
+vga|--palette sheets/PALETTE/DAYLIGHT.HWV foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV: paint it in one of the palette's colours, or name its palette with --palette
+seethrough|seethrough.png $twv|seethrough.png: pixel (7, 9) is not opaque (alpha 128): make it opaque
 grey16|grey16.png $twv|grey16.png: has 16 bits a sample; only 8 or fewer are read
-notwhole|notwhole.png $twv|notwhole.png: is 230 x 160 pixels, no whole number of 24 x 20 tiles
-columns|--columns 11 TERRAIN.png $twv|TERRAIN.png: is 10 tiles wide, fewer than the 11 columns asked for
-toomany|toomany.png $twv|toomany.png: holds 256 tiles, more than the 255 blocks a tile set can have
+notwhole|notwhole.png $twv|notwhole.png: is 230 x 160 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles
+columns|--columns 11 TERRAIN.png $twv|TERRAIN.png: is 10 tiles wide, fewer than the 11 columns asked for: ask for 10 or fewer
+toomany|toomany.png $twv|toomany.png: holds 256 tiles, more than the 255 blocks a tile set can have: split the sheet in two tile sets
 cut|cut.png $twv|cut.png: is no PNG that can be read (
 truecolour|truecolour.bmp $twv|truecolour.bmp: Only 8 bits/pixel supported
 text|notes.txt $twv|notes.txt: is neither a PNG nor a BMP picture
@@ -711,7 +711,7 @@ CASES
 mv sheets/HWV.TBL HWV.TBL.kept
 run refuse_vga -C sheets import-sheet TERRAIN-rgb.png "$twv"
 expect_status refuse_vga 1
-[[ $err == "TERRAIN-rgb.png: pixel (0, 0) is #"*", which no register shows with the VGA colours" ]] ||
+[[ $err == "TERRAIN-rgb.png: pixel (0, 0) is #"*", which no register shows with the VGA colours: paint it in one of the palette's colours, or name its palette with --palette" ]] ||
   fail "an RGB sheet without HWV.TBL said: $err"
 mv HWV.TBL.kept sheets/HWV.TBL
 cd - >/dev/null
