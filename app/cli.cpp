@@ -736,8 +736,9 @@ int refused_target_name(const std::string& target, const std::string& dos_path) 
 int unreachable_target(const std::string& target, const std::string& dos_path) {
   if (!dos::creatable_host_path(dos_path.c_str()).empty()) return 0;
   if (pc::is_link(target) && !pc::exists(target)) {
-    tell(target, "cannot be written: it is a link to a file that is not there: "
-                 "remove the link, or make the file it leads to");
+    tell(target,
+         "cannot be written: it is a link to a file that is not there: "
+         "remove the link, or make the file it leads to");
     return EXIT_FILE_PROBLEM;
   }
   const std::size_t slash = dos_path.find_last_of('/');
@@ -914,7 +915,9 @@ int tiled_extension_command(const command_line& line) {
     const std::string& map = line.operands[0];
     const std::string world = world_of_map(map);
     if (world.empty()) {
-      tell(map, "no folder at or above it holds a TWV.TBL: it is in no world");
+      tell(map,
+           "no folder at or above it holds a TWV.TBL: it is in no world: open a map of a world folder, "
+           "or make one with the editor");
       return EXIT_FILE_PROBLEM;
     }
     const std::string cache = tiled_cache_of(pc::user_cache_folder(), world, map);

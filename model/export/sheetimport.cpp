@@ -105,7 +105,8 @@ std::string sheet_registers(const std::uint8_t* samples, int bytes, int width, c
       const auto found = registers.find(colour_key(sample));
       if (found == registers.end())
         return pixel_named(x, y) + " is " + colour_named(sample) + ", which no register shows with " +
-               palette_name + ": paint it in one of the palette's colours, or name its palette with --palette";
+               palette_name +
+               ": paint it in one of the palette's colours, or name its palette with --palette";
       out = found->second;
     }
   sheet = std::move(read);

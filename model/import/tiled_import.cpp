@@ -60,13 +60,16 @@ std::string hex_text(const unsigned char* bytes, std::size_t count) {
 bool check_shape(const tiled_map_file& tiled, tiled_note& problem) {
   const std::string& file = tiled.file;
   if (tiled.infinite) {
-    problem = {file, "the map is infinite; import reads maps of a fixed size: untick Infinite in Tiled's map properties"};
+    problem = {
+        file,
+        "the map is infinite; import reads maps of a fixed size: untick Infinite in Tiled's map properties"};
   } else if (tiled.width < 1 || tiled.width > MAX_SIDE || tiled.height < 1 || tiled.height > MAX_SIDE) {
     problem = {file, "the map is " + std::to_string(tiled.width) + " x " + std::to_string(tiled.height) +
                          " cells; a map has 1 to 255 cells a side: resize it in Tiled"};
   } else if (tiled.tilewidth != TWVBLOCKWIDTH || tiled.tileheight != TWVBLOCKHEIGHT) {
     problem = {file, "the map's tiles are " + std::to_string(tiled.tilewidth) + " x " +
-                         std::to_string(tiled.tileheight) + " pixels, not 24 x 20: give it 24 x 20 tiles in Tiled's map properties"};
+                         std::to_string(tiled.tileheight) +
+                         " pixels, not 24 x 20: give it 24 x 20 tiles in Tiled's map properties"};
   } else if (tiled.tile_layer_names.empty()) {
     problem = {file, "the map has no tile layer: add one in Tiled and paint the map on it"};
   } else if (tiled.tile_layer_names.size() > 1) {
@@ -285,7 +288,8 @@ bool slot_by_file(const tiled_set_file& set, const world_tables& tables, const m
     return true;
   }
   problem = {set.file, set_named(set) + " has no property '" + TILED_SET_SLOT + "', and its file " + file +
-                           (slots.empty() ? std::string(" is the file of no slot of the map: give it a '") + TILED_SET_SLOT + "' property"
+                           (slots.empty() ? std::string(" is the file of no slot of the map: give it a '") +
+                                                TILED_SET_SLOT + "' property"
                                           : " is the file of more than one slot: it needs the property")};
   return false;
 }
@@ -307,7 +311,8 @@ bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const m
     if (!slot_by_file(set, tables, map, file->value, slot, problem)) return false;
   } else if (!tiled_whole_number(slot_property->value, 0, slots - 1, number)) {
     problem = {set.file, set_named(set) + " has slot '" + slot_property->value +
-                             "'; the map's slots are 0 to " + std::to_string(slots - 1) + ": set it to one of them"};
+                             "'; the map's slots are 0 to " + std::to_string(slots - 1) +
+                             ": set it to one of them"};
     return false;
   } else {
     slot = static_cast<int>(number);
@@ -398,8 +403,9 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const w
                   const mapweave& map, int& slot, int& block, std::string& why) {
   const std::uint32_t plain = gid & ~GID_FLAGS;
   if (plain == 0) {
-    why = (gid & GID_FLAGS) ? "is flipped or rotated; import takes tiles as the set draws them: flip it back in Tiled"
-                            : "is empty";
+    why = (gid & GID_FLAGS)
+              ? "is flipped or rotated; import takes tiles as the set draws them: flip it back in Tiled"
+              : "is empty";
     return false;
   }
   const auto after = std::upper_bound(roles.begin(), roles.end(), plain,
@@ -426,7 +432,8 @@ bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const w
   }
   // Past the set's own count the gid is no tile of it in Tiled either.
   if (role.set->tilecount >= 0 && local >= role.set->tilecount) {
-    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles") + ": paint it with a tile the set has";
+    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles") +
+          ": paint it with a tile the set has";
     return false;
   }
   slot = role.slot;

@@ -73,7 +73,7 @@ set +e
 "$program" tiled-extension --cache-for "$output/LOST.MWV" >/dev/null 2>"$output/lost.err"
 lost=$?
 set -e
-[[ $lost == 1 ]] && grep -q "it is in no world" "$output/lost.err" ||
+[[ $lost == 1 ]] && grep -q "it is in no world: open a map of a world folder" "$output/lost.err" ||
   fail "a map in no world: status $lost, $(cat "$output/lost.err")"
 other="$output/other-config/tiled/extensions/mapweave.js"
 mkdir -p "$(dirname "$other")"
