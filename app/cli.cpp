@@ -331,15 +331,44 @@ int answer_without_world(const command_line& line) {
 
 namespace commands {
 
+// The folder a host path names its last part in, as written.
+std::string folder_as_written(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the path, as written, passes through a link that lies in the
+// world: to the user it is a file of the world, though the link leads
+// out of it, where the world has no file.
+bool link_leads_out(const std::string& world, const std::string& path) {
+  const std::string root = pc::real_path(world);
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && pc::is_link(prefix)) {
+      const std::string folder = folder_as_written(prefix);
+      if (pc::real_path(folder) == root || !pc::world_dos_path(world, folder).empty()) return true;
+    }
+    if (end == std::string::npos) return false;
+  }
+}
+
+// The status of a file that world_dos_path found outside the world, after
+// saying so.
+int outside_world(const command_line& line, const std::string& file) {
+  if (link_leads_out(line.world, file)) {
+    tell(file, "no such file");
+    return EXIT_FILE_PROBLEM;
+  }
+  std::fprintf(stderr, "mapweave: %s is not inside the world folder %s\n", file.c_str(), line.world.c_str());
+  return EXIT_USAGE;
+}
+
 // A file the user named, as its DOS path inside the world: 0, or the exit
 // status after saying what is wrong.
 int locate(const command_line& line, const std::string& file, std::string& dos_path) {
   dos_path = pc::world_dos_path(line.world, file);
-  if (dos_path.empty()) {
-    std::fprintf(stderr, "mapweave: %s is not inside the world folder %s\n", file.c_str(),
-                 line.world.c_str());
-    return EXIT_USAGE;
-  }
+  if (dos_path.empty()) return outside_world(line, file);
   if (!world_file_exists(dos_path)) {
     tell(file, "no such file");
     return EXIT_FILE_PROBLEM;
@@ -770,15 +799,31 @@ int settle_import(const command_line& line, tiled_import& plan, const std::strin
   return settle_tiled_import(told(), plan, against, target) ? 0 : EXIT_FILE_PROBLEM;
 }
 
+// 0, or the status of a target that cannot be made, after the reason: a
+// link to nothing, or a folder that is not there.
+int unreachable_target(const std::string& target, const std::string& dos_path) {
+  if (!dos::creatable_host_path(dos_path.c_str()).empty()) return 0;
+  if (pc::is_link(target) && !pc::exists(target)) {
+    tell(target,
+         "cannot be written: it is a link to a file that is not there: "
+         "remove the link, or make the file it leads to");
+    return EXIT_FILE_PROBLEM;
+  }
+  const std::size_t slash = dos_path.find_last_of('/');
+  if (slash != std::string::npos && dos::existing_host_path(dos_path.substr(0, slash).c_str()).empty()) {
+    tell(target, "cannot be written: its folder " + folder_as_written(target) +
+                     " is not there: make the folder, or give a path to one that is");
+    return EXIT_FILE_PROBLEM;
+  }
+  return 0;
+}
+
 int import_map(const command_line& line) {
   const std::string& target = line.operands[1];
   const std::string dos_path = pc::world_dos_path(line.world, target);
-  if (dos_path.empty()) {
-    std::fprintf(stderr, "mapweave: %s is not inside the world folder %s\n", target.c_str(),
-                 line.world.c_str());
-    return EXIT_USAGE;
-  }
+  if (dos_path.empty()) return outside_world(line, target);
   if (const int status = refused_target_name(target, dos_path)) return status;
+  if (const int status = unreachable_target(target, dos_path)) return status;
   tiled_import plan;
   if (const int status = prepare_import(line, plan)) return status;
   const std::string input = tiled_import_input_at(plan, dos_path);
@@ -940,7 +985,9 @@ int tiled_extension_command(const command_line& line) {
     const std::string& map = line.operands[0];
     const std::string world = world_of_map(map);
     if (world.empty()) {
-      tell(map, "no folder at or above it holds a TWV.TBL: it is in no world");
+      tell(map,
+           "no folder at or above it holds a TWV.TBL: it is in no world: open a map of a world folder, "
+           "or make one with the editor");
       return EXIT_FILE_PROBLEM;
     }
     const std::string cache = tiled_cache_of(pc::user_cache_folder(), world, map);

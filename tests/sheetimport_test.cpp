@@ -158,11 +158,13 @@ TEST(sheet_area_test, a_sheet_is_whole_tiles_and_as_wide_as_the_columns_asked_fo
       {24, 20, 0, 1, 1, ""},
       {250, 160, 4, 4, 8, ""},  // the columns asked for, the rest of the width not read
       {240, 160, 10, 10, 8, ""},
-      {250, 160, 0, 0, 0, "is 250 x 160 pixels, no whole number of 24 x 20 tiles"},
-      {240, 150, 0, 0, 0, "is 240 x 150 pixels, no whole number of 24 x 20 tiles"},
-      {20, 20, 0, 0, 0, "is 20 x 20 pixels, no whole number of 24 x 20 tiles"},
-      {20, 20, 1, 0, 0, "is 20 x 20 pixels, no whole number of 24 x 20 tiles"},
-      {240, 160, 11, 0, 0, "is 10 tiles wide, fewer than the 11 columns asked for"},
+      {250, 160, 0, 0, 0,
+       "is 250 x 160 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles"},
+      {240, 150, 0, 0, 0,
+       "is 240 x 150 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles"},
+      {20, 20, 0, 0, 0, "is 20 x 20 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles"},
+      {20, 20, 1, 0, 0, "is 20 x 20 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles"},
+      {240, 160, 11, 0, 0, "is 10 tiles wide, fewer than the 11 columns asked for: ask for 10 or fewer"},
   };
   for (const auto& c : cases) {
     sheet_area area;
@@ -232,8 +234,11 @@ TEST_F(sheet_registers_test, the_first_pixel_no_register_shows_is_named) {
     const std::uint8_t rgba[4];
     const char* why;
   } cases[] = {
-      {3 * width + 30, {1, 2, 3, 255}, "pixel (30, 3) is #010203, which no register shows with P.HWV"},
-      {width - 1, {10, 20, 30, 254}, "pixel (47, 0) is not opaque (alpha 254)"},
+      {3 * width + 30,
+       {1, 2, 3, 255},
+       "pixel (30, 3) is #010203, which no register shows with P.HWV: paint it in one of the palette's "
+       "colours, or name its palette with --palette"},
+      {width - 1, {10, 20, 30, 254}, "pixel (47, 0) is not opaque (alpha 254): make it opaque"},
   };
   for (const auto& c : cases) {
     std::vector<std::uint8_t> rgba(4 * width * TWVBLOCKHEIGHT);
@@ -334,8 +339,9 @@ TEST_F(import_sheet_test, more_tiles_than_a_set_can_hold_change_nothing) {
   sheet.pixels.assign(static_cast<std::size_t>(sheet.width) * sheet.height, 0);
   sheet.pixels.back() = 1;  // tile 255 shows something
   sheet_outcome outcome;
-  EXPECT_EQ(import_sheet(sheet, set, outcome),
-            "holds 256 tiles, more than the 255 blocks a tile set can have");
+  EXPECT_EQ(
+      import_sheet(sheet, set, outcome),
+      "holds 256 tiles, more than the 255 blocks a tile set can have: split the sheet in two tile sets");
   EXPECT_EQ(testing_support::blockbytes(set), before);
 }
 

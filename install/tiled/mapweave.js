@@ -17,6 +17,7 @@
   // The export as read, kept in the cache: the base a save from Tiled is
   // merged against, so that what changed meanwhile in the world is kept.
   var BASE_FOLDER = "base";
+  var SAVED_NAME = "saved.tmx";
 
   function isProgram(path) {
     return new Process().exec("test", ["-f", path, "-a", "-x", path], false) === 0;
@@ -54,6 +55,15 @@
   // what it said: they are the extension's, not the user's; and so is the
   // subject's name before a problem, as the message it goes into already
   // names the file.
+  // A line without the cache's files: "CACHE/saved.tmx: " before a
+  // problem goes (the map it stands for is named already), and any other
+  // file of the cache is given by its name alone.
+  function withoutCache(line, cache) {
+    var saved = cache + "/" + SAVED_NAME + ": ";
+    if (line.indexOf(saved) === 0) line = line.slice(saved.length);
+    return line.split(cache + "/").join("");
+  }
+
   function run(args, cache, subject) {
     var process = new Process();
     var status = process.exec(program, args, false);
@@ -63,7 +73,7 @@
     var out = process.readStdOut();
     var said = process.readStdErr().trim();
     var lines = said ? said.split("\n") : [];
-    if (cache) lines = lines.map(function (line) { return line.split(cache + "/").join(""); });
+    if (cache) lines = lines.map(function (line) { return withoutCache(line, cache); });
     var warnings = lines.filter(function (line) { return line.indexOf(": Warning: ") >= 0; });
     var problems = lines.filter(function (line) { return line.indexOf(": Warning: ") < 0; });
     if (subject)
@@ -141,7 +151,7 @@
       var set = tilesets[k];
       if (!set.fileName || set.fileName.indexOf(cache + "/") !== 0) continue;
       var refused = tiled.tilesetFormat("tsx").write(set, set.fileName);
-      if (refused) throw new Error("Tiled could not write " + set.fileName + ": " + refused);
+      if (refused) throw new Error("Tiled could not write tile set '" + set.name + "' for the program: " + refused);
       if (set.fileName.indexOf("/", cache.length + 1) < 0) written.push(set.fileName);
     }
     return written;
@@ -216,10 +226,10 @@
       try {
         var folders = foldersOf(fileName);
         freshCache(folders.cache);
-        var tmx = run(["-C", folders.world, "export", fileName, folders.cache]).trim();
+        var tmx = run(["-C", folders.world, "export", fileName, folders.cache], folders.cache, fileName).trim();
         keepBase(folders.cache);
         var map = tiled.mapFormat("tmx").read(tmx);
-        if (!map) throw new Error("Tiled could not read " + tmx);
+        if (!map) throw new Error("Tiled could not read the program's export of the map");
         return map;
       } catch (error) {
         throw new Error(told("Mapweave: " + fileName + " cannot be opened: " + String(error.message || error)));
@@ -234,7 +244,7 @@
                           "remove it, or keep it in a map of Tiled's own, and save again");
         var folders = foldersOf(fileName);
         File.makePath(folders.cache);
-        var tmx = folders.cache + "/saved.tmx";
+        var tmx = folders.cache + "/" + SAVED_NAME;
         var args = ["-C", folders.world, "import"];
         var writes = asked(map.property(WRITE_TILESETS));
         var tilesets = saveCachedTilesets(map, folders.cache);
@@ -242,7 +252,7 @@
         var base = baseMap(folders.cache);
         if (base) args = args.concat(["--merge", base]);
         var refused = tiled.mapFormat("tmx").write(map, tmx);
-        if (refused) throw new Error("Tiled could not write " + tmx + ": " + refused);
+        if (refused) throw new Error("Tiled could not write the map for the program: " + refused);
         if (!writes) warnUnwritten(map, args, tmx, folders.cache, fileName);
         var changed = run(args.concat([tmx, fileName]), folders.cache, fileName).trim();
         if (changed) warned(changed.split("\n"));

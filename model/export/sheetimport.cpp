@@ -73,10 +73,11 @@ std::string sheet_area_of(int width, int height, int columns_asked, sheet_area& 
   if (width < TWVBLOCKWIDTH || height < TWVBLOCKHEIGHT || height % TWVBLOCKHEIGHT != 0 ||
       (columns_asked == 0 && width % TWVBLOCKWIDTH != 0))
     return "is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, no whole number of " +
-           std::to_string(TWVBLOCKWIDTH) + " x " + std::to_string(TWVBLOCKHEIGHT) + " tiles";
+           std::to_string(TWVBLOCKWIDTH) + " x " + std::to_string(TWVBLOCKHEIGHT) +
+           " tiles: crop or pad it to whole tiles";
   if (columns_asked > wide)
     return "is " + std::to_string(wide) + " tiles wide, fewer than the " + std::to_string(columns_asked) +
-           " columns asked for";
+           " columns asked for: ask for " + std::to_string(wide) + " or fewer";
   area.columns = columns_asked > 0 ? columns_asked : wide;
   area.rows = height / TWVBLOCKHEIGHT;
   return "";
@@ -100,11 +101,12 @@ std::string sheet_registers(const std::uint8_t* samples, int bytes, int width, c
         continue;
       }
       if (sample[3] != 255)
-        return pixel_named(x, y) + " is not opaque (alpha " + std::to_string(sample[3]) + ")";
+        return pixel_named(x, y) + " is not opaque (alpha " + std::to_string(sample[3]) + "): make it opaque";
       const auto found = registers.find(colour_key(sample));
       if (found == registers.end())
         return pixel_named(x, y) + " is " + colour_named(sample) + ", which no register shows with " +
-               palette_name;
+               palette_name +
+               ": paint it in one of the palette's colours, or name its palette with --palette";
       out = found->second;
     }
   sheet = std::move(read);
@@ -140,7 +142,7 @@ std::string import_sheet(const indexed_picture& sheet, tileweave& set, sheet_out
   while (tiles > before && blank_tile(sheet, tiles - 1)) --tiles;
   if (tiles > MAX_TILES)
     return "holds " + std::to_string(tiles) + " tiles, more than the " + std::to_string(MAX_TILES) +
-           " blocks a tile set can have";
+           " blocks a tile set can have: split the sheet in two tile sets";
   if (tiles > before && set.resizeblocks(tiles) != NO_ERROR)
     return "needs " + std::to_string(tiles) + " blocks, and there is no memory for them";
   outcome = sheet_outcome{before, tiles, 0};

@@ -61,23 +61,27 @@ std::string hex_text(const unsigned char* bytes, std::size_t count) {
 bool check_shape(const tiled_map_file& tiled, tiled_note& problem) {
   const std::string& file = tiled.file;
   if (tiled.infinite) {
-    problem = {file, "the map is infinite; import reads maps of a fixed size"};
+    problem = {
+        file,
+        "the map is infinite; import reads maps of a fixed size: untick Infinite in Tiled's map properties"};
   } else if (tiled.width < 1 || tiled.width > MAX_SIDE || tiled.height < 1 || tiled.height > MAX_SIDE) {
     problem = {file, "the map is " + std::to_string(tiled.width) + " x " + std::to_string(tiled.height) +
-                         " cells; a map has 1 to 255 cells a side"};
+                         " cells; a map has 1 to 255 cells a side: resize it in Tiled"};
   } else if (tiled.tilewidth != TWVBLOCKWIDTH || tiled.tileheight != TWVBLOCKHEIGHT) {
     problem = {file, "the map's tiles are " + std::to_string(tiled.tilewidth) + " x " +
-                         std::to_string(tiled.tileheight) + " pixels, not 24 x 20"};
+                         std::to_string(tiled.tileheight) +
+                         " pixels, not 24 x 20: give it 24 x 20 tiles in Tiled's map properties"};
   } else if (tiled.tile_layer_names.empty()) {
-    problem = {file, "the map has no tile layer"};
+    problem = {file, "the map has no tile layer: add one in Tiled and paint the map on it"};
   } else if (tiled.tile_layer_names.size() > 1) {
     problem = {file, "the map has " + std::to_string(tiled.tile_layer_names.size()) + " tile layers ('" +
                          tiled.tile_layer_names[0] + "', '" + tiled.tile_layer_names[1] +
-                         "', ...); import reads a map of one"};
+                         "', ...); import reads a map of one: delete the second layer or merge it"};
   } else if (tiled.layer.width != tiled.width || tiled.layer.height != tiled.height) {
     problem = {file, "layer '" + tiled.layer.name + "' is " + std::to_string(tiled.layer.width) + " x " +
                          std::to_string(tiled.layer.height) + " cells, the map " +
-                         std::to_string(tiled.width) + " x " + std::to_string(tiled.height)};
+                         std::to_string(tiled.width) + " x " + std::to_string(tiled.height) +
+                         ": fill the new cells or shrink the map"};
   } else {
     return true;
   }
@@ -285,7 +289,8 @@ bool slot_by_file(const tiled_set_file& set, const world_tables& tables, const m
     return true;
   }
   problem = {set.file, set_named(set) + " has no property '" + TILED_SET_SLOT + "', and its file " + file +
-                           (slots.empty() ? " is the file of no slot of the map"
+                           (slots.empty() ? std::string(" is the file of no slot of the map: give it a '") +
+                                                TILED_SET_SLOT + "' property"
                                           : " is the file of more than one slot: it needs the property")};
   return false;
 }
@@ -299,14 +304,16 @@ bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const m
   long number = 0;
   if (!slot_property && !file) {
     problem = {set.file, set_named(set) + " has neither a '" + TILED_SET_SLOT + "' nor a '" + TILED_SET_FILE +
-                             "' property: it is no tile set of the map"};
+                             "' property: it is no tile set of the map: add the tile set's image through "
+                             "`mapweave import-sheet`, or remove it"};
     return false;
   }
   if (!slot_property) {
     if (!slot_by_file(set, tables, map, file->value, slot, problem)) return false;
   } else if (!tiled_whole_number(slot_property->value, 0, slots - 1, number)) {
     problem = {set.file, set_named(set) + " has slot '" + slot_property->value +
-                             "'; the map's slots are 0 to " + std::to_string(slots - 1)};
+                             "'; the map's slots are 0 to " + std::to_string(slots - 1) +
+                             ": set it to one of them"};
     return false;
   } else {
     slot = static_cast<int>(number);
@@ -395,33 +402,39 @@ bool missing_pair(const set_role& role, long local, int& slot, int& block, std::
 
 bool resolve_cell(std::uint32_t gid, const std::vector<set_role>& roles, const world_tables& tables,
                   const mapweave& map, int& slot, int& block, std::string& why) {
-  if (gid & GID_FLAGS) {
-    why = "is flipped or rotated (gid " + std::to_string(gid) + "); import takes tiles as the set draws them";
+  const std::uint32_t plain = gid & ~GID_FLAGS;
+  if (plain == 0) {
+    why = (gid & GID_FLAGS)
+              ? "is flipped or rotated; import takes tiles as the set draws them: flip it back in Tiled"
+              : "is empty";
     return false;
   }
-  if (gid == 0) {
-    why = "is empty";
-    return false;
-  }
-  const auto after = std::upper_bound(roles.begin(), roles.end(), gid,
+  const auto after = std::upper_bound(roles.begin(), roles.end(), plain,
                                       [](std::uint32_t g, const set_role& r) { return g < r.set->firstgid; });
   if (after == roles.begin()) {
-    why = "has gid " + std::to_string(gid) + ", which belongs to no tile set";
+    why = "has gid " + std::to_string(plain) + ", which belongs to no tile set: paint it with a tile of one";
     return false;
   }
   const set_role& role = *(after - 1);
-  const long local = static_cast<long>(gid - role.set->firstgid);
+  const long local = static_cast<long>(plain - role.set->firstgid);
+  // The user knows the tile by its number in the set, as Tiled shows it.
+  if (gid & GID_FLAGS) {
+    why = "shows tile " + std::to_string(local) + " of " + set_named(*role.set) +
+          " flipped or rotated; import takes tiles as the set draws them: flip it back in Tiled";
+    return false;
+  }
   if (role.missing) return missing_pair(role, local, slot, block, why);
   const tileweave& set = map.tilesets[role.slot];
   const std::string tile = "shows tile " + std::to_string(local) + " of " + set_named(*role.set);
   if (local >= set.getnumofblocks()) {
     why = tile + ", which is no block (" + slot_file(tables, map, role.slot) + " has " +
-          counted(set.getnumofblocks(), "block", "blocks") + ")";
+          counted(set.getnumofblocks(), "block", "blocks") + "): paint it with a tile the set has";
     return false;
   }
   // Past the set's own count the gid is no tile of it in Tiled either.
   if (role.set->tilecount >= 0 && local >= role.set->tilecount) {
-    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles");
+    why = tile + ", which has " + counted(static_cast<int>(role.set->tilecount), "tile", "tiles") +
+          ": paint it with a tile the set has";
     return false;
   }
   slot = role.slot;

@@ -369,7 +369,7 @@ run check_flipped -C "$world" check "$output/resaved-tiled-island/edited-flipped
 run import_flipped -C "$world" import "$output/resaved-tiled-island/edited-flipped.tmx" "$world/MAPS/EDITED.MWV"
 for name in check_flipped import_flipped; do
   expect_status "$name" 1
-  [[ $(cat "$output/$name.err") == "$output/resaved-tiled-island/edited-flipped.tmx: cell (1, 0) is flipped or rotated (gid "* ]] ||
+  [[ $(cat "$output/$name.err") == "$output/resaved-tiled-island/edited-flipped.tmx: cell (1, 0) shows tile "*" flipped or rotated; "*": flip it back in Tiled" ]] ||
     fail "$name said: $(cat "$output/$name.err")"
 done
 [[ ! -e $world/MAPS/EDITED.MWV ]] || fail "a map with a flipped cell was imported"
@@ -389,6 +389,39 @@ CASES
 [[ -z $(find "$world/MAPS" "$world/Long Folder" -newer "$output/tiled/islet.tmx" -type f) ]] ||
   fail "an import to a name DOS would cut or refuse wrote a file"
 rmdir "$world/Long Folder"
+# A target that cannot be made says why: a folder that is not there, a
+# link to nothing; a link out of the world is no file of it, for import
+# and for the commands that read.
+outside="$output/outside-world"
+mkdir -p "$outside"
+cp "$world/MAPS/ISLET.MWV" "$outside/AWAY.MWV"
+ln -sfn "$world/MAPS/GONE.MWV" "$world/MAPS/DANGLING.MWV"
+ln -sfn "$outside" "$world/AWAY"
+ln -sfn "$outside/AWAY.MWV" "$world/MAPS/AWAY.MWV"
+while IFS='|' read -r name target said; do
+  run "import_unreachable_$name" -C "$world" import "$output/tiled/islet.tmx" "$world/$target"
+  expect_status "import_unreachable_$name" 1
+  expect_err "import_unreachable_$name" "$world/$target: ${said//WORLD/$world}"
+done <<'CASES'
+folder|NOFOLDER/NEW.MWV|cannot be written: its folder WORLD/NOFOLDER is not there: make the folder, or give a path to one that is
+dangling|MAPS/DANGLING.MWV|cannot be written: it is a link to a file that is not there: remove the link, or make the file it leads to
+linked folder|AWAY/NEW.MWV|no such file
+linked file|MAPS/AWAY.MWV|no such file
+CASES
+for command in info render export; do
+  case $command in
+    render) words=("$world/MAPS/AWAY.MWV" "$output/away.png") ;;
+    export) words=("$world/MAPS/AWAY.MWV" "$output/away-export") ;;
+    *) words=("$world/MAPS/AWAY.MWV") ;;
+  esac
+  run "outside_link_$command" -C "$world" "$command" "${words[@]}"
+  expect_status "outside_link_$command" 1
+  expect_err "outside_link_$command" "$world/MAPS/AWAY.MWV: no such file"
+done
+cmp -s "$outside/AWAY.MWV" "$world/MAPS/ISLET.MWV" || fail "an import through a link out of the world wrote there"
+[[ ! -e $outside/NEW.MWV && ! -e $world/MAPS/GONE.MWV && ! -e $world/NOFOLDER ]] ||
+  fail "an import to a target it cannot reach wrote a file"
+rm -f "$world/MAPS/DANGLING.MWV" "$world/AWAY" "$world/MAPS/AWAY.MWV"
 # An export one of whose files cannot be written writes none of them: a
 # folder stands where the village picture would be written before it
 # takes its name.
@@ -663,13 +696,13 @@ while IFS='|' read -r name args message; do
   [[ $err == "$message"* ]] || fail "refuse_$name said '$err', not '$message'"
   cmp -s TERRAIN.kept "$twv" || fail "refuse_$name changed the set"
 done <<CASES
-foreign|foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
-vga|--palette sheets/PALETTE/DAYLIGHT.HWV foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV
-seethrough|seethrough.png $twv|seethrough.png: pixel (7, 9) is not opaque (alpha 128)
+foreign|foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV: paint it in one of the palette's colours, or name its palette with --palette
+vga|--palette sheets/PALETTE/DAYLIGHT.HWV foreign.png $twv|foreign.png: pixel (30, 41) is #010203, which no register shows with sheets/PALETTE/DAYLIGHT.HWV: paint it in one of the palette's colours, or name its palette with --palette
+seethrough|seethrough.png $twv|seethrough.png: pixel (7, 9) is not opaque (alpha 128): make it opaque
 grey16|grey16.png $twv|grey16.png: has 16 bits a sample; only 8 or fewer are read
-notwhole|notwhole.png $twv|notwhole.png: is 230 x 160 pixels, no whole number of 24 x 20 tiles
-columns|--columns 11 TERRAIN.png $twv|TERRAIN.png: is 10 tiles wide, fewer than the 11 columns asked for
-toomany|toomany.png $twv|toomany.png: holds 256 tiles, more than the 255 blocks a tile set can have
+notwhole|notwhole.png $twv|notwhole.png: is 230 x 160 pixels, no whole number of 24 x 20 tiles: crop or pad it to whole tiles
+columns|--columns 11 TERRAIN.png $twv|TERRAIN.png: is 10 tiles wide, fewer than the 11 columns asked for: ask for 10 or fewer
+toomany|toomany.png $twv|toomany.png: holds 256 tiles, more than the 255 blocks a tile set can have: split the sheet in two tile sets
 cut|cut.png $twv|cut.png: is no PNG that can be read (
 truecolour|truecolour.bmp $twv|truecolour.bmp: Only 8 bits/pixel supported
 text|notes.txt $twv|notes.txt: is neither a PNG nor a BMP picture
@@ -681,7 +714,7 @@ CASES
 mv sheets/HWV.TBL HWV.TBL.kept
 run refuse_vga -C sheets import-sheet TERRAIN-rgb.png "$twv"
 expect_status refuse_vga 1
-[[ $err == "TERRAIN-rgb.png: pixel (0, 0) is #"*", which no register shows with the VGA colours" ]] ||
+[[ $err == "TERRAIN-rgb.png: pixel (0, 0) is #"*", which no register shows with the VGA colours: paint it in one of the palette's colours, or name its palette with --palette" ]] ||
   fail "an RGB sheet without HWV.TBL said: $err"
 mv HWV.TBL.kept sheets/HWV.TBL
 cd - >/dev/null

@@ -73,7 +73,7 @@ set +e
 "$program" tiled-extension --cache-for "$output/LOST.MWV" >/dev/null 2>"$output/lost.err"
 lost=$?
 set -e
-[[ $lost == 1 ]] && grep -q "it is in no world" "$output/lost.err" ||
+[[ $lost == 1 ]] && grep -q "it is in no world: open a map of a world folder" "$output/lost.err" ||
   fail "a map in no world: status $lost, $(cat "$output/lost.err")"
 other="$output/other-config/tiled/extensions/mapweave.js"
 mkdir -p "$(dirname "$other")"
@@ -167,8 +167,11 @@ open(sys.argv[2], "w").write(text[:m.start(1)] + flipped + text[m.end(1):])
 PY
 tiled_run flipped --export-map mapweave "$output/export-island/flipped.tmx" "$maps/KEPT.MWV"
 [[ $status != 0 ]] || fail "Tiled saved a map with a flipped tile"
-grep -q "KEPT.MWV is not written: .*cell (0, 0) is flipped or rotated" "$output/flipped.err" ||
-  fail "a flipped tile is not refused with import's message: $said"
+grep -q "Mapweave: $maps/KEPT.MWV is not written: cell (0, 0) shows tile [0-9]* of tile set '.*' flipped or rotated; .*: flip it back in Tiled$" "$output/flipped.err" ||
+  fail "a flipped tile is not refused with import's message and its remedy: $said"
+# The user's map is named once; the extension's cache files not at all.
+! grep -q "saved.tmx\|/mapweave/tiled/\|KEPT.MWV.*KEPT.MWV" "$output/flipped.err" ||
+  fail "the refusal shows a cache file or repeats the path: $said"
 cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
 
 # Saved As a name DOS would cut: refused with the reason, the map's path
@@ -207,6 +210,19 @@ tiled_run objects --export-map mapweave "$folder/objects.tmx" "$maps/KEPT.MWV"
 [[ $status != 0 ]] || fail "Tiled saved a map with an object layer, which the file cannot hold"
 grep -q "KEPT.MWV is not written: layer 'things' holds objects or a picture" "$output/objects.err" ||
   fail "the object layer is not named: $said"
+cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
+# The same layer inside a group of layers is looked for too.
+python3 - "$folder/island.tmx" "$folder/grouped.tmx" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+group = (' <group id="10" name="extras">\n  <objectgroup id="9" name="inner things">\n'
+         '   <object id="1" x="10" y="10" width="5" height="5"/>\n  </objectgroup>\n </group>\n')
+open(sys.argv[2], "w").write(text.replace("</map>", group + "</map>"))
+PY
+tiled_run grouped --export-map mapweave "$folder/grouped.tmx" "$maps/KEPT.MWV"
+[[ $status != 0 ]] || fail "Tiled saved a map with an object layer inside a group"
+grep -q "KEPT.MWV is not written: layer 'inner things' holds objects or a picture" "$output/grouped.err" ||
+  fail "the object layer inside a group is not named: $said"
 cmp -s "$maps/KEPT.MWV" "$maps/ISLET.MWV" || fail "a refused save changed the target"
 
 # --- block attributes go back only when the map asks -----------------------------
