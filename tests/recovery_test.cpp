@@ -579,6 +579,48 @@ TEST_F(stroke_at_a_stop_test, a_dialog_up_at_a_stop_has_its_fields_in_the_copy_a
   EXPECT_EQ(read_bytes(world / "GROUND.TWV"), set_before);
 }
 
+// The other dialogs up at a stop: what their fields hold reaches the
+// copy of the document they edit, and the file itself stays as it was.
+constexpr int SWATCH_X = 5, SWATCH_Y = 120, RED_X = 70, RED_Y = 59;
+constexpr int SETTINGS_WIDTH_X = 15 + 195, SETTINGS_WIDTH_Y = 5 + 140;
+constexpr int SETTINGS_ABOVE_X = 15 + 225, SETTINGS_ABOVE_Y = 5 + 40;
+
+TEST_F(recovery_test, set_color_up_at_a_stop_has_its_colour_in_the_palettes_copy) {
+  const bytes colours_before = read_bytes(world / "COLOURS.HWV");
+  close_about();
+  machine.key('e');
+  wait_for("G");
+  machine.click(SWATCH_X, SWATCH_Y);
+  wait_for("Set Color");
+  testing_support::retype(machine, RED_X, RED_Y, "40");
+  machine.wait_polls(5).stop_from_outside(SIGTERM).wait_polls(5);
+  EXPECT_THROW(mapweave_main(), pc::program_exit);
+  ASSERT_TRUE(fs::exists(copy_of("COLOURS.HWV")));
+  hueweave copy;
+  ASSERT_EQ(copy.readhostfile(copy_of("COLOURS.HWV").string()), NO_ERROR);
+  EXPECT_EQ(copy.getcolor(64).red, 40);
+  EXPECT_EQ(read_bytes(world / "COLOURS.HWV"), colours_before);
+}
+
+// The new size goes in with the cells resized to it, as Ok resizes them.
+TEST_F(recovery_test, the_map_settings_up_at_a_stop_have_their_fields_in_the_maps_copy) {
+  close_about();
+  machine.key('c');
+  wait_for("Mapweave Settings");
+  testing_support::retype(machine, SETTINGS_WIDTH_X, SETTINGS_WIDTH_Y, "20");
+  testing_support::retype(machine, SETTINGS_ABOVE_X, SETTINGS_ABOVE_Y, "7");
+  machine.wait_polls(5).stop_from_outside(SIGTERM).wait_polls(5);
+  EXPECT_THROW(mapweave_main(), pc::program_exit);
+  ASSERT_TRUE(fs::exists(copy_of("WORLD.MWV")));
+  mapweave copy;
+  ASSERT_EQ(copy.readhostfile(copy_of("WORLD.MWV").string()), NO_ERROR);
+  EXPECT_EQ(copy.getwidth(), 20);
+  EXPECT_EQ(copy.getheight(), 64);
+  EXPECT_EQ(copy.header.topborder, 7);
+  EXPECT_EQ(copy.getblock_data()[19], MAP_BLOCK) << "the cells kept were copied";
+  EXPECT_EQ(read_bytes(world / "WORLD.MWV"), map_before);
+}
+
 // The keeper of a run that crashed is gone, and nobody is on duty in its
 // place: a request to stop then writes nothing and ends with status 0.
 TEST_F(recovery_test, a_request_to_stop_after_the_run_writes_nothing_and_ends_with_status_0) {

@@ -235,7 +235,7 @@ int edit_mapweave_config(model_session& session, mapweave* mwvdata) {
   mapweave_control_box box(session.tables);
   box.setdata(mwvdata->header);
   box.settwvnumbers(mwvdata->tileweave_serial_num);
-  box.activate();
+  box.activate(mwvdata);
   if (box.getlastchoice() != OK) return CANCEL;
   const mwvheader chosen = box.getdata();
   mapweave_parts next;

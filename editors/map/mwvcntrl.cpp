@@ -6,8 +6,10 @@
 
 #include "editors/files/docflow.h"
 #include "editors/files/serialedit.h"
+#include "editors/map/mapflow.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "model/files/registry.h"
 #include "model/files/serial.h"
 #include "screen/mouse.h"
 
@@ -249,7 +251,59 @@ void mapweave_control_box::takefields() {
   data.rightborder = static_cast<std::uint16_t>(rightbox.getnumber());
 }
 
-void mapweave_control_box::activate() {
+namespace {
+
+// The registry holds it while the dialog is up, however the dialog ends.
+class settings_at_a_stop : public pending_edit {
+ public:
+  settings_at_a_stop(mapweave_control_box& b, mapweave& m, document_registry& r)
+      : box(b), map(m), documents(r) {
+    documents.setpendingedit(this);
+  }
+  ~settings_at_a_stop() { documents.setpendingedit(nullptr); }
+  settings_at_a_stop(const settings_at_a_stop&) = delete;
+  settings_at_a_stop& operator=(const settings_at_a_stop&) = delete;
+  void putinto() override {
+    box.putfieldsinto(map);
+    map.markeditpending();
+  }
+
+ private:
+  mapweave_control_box& box;
+  mapweave& map;
+  document_registry& documents;
+};
+
+bool fitsneighbour(int number) { return number >= 0 && number <= mapweave_control_box::MAXNEIGHBOR; }
+
+bool fitsside(int side) {
+  return side >= mapweave_control_box::MINSIZE && side <= mapweave_control_box::MAXSIZE;
+}
+
+}  // namespace
+
+void mapweave_control_box::putfieldsinto(mapweave& m) {
+  if (data.num_of_tileweaves == m.header.num_of_tileweaves)
+    for (int n = 0; n < data.num_of_tileweaves && n < MAXTWVS; ++n)
+      if (intable(tables.sets, tileweave_serial_num[n])) m.tileweave_serial_num[n] = tileweave_serial_num[n];
+  if (intable(tables.palettes, data.palette_serial_num))
+    m.header.palette_serial_num = data.palette_serial_num;
+  std::uint16_t* borders[] = {&m.header.topborder, &m.header.bottomborder, &m.header.leftborder,
+                              &m.header.rightborder};
+  numeric_entrybox* boxes[] = {&abovebox, &belowbox, &leftbox, &rightbox};
+  for (int i = 0; i < 4; ++i)
+    if (fitsneighbour(boxes[i]->getnumber())) *borders[i] = static_cast<std::uint16_t>(boxes[i]->getnumber());
+  const int width = widthbox.getnumber();
+  const int height = heightbox.getnumber();
+  if (fitsside(width) && fitsside(height) && (width != m.getwidth() || height != m.getheight()))
+    changesize(&m, m.getwidth(), m.getheight(), width, height);
+}
+
+void mapweave_control_box::rundialogbox() {
+  rundialog(cbox, {false, [this] { return handleclick(); }, nullptr, &cancelbutton});
+}
+
+void mapweave_control_box::activate(mapweave* edited) {
   const mwvheader keptdata = data;
   unsigned char keptserials[MAXTWVS];
   gettwvnumbers(keptserials);
@@ -259,7 +313,13 @@ void mapweave_control_box::activate() {
   lastchoice = CANCEL;
   if (cbox.show() == NO_ERROR) {
     showmouse();
-    rundialog(cbox, {false, [this] { return handleclick(); }, nullptr, &cancelbutton});
+    document_registry* documents = edited ? edited->getregistry() : nullptr;
+    if (documents) {
+      const settings_at_a_stop atstop(*this, *edited, *documents);
+      rundialogbox();
+    } else {
+      rundialogbox();
+    }
     closedialog(cbox);
     dropkeys();  // the dialog reads no keys; typed at it they must not act behind it
   }

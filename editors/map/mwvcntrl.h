@@ -37,7 +37,15 @@ class mapweave_control_box {
   int getlastchoice() const { return lastchoice; }
 
   // Runs the dialog; on Cancel the working copies are as they were given.
-  void activate();
+  // With the map it edits (one in a registry), a stop from outside while
+  // it is up puts the fields into that map as putfieldsinto does.
+  void activate(mapweave* edited = nullptr);
+  // The fields as they stand go into m's header and serial numbers as Ok
+  // would put them, each only where Ok would take it (a number the
+  // tables hold, a neighbour within 16 bits); a new size only with the
+  // cells resized to it, and a changed count of tile sets not at all,
+  // since m's cells and loaded sets stay as they are.
+  void putfieldsinto(mapweave& m);
 
  private:
   void placewidgets();
@@ -51,6 +59,7 @@ class mapweave_control_box {
   void choosehueweave();
   bool acceptable();
   void takefields();
+  void rundialogbox();
 
   world_tables& tables;
   mwvheader data;

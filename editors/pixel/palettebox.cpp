@@ -6,6 +6,7 @@
 #include "editors/pixel/painttools.h"
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
+#include "model/files/registry.h"
 #include "model/palette/hwvundo.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
@@ -187,6 +188,43 @@ rgbcolor colordialog::entered() {
                   static_cast<unsigned char>(bluebox.getnumber())};
 }
 
+// The numbers as they stand, typed or entered, go into the palette at a
+// stop from outside, so that its recovery copy holds the colour being
+// set; the registry holds it while the dialog is up.
+class colour_at_a_stop : public pending_edit {
+ public:
+  colour_at_a_stop(colordialog& d, int reg, hueweave& p, document_registry& r)
+      : dialog(d), col(reg), palette(p), documents(r) {
+    documents.setpendingedit(this);
+  }
+  ~colour_at_a_stop() { documents.setpendingedit(nullptr); }
+  colour_at_a_stop(const colour_at_a_stop&) = delete;
+  colour_at_a_stop& operator=(const colour_at_a_stop&) = delete;
+  void putinto() override {
+    palette.setcolor(col, dialog.entered());
+    palette.markeditpending();
+  }
+
+ private:
+  colordialog& dialog;
+  int col;
+  hueweave& palette;
+  document_registry& documents;
+};
+
+void runcolordialog(colordialog& d, int col, const palette_screen& screen, bool& cancelled) {
+  rundialog(d.colbox, {false,
+                       [&] {
+                         if (d.numberchanged()) putcolor(screen, col, d.entered());
+                         const bool ok = d.okbutton.getwasclicked() != 0;
+                         cancelled = d.cancelbutton.getwasclicked() != 0;
+                         d.okbutton.resetwasclicked();
+                         d.cancelbutton.resetwasclicked();
+                         return ok || cancelled;
+                       },
+                       nullptr, &d.cancelbutton});
+}
+
 }  // namespace
 
 // Every number entered changes the colour at once, so it changes
@@ -200,16 +238,14 @@ void palettebox::setcolor(int col) {
   if (d.colbox.show() != NO_ERROR) return;
   showmouse();
   bool cancelled = false;
-  rundialog(d.colbox, {false,
-                       [&] {
-                         if (d.numberchanged()) putcolor(session.palette_shown, col, d.entered());
-                         const bool ok = d.okbutton.getwasclicked() != 0;
-                         cancelled = d.cancelbutton.getwasclicked() != 0;
-                         d.okbutton.resetwasclicked();
-                         d.cancelbutton.resetwasclicked();
-                         return ok || cancelled;
-                       },
-                       nullptr, &d.cancelbutton});
+  hueweave* palette = session.palette_shown.shown();
+  document_registry* documents = palette ? palette->getregistry() : nullptr;
+  if (documents) {
+    const colour_at_a_stop atstop(d, col, *palette, *documents);
+    runcolordialog(d, col, session.palette_shown, cancelled);
+  } else {
+    runcolordialog(d, col, session.palette_shown, cancelled);
+  }
   if (cancelled) putcolor(session.palette_shown, col, old);
   closedialog(d.colbox);
   dropkeys();  // the dialog reads no keys; typed at it they must not act behind it

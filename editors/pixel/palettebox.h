@@ -42,7 +42,9 @@ class palettebox {
   int gettopcolor() const { return topcolor; }
   int getpage() const { return page; }
 
-  // The Set Color dialog for colour col.
+  // The Set Color dialog for colour col. A stop from outside while it is
+  // up puts the numbers as they stand into the palette (its edit
+  // pending), so that its recovery copy holds them.
   void setcolor(int col);
   // Whether both chosen colours are ones the palette box offers.
   static bool fadeable(int color1, int color2);
