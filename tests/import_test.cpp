@@ -361,14 +361,17 @@ TEST_F(tiled_import_test, each_refusal_names_what_is_at_fault_and_writes_nothing
     std::string told;  // the last line told, or its start
   } cases[] = {
       {"flipped", "1,4,5,", "1,2147483652,5,",
-       m + "cell (1, 0) shows tile 3 of tile set 'a' flipped or rotated; import takes tiles as the set draws them: "
+       m + "cell (1, 0) shows tile 3 of tile set 'a' flipped or rotated; import takes tiles as the set draws "
+           "them: "
            "flip it back in Tiled"},
       {"rotated", "7,6,10", "7,6,268435466",
-       m + "cell (2, 1) shows tile 0 of tile set 'missing cells' flipped or rotated; import takes tiles as the set "
+       m + "cell (2, 1) shows tile 0 of tile set 'missing cells' flipped or rotated; import takes tiles as "
+           "the set "
            "draws them: flip it back in Tiled"},
       {"empty", "7,6,10", "7,0,10", m + "cell (1, 1) is empty"},
       {"no block", "7,6,10", "7,8,10",
-       m + "cell (1, 1) shows tile 3 of tile set 'b', which is no block (TILES\\B.TWV has 3 blocks): paint it with a tile the set has"},
+       m + "cell (1, 1) shows tile 3 of tile set 'b', which is no block (TILES\\B.TWV has 3 blocks): paint "
+           "it with a tile the set has"},
       {"past the tile count", "tilecount=\"3\"", "tilecount=\"2\"",
        m + "cell (0, 1) shows tile 2 of tile set 'b', which has 2 tiles: paint it with a tile the set has"},
       {"a missing tile naming nothing", "7,6,10", "7,6,11",
@@ -382,9 +385,11 @@ TEST_F(tiled_import_test, each_refusal_names_what_is_at_fault_and_writes_nothing
            "to 255"},
       {"two tile layers", " </layer>\n",
        " </layer>\n <layer id=\"2\" name=\"top\" width=\"3\" height=\"2\"/>\n",
-       m + "the map has 2 tile layers ('cells', 'top', ...); import reads a map of one: delete the second layer or merge it"},
+       m + "the map has 2 tile layers ('cells', 'top', ...); import reads a map of one: delete the second "
+           "layer or merge it"},
       {"infinite", "infinite=\"0\"", "infinite=\"1\"",
-       m + "the map is infinite; import reads maps of a fixed size: untick Infinite in Tiled's map properties"},
+       m + "the map is infinite; import reads maps of a fixed size: untick Infinite in Tiled's map "
+           "properties"},
       {"too wide", "width=\"3\" height=\"2\" tilewidth", "width=\"256\" height=\"2\" tilewidth",
        m + "the map is 256 x 2 cells; a map has 1 to 255 cells a side: resize it in Tiled"},
       {"no rows", "width=\"3\" height=\"2\" tilewidth", "width=\"3\" height=\"0\" tilewidth",
@@ -392,26 +397,31 @@ TEST_F(tiled_import_test, each_refusal_names_what_is_at_fault_and_writes_nothing
       {"no columns", "width=\"3\" height=\"2\" tilewidth", "width=\"0\" height=\"2\" tilewidth",
        m + "the map is 0 x 2 cells; a map has 1 to 255 cells a side"},
       {"map tiles", "tilewidth=\"24\" tileheight=\"20\" infinite",
-       "tilewidth=\"32\" tileheight=\"20\" infinite", m + "the map's tiles are 32 x 20 pixels, not 24 x 20: give it 24 x 20 tiles in Tiled's map properties"},
+       "tilewidth=\"32\" tileheight=\"20\" infinite",
+       m + "the map's tiles are 32 x 20 pixels, not 24 x 20: give it 24 x 20 tiles in Tiled's map "
+           "properties"},
       {"map tile height", "tilewidth=\"24\" tileheight=\"20\" infinite",
        "tilewidth=\"24\" tileheight=\"16\" infinite", m + "the map's tiles are 24 x 16 pixels, not 24 x 20"},
       {"set tiles", "name=\"b\" tilewidth=\"24\" tileheight=\"20\"",
        "name=\"b\" tilewidth=\"24\" tileheight=\"16\"",
        m + "tile set 'b' has tiles of 24 x 16 pixels, not 24 x 20"},
       {"no slot, no file", slot_and_file, "",
-       m + "tile set 'b' has neither a 'slot' nor a 'file' property: it is no tile set of the map: add the tile "
+       m + "tile set 'b' has neither a 'slot' nor a 'file' property: it is no tile set of the map: add the "
+           "tile "
            "set's image through `mapweave import-sheet`, or remove it"},
       {"slot beyond the map", "name=\"slot\" type=\"int\" value=\"1\"",
-       "name=\"slot\" type=\"int\" value=\"2\"", m + "tile set 'b' has slot '2'; the map's slots are 0 to 1: set it to one of them"},
+       "name=\"slot\" type=\"int\" value=\"2\"",
+       m + "tile set 'b' has slot '2'; the map's slots are 0 to 1: set it to one of them"},
       {"file of another slot", "value=\"c:\\tiles\\b.twv\"", "value=\"TILES\\A.TWV\"",
        m + "tile set 'b' (slot 1) has file TILES\\A.TWV, but tile set serial 1 of the map is TILES\\B.TWV in "
-           "TWV.TBL"},
+           "TWV.TBL: set the map property 'tileset1' to the file's serial, or the tile set's file back"},
       {"file of no slot", slot_and_file, "<property name=\"file\" value=\"TILES\\C.TWV\"/>",
        m + "tile set 'b' has no property 'slot', and its file TILES\\C.TWV is the file of no slot of the "
            "map: give it a 'slot' property"},
       {"serial of another slot", "name=\"serial\" type=\"int\" value=\"1\"",
        "name=\"serial\" type=\"int\" value=\"0\"",
-       m + "tile set 'b' (slot 1) has serial '0', but the map property 'tileset1' is 1"},
+       m + "tile set 'b' (slot 1) has serial '0', but the map property 'tileset1' is 1: make the two alike "
+           "in Tiled"},
       {"two sets at one gid", "firstgid=\"10\"", "firstgid=\"5\"",
        m + "tile set 'b' and tile set 'missing cells' both start at gid 5"},
       {"tile set serial not in the table", "name=\"tileset1\" type=\"int\" value=\"1\"",
@@ -422,21 +432,28 @@ TEST_F(tiled_import_test, each_refusal_names_what_is_at_fault_and_writes_nothing
        m + "palette serial 3 is not in HWV.TBL, which has 1 entry"},
       {"serial beyond a byte", "name=\"tileset1\" type=\"int\" value=\"1\"",
        "name=\"tileset1\" type=\"int\" value=\"256\"",
-       m + "map property 'tileset1' is '256', not a whole number from 0 to 255"},
+       m + "map property 'tileset1' is '256', not a whole number from 0 to 255: set it to one in "
+           "Tiled's map properties"},
       {"no palette", "<property name=\"palette\" type=\"int\" value=\"0\"/>", "",
-       m + "the map has no property 'palette'"},
+       m + "the map has no property 'palette': add it in Tiled's map properties, or export the map again"},
       {"nine slots", "<property name=\"above\"",
        "<property name=\"tileset8\" value=\"0\"/><property name=\"above\"",
-       m + "map property 'tileset8': a map has at most 8 tile sets"},
+       m + "map property 'tileset8': a map has at most 8 tile sets: remove the property in Tiled"},
       {"a slot left out", "<property name=\"tileset0\" type=\"int\" value=\"0\"/>", "",
-       m + "the map has no property 'tileset0' (the tile set serial of slot 0)"},
+       m + "the map has no property 'tileset0' (the tile set serial of slot 0): add it in Tiled's map "
+           "properties, or export the map again"},
       {"reserved", "value=\"0a0B0c\"", "value=\"0a0b\"",
-       m + "map property 'reserved' is '0a0b', not 6 hex digits"},
+       m + "map property 'reserved' is '0a0b', not 6 hex digits: set it back to the exported value in "
+           "Tiled, or remove it"},
       {"reserved too long", "value=\"0a0B0c\"", "value=\"0a0b0c0d\"",
-       m + "map property 'reserved' is '0a0b0c0d', not 6 hex digits"},
+       m + "map property 'reserved' is '0a0b0c0d', not 6 hex digits: set it back to the exported "
+           "value in Tiled, or remove it"},
       {"a cell that is no number", "1,4,5,", "1,4,five,",
-       m + "layer 'cells': cell (2, 0): 'five' is no tile id"},
-      {"a cell short", "7,6,10", "7,6", m + "layer 'cells': the data holds 5 cells, not 3 x 2"},
+       m + "layer 'cells': cell (2, 0): 'five' is no tile id: save the map again in Tiled with Tile "
+           "Layer Format CSV"},
+      {"a cell short", "7,6,10", "7,6",
+       m + "layer 'cells': the data holds 5 cells, not 3 x 2: save the map again in "
+           "Tiled with Tile Layer Format CSV"},
       {"a layer smaller than the map", "name=\"cells\" width=\"3\" height=\"2\"",
        "name=\"cells\" width=\"3\" height=\"1\"",
        m + "layer 'cells' is 3 x 1 cells, the map 3 x 2: fill the new cells or shrink the map"},
@@ -841,11 +858,14 @@ TEST_F(tiled_round_trip_test, a_map_made_in_tiled_takes_its_slots_from_its_tile_
   } refusals[] = {
       {"no-serial.tsx",
        "made/no-serial.tsx: tile set 'TILES\\VILLAGE.TWV' has no serial number (property "
-       "'serial'), and the map none of the export's properties to take it from"},
+       "'serial'), and the map none of the export's properties to take it from: give the tile set a "
+       "'serial' property, its serial in TWV.TBL"},
       {"slot-0.tsx",
        "made/slot-0.tsx: tile set 'TILES\\VILLAGE.TWV' has slot '0', which is not a free slot from 0 "
-       "to 7"},
-      {"slot-2.tsx", "made/new.tmx: no tile set of the map has slot 1, though one has slot 2"},
+       "to 7: give it a slot no other tile set has"},
+      {"slot-2.tsx",
+       "made/new.tmx: no tile set of the map has slot 1, though one has slot 2: number the slots from 0 "
+       "without a gap"},
   };
   for (const auto& r : refusals) {
     const outcome said = made("island-terrain.tsx", r.village);

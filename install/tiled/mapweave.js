@@ -253,8 +253,10 @@
         if (base) args = args.concat(["--merge", base]);
         var refused = tiled.mapFormat("tmx").write(map, tmx);
         if (refused) throw new Error("Tiled could not write the map for the program: " + refused);
-        if (!writes) warnUnwritten(map, args, tmx, folders.cache, fileName);
         var changed = run(args.concat([tmx, fileName]), folders.cache, fileName).trim();
+        // Only after the import: a refused save writes nothing, and its one
+        // error names the map, not a second message before it.
+        if (!writes) warnUnwritten(map, args, tmx, folders.cache, fileName);
         if (changed) warned(changed.split("\n"));
         if (base) advanceBase(map, folders.cache, tmx, base, writes ? tilesets : []);
         return "";

@@ -21,6 +21,8 @@ constexpr long MAX_SIDE = 255;
 constexpr long MAX_U8 = 255;
 constexpr long MAX_U16 = 65535;
 constexpr std::uint32_t GID_FLAGS = 0xF0000000u;  // flipped three ways, and rotated on hex maps
+// Every fault of a layer's data is cured the same way: Tiled rewrites the data whole.
+const char* const LAYER_DATA_REMEDY = ": save the map again in Tiled with Tile Layer Format CSV";
 
 bool refused(report& told, const tiled_note& problem) {
   told.error(problem.file, problem.text);
@@ -102,14 +104,16 @@ bool map_number(report& told, const tiled_map_file& tiled, const char* name, lon
                 long& value, tiled_note& problem) {
   const read_property* p = find_property(tiled.properties, name);
   if (!p) {
-    if (needed) problem = {tiled.file, std::string("the map has no property '") + name + "'"};
+    if (needed)
+      problem = {tiled.file, std::string("the map has no property '") + name +
+                                 "': add it in Tiled's map properties, or export the map again"};
     if (!needed) told.warning(tiled.file, std::string("the map has no property '") + name + "': it is 0");
     value = 0;
     return !needed;
   }
   if (tiled_whole_number(p->value, 0, high, value)) return true;
-  problem = {tiled.file,
-             std::string("map property '") + name + "' is '" + p->value + "', not " + range_text(0, high)};
+  problem = {tiled.file, std::string("map property '") + name + "' is '" + p->value + "', not " +
+                             range_text(0, high) + ": set it to one in Tiled's map properties"};
   return false;
 }
 
@@ -126,14 +130,15 @@ bool slot_count(const tiled_map_file& tiled, int& count, tiled_note& problem) {
   for (const read_property& p : tiled.properties) highest = std::max(highest, slot_serial_property(p.name));
   if (highest >= MAXTWVS) {
     problem = {tiled.file, "map property '" + std::string(TILED_MAP_TILESET) + std::to_string(highest) +
-                               "': a map has at most " + std::to_string(MAXTWVS) + " tile sets"};
+                               "': a map has at most " + std::to_string(MAXTWVS) +
+                               " tile sets: remove the property in Tiled"};
     return false;
   }
   for (long k = 0; k <= std::max(highest, 0L); ++k)
     if (!find_property(tiled.properties, TILED_MAP_TILESET + std::to_string(k))) {
       problem = {tiled.file, "the map has no property '" + std::string(TILED_MAP_TILESET) +
                                  std::to_string(k) + "' (the tile set serial of slot " + std::to_string(k) +
-                                 ")"};
+                                 "): add it in Tiled's map properties, or export the map again"};
       return false;
     }
   count = static_cast<int>(highest + 1);
@@ -167,8 +172,11 @@ bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots
     const read_property* slot = find_property(set->properties, TILED_SET_SLOT);
     long number = 0, place = 0;
     if (!serial || !tiled_whole_number(serial->value, 0, MAX_U8, number)) {
-      problem = {set->file, set_named(*set) + " has no serial number (property '" + TILED_SET_SERIAL +
-                                "'), and the map none of the export's properties to take it from"};
+      problem = {
+          set->file,
+          set_named(*set) + " has no serial number (property '" + TILED_SET_SERIAL +
+              "'), and the map none of the export's properties to take it from: give the tile set a '" +
+              TILED_SET_SERIAL + "' property, its serial in TWV.TBL"};
       return false;
     }
     if (!slot) {
@@ -177,7 +185,8 @@ bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots
     }
     if (!tiled_whole_number(slot->value, 0, MAXTWVS - 1, place) || serial_of[place] >= 0) {
       problem = {set->file, set_named(*set) + " has slot '" + slot->value +
-                                "', which is not a free slot from 0 to " + std::to_string(MAXTWVS - 1)};
+                                "', which is not a free slot from 0 to " + std::to_string(MAXTWVS - 1) +
+                                ": give it a slot no other tile set has"};
       return false;
     }
     serial_of[place] = static_cast<int>(number);
@@ -185,7 +194,8 @@ bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots
   for (const tiled_set_file* set : unplaced) {
     const auto free = std::find(serial_of.begin(), serial_of.end(), -1);
     if (free == serial_of.end()) {
-      problem = {tiled.file, "the map has more than " + std::to_string(MAXTWVS) + " tile sets"};
+      problem = {tiled.file, "the map has more than " + std::to_string(MAXTWVS) +
+                                 " tile sets: remove the ones it does not need in Tiled"};
       return false;
     }
     long number = 0;
@@ -198,7 +208,8 @@ bool slots_from_tile_sets(const tiled_map_file& tiled, mapweave& map, int& slots
   for (int k = 0; k < slots; ++k) {
     if (serial_of[k] < 0) {
       problem = {tiled.file, "no tile set of the map has slot " + std::to_string(k) +
-                                 ", though one has slot " + std::to_string(slots - 1)};
+                                 ", though one has slot " + std::to_string(slots - 1) +
+                                 ": number the slots from 0 without a gap"};
       return false;
     }
     map.tileweave_serial_num[k] = static_cast<unsigned char>(serial_of[k]);
@@ -228,7 +239,8 @@ bool read_header(report& told, const tiled_map_file& tiled, mapweave& map, tiled
   const read_property* reserved = find_property(tiled.properties, TILED_MAP_RESERVED);
   if (reserved && !hex_bytes(reserved->value, h.reserved, sizeof h.reserved)) {
     problem = {tiled.file, "map property '" + std::string(TILED_MAP_RESERVED) + "' is '" + reserved->value +
-                               "', not " + std::to_string(2 * sizeof h.reserved) + " hex digits"};
+                               "', not " + std::to_string(2 * sizeof h.reserved) +
+                               " hex digits: set it back to the exported value in Tiled, or remove it"};
     return false;
   }
   if (!reserved)
@@ -322,13 +334,16 @@ bool resolve_slot(const tiled_set_file& set, const world_tables& tables, const m
   if (serial && (!tiled_whole_number(serial->value, 0, MAX_U8, number) || number != map_serial)) {
     problem = {set.file, set_named(set) + " (slot " + std::to_string(slot) + ") has serial '" +
                              serial->value + "', but the map property '" + TILED_MAP_TILESET +
-                             std::to_string(slot) + "' is " + std::to_string(map_serial)};
+                             std::to_string(slot) + "' is " + std::to_string(map_serial) +
+                             ": make the two alike in Tiled"};
     return false;
   }
   if (file && !same_file(file->value, slot_file(tables, map, slot))) {
     problem = {set.file, set_named(set) + " (slot " + std::to_string(slot) + ") has file " + file->value +
                              ", but tile set serial " + std::to_string(map_serial) + " of the map is " +
-                             slot_file(tables, map, slot) + " in TWV.TBL"};
+                             slot_file(tables, map, slot) + " in TWV.TBL: set the map property '" +
+                             TILED_MAP_TILESET + std::to_string(slot) +
+                             "' to the file's serial, or the tile set's file back"};
     return false;
   }
   return true;
@@ -678,7 +693,7 @@ bool prepare_tiled_import(report& told, const std::string& tiled_file, const std
   std::vector<std::uint32_t> gids;
   std::string why;
   if (!decode_tiled_layer(tiled.layer, gids, why))
-    return refused(told, {tiled.file, "layer '" + tiled.layer.name + "': " + why});
+    return refused(told, {tiled.file, "layer '" + tiled.layer.name + "': " + why + LAYER_DATA_REMEDY});
   std::vector<set_role> roles;
   if (!resolve_sets(told, tiled, plan.tables, plan.map, roles, problem) ||
       !resolve_cells(tiled, gids, roles, plan.tables, plan.map, problem))

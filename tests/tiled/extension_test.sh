@@ -342,6 +342,16 @@ tiled_run save-unasked --export-map mapweave "$island_cache/unasked.tmx" "$islan
 grep -q "the tile properties edited in Tiled are not written (.*block 4: jumpx [0-9]* -> 9.*): give the map the property mapweave.write-tilesets (true)" \
   "$output/save-unasked.err" || fail "the unwritten tile properties are not said: $said"
 cmp -s "$terrain" "$output/terrain-islet.twv" || fail "a save without mapweave.write-tilesets wrote the tile set"
+# The same save refused (the map read-only): the map's path is said once,
+# in the refusal, with no word of tile properties left unwritten.
+chmod a-w "$island"
+tiled_run save-unasked-refused --export-map mapweave "$island_cache/unasked.tmx" "$island"
+chmod u+w "$island"
+[[ $status != 0 ]] || fail "Tiled saved over a read-only map"
+grep -q "is not written: .*cannot be written" "$output/save-unasked-refused.err" ||
+  fail "the read-only map is not refused: $said"
+[[ $(grep -o "ISLAND.MWV" "$output/save-unasked-refused.err" | wc -l) == 1 ]] ||
+  fail "a refused save repeats the map's path: $said"
 
 # --- the program found beside an installed extension, or on PATH --------------
 
