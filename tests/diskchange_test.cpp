@@ -4,7 +4,10 @@
 // changes of the editor's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -286,3 +289,55 @@ TEST_F(disk_change_test, a_palette_merges_with_its_file_register_by_register) {
 }
 
 }  // namespace
+
+// Every editor that shows the world's documents asks about them when the
+// window comes back, not only the map editor: the tile set changed on
+// disk (every block painted one colour) is offered from each screen, and
+// Yes shows the new pictures there at once.
+struct focus_screen {
+  const char* name;
+  const char* keys;  // from the map editor to that screen
+};
+void PrintTo(const focus_screen& screen, std::ostream* out) { *out << screen.name; }
+
+class focus_in_every_editor_test : public disk_change_test, public testing::WithParamInterface<focus_screen> {
+ protected:
+  static constexpr unsigned char THEIR_COLOUR = 77;
+  int their_colour_pixels() const {
+    return static_cast<int>(std::count(machine.screen(), machine.screen() + 320 * 200, THEIR_COLOUR));
+  }
+};
+
+TEST_P(focus_in_every_editor_test, offers_the_tile_set_changed_outside_and_shows_it_loaded) {
+  const std::string keys_to_screen = GetParam().keys;
+  tileweave tiles;
+  ASSERT_EQ(tiles.load("GROUND.TWV").code, NO_ERROR);
+  ASSERT_GT(tiles.getnumofblocks(), BASE_BLOCK);
+  for (int i = 0; i < tiles.getnumofblocks(); ++i)
+    std::memset(tiles.getblocks()[i].bitmap, THEIR_COLOUR, sizeof tiles.getblocks()[i].bitmap);
+  ASSERT_EQ(tiles.save("THEIRS.TWV").code, NO_ERROR);
+  const bytes their_set = read_bytes(world / "THEIRS.TWV");
+  int before = 0;
+  int after = 0;
+  close_about();
+  for (const char k : keys_to_screen) machine.key(k).wait_polls(5);
+  machine.call([&] {
+    before = their_colour_pixels();
+    write_bytes(world / "GROUND.TWV", their_set);
+  });
+  machine.gain_focus();
+  wait_for("GROUND.TWV was changed by another program.");
+  machine.key('y').wait_polls(10).call([&] { after = their_colour_pixels(); });
+  for (std::size_t k = 0; k < keys_to_screen.size(); ++k) machine.key(keys::ESC).wait_polls(5);
+  machine.key(keys::ESC).key('y');
+  EXPECT_EQ(mapweave_main(), 0);
+  // At least one whole block more shows the colour (the pixel editor's
+  // palette shows it all along).
+  EXPECT_GE(after - before, TWVBLOCKWIDTH * TWVBLOCKHEIGHT);
+}
+
+INSTANTIATE_TEST_SUITE_P(screens, focus_in_every_editor_test,
+                         testing::Values(focus_screen{"map_editor", ""}, focus_screen{"tile_set_editor", "b"},
+                                         focus_screen{"pixel_editor_of_the_set", "be"},
+                                         focus_screen{"pixel_editor_of_the_map", "e"}),
+                         [](const testing::TestParamInfo<focus_screen>& p) { return std::string(p.param.name); });

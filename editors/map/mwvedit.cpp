@@ -274,7 +274,7 @@ void mapweave_editor::edit() {
   mapweave_command command = cmd::nothing;
   while (command != cmd::quit) {
     getmousestatus();
-    if (pc::current().take_focus_gained()) lookatdisk();
+    if (offer_changes_on_focus(session.documents)) lookatdisk();
     const int wheel = mousestatus().wheel;
     // Shift as it was held while the wheel turned, before a key is read.
     const bool sideways = wheel != 0 && shiftheld();
@@ -294,10 +294,8 @@ void mapweave_editor::edit() {
   }
 }
 
-// Back from another program, which may have changed the world's files.
+// Back from another program: a document loaded anew may be of another size.
 void mapweave_editor::lookatdisk() {
-  hidemouse();
-  offer_changed_files(session.documents);
   keepinrange();
   clamp();
   showscreen();

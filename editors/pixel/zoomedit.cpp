@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editors/files/diskmerge.h"
 #include "editors/pixel/painttools.h"
 #include "editors/pixel/zoomkeys.h"
 #include "gui/guifunc.h"
@@ -116,6 +117,11 @@ void zoomeditor::edit() {
   showmouse();
   getmousestatus();
   for (bool quit = false; !quit;) {
+    // Back from another program: everything shown may have been loaded anew.
+    if (offer_changes_on_focus(session.documents)) {
+      updatezoom();
+      showmouse();
+    }
     const bool key = pc::kbhit();
     const bool button = buttondown();
     const int wheel = mousestatus().wheel;

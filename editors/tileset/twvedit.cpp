@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editors/files/bmpview.h"
+#include "editors/files/diskmerge.h"
 #include "editors/pixel/zoomedit.h"
 #include "editors/tileset/blated.h"
 #include "editors/tileset/blockdraw.h"
@@ -141,6 +142,7 @@ void tileweave_editor::edit() {
   bool quitting = false;
   while (!quitting) {
     getmousestatus();
+    if (offer_changes_on_focus(session.documents)) lookatdisk();
     const bool key = pc::kbhit();
     if (!key && !mousestatus().button1) continue;
     hidemouse();
@@ -154,6 +156,14 @@ void tileweave_editor::edit() {
     showmouse();
   }
   hidemouse();
+}
+
+// Back from another program: the set loaded anew may have fewer blocks.
+void tileweave_editor::lookatdisk() {
+  keepcursoronblock();
+  keepcursorshown();
+  redraw();
+  showmouse();
 }
 
 void tileweave_editor::showscreen() {

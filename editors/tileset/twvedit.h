@@ -135,6 +135,7 @@ class tileweave_editor {
   void editimage();
   void changeblockcount();
   void redraw();
+  void lookatdisk();
   void keepcursoronblock();
   void keepcursorshown();
 
