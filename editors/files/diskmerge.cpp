@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "editors/files/docflow.h"
 #include "model/files/serial.h"
 #include "model/map/mwv.h"
 #include "model/merge/diff.h"
@@ -13,8 +12,6 @@
 #include "model/palette/hwv.h"
 #include "model/tileset/twv.h"
 #include "platform/dosfs.h"
-#include "platform/pc.h"
-#include "screen/mouse.h"
 
 namespace {
 
@@ -110,11 +107,4 @@ disk_merge merge_with_disk(io_file& document) {
   if (auto* palette = dynamic_cast<hueweave*>(&document)) return mergekind(*palette, merge_palettes);
   if (auto* table = dynamic_cast<serial_table*>(&document)) return mergekind(*table, merge_tables);
   return {};
-}
-
-bool offer_changes_on_focus(document_registry& documents) {
-  if (!pc::current().take_focus_gained()) return false;
-  hidemouse();
-  offer_changed_files(documents);
-  return true;
 }

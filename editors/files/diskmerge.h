@@ -40,12 +40,5 @@ void mark_disk_conflicts(const io_file& document, const std::vector<merge_confli
 
 class document_registry;
 
-// Asked by each editor's loop on every pass: when the window has come back
-// from another program, which may have changed the world's files, the
-// pointer is hidden and the registry's documents are offered as
-// offer_changed_files (editors/files/docflow.h) offers them. True then, and
-// the caller redraws its screen (its documents may hold other contents)
-// and shows the pointer again; false, with nothing done, otherwise.
-bool offer_changes_on_focus(document_registry& documents);
 
 #endif

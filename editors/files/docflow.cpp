@@ -11,6 +11,7 @@
 #include "gui/guifunc.h"
 #include "gui/toolkit.h"
 #include "platform/keys.h"
+#include "platform/pc.h"
 #include "screen/mouse.h"
 #include "screen/vga.h"
 
@@ -408,4 +409,11 @@ void offer_changed_files(document_registry& documents) {
     held.push_back(d->getidentity());
   for (const long identity : held)
     if (io_file* d = documents.withidentity(identity)) docflow(*d).offerreload();
+}
+
+bool offer_changes_on_focus(document_registry& documents) {
+  if (!pc::current().take_focus_gained()) return false;
+  hidemouse();
+  offer_changed_files(documents);
+  return true;
 }

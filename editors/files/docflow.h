@@ -32,6 +32,13 @@ class document_registry;
 // version?"); one changed here is merged with the file (and said so), or,
 // where their changes meet, asked about (Keep mine / Take theirs / Cancel).
 void offer_changed_files(document_registry& documents);
+// Asked by each editor's loop on every pass: when the window has come back
+// from another program, which may have changed the world's files, the
+// pointer is hidden and the registry's documents are offered as
+// offer_changed_files offers them. True then, and the caller redraws its
+// screen (its documents may hold other contents) and shows the pointer
+// again; false, with nothing done, otherwise.
+bool offer_changes_on_focus(document_registry& documents);
 
 // The flows on one document. lastchoice is the answer the last question
 // or browser of the flow got (YES, NO, CANCEL, SAVE_AS, OK).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editors/files/diskmerge.h"
+#include "editors/files/docflow.h"
 #include "editors/pixel/painttools.h"
 #include "editors/pixel/zoomkeys.h"
 #include "gui/guifunc.h"

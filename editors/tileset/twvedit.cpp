@@ -4,6 +4,7 @@
 
 #include "editors/files/bmpview.h"
 #include "editors/files/diskmerge.h"
+#include "editors/files/docflow.h"
 #include "editors/pixel/zoomedit.h"
 #include "editors/tileset/blated.h"
 #include "editors/tileset/blockdraw.h"
